@@ -1,0 +1,44 @@
+# One INTERFACE target carries the language level, the warnings and Qt's
+# safety defines; every target of the tree links it.
+add_library(zarn_config INTERFACE)
+target_compile_features(zarn_config INTERFACE cxx_std_20)
+target_compile_options(zarn_config INTERFACE -Wall -Wextra)
+if(ZARN_WARNINGS_AS_ERRORS)
+    target_compile_options(zarn_config INTERFACE -Werror)
+endif()
+target_compile_definitions(zarn_config INTERFACE
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_NO_FOREACH
+    QT_NO_URL_CAST_FROM_STRING)
+
+# zarn_subsystem_library(NAME LIBS ...)
+# A subsystem library built from every source file of its folder (and
+# sub-folders), so that adding a file needs no edit here.
+function(zarn_subsystem_library name)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC zarn_config ${ARG_LIBS})
+endfunction()
+
+# zarn_test_suite(NAME LIBS ...)
+# One GoogleTest program per test folder, from every test source in it.
+function(zarn_test_suite name)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE zarn_config zarn_testsupport ${ARG_LIBS})
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZARN_TEST=1" TIMEOUT 120)
+endfunction()

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+// Every message box of the programs goes through one prompter, so tests can
+// answer them and an unattended run can take the default button.
+class Prompter
+{
+public:
+    enum class Icon { None, Information, Exclamation, Critical, Question };
+    enum Button { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+
+    struct Box
+    {
+        QString title;
+        QString text;
+        Icon icon = Icon::None;
+        Buttons buttons = Buttons::Ok;
+        Button defaultButton = Ok;
+        bool systemModal = false;
+    };
+
+    virtual ~Prompter() = default;
+    virtual Button ask(const Box &box) = 0;
+
+    static Prompter &instance();
+    // Installs a prompter for the whole program; nullptr restores the default.
+    static void setInstance(Prompter *prompter);
+};
+
+// Shows a message box with an OK button only.
+void showMessage(const QString &title, const QString &text,
+                 Prompter::Icon icon = Prompter::Icon::None, bool systemModal = false);
+
+// Shows real message boxes, or with ZARN_AUTOANSWER=1 writes "title | text" to
+// standard error and takes the default button.
+class WidgetPrompter : public Prompter
+{
+public:
+    Button ask(const Box &box) override;
+};
