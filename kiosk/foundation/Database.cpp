@@ -1,0 +1,351 @@
+#include "kiosk/foundation/Database.h"
+
+#include "kiosk/foundation/ErrorEntry.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int BusyTimeoutMs = 60000;
+
+bool bindAll(sqlite3_stmt *statement, const QVariantList &params)
+{
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &value = params.at(i);
+        const int index = i + 1;
+        int rc = SQLITE_OK;
+        if (value.isNull() || !value.isValid()) {
+            rc = sqlite3_bind_null(statement, index);
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(statement, index, value.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::ULongLong:
+            case QMetaType::ULong:
+                rc = sqlite3_bind_int64(statement, index, value.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(statement, index, value.toDouble());
+                break;
+            case QMetaType::QDate:
+                rc = sqlite3_bind_text(statement, index,
+                                       value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8().constData(),
+                                       -1, SQLITE_TRANSIENT);
+                break;
+            case QMetaType::QDateTime:
+                rc = sqlite3_bind_text(
+                    statement, index,
+                    value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8().constData(), -1,
+                    SQLITE_TRANSIENT);
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = value.toByteArray();
+                rc = sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default:
+                rc = sqlite3_bind_text(statement, index, value.toString().toUtf8().constData(), -1,
+                                       SQLITE_TRANSIENT);
+                break;
+            }
+        }
+        if (rc != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+QVariant columnValue(sqlite3_stmt *statement, int column)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(statement, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(statement, column));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                                          sqlite3_column_bytes(statement, column)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, column)),
+                                   sqlite3_column_bytes(statement, column)));
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace
+
+Recordset Recordset::failed(const QString &error)
+{
+    Recordset result;
+    result.m_status = Status::Failed;
+    result.m_error = error;
+    return result;
+}
+
+QVariant Recordset::field(int index) const
+{
+    if (EOF_() || index < 0 || index >= m_rows.at(m_row).size())
+        return QVariant();
+    return m_rows.at(m_row).at(index);
+}
+
+QVariant Recordset::field(const QString &name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (m_columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return field(i);
+    }
+    return QVariant();
+}
+
+Database::~Database()
+{
+    close();
+}
+
+bool Database::open(const QString &fileName, QString *error)
+{
+    close();
+    if (!QFileInfo(fileName).isFile()) {
+        if (error)
+            *error = QStringLiteral("No database file: ") + fileName;
+        return false;
+    }
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close(db);
+        return false;
+    }
+    m_db = db;
+    m_fileName = fileName;
+    sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+    sqlite3_extended_result_codes(m_db, 1);
+
+    // Reading the schema proves the file is a database at all: a corrupt or
+    // foreign file fails here instead of at the first customer.
+    const Recordset version = query(QStringLiteral("PRAGMA user_version"));
+    const Recordset tables = query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table'"));
+    if (version.isFailed() || tables.isFailed() || tables.field(0).toInt() == 0) {
+        if (error)
+            *error = version.isFailed() ? version.error()
+                : tables.isFailed()     ? tables.error()
+                                        : QStringLiteral("The file holds no tables");
+        close();
+        return false;
+    }
+    if (!executeScript(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON;"), error)
+        || !upgrade(error)) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+void Database::close()
+{
+    if (m_db) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+QString Database::schemaText()
+{
+    QFile file(QStringLiteral(":/data/schema.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+bool Database::createFromSchema(const QString &fileName, QString *error)
+{
+    if (QFileInfo::exists(fileName)) {
+        if (error)
+            *error = QStringLiteral("The database file exists already: ") + fileName;
+        return false;
+    }
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(fileName.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close(db);
+        return false;
+    }
+    // The schema script is one transaction of its own.
+    const QByteArray script = schemaText().toUtf8();
+    char *message = nullptr;
+    const bool ok = sqlite3_exec(db, script.constData(), nullptr, nullptr, &message) == SQLITE_OK;
+    if (!ok && error)
+        *error = QString::fromUtf8(message);
+    sqlite3_free(message);
+    sqlite3_close(db);
+    if (!ok)
+        QFile::remove(fileName);
+    return ok;
+}
+
+bool Database::upgrade(QString *error)
+{
+    const int current = query(QStringLiteral("PRAGMA user_version")).field(0).toInt();
+    if (current == SchemaVersion)
+        return true;
+    if (current > SchemaVersion) {
+        if (error)
+            *error = QStringLiteral("The database is newer (version %1) than this program (version %2)")
+                         .arg(current)
+                         .arg(SchemaVersion);
+        return false;
+    }
+    // Each step takes the schema from version N to N + 1; all of them run in
+    // one transaction so a failed upgrade leaves the file as it was.
+    const QStringList steps = {};
+    Transaction transaction(*this);
+    for (int version = current; version < SchemaVersion; ++version) {
+        if (version >= steps.size() || !executeScript(steps.at(version), error))
+            return false;
+    }
+    if (!executeScript(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion), error))
+        return false;
+    return transaction.commit();
+}
+
+QString Database::lastError() const
+{
+    return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("The database is not open");
+}
+
+Recordset Database::query(const QString &sql, const QVariantList &params)
+{
+    if (!m_db)
+        return Recordset::failed(lastError());
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
+        const QString message = lastError();
+        sqlite3_finalize(statement);
+        return Recordset::failed(message);
+    }
+    if (!bindAll(statement, params)) {
+        const QString message = lastError();
+        sqlite3_finalize(statement);
+        return Recordset::failed(message);
+    }
+    Recordset result;
+    const int columns = sqlite3_column_count(statement);
+    for (int c = 0; c < columns; ++c)
+        result.m_columns << QString::fromUtf8(sqlite3_column_name(statement, c));
+    int rc;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << columnValue(statement, c);
+        result.m_rows << row;
+    }
+    if (rc != SQLITE_DONE) {
+        const QString message = lastError();
+        sqlite3_finalize(statement);
+        return Recordset::failed(message);
+    }
+    sqlite3_finalize(statement);
+    result.m_status = result.m_rows.isEmpty() ? Recordset::Status::Empty : Recordset::Status::Rows;
+    return result;
+}
+
+bool Database::execute(const QString &sql, const QVariantList &params, const QString &procedure,
+                       int *rowsAffected)
+{
+    const Recordset result = query(sql, params);
+    if (result.isFailed()) {
+        logErrorEntry({ sqlite3_errcode(m_db ? m_db : nullptr), QStringLiteral("SQLite"), result.error() },
+                      procedure, QStringLiteral("Error SQL ") + sql);
+        return false;
+    }
+    if (rowsAffected)
+        *rowsAffected = m_db ? sqlite3_changes(m_db) : 0;
+    return true;
+}
+
+bool Database::executeScript(const QString &sql, QString *error)
+{
+    if (!m_db) {
+        if (error)
+            *error = lastError();
+        return false;
+    }
+    char *message = nullptr;
+    const bool ok = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) == SQLITE_OK;
+    if (!ok && error)
+        *error = QString::fromUtf8(message);
+    sqlite3_free(message);
+    return ok;
+}
+
+qint64 Database::lastInsertRowId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+Database::Transaction::Transaction(Database &db) : m_db(db)
+{
+    m_active = m_db.executeScript(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+Database::Transaction::~Transaction()
+{
+    if (m_active)
+        m_db.executeScript(QStringLiteral("ROLLBACK"));
+}
+
+bool Database::Transaction::commit()
+{
+    if (!m_active)
+        return false;
+    m_active = false;
+    return m_db.executeScript(QStringLiteral("COMMIT"));
+}
+
+Recordset GetRst(Database &conn, const QString &sql, const QVariantList &params)
+{
+    Recordset result = conn.query(sql, params);
+    if (result.isFailed()) {
+        logErrorEntry({ 0, QStringLiteral("SQLite"), result.error() }, QStringLiteral("GetRst"),
+                      QStringLiteral("Error SQL ") + sql);
+    }
+    return result;
+}
+
+bool gfbCheckRecordExist(Database &conn, const QString &sql, const QVariantList &params, bool *failed)
+{
+    const Recordset result = conn.query(sql, params);
+    if (failed)
+        *failed = result.isFailed();
+    if (result.isFailed()) {
+        logErrorEntry({ 0, QStringLiteral("SQLite"), result.error() }, QStringLiteral("gfbCheckRecordExist"));
+        return false;
+    }
+    return result.hasRows();
+}
+
+QString validateSqlStatement(const QString &text)
+{
+    QString result = text;
+    result.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return result;
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+struct sqlite3;
+
+// The result of a query: its rows, walked like a recordset, and whether the
+// query failed. A failed query is never mistaken for one that found nothing.
+class Recordset
+{
+public:
+    enum class Status { Rows, Empty, Failed };
+
+    Recordset() = default;
+    static Recordset failed(const QString &error);
+
+    Status status() const { return m_status; }
+    bool isFailed() const { return m_status == Status::Failed; }
+    bool isEmpty() const { return m_status == Status::Empty; }
+    bool hasRows() const { return m_status == Status::Rows; }
+    explicit operator bool() const { return hasRows(); }
+    QString error() const { return m_error; }
+
+    // Cursor over the rows, as callers walk a recordset.
+    bool EOF_() const { return m_row >= m_rows.size(); }
+    bool atEnd() const { return EOF_(); }
+    void MoveNext() { ++m_row; }
+    void MoveFirst() { m_row = 0; }
+
+    // Field of the current row by position or by column name (any case).
+    QVariant field(int index) const;
+    QVariant field(const QString &name) const;
+    QVariant operator[](int index) const { return field(index); }
+    QVariant operator[](const QString &name) const { return field(name); }
+
+    int rowCount() const { return int(m_rows.size()); }
+    const QStringList &columns() const { return m_columns; }
+    const QVector<QVariantList> &rows() const { return m_rows; }
+
+private:
+    friend class Database;
+    Status m_status = Status::Empty;
+    QString m_error;
+    QStringList m_columns;
+    QVector<QVariantList> m_rows;
+    qsizetype m_row = 0;
+};
+
+// The one SQLite connection of a program. Every value from outside the program
+// is bound as a parameter ("?" in the statement), never pasted into its text.
+class Database
+{
+public:
+    static constexpr int SchemaVersion = 1;
+
+    Database() = default;
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Opens an existing database file: WAL journal, busy time-out, and an
+    // upgrade to the current schema when the file is older. Fails for a file
+    // that is missing or is not a database of ours.
+    bool open(const QString &fileName, QString *error = nullptr);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString fileName() const { return m_fileName; }
+
+    // Builds a new database file from the schema that ships with the program.
+    static bool createFromSchema(const QString &fileName, QString *error = nullptr);
+    static QString schemaText();
+
+    // Runs one statement; returns false (and has written the error entry under
+    // the given procedure name) when it fails.
+    bool execute(const QString &sql, const QVariantList &params = {},
+                 const QString &procedure = QStringLiteral("Execute"), int *rowsAffected = nullptr);
+    // Runs a query; no error entry of its own (GetRst writes that).
+    Recordset query(const QString &sql, const QVariantList &params = {});
+    // Runs a script of several statements without parameters.
+    bool executeScript(const QString &sql, QString *error = nullptr);
+
+    qint64 lastInsertRowId() const;
+
+    // Groups writes that must be seen together or not at all.
+    class Transaction
+    {
+    public:
+        explicit Transaction(Database &db);
+        ~Transaction(); // rolls back unless committed
+        bool commit();
+        bool isActive() const { return m_active; }
+
+    private:
+        Database &m_db;
+        bool m_active = false;
+    };
+
+private:
+    bool upgrade(QString *error);
+    QString lastError() const;
+
+    sqlite3 *m_db = nullptr;
+    QString m_fileName;
+};
+
+// Runs a query on the connection. Returns a recordset positioned on its first
+// row; an empty or failed one converts to false. A failure writes the error
+// entry with the statement text.
+Recordset GetRst(Database &conn, const QString &sql, const QVariantList &params = {});
+
+// Whether the query has a row. A failed query gives false and sets *failed,
+// so callers on a safety path can fail closed.
+bool gfbCheckRecordExist(Database &conn, const QString &sql, const QVariantList &params = {},
+                         bool *failed = nullptr);
+
+// Doubles every single quote, for the few texts that must be written as a
+// literal (statement scripts run from files).
+QString validateSqlStatement(const QString &text);

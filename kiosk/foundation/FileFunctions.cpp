@@ -1,0 +1,8 @@
+#include "kiosk/foundation/FileFunctions.h"
+
+#include <QDir>
+
+bool CreateFolderTree(const QString &path)
+{
+    return !path.isEmpty() && QDir().mkpath(path);
+}

@@ -1,0 +1,5 @@
+#include "kiosk/foundation/Journal.h"
+
+void OpenJournal()
+{
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// Opens today's journal file.
+void OpenJournal();

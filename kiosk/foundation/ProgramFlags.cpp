@@ -1,0 +1,3 @@
+#include "kiosk/foundation/ProgramFlags.h"
+
+ProgramFlags gFlags;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Flags shared by the whole kiosk program; each is written by one owner.
+struct ProgramFlags
+{
+    // 1: the USB receipt printer is in use; 0: the serial one.
+    int UsbPrinterInUse = 1;
+    // Host messages are sent while online.
+    bool HostOnline = false;
+    // The customer receipt carries the cheque images and continuation pages.
+    bool PrintChequeImages = true;
+    // Kept by the serial receipt printer: 0 ready, 1 paper end, 2 near paper
+    // end, 3 not responding.
+    int PrinterState = 0;
+    // The business date moved past today.
+    bool blnPassCutOff = false;
+    // The current transaction was started with a card.
+    bool CardAccess = false;
+    // Exception code of the current transaction, empty when there is none.
+    QString TransExceptionCode;
+};
+
+extern ProgramFlags gFlags;

@@ -1,0 +1,237 @@
+#include "kiosk/foundation/ProgramStartup.h"
+
+#include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/FileFunctions.h"
+#include "kiosk/foundation/Journal.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/StartupCommands.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "platform/ClassRegistry.h"
+#include "platform/Prompter.h"
+#include "platform/RegistrySettings.h"
+#include "platform/SiteFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString AdminAdviceCapitals = QStringLiteral("Please consult with your System Administrator for further action.");
+const QString AdminAdvice = QStringLiteral("Please consult with your system administrator for further action.");
+const QString LineBreak = QStringLiteral("\r\n");
+
+std::unique_ptr<QLockFile> instanceLock;
+
+// A start-up check failed: what the operator sees.
+struct StartupStop
+{
+    QString title;
+    QString text;
+    Prompter::Icon icon = Prompter::Icon::Exclamation;
+    bool systemModal = false;
+};
+
+struct PathKey
+{
+    const char *key;
+    QString ProgramSettings::*setting;
+    enum Form { Relative, Absolute } form;
+    enum Missing { Stop, CreateOne, CreateTree } missing;
+};
+
+const PathKey pathKeys[] = {
+    { "ImgPath", &ProgramSettings::ImgPath, PathKey::Relative, PathKey::Stop },
+    { "LogPath", &ProgramSettings::LogPath, PathKey::Relative, PathKey::Stop },
+    { "OcxPath", &ProgramSettings::OcxPath, PathKey::Relative, PathKey::Stop },
+    { "InstallPath", &ProgramSettings::InstallPath, PathKey::Relative, PathKey::Stop },
+    { "ReportPath", &ProgramSettings::ReportPath, PathKey::Relative, PathKey::Stop },
+    { "ScreenPath", &ProgramSettings::ScreenPath, PathKey::Relative, PathKey::Stop },
+    { "ChqImgPath", &ProgramSettings::ChqImgPath, PathKey::Relative, PathKey::Stop },
+    { "TempPicPath", &ProgramSettings::TempPicPath, PathKey::Relative, PathKey::CreateOne },
+    { "AdsPath", &ProgramSettings::AdsPath, PathKey::Relative, PathKey::Stop },
+    { "DBPath", &ProgramSettings::DBPath, PathKey::Relative, PathKey::Stop },
+    { "JoxReadyPath", &ProgramSettings::JoxReadyPath, PathKey::Relative, PathKey::CreateTree },
+    { "JoxDonePath", &ProgramSettings::JoxDonePath, PathKey::Relative, PathKey::CreateTree },
+    { "JoxParamsPath", &ProgramSettings::JoxParamsPath, PathKey::Relative, PathKey::CreateTree },
+    { "AppDownPath", &ProgramSettings::AppDownPath, PathKey::Absolute, PathKey::CreateTree },
+    { "AdvDownPath", &ProgramSettings::AdvDownPath, PathKey::Absolute, PathKey::CreateTree },
+};
+
+QString readPath(const QString &key)
+{
+    return normalisePath(gSettings.readIni(QStringLiteral("PATH"), key));
+}
+
+// An INI whole number; empty or not a number raises the error that ends start-up.
+int readInteger(const char *section, const char *key)
+{
+    const QString text = gSettings.readIni(QString::fromLatin1(section), QString::fromLatin1(key)).trimmed();
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok) {
+        throw ZarnError(13, QStringLiteral("ZarnKiosk"),
+                        QStringLiteral("Type mismatch: [%1] %2 = \"%3\"")
+                            .arg(QString::fromLatin1(section), QString::fromLatin1(key), text));
+    }
+    return value;
+}
+
+QString readText(const char *section, const char *key)
+{
+    return gSettings.readIni(QString::fromLatin1(section), QString::fromLatin1(key));
+}
+
+StartupStop pathStop(const QString &path)
+{
+    return { QStringLiteral("Path error: ") + path,
+             QStringLiteral("Path: ") + path + QStringLiteral(" not found. ") + LineBreak + AdminAdviceCapitals };
+}
+
+bool createOneFolder(const QString &path)
+{
+    return QDir().mkdir(path) || QFileInfo(path).isDir();
+}
+
+// Runs the checks and settings of start-up up to the open connection; a
+// returned stop is shown by the caller.
+std::optional<StartupStop> prepare(const QStringList &arguments)
+{
+    gSettings.AppPath = siteFolderFromArguments(arguments);
+    RegistrySettings::setRoot(gSettings.AppPath + QStringLiteral("config"));
+
+    auto lock = std::make_unique<QLockFile>(gSettings.AppPath + QStringLiteral("ZarnKiosk.lock"));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        return StartupStop { ApplicationTitle,
+                             ApplicationTitle + QStringLiteral(" is currently") + QLatin1Char('\r')
+                                 + QStringLiteral("running on the other window"),
+                             Prompter::Icon::Information, true };
+    }
+    instanceLock = std::move(lock);
+
+    QString error;
+    gSettings.IniObject.reset(ClassRegistry::createAs<_ReadWriteINI>(ReadWriteINIClassId, &error));
+    if (!gSettings.IniObject)
+        throw ZarnError(429, QStringLiteral("ZarnKiosk"), QStringLiteral("Cannot create the INI component: ") + error);
+    gSettings.IniFile = gSettings.AppPath + QStringLiteral("ZarnKiosk.ini");
+
+    if (!QFileInfo::exists(gSettings.IniFile)) {
+        return StartupStop { QStringLiteral("INI File Error"),
+                             QStringLiteral("INI file: ") + gSettings.IniFile + QStringLiteral(" not found. ")
+                                 + LineBreak + AdminAdviceCapitals };
+    }
+
+    for (const PathKey &entry : pathKeys) {
+        const QString value = readPath(QString::fromLatin1(entry.key));
+        QString &setting = gSettings.*entry.setting;
+        setting = entry.form == PathKey::Relative ? gSettings.AppPath + value : value;
+        const bool exists = !setting.isEmpty() && QFileInfo::exists(setting);
+        switch (entry.missing) {
+        case PathKey::Stop:
+            if (!exists)
+                return pathStop(setting);
+            break;
+        case PathKey::CreateOne:
+            if (!exists && !createOneFolder(setting))
+                throw ZarnError(76, QStringLiteral("ZarnKiosk"), QStringLiteral("Path not found: ") + setting);
+            break;
+        case PathKey::CreateTree:
+            if ((!exists || value.isEmpty()) && !CreateFolderTree(setting))
+                throw ZarnError(76, QStringLiteral("ZarnKiosk"), QStringLiteral("Path not found: ") + setting);
+            break;
+        }
+    }
+
+    gSettings.DownDay = readText("Scheduler", "DownDay");
+    gSettings.DownTime = readText("Scheduler", "DownTime");
+    gSettings.GenTiffPath = gSettings.AppPath + readPath(QStringLiteral("GenTiffPath"));
+    if (!QFileInfo::exists(gSettings.GenTiffPath) && !createOneFolder(gSettings.GenTiffPath))
+        throw ZarnError(76, QStringLiteral("ZarnKiosk"), QStringLiteral("Path not found: ") + gSettings.GenTiffPath);
+
+    gSettings.DatabaseFile = gSettings.DBPath + readText("CONNECTION", "Database");
+    if (!QFileInfo(gSettings.DatabaseFile).isFile()) {
+        return StartupStop { QStringLiteral("Database File Error"),
+                             QStringLiteral("Database file not found. ") + LineBreak + AdminAdviceCapitals };
+    }
+
+    gSettings.CutOffHour = readInteger("CUTOFF", "CutOffHour");
+    gSettings.CutOffMinute = readInteger("CUTOFF", "CutOffMinute");
+    gSettings.CNumber = readInteger("SUPERVISOR", "CNumber");
+    gSettings.CExpiry = readInteger("SUPERVISOR", "CExpiry");
+    gSettings.CardNumbers = readText("SUPERVISOR", "CardNumbers");
+    gSettings.CIF_CREDIT_CARD = readInteger("LENGTH", "CIF_CREDIT_CARD");
+    gSettings.HUB_ATM = readInteger("LENGTH", "HUB_ATM");
+    gSettings.MAESTRO = readInteger("LENGTH", "MAESTRO");
+    gSettings.BIN_LENGTH = readInteger("LENGTH", "BIN_LENGTH");
+    gSettings.AccountNumberLength = readInteger("LENGTH", "AccountNumberLength");
+    gSettings.BankCodeLength = readInteger("MICRCODELINE", "BankCodeLength");
+    gSettings.BranchCodeLength = readText("MICRCODELINE", "BranchCodeLength");
+    gSettings.MicrAccountNumberLength = readInteger("MICRCODELINE", "AccountNumberLength");
+    gSettings.ChequeNumberLength = readText("MICRCODELINE", "ChequeNumberLength");
+    gSettings.ChequeTypeLength = readInteger("MICRCODELINE", "ChequeTypeLength");
+    gSettings.WakeUpHour = readInteger("THAI_DAT", "WakeUpHour");
+    gSettings.WakeUpMinute = readInteger("THAI_DAT", "WakeUpMinute");
+
+    gSettings.ProcessedFolder = QStringLiteral("Processed");
+    gSettings.ErrorFolder = QStringLiteral("Error");
+
+    auto connection = std::make_shared<Database>();
+    if (!connection->open(gSettings.DatabaseFile, &error)) {
+        logErrorEntry({ 0, QStringLiteral("SQLite"), error }, QStringLiteral("Main"));
+        gSettings.DBConn.reset();
+        return StartupStop { QStringLiteral("Database Error"),
+                             QStringLiteral("Database connection failed to establish. ") + LineBreak + AdminAdvice };
+    }
+    gSettings.DBConn = connection;
+    return std::nullopt;
+}
+
+} // namespace
+
+void releaseInstanceLock()
+{
+    instanceLock.reset();
+}
+
+bool Main(const QStringList &arguments, const StartupHooks &hooks)
+{
+    const auto stop = [](const StartupStop &failure) {
+        showMessage(failure.title, failure.text, failure.icon, failure.systemModal);
+        return false;
+    };
+    try {
+        if (const std::optional<StartupStop> failure = prepare(arguments))
+            return stop(*failure);
+
+        const QString startupCommands = gSettings.AppPath + QStringLiteral("UpSync.sys");
+        if (QFileInfo::exists(startupCommands))
+            zarnRunCommand(startupCommands);
+
+        if (!GetSysParam()) {
+            return stop({ ApplicationTitle,
+                          QStringLiteral("System Parameters retrieval failed. ") + LineBreak + AdminAdvice,
+                          Prompter::Icon::None });
+        }
+
+        OpenJournal();
+
+        const QString houseKeeping = gSettings.AppPath + QStringLiteral("HouseKeep.exe");
+        if (QFileInfo(houseKeeping).isExecutable())
+            QProcess::startDetached(houseKeeping, {}, gSettings.AppPath);
+
+        if (hooks.initPrinterChoice)
+            hooks.initPrinterChoice();
+        if (hooks.showMainWindow)
+            hooks.showMainWindow();
+        return true;
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("Main"));
+        return false;
+    }
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Powering the machine off and restarting it, forced and without asking.
+// Callers have closed the engine, the journal and the logger before.
+void EnableShutdownPrivilege();
+void PowerOffMachine();
+void RebootMachine();
+
+// The operating system's version as the log's start line shows it:
+// "<system> Vrs  <major>. <minor> Build: <build> <release text>".
+QString GetWindowsVersion();

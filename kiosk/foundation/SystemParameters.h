@@ -1,0 +1,5 @@
+#pragma once
+
+// Loads the machine's system parameters from the database; false when they
+// cannot be read.
+bool GetSysParam();

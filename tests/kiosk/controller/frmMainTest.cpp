@@ -1,0 +1,53 @@
+#include "kiosk/controller/frmMain.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "tests/support/TempSite.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+class frmMainTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(site.isValid() && site.start()) << site.error().toStdString(); }
+    TempSite site;
+};
+
+TEST_F(frmMainTest, CaptionCarriesTheVersion)
+{
+    frmMain window;
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("ZarnKiosk - Version ") + QStringLiteral(ZARN_VERSION));
+}
+
+TEST_F(frmMainTest, CommandLineSwitchesInAnyCase)
+{
+    struct Case
+    {
+        QStringList arguments;
+        bool engineStarted;
+        bool showScreen;
+    };
+    const Case cases[] = {
+        { { QStringLiteral("ZarnKiosk") }, false, true },
+        { { QStringLiteral("ZarnKiosk"), QStringLiteral("/run") }, true, true },
+        { { QStringLiteral("ZarnKiosk"), QStringLiteral("/NoScreen"), QStringLiteral("/RUN") }, true, false },
+        { { QStringLiteral("ZarnKiosk"), QStringLiteral("/NOSCREEN") }, false, true },
+    };
+    for (const Case &c : cases) {
+        frmMain window;
+        window.Form_Load(c.arguments);
+        EXPECT_EQ(window.engineRunning(), c.engineStarted) << c.arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(window.mnuShowScreen->isChecked(), c.showScreen) << c.arguments.join(QLatin1Char(' ')).toStdString();
+    }
+}
+
+TEST_F(frmMainTest, LogViewShowsEveryLoggerLine)
+{
+    frmMain window;
+    frmLogger::instance().Info(QStringLiteral("hello from the log"));
+    EXPECT_TRUE(window.txtLog->toPlainText().endsWith(QStringLiteral(":hello from the log")));
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+#include "tests/support/TempSite.h"
+
+#include "ini_component/IniFile.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/ProgramStartup.h"
+#include "tools/site/SiteBuilder.h"
+
+TempSite::TempSite()
+{
+    m_valid = m_dir.isValid() && SiteBuilder::init(m_dir.path(), &m_error);
+}
+
+TempSite::~TempSite()
+{
+    releaseInstanceLock();
+    gSettings = ProgramSettings {};
+    gFlags = ProgramFlags {};
+}
+
+QString TempSite::path() const
+{
+    return m_dir.path() + QLatin1Char('/');
+}
+
+QString TempSite::iniFile() const
+{
+    return path() + QStringLiteral("ZarnKiosk.ini");
+}
+
+QString TempSite::databaseFile() const
+{
+    IniFile ini;
+    return path() + ini.ReadINI(QStringLiteral("PATH"), QStringLiteral("DBPath"), iniFile())
+        + ini.ReadINI(QStringLiteral("CONNECTION"), QStringLiteral("Database"), iniFile());
+}
+
+void TempSite::setIni(const QString &section, const QString &key, const QString &value)
+{
+    IniFile ini;
+    if (value.isEmpty())
+        ini.RemoveKey(section, key, iniFile());
+    else
+        ini.WriteINI(section, key, value, iniFile());
+}
+
+bool TempSite::start()
+{
+    releaseInstanceLock();
+    return Main({ QStringLiteral("ZarnKiosk"), QStringLiteral("--home"), path() }, StartupHooks {});
+}

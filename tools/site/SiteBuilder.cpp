@@ -1,0 +1,79 @@
+#include "tools/site/SiteBuilder.h"
+
+#include "ini_component/IniFile.h"
+#include "kiosk/foundation/Database.h"
+#include "platform/SiteFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace {
+
+bool fail(QString *error, const QString &message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+QStringList keysOfSection(const QString &iniText, const QString &section)
+{
+    QStringList keys;
+    bool inSection = false;
+    const QRegularExpression sectionLine(QStringLiteral("^\\s*\\[(.*)\\]\\s*$"));
+    for (const QString &line : iniText.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = sectionLine.match(line);
+        if (match.hasMatch()) {
+            inSection = match.captured(1).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (inSection && equals > 0 && !line.trimmed().startsWith(QLatin1Char(';')))
+            keys << line.left(equals).trimmed();
+    }
+    return keys;
+}
+
+} // namespace
+
+bool SiteBuilder::init(const QString &folder, QString *error)
+{
+    const QString site = withTrailingSlash(QDir(folder).absolutePath());
+    const QString iniFile = site + QStringLiteral("ZarnKiosk.ini");
+    if (QFileInfo::exists(iniFile))
+        return fail(error, QStringLiteral("A site exists already in ") + site);
+    if (!QDir().mkpath(site))
+        return fail(error, QStringLiteral("Cannot create ") + site);
+
+    QFile defaults(QStringLiteral(":/data/ZarnKiosk.ini"));
+    if (!defaults.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("The default INI file is missing from the program"));
+    QString iniText = QString::fromUtf8(defaults.readAll());
+    iniText.replace(QStringLiteral("%SITE%"), site);
+    QFile out(iniFile);
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(error, QStringLiteral("Cannot write ") + iniFile);
+    out.write(iniText.toUtf8());
+    out.close();
+
+    IniFile ini;
+    for (const QString &key : keysOfSection(iniText, QStringLiteral("PATH"))) {
+        const QString value = normalisePath(ini.ReadINI(QStringLiteral("PATH"), key, iniFile));
+        if (value.isEmpty())
+            continue;
+        const QString path = QDir::isAbsolutePath(value) ? value : site + value;
+        if (!QDir().mkpath(path))
+            return fail(error, QStringLiteral("Cannot create ") + path);
+    }
+    QDir().mkpath(site + QStringLiteral("config"));
+
+    const QString dbFolder = site + normalisePath(ini.ReadINI(QStringLiteral("PATH"), QStringLiteral("DBPath"), iniFile));
+    const QString dbFile = dbFolder + ini.ReadINI(QStringLiteral("CONNECTION"), QStringLiteral("Database"), iniFile);
+    QString dbError;
+    if (!Database::createFromSchema(dbFile, &dbError))
+        return fail(error, QStringLiteral("Cannot create the database: ") + dbError);
+
+    return true;
+}

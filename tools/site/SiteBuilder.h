@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// Lays out a complete site folder: the INI file, every folder it names, a new
+// database from the schema and the per-object settings folder.
+class SiteBuilder
+{
+public:
+    static bool init(const QString &folder, QString *error = nullptr);
+};
