@@ -33,6 +33,12 @@ function(zarn_test_suite name)
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
          ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
          ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    # A sub-folder with a CMakeLists of its own is a test program of its own.
+    file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    foreach(list IN LISTS own_lists)
+        get_filename_component(own_dir ${list} DIRECTORY)
+        list(FILTER sources EXCLUDE REGEX "^${own_dir}/")
+    endforeach()
     if(NOT sources)
         return()
     endif()
