@@ -20,6 +20,9 @@ struct ProgramFlags
     bool CardAccess = false;
     // Exception code of the current transaction, empty when there is none.
     QString TransExceptionCode;
+    // The current cut-off as "DD/MM/YYYY HH:MM", mirroring the named value
+    // "CurrCutOffDt"; loaded on first use.
+    QString strfntCutoffDate;
 };
 
 extern ProgramFlags gFlags;

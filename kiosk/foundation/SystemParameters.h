@@ -1,5 +1,60 @@
 #pragma once
 
-// Loads the machine's system parameters from the database; false when they
-// cannot be read.
+#include <QString>
+#include <QStringList>
+
+// The machine's identity, switches and limits: the one row of SYSTEM_PARAM.
+// Loaded by GetSysParam; every other part of the program only reads it.
+struct SystemParams
+{
+    QString strMachID;
+    QString strIPAddress;
+    QString strBankCode;
+    QString strBankName;
+    QString strBranchCode;
+    QString strBranchName;
+    QString strMachMode;
+    int intProgramVer = 0;
+    QString strProgramDate;
+    int intBinCap = 0;
+    int intBinThreshold = 0;
+    int intRetractBin = 0;
+    int intRetractThreshold = 0;
+    int intCRThreshold = 0;
+    int intJournalRetention = 0;
+    int intKeepPeriod = 0;
+    bool blnReenterAmt = false;
+    bool blnChqImage = false;
+    bool blnFrontCrossing = false;
+    bool blnHKICLEndorse = false;
+    bool blnBankEndorse = false;
+    int intMIKeepPeriod = 0;
+    bool blnSplitDep = false;
+};
+
+extern SystemParams SP;
+
+// The customer-facing time-outs of SYSTEM_TIMER, in seconds, by code.
+class SystemTimerSeconds
+{
+public:
+    // The fourteen codes, in their order.
+    static const QStringList &codes();
+
+    // Seconds of a code (exact, case-sensitive); 0 for a code that is none of the fourteen.
+    int operator[](const QString &code) const;
+    // Stores the seconds of one of the fourteen codes; false for any other code.
+    bool set(const QString &code, int seconds);
+
+private:
+    int m_seconds[14] = {};
+};
+
+extern SystemTimerSeconds TimerSeconds;
+
+// Loads SP from SYSTEM_PARAM; true when a row was loaded. Null columns take
+// their defaults; a value that does not convert writes an error entry and
+// gives false.
 bool GetSysParam();
+// Loads TimerSeconds from SYSTEM_TIMER; true when the table had a row.
+bool GetSysTimer();

@@ -1,9 +1,12 @@
 #include "tests/support/TempSite.h"
 
 #include "ini_component/IniFile.h"
+#include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/ProgramStartup.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TransactionRecords.h"
 #include "tools/site/SiteBuilder.h"
 
 TempSite::TempSite()
@@ -14,8 +17,13 @@ TempSite::TempSite()
 TempSite::~TempSite()
 {
     releaseInstanceLock();
+    CloseJournal();
     gSettings = ProgramSettings {};
     gFlags = ProgramFlags {};
+    SP = SystemParams {};
+    TimerSeconds = SystemTimerSeconds {};
+    tr = TransHeadRecord {};
+    TransResult = TransResultRecord {};
 }
 
 QString TempSite::path() const

@@ -1,0 +1,90 @@
+#include "kiosk/foundation/EventLog.h"
+
+#include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/HostExceptionSink.h"
+#include "kiosk/foundation/Journal.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "platform/Clock.h"
+
+namespace {
+
+void sendToHost(const QString &msgType, const QString &code)
+{
+    if (!gFlags.HostOnline || (msgType != QLatin1String("OEX") && msgType != QLatin1String("AEX")))
+        return;
+    HostExceptionSink *host = HostExceptionSink::instance();
+    if (!host) {
+        frmLogger::instance().Warn(QStringLiteral("No host agent to send exception ") + code);
+        return;
+    }
+    if (msgType == QLatin1String("OEX"))
+        host->sendOEX(code);
+    else
+        host->sendAEX(code);
+}
+
+} // namespace
+
+void LogException(const QString &msgType, const QString &severity, const QString &code, const QString &text)
+{
+    sendToHost(msgType, code);
+    LogEvent(severity, code, text);
+    WriteJournal(WrapText(code + QStringLiteral(" - ") + GetExceptionDesc(code), 42, 0));
+    WriteJournal(FormatJournalDateTime(Clock::instance().now()));
+}
+
+bool LogEvent(const QString &severity, const QString &code, const QString &text)
+{
+    const QDateTime now = Clock::instance().now();
+    const bool transactionOpen = severity == QLatin1String("T") && !tr.strdt.isEmpty();
+    return InsertEventLog(now.date().toString(Qt::ISODate), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                          SP.strMachID, transactionOpen ? tr.intheadid : 0,
+                          transactionOpen ? tr.strdt : QString(), severity, code,
+                          transactionOpen ? tr.straccno : QString(), QString(), text);
+}
+
+bool InsertEventLog(const QString &logDt, const QString &logTm, const QString &machId, int headId,
+                    const QString &dt, const QString &seveLevel, const QString &excepCode, const QString &accNo,
+                    const QString &chqId, const QString &event)
+{
+    const QString procedure = QStringLiteral("InsertEventLog");
+    if (!gSettings.DBConn) {
+        logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), QStringLiteral("The database is not open") }, procedure);
+        return false;
+    }
+    return gSettings.DBConn->execute(
+        QStringLiteral("INSERT INTO EVENT_LOG (LOG_DT, LOG_TM, MACH_ID, HEAD_ID, DT, "
+                       "SEVE_LEVEL, EXCEP_CODE, ACC_NO, CHQ_ID, EVENT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        { logDt, logTm, machId, headId, dt.isEmpty() ? QVariant() : QVariant(dt), seveLevel, excepCode, accNo, chqId,
+          event },
+        procedure);
+}
+
+QString GetExceptionDesc(const QString &code)
+{
+    if (!gSettings.DBConn)
+        return QString();
+    const Recordset rows =
+        GetRst(*gSettings.DBConn, QStringLiteral("SELECT EXCEP_DESC FROM ERR_EXCEPTION WHERE EXCEP_CODE = ?"), { code });
+    return rows.hasRows() ? rows.field(0).toString() : QString();
+}
+
+QString GetTransExceptionCode(const QString &machId, int headId, const QString &dt)
+{
+    if (!gSettings.DBConn)
+        return QString();
+    // Four digits only: the transaction markers "1", "13" and "16" are left out.
+    const Recordset rows = GetRst(*gSettings.DBConn,
+                                  QStringLiteral("SELECT EXCEP_CODE FROM EVENT_LOG "
+                                                 "WHERE MACH_ID = ? AND HEAD_ID = ? AND DT = ? AND SEVE_LEVEL = 'T' "
+                                                 "AND EXCEP_CODE GLOB '[0-9][0-9][0-9][0-9]' "
+                                                 "ORDER BY LOG_TM ASC, rowid ASC"),
+                                  { machId, headId, dt });
+    return rows.hasRows() ? rows.field(0).toString() : QString();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+class QListWidget;
+
+// Fixed-width texts of receipts, journals, reports and host messages. The
+// results are exact to the character and never follow the machine's locale:
+// month names are English, "," groups thousands and "." marks decimals.
+
+// Exactly width characters: the first width characters of a longer text, or
+// the text padded with blanks on the right (side 1) or on the left (any other side).
+QString FixWidth(const QString &text, int width, int side);
+
+// Adds fill on the left (side -1) or the right (side 1) until the text is at
+// least length characters long; a fill of several characters can overshoot.
+// Any other side, or an empty fill, adds nothing.
+QString PadText(const QString &text, const QString &fill, int side, int length);
+
+// Breaks the text into lines of at most width characters (mode 0, at blanks,
+// hyphenating a word that does not fit) or cuts it every width characters
+// (any other mode). Lines are joined with CR LF, none at the end. A width
+// below 2 is taken as 2.
+QString WrapText(const QString &text, int width, int mode);
+QString WrapText2(const QString &text, int width, int mode);
+
+// prefix + the amount as "#,##0.00"; amounts are integer cents.
+QString FormatAmount(const QString &prefix, qint64 amountCents);
+
+// The account or card number laid out by its account type:
+// 1, 7, 8 "000-000000-000"; 2 that layout for 12 characters, else
+// "0000 0000 0000 0000"; 3 "0000 0000 0000 0000"; others unchanged (trimmed).
+// Numbers are handled as digit strings; a text that is not all digits comes
+// back trimmed and unchanged.
+QString FormatAccNo(const QString &number, int accType, const QString &extra = QString());
+QString FormatAccNo2(const QString &number, int accType);
+
+// "DDMMMYY", e.g. "05Mar26".
+QString FormatShortDate(const QDate &date);
+// "DDMMMYYYY HH:MM:SS", e.g. "05Mar2026 14:03:09".
+QString FormatJournalDateTime(const QDateTime &when);
+// The English three-letter name of a month 1..12 ("Jan".."Dec").
+QString ShortMonthName(int month);
+
+// The date (today when date is not given) plus or minus days. A given value
+// that is not a date throws ZarnError 20000 "Date required".
+QDate AddDaysToDate(bool forward, int days, const QVariant &date = QVariant());
+
+// A day typed as DDMM, DDMMYY or DDMMYYYY as "DD MMM YYYY"; empty when it is
+// not a valid date.
+QString ParseDateEntry(const QString &text);
+// A time typed as HHMM or HHMMSS as "HH:NN:SS"; empty when it is not valid.
+QString ParseTimeEntry(const QString &text);
+
+// Fills the list with one line per row of the cheque-image search query
+// (front, rear, sorter group, transaction number, time, account number):
+// "front|rear|GGGNN|dd MMM yyyy hh:mm:ss|account". True when a row was found.
+bool FillListFromSql(const QString &sql, const QVariantList &params, QListWidget *list);
+
+// A card number as it may appear in a log, journal or event line: its first 6
+// and last 4 digits, the digits between replaced by "*". A number of 10 or
+// fewer characters is masked entirely.
+QString MaskCardNumber(const QString &number);

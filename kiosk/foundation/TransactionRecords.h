@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+// The head of the current transaction: one field per TRANS_HEAD column.
+// Dates are ISO text: strdt and strbussdate "YYYY-MM-DD", strtm and strendtm
+// "YYYY-MM-DD HH:MM:SS"; an empty strdt means no transaction is open.
+struct TransHeadRecord
+{
+    QString strmachid;
+    int intheadid = 0;
+    int intatsn = 0;
+    QString strdt;
+    QString strtm;
+    int inttransno = 0;
+    QString straccno;
+    int intttlchq = 0;
+    qint64 curttlamt = 0; // cents
+    QString strtranstype; // "D" deposit to an account, "P" payment to a credit card
+    int lngacctype = 0;
+    QString strbussdate;
+    QString strpancard;
+    QString strrefno;
+    bool blncardaccess = false;
+    bool blncasprint = false;
+    int intfstaccept = 0;
+    int intfstattempt = 0;
+    int intsndaccept = 0;
+    int intsndattempt = 0;
+    int inttrdaccept = 0;
+    int inttrdattempt = 0;
+    QString strendtm;
+    int intjoxsent = 0;
+    QString strcardbin;
+    QString strcardissue;
+    QString strcardpinretry;
+    QString strcardexp;
+    QString strcardddata;
+    QString strnar1;
+};
+
+// The outcome of the current transaction, printed on the receipt.
+struct TransResultRecord
+{
+    QString strStatus; // "Accepted" or "Cancelled"
+    QString strReason1;
+    QString strReason2;
+    QString strReason3;
+    bool blnSuccess = true;
+};
+
+constexpr int MaxChequeIndex = 100;
+
+extern TransHeadRecord tr;
+extern TransResultRecord TransResult;
+// Two-character sorter-group prefix of the current cheque.
+extern QString SorterGroup;
+// Sequence numbers and texts of the transaction's cheques, indexed 0..100;
+// use at() so an index past 100 is refused.
+extern std::array<qint32, MaxChequeIndex + 1> ChequeSeqNos;
+extern std::array<QString, MaxChequeIndex + 1> ChequeTexts;
+
+// Card-range defaults of a cleared record: the own bank's when the machine's
+// bank code is the own bank's clearing code, else the other clearing bank's.
+inline const QString OwnBankClearingCode = QStringLiteral("024");
+inline const QString OwnBankCardBin = QStringLiteral("024000");
+inline const QString OtherBankCardBin = QStringLiteral("004000");
+
+// Resets tr, SorterGroup, ChequeSeqNos and ChequeTexts.
+void ClearTrans();
+// Resets TransResult (its success flag becomes true).
+void ClearTransResult();
