@@ -1,8 +1,106 @@
 #include "kiosk/foundation/StartupCommands.h"
 
-#include "kiosk/foundation/frmLogger.h"
+#include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/ProgramSettings.h"
 
-void zarnRunCommand(const QString &file)
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+const QString Procedure = QStringLiteral("zarnRunCommand");
+
+void logFailure(const QString &description, const QString &line = QString())
 {
-    frmLogger::instance().Info(QStringLiteral("Start-up commands found in ") + file);
+    logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), description }, Procedure, line);
+}
+
+bool runStatement(const QString &statement)
+{
+    QString error;
+    if (!gSettings.DBConn || !gSettings.DBConn->executeScript(statement, &error)) {
+        logFailure(gSettings.DBConn ? error : QStringLiteral("The database is not open"),
+                   QStringLiteral("Error SQL ") + statement);
+        return false;
+    }
+    return true;
+}
+
+// The command line is split into its arguments first, so a program folder
+// with blanks in its name stays one argument.
+bool startCommand(const QString &commandLine, const QString &programFolder)
+{
+    static const QRegularExpression appPath(QStringLiteral("%APATH%"), QRegularExpression::CaseInsensitiveOption);
+    QStringList arguments = QProcess::splitCommand(commandLine);
+    for (QString &argument : arguments)
+        argument.replace(appPath, programFolder);
+    if (arguments.isEmpty()) {
+        logFailure(QStringLiteral("Empty command line"));
+        return false;
+    }
+    const QString program = arguments.takeFirst();
+    if (!QProcess::startDetached(program, arguments, programFolder)) {
+        logFailure(QStringLiteral("Cannot start the command"), QStringLiteral("Command: ") + commandLine);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void zarnRunCommand(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString programFolder = QDir::cleanPath(folder);
+    const QString archivePath = folder + QStringLiteral("/UpSync.bak");
+    const QString tempPath = path + QStringLiteral(".TMP");
+
+    QFile commands(path);
+    if (!commands.open(QIODevice::ReadOnly)) {
+        logFailure(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + commands.errorString());
+        return;
+    }
+    // Without a record of what ran nothing is run: the file stays for the next start.
+    QFile archive(tempPath);
+    if (!archive.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        logFailure(QStringLiteral("Cannot write ") + tempPath + QStringLiteral(": ") + archive.errorString());
+        return;
+    }
+
+    const QStringList lines = QString::fromUtf8(commands.readAll()).split(QLatin1Char('\n'));
+    commands.close();
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QStringList fields = line.split(QLatin1Char('|'));
+        if (fields.size() < 2)
+            continue;
+        if (fields.size() > 2 && fields.at(2).trimmed() == QLatin1String("DONE"))
+            continue;
+        const QString type = fields.at(0).trimmed();
+        const QString command = fields.at(1).trimmed();
+        bool ran = true;
+        if (type == QLatin1String("SQL"))
+            ran = runStatement(command);
+        else if (type == QLatin1String("CMD"))
+            ran = startCommand(command, programFolder);
+        const QString status = ran ? QStringLiteral("DONE") : QStringLiteral("FAILED");
+        archive.write((fields.at(0) + QLatin1Char('|') + fields.at(1) + QLatin1Char('|') + status + QStringLiteral("\r\n"))
+                          .toUtf8());
+    }
+    if (!archive.flush()) {
+        logFailure(QStringLiteral("Cannot write ") + tempPath + QStringLiteral(": ") + archive.errorString());
+    }
+    archive.close();
+
+    if (!QFile::remove(path))
+        logFailure(QStringLiteral("Cannot delete ") + path);
+    if (QFileInfo::exists(archivePath) && !QFile::remove(archivePath))
+        logFailure(QStringLiteral("Cannot delete ") + archivePath);
+    if (!QFile::rename(tempPath, archivePath))
+        logFailure(QStringLiteral("Cannot move ") + tempPath + QStringLiteral(" to ") + archivePath);
 }
