@@ -1,0 +1,232 @@
+#include "kiosk/foundation/accounts/AccountInfoImport.h"
+
+#include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/frmLogger.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringDecoder>
+
+namespace {
+
+const QString Procedure = QStringLiteral("forVellChequeMark");
+
+// Lines staged per write before the event loop gets a turn.
+constexpr int LinesPerBatch = 2000;
+
+enum class FileKind { Unknown, AccountsFull, AccountsChanges, CardsFull, CardsChanges };
+
+FileKind kindOf(const QString &prefix)
+{
+    if (prefix == QLatin1String("ACF"))
+        return FileKind::AccountsFull;
+    if (prefix == QLatin1String("ACD"))
+        return FileKind::AccountsChanges;
+    if (prefix == QLatin1String("CCF"))
+        return FileKind::CardsFull;
+    if (prefix == QLatin1String("CCD"))
+        return FileKind::CardsChanges;
+    return FileKind::Unknown;
+}
+
+bool isCardKind(FileKind kind)
+{
+    return kind == FileKind::CardsFull || kind == FileKind::CardsChanges;
+}
+
+// A field by its 1-based position, trailing blanks kept; a short line gives a
+// shorter or empty field, never a missing one.
+QString cut(const QString &line, int position, int length)
+{
+    const QString field = line.mid(position - 1, length);
+    return field.isNull() ? QString(QLatin1String("")) : field;
+}
+
+// The record's six columns; a card record has no country, officer or flag.
+QVariantList recordValues(const QString &line, bool card)
+{
+    if (card) {
+        return { cut(line, 1, 16), cut(line, 17, 70), QVariant(), QVariant(), cut(line, 87, 8), QVariant() };
+    }
+    return { cut(line, 1, 12),  cut(line, 13, 70), cut(line, 83, 2),
+             cut(line, 85, 3),  cut(line, 88, 8),  cut(line, 96, 1) };
+}
+
+class ImportFailure : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "import step failed"; }
+};
+
+void run(Database &db, const QString &sql, const QVariantList &params = {})
+{
+    if (!db.execute(sql, params, Procedure))
+        throw ImportFailure();
+}
+
+// The staged lines of the current file, in file order. It lives in the
+// connection's temporary store, never in the database file.
+const QString StageTable = QStringLiteral("temp.ACCNUMBER_IMPORT");
+
+// The last staged line of each number: applying only these gives what applying
+// every line in order would give.
+const QString LatestStaged = QStringLiteral(
+    "SELECT * FROM temp.ACCNUMBER_IMPORT WHERE LINE_NO IN "
+    "(SELECT MAX(LINE_NO) FROM temp.ACCNUMBER_IMPORT GROUP BY ACCNUMBER)");
+
+void applyStaged(Database &db, FileKind kind)
+{
+    const QString insertAccounts = QStringLiteral(
+        "INSERT INTO ACCNUMBER (ACCNUMBER, NAME, COUNTRY, ACCOFFICERCODE, LASTUPDATE, TRANXFLAG) "
+        "SELECT ACCNUMBER, NAME, COUNTRY, ACCOFFICERCODE, LASTUPDATE, TRANXFLAG FROM (%1) s %2 ORDER BY LINE_NO");
+    const QString insertCards = QStringLiteral(
+        "INSERT INTO ACCNUMBER (ACCNUMBER, NAME, LASTUPDATE) "
+        "SELECT ACCNUMBER, NAME, LASTUPDATE FROM (%1) s %2 ORDER BY LINE_NO");
+    const QString onlyNew
+        = QStringLiteral("WHERE NOT EXISTS (SELECT 1 FROM main.ACCNUMBER a WHERE a.ACCNUMBER = s.ACCNUMBER)");
+    const QString allStaged = QStringLiteral("SELECT * FROM ") + StageTable;
+
+    // Card rows are the ones without a country; account rows always carry one,
+    // if only an empty one.
+    switch (kind) {
+    case FileKind::AccountsFull:
+        run(db, QStringLiteral("DELETE FROM ACCNUMBER WHERE COUNTRY IS NOT NULL"));
+        run(db, insertAccounts.arg(allStaged, QString()));
+        break;
+    case FileKind::CardsFull:
+        run(db, QStringLiteral("DELETE FROM ACCNUMBER WHERE COUNTRY IS NULL"));
+        run(db, insertCards.arg(allStaged, QString()));
+        break;
+    case FileKind::AccountsChanges:
+        run(db, QStringLiteral("UPDATE ACCNUMBER SET NAME = s.NAME, COUNTRY = s.COUNTRY, "
+                               "ACCOFFICERCODE = s.ACCOFFICERCODE, LASTUPDATE = s.LASTUPDATE, "
+                               "TRANXFLAG = s.TRANXFLAG FROM (%1) s WHERE ACCNUMBER.ACCNUMBER = s.ACCNUMBER")
+                    .arg(LatestStaged));
+        run(db, insertAccounts.arg(LatestStaged, onlyNew));
+        break;
+    case FileKind::CardsChanges:
+        run(db, QStringLiteral("UPDATE ACCNUMBER SET NAME = s.NAME, LASTUPDATE = s.LASTUPDATE "
+                               "FROM (%1) s WHERE ACCNUMBER.ACCNUMBER = s.ACCNUMBER")
+                    .arg(LatestStaged));
+        run(db, insertCards.arg(LatestStaged, onlyNew));
+        break;
+    case FileKind::Unknown:
+        throw ImportFailure();
+    }
+}
+
+// Reads the file into the stage, a batch of lines per write, letting the event
+// loop run between batches. False when a line cannot be read.
+bool stageFile(Database &db, QFile &file, bool card, qint64 *lines)
+{
+    const QString insert = QStringLiteral("INSERT INTO ") + StageTable
+        + QStringLiteral(" (LINE_NO, ACCNUMBER, NAME, COUNTRY, ACCOFFICERCODE, LASTUPDATE, TRANXFLAG) "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?)");
+    qint64 lineNo = 0;
+    while (!file.atEnd()) {
+        QCoreApplication::processEvents();
+        Database::Transaction batch(db);
+        if (!batch.isActive()) {
+            logErrorEntry({ 0, QStringLiteral("SQLite"), QStringLiteral("Cannot begin a transaction") }, Procedure);
+            return false;
+        }
+        for (int i = 0; i < LinesPerBatch && !file.atEnd(); ++i) {
+            QByteArray bytes = file.readLine();
+            ++lineNo;
+            if (bytes.endsWith('\n'))
+                bytes.chop(1);
+            if (bytes.endsWith('\r'))
+                bytes.chop(1);
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString line = decoder.decode(bytes);
+            if (decoder.hasError()) {
+                logErrorEntry({ 0, QStringLiteral("ZarnKiosk"),
+                                QStringLiteral("Line %1 of %2 is not readable text").arg(lineNo).arg(file.fileName()) },
+                              Procedure);
+                return false;
+            }
+            QVariantList params = recordValues(line, card);
+            params.prepend(lineNo);
+            if (!db.execute(insert, params, Procedure))
+                return false;
+        }
+        if (!batch.commit())
+            return false;
+    }
+    *lines = lineNo;
+    return true;
+}
+
+bool importing = false;
+
+} // namespace
+
+bool forVellChequeMark(const QString &path)
+{
+    frmLogger &log = frmLogger::instance();
+    const QString fileName = path.mid(qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
+    const QString prefix = fileName.left(3);
+    const FileKind kind = kindOf(prefix);
+
+    QFile file(path);
+    if (!file.exists()) {
+        log.Error(path + QStringLiteral(" - File not found!!!"));
+        return false;
+    }
+    if (kind == FileKind::Unknown) {
+        log.Error(prefix + QStringLiteral(" - Unknown file type"));
+        return false;
+    }
+    if (importing) {
+        log.Error(path + QStringLiteral(" - another account information file is being imported"));
+        return false;
+    }
+    importing = true;
+    struct Done
+    {
+        ~Done() { importing = false; }
+    } done;
+
+    Database *db = gSettings.DBConn.get();
+    try {
+        if (!db)
+            throw ZarnError(3704, QStringLiteral("ZarnKiosk"), QStringLiteral("The database connection is not open"));
+        if (!file.open(QIODevice::ReadOnly))
+            throw ZarnError(75, QStringLiteral("ZarnKiosk"), QStringLiteral("Cannot open ") + path + QStringLiteral(": ") + file.errorString());
+
+        run(*db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ACCNUMBER_IMPORT (LINE_NO INTEGER PRIMARY KEY, "
+                                "ACCNUMBER TEXT, NAME TEXT, COUNTRY TEXT, ACCOFFICERCODE TEXT, LASTUPDATE TEXT, "
+                                "TRANXFLAG TEXT)"));
+        run(*db, QStringLiteral("DELETE FROM ") + StageTable);
+
+        qint64 lines = 0;
+        bool ok = stageFile(*db, file, isCardKind(kind), &lines);
+        file.close();
+        if (ok && lines > 0) {
+            Database::Transaction transaction(*db);
+            if (!transaction.isActive())
+                throw ZarnError(0, QStringLiteral("SQLite"), QStringLiteral("Cannot begin a transaction"));
+            applyStaged(*db, kind);
+            ok = transaction.commit();
+            if (!ok) {
+                db->executeScript(QStringLiteral("ROLLBACK"));
+                logErrorEntry({ 0, QStringLiteral("SQLite"), QStringLiteral("The import could not be committed") },
+                              Procedure);
+            }
+        }
+        db->execute(QStringLiteral("DELETE FROM ") + StageTable, {}, Procedure);
+        if (!ok)
+            return false;
+        log.Info(QStringLiteral("Update DD or CC Account Information File SUCCESSFULLY!!!"));
+        return true;
+    } catch (const ImportFailure &) {
+        // The failing statement has written its error entry; the table is as it was.
+    } catch (const std::exception &e) {
+        logException(e, Procedure);
+    }
+    if (db)
+        db->execute(QStringLiteral("DELETE FROM ") + StageTable, {}, Procedure);
+    return false;
+}

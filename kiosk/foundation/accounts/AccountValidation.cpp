@@ -1,0 +1,134 @@
+#include "kiosk/foundation/accounts/AccountValidation.h"
+
+#include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/cards/CardInfo.h"
+#include "kiosk/foundation/cards/CardMask.h"
+#include "kiosk/foundation/frmLogger.h"
+
+namespace {
+
+const QString Invalid = QStringLiteral("INVALID");
+const QString Success = QStringLiteral("SUCCESS");
+
+int digitValue(const QString &text, qsizetype index)
+{
+    if (index >= text.size())
+        return 0;
+    const QChar c = text.at(index);
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ? c.unicode() - '0' : 0;
+}
+
+Database &connection()
+{
+    if (!gSettings.DBConn)
+        throw ZarnError(3704, QStringLiteral("ZarnKiosk"), QStringLiteral("The database connection is not open"));
+    return *gSettings.DBConn;
+}
+
+} // namespace
+
+QString ValidateAcc(const QString &accNo)
+{
+    frmLogger &log = frmLogger::instance();
+    try {
+        const QString number = accNo.trimmed();
+        if (number.size() != gSettings.AccountNumberLength) {
+            log.Error(QStringLiteral("Invalid account number length detected : ") + QString::number(number.size()));
+            return Invalid;
+        }
+
+        // Weights 1, 2, 1, 2... over the first eight characters; a two-digit
+        // product counts as the sum of its digits.
+        QString products;
+        int sum = 0;
+        for (int i = 0; i < 8; ++i) {
+            int product = digitValue(number, i) * (i % 2 == 0 ? 1 : 2);
+            if (product >= 10)
+                product = product / 10 + product % 10;
+            products += QString::number(product);
+            sum += product;
+        }
+        const int calculated = (10 - sum % 10) % 10;
+        const int given = digitValue(number, 8);
+
+        log.Info(QStringLiteral("The sum of multiple result: ") + products);
+        log.Info(QStringLiteral("Sum of all digits: ") + QString::number(sum));
+        log.Info(QStringLiteral("Check digit from calculation: ") + QString::number(calculated));
+        log.Info(QStringLiteral("Check digit from user input: ") + number.mid(8, 1));
+
+        if (calculated == given) {
+            log.Info(QStringLiteral("Check digit MATCHED."));
+            return Success;
+        }
+        log.Info(QStringLiteral("Check digit UN-MATCHED."));
+        return Invalid;
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("ValidateAcc"));
+        return Invalid;
+    }
+}
+
+bool CheckInAccNumber(const QString &accNo, int kind)
+{
+    frmLogger &log = frmLogger::instance();
+    try {
+        CardInfo.NoAccess = false;
+        Database &db = connection();
+        const QString masked = maskCardNumber(accNo);
+
+        const Recordset any
+            = GetRst(db, QStringLiteral("SELECT NAME FROM ACCNUMBER WHERE ACCNUMBER = ?"), { accNo });
+        if (!any) {
+            CardInfo.NoAccess = true;
+            log.Info(QStringLiteral("Record UNAVAILABLE - Demand Deposit & Credit Card Acc InfoFile."));
+            return false;
+        }
+
+        if (kind == DemandDepositAccount) {
+            const Recordset resident = GetRst(db,
+                                              QStringLiteral("SELECT NAME FROM ACCNUMBER WHERE ACCNUMBER = ? "
+                                                             "AND TRANXFLAG <> 'D' AND COUNTRY = 'TH'"),
+                                              { accNo });
+            if (resident) {
+                CardInfo.HolderName = resident.field(0).toString();
+                log.Info(QStringLiteral("Record found (Demand Deposit Acc Info File) - ") + masked
+                         + QStringLiteral(" - Acc Holder Name: ") + maskHolderName(CardInfo.HolderName));
+                return true;
+            }
+            // A row without a country (a card row) is neither resident nor foreign.
+            const Recordset foreign = GetRst(db,
+                                             QStringLiteral("SELECT COUNTRY FROM ACCNUMBER WHERE ACCNUMBER = ? "
+                                                            "AND TRIM(COUNTRY) <> '' AND COUNTRY <> 'TH'"),
+                                             { accNo });
+            if (foreign) {
+                CardInfo.NoAccess = true;
+                log.Info(QStringLiteral("Record NON-THAI resident code AVAILABLE (Demand Deposit Acc Info File) - ")
+                         + masked + QStringLiteral(" - Country: ") + foreign.field(0).toString());
+                return false;
+            }
+            log.Info(QStringLiteral("Record UNAVAILABLE (Demand Deposit Acc Info File) due to TransFlag - ") + masked);
+            return false;
+        }
+
+        if (kind == CreditCardAccount) {
+            const Recordset card
+                = GetRst(db, QStringLiteral("SELECT NAME FROM ACCNUMBER WHERE ACCNUMBER = ?"), { accNo });
+            if (card) {
+                CardInfo.HolderName = card.field(0).toString();
+                log.Info(QStringLiteral("Record found (Credit Card Acc Info File) - ") + masked
+                         + QStringLiteral(" - Acc Holder Name: ") + maskHolderName(CardInfo.HolderName));
+                return true;
+            }
+            log.Info(QStringLiteral("Record UNAVAILABLE (Credit Card Acc Info File) - ") + masked);
+            gFlags.CardAccess = false;
+            return false;
+        }
+        return false;
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("CheckInAccNumber"));
+        return false;
+    }
+}

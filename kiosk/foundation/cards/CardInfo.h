@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+// The card in the reader: what the track checks and the account lookups found.
+// Read by the controller, the host messages and the receipt printing.
+struct CardInfoRecord
+{
+    short PanFound = 0;
+    short San1Found = 0;
+    short San2Found = 0;
+
+    // The account number of an account card, the card number of a credit card.
+    QString Pan;
+    // 1, 2, 7, 8: account card; 3: credit card.
+    int PanType = 0;
+    QString San1;
+    QString San2;
+    int San1Type = 0;
+    int San2Type = 0;
+    bool HasSan1 = false;
+    bool HasSan2 = false;
+    // Set by the controller only, for the account choice.
+    bool HasSecondAccount = false;
+
+    // 1 English, 2 Chinese.
+    int Language = 0;
+    // YYMM.
+    QString Expiry;
+    short IssueNo = 0;
+    bool Expired = false;
+
+    QString HolderName;
+    // The number is refused: not in the account table, or non-resident.
+    bool NoAccess = false;
+
+    // Copied into the transaction record and sent to the host; no card check fills them.
+    QString CardBin;
+    QString PinRetry;
+    QString DiscretionaryData;
+
+    // A supervisor card's identity: its card number and its expiry.
+    QString SupervisorId1;
+    QString SupervisorId2;
+};
+
+extern CardInfoRecord CardInfo;
+
+// Empties the numbers and the type, language and issue fields; the rest stay.
+void ClearCardInfo();
