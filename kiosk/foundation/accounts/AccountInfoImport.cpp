@@ -48,10 +48,11 @@ QString cut(const QString &line, int position, int length)
 QVariantList recordValues(const QString &line, bool card)
 {
     if (card) {
-        return { cut(line, 1, 16), cut(line, 17, 70), QVariant(), QVariant(), cut(line, 87, 8), QVariant() };
+        return { cut(line, 1, 16), cut(line, 17, 70), QVariant(), QVariant(), cut(line, 87, 8),
+            QVariant() };
     }
-    return { cut(line, 1, 12),  cut(line, 13, 70), cut(line, 83, 2),
-             cut(line, 85, 3),  cut(line, 88, 8),  cut(line, 96, 1) };
+    return { cut(line, 1, 12), cut(line, 13, 70), cut(line, 83, 2), cut(line, 85, 3),
+        cut(line, 88, 8), cut(line, 96, 1) };
 }
 
 class ImportFailure : public std::exception
@@ -72,20 +73,21 @@ const QString StageTable = QStringLiteral("temp.ACCNUMBER_IMPORT");
 
 // The last staged line of each number: applying only these gives what applying
 // every line in order would give.
-const QString LatestStaged = QStringLiteral(
-    "SELECT * FROM temp.ACCNUMBER_IMPORT WHERE LINE_NO IN "
-    "(SELECT MAX(LINE_NO) FROM temp.ACCNUMBER_IMPORT GROUP BY ACCNUMBER)");
+const QString LatestStaged
+    = QStringLiteral("SELECT * FROM temp.ACCNUMBER_IMPORT WHERE LINE_NO IN "
+                     "(SELECT MAX(LINE_NO) FROM temp.ACCNUMBER_IMPORT GROUP BY ACCNUMBER)");
 
 void applyStaged(Database &db, FileKind kind)
 {
     const QString insertAccounts = QStringLiteral(
         "INSERT INTO ACCNUMBER (ACCNUMBER, NAME, COUNTRY, ACCOFFICERCODE, LASTUPDATE, TRANXFLAG) "
-        "SELECT ACCNUMBER, NAME, COUNTRY, ACCOFFICERCODE, LASTUPDATE, TRANXFLAG FROM (%1) s %2 ORDER BY LINE_NO");
-    const QString insertCards = QStringLiteral(
-        "INSERT INTO ACCNUMBER (ACCNUMBER, NAME, LASTUPDATE) "
-        "SELECT ACCNUMBER, NAME, LASTUPDATE FROM (%1) s %2 ORDER BY LINE_NO");
-    const QString onlyNew
-        = QStringLiteral("WHERE NOT EXISTS (SELECT 1 FROM main.ACCNUMBER a WHERE a.ACCNUMBER = s.ACCNUMBER)");
+        "SELECT ACCNUMBER, NAME, COUNTRY, ACCOFFICERCODE, LASTUPDATE, TRANXFLAG FROM (%1) s %2 "
+        "ORDER BY LINE_NO");
+    const QString insertCards
+        = QStringLiteral("INSERT INTO ACCNUMBER (ACCNUMBER, NAME, LASTUPDATE) "
+                         "SELECT ACCNUMBER, NAME, LASTUPDATE FROM (%1) s %2 ORDER BY LINE_NO");
+    const QString onlyNew = QStringLiteral(
+        "WHERE NOT EXISTS (SELECT 1 FROM main.ACCNUMBER a WHERE a.ACCNUMBER = s.ACCNUMBER)");
     const QString allStaged = QStringLiteral("SELECT * FROM ") + StageTable;
 
     // Card rows are the ones without a country; account rows always carry one,
@@ -100,16 +102,19 @@ void applyStaged(Database &db, FileKind kind)
         run(db, insertCards.arg(allStaged, QString()));
         break;
     case FileKind::AccountsChanges:
-        run(db, QStringLiteral("UPDATE ACCNUMBER SET NAME = s.NAME, COUNTRY = s.COUNTRY, "
-                               "ACCOFFICERCODE = s.ACCOFFICERCODE, LASTUPDATE = s.LASTUPDATE, "
-                               "TRANXFLAG = s.TRANXFLAG FROM (%1) s WHERE ACCNUMBER.ACCNUMBER = s.ACCNUMBER")
-                    .arg(LatestStaged));
+        run(db,
+            QStringLiteral(
+                "UPDATE ACCNUMBER SET NAME = s.NAME, COUNTRY = s.COUNTRY, "
+                "ACCOFFICERCODE = s.ACCOFFICERCODE, LASTUPDATE = s.LASTUPDATE, "
+                "TRANXFLAG = s.TRANXFLAG FROM (%1) s WHERE ACCNUMBER.ACCNUMBER = s.ACCNUMBER")
+                .arg(LatestStaged));
         run(db, insertAccounts.arg(LatestStaged, onlyNew));
         break;
     case FileKind::CardsChanges:
-        run(db, QStringLiteral("UPDATE ACCNUMBER SET NAME = s.NAME, LASTUPDATE = s.LASTUPDATE "
-                               "FROM (%1) s WHERE ACCNUMBER.ACCNUMBER = s.ACCNUMBER")
-                    .arg(LatestStaged));
+        run(db,
+            QStringLiteral("UPDATE ACCNUMBER SET NAME = s.NAME, LASTUPDATE = s.LASTUPDATE "
+                           "FROM (%1) s WHERE ACCNUMBER.ACCNUMBER = s.ACCNUMBER")
+                .arg(LatestStaged));
         run(db, insertCards.arg(LatestStaged, onlyNew));
         break;
     case FileKind::Unknown:
@@ -122,14 +127,17 @@ void applyStaged(Database &db, FileKind kind)
 bool stageFile(Database &db, QFile &file, bool card, qint64 *lines)
 {
     const QString insert = QStringLiteral("INSERT INTO ") + StageTable
-        + QStringLiteral(" (LINE_NO, ACCNUMBER, NAME, COUNTRY, ACCOFFICERCODE, LASTUPDATE, TRANXFLAG) "
-                         "VALUES (?, ?, ?, ?, ?, ?, ?)");
+        + QStringLiteral(
+            " (LINE_NO, ACCNUMBER, NAME, COUNTRY, ACCOFFICERCODE, LASTUPDATE, TRANXFLAG) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?)");
     qint64 lineNo = 0;
     while (!file.atEnd()) {
         QCoreApplication::processEvents();
         Database::Transaction batch(db);
         if (!batch.isActive()) {
-            logErrorEntry({ 0, QStringLiteral("SQLite"), QStringLiteral("Cannot begin a transaction") }, Procedure);
+            logErrorEntry(
+                { 0, QStringLiteral("SQLite"), QStringLiteral("Cannot begin a transaction") },
+                Procedure);
             return false;
         }
         for (int i = 0; i < LinesPerBatch && !file.atEnd(); ++i) {
@@ -143,8 +151,10 @@ bool stageFile(Database &db, QFile &file, bool card, qint64 *lines)
             const QString line = decoder.decode(bytes);
             if (decoder.hasError()) {
                 logErrorEntry({ 0, QStringLiteral("ZarnKiosk"),
-                                QStringLiteral("Line %1 of %2 is not readable text").arg(lineNo).arg(file.fileName()) },
-                              Procedure);
+                                  QStringLiteral("Line %1 of %2 is not readable text")
+                                      .arg(lineNo)
+                                      .arg(file.fileName()) },
+                    Procedure);
                 return false;
             }
             QVariantList params = recordValues(line, card);
@@ -166,7 +176,8 @@ bool importing = false;
 bool forVellChequeMark(const QString &path)
 {
     frmLogger &log = frmLogger::instance();
-    const QString fileName = path.mid(qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
+    const QString fileName = path.mid(
+        qMax(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1);
     const QString prefix = fileName.left(3);
     const FileKind kind = kindOf(prefix);
 
@@ -192,13 +203,17 @@ bool forVellChequeMark(const QString &path)
     Database *db = gSettings.DBConn.get();
     try {
         if (!db)
-            throw ZarnError(3704, QStringLiteral("ZarnKiosk"), QStringLiteral("The database connection is not open"));
+            throw ZarnError(3704, QStringLiteral("ZarnKiosk"),
+                QStringLiteral("The database connection is not open"));
         if (!file.open(QIODevice::ReadOnly))
-            throw ZarnError(75, QStringLiteral("ZarnKiosk"), QStringLiteral("Cannot open ") + path + QStringLiteral(": ") + file.errorString());
+            throw ZarnError(75, QStringLiteral("ZarnKiosk"),
+                QStringLiteral("Cannot open ") + path + QStringLiteral(": ") + file.errorString());
 
-        run(*db, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS ACCNUMBER_IMPORT (LINE_NO INTEGER PRIMARY KEY, "
-                                "ACCNUMBER TEXT, NAME TEXT, COUNTRY TEXT, ACCOFFICERCODE TEXT, LASTUPDATE TEXT, "
-                                "TRANXFLAG TEXT)"));
+        run(*db,
+            QStringLiteral(
+                "CREATE TEMP TABLE IF NOT EXISTS ACCNUMBER_IMPORT (LINE_NO INTEGER PRIMARY KEY, "
+                "ACCNUMBER TEXT, NAME TEXT, COUNTRY TEXT, ACCOFFICERCODE TEXT, LASTUPDATE TEXT, "
+                "TRANXFLAG TEXT)"));
         run(*db, QStringLiteral("DELETE FROM ") + StageTable);
 
         qint64 lines = 0;
@@ -207,13 +222,15 @@ bool forVellChequeMark(const QString &path)
         if (ok && lines > 0) {
             Database::Transaction transaction(*db);
             if (!transaction.isActive())
-                throw ZarnError(0, QStringLiteral("SQLite"), QStringLiteral("Cannot begin a transaction"));
+                throw ZarnError(
+                    0, QStringLiteral("SQLite"), QStringLiteral("Cannot begin a transaction"));
             applyStaged(*db, kind);
             ok = transaction.commit();
             if (!ok) {
                 db->executeScript(QStringLiteral("ROLLBACK"));
-                logErrorEntry({ 0, QStringLiteral("SQLite"), QStringLiteral("The import could not be committed") },
-                              Procedure);
+                logErrorEntry({ 0, QStringLiteral("SQLite"),
+                                  QStringLiteral("The import could not be committed") },
+                    Procedure);
             }
         }
         db->execute(QStringLiteral("DELETE FROM ") + StageTable, {}, Procedure);

@@ -24,7 +24,8 @@ int digitValue(const QString &text, qsizetype index)
 Database &connection()
 {
     if (!gSettings.DBConn)
-        throw ZarnError(3704, QStringLiteral("ZarnKiosk"), QStringLiteral("The database connection is not open"));
+        throw ZarnError(3704, QStringLiteral("ZarnKiosk"),
+            QStringLiteral("The database connection is not open"));
     return *gSettings.DBConn;
 }
 
@@ -36,7 +37,8 @@ QString ValidateAcc(const QString &accNo)
     try {
         const QString number = accNo.trimmed();
         if (number.size() != gSettings.AccountNumberLength) {
-            log.Error(QStringLiteral("Invalid account number length detected : ") + QString::number(number.size()));
+            log.Error(QStringLiteral("Invalid account number length detected : ")
+                + QString::number(number.size()));
             return Invalid;
         }
 
@@ -79,47 +81,52 @@ bool CheckInAccNumber(const QString &accNo, int kind)
         Database &db = connection();
         const QString masked = maskCardNumber(accNo);
 
-        const Recordset any
-            = GetRst(db, QStringLiteral("SELECT NAME FROM ACCNUMBER WHERE ACCNUMBER = ?"), { accNo });
+        const Recordset any = GetRst(
+            db, QStringLiteral("SELECT NAME FROM ACCNUMBER WHERE ACCNUMBER = ?"), { accNo });
         if (!any) {
             CardInfo.NoAccess = true;
-            log.Info(QStringLiteral("Record UNAVAILABLE - Demand Deposit & Credit Card Acc InfoFile."));
+            log.Info(
+                QStringLiteral("Record UNAVAILABLE - Demand Deposit & Credit Card Acc InfoFile."));
             return false;
         }
 
         if (kind == DemandDepositAccount) {
             const Recordset resident = GetRst(db,
-                                              QStringLiteral("SELECT NAME FROM ACCNUMBER WHERE ACCNUMBER = ? "
-                                                             "AND TRANXFLAG <> 'D' AND COUNTRY = 'TH'"),
-                                              { accNo });
+                QStringLiteral("SELECT NAME FROM ACCNUMBER WHERE ACCNUMBER = ? "
+                               "AND TRANXFLAG <> 'D' AND COUNTRY = 'TH'"),
+                { accNo });
             if (resident) {
                 CardInfo.HolderName = resident.field(0).toString();
                 log.Info(QStringLiteral("Record found (Demand Deposit Acc Info File) - ") + masked
-                         + QStringLiteral(" - Acc Holder Name: ") + maskHolderName(CardInfo.HolderName));
+                    + QStringLiteral(" - Acc Holder Name: ") + maskHolderName(CardInfo.HolderName));
                 return true;
             }
             // A row without a country (a card row) is neither resident nor foreign.
             const Recordset foreign = GetRst(db,
-                                             QStringLiteral("SELECT COUNTRY FROM ACCNUMBER WHERE ACCNUMBER = ? "
-                                                            "AND TRIM(COUNTRY) <> '' AND COUNTRY <> 'TH'"),
-                                             { accNo });
+                QStringLiteral("SELECT COUNTRY FROM ACCNUMBER WHERE ACCNUMBER = ? "
+                               "AND TRIM(COUNTRY) <> '' AND COUNTRY <> 'TH'"),
+                { accNo });
             if (foreign) {
                 CardInfo.NoAccess = true;
-                log.Info(QStringLiteral("Record NON-THAI resident code AVAILABLE (Demand Deposit Acc Info File) - ")
-                         + masked + QStringLiteral(" - Country: ") + foreign.field(0).toString());
+                log.Info(
+                    QStringLiteral(
+                        "Record NON-THAI resident code AVAILABLE (Demand Deposit Acc Info File) - ")
+                    + masked + QStringLiteral(" - Country: ") + foreign.field(0).toString());
                 return false;
             }
-            log.Info(QStringLiteral("Record UNAVAILABLE (Demand Deposit Acc Info File) due to TransFlag - ") + masked);
+            log.Info(QStringLiteral(
+                         "Record UNAVAILABLE (Demand Deposit Acc Info File) due to TransFlag - ")
+                + masked);
             return false;
         }
 
         if (kind == CreditCardAccount) {
-            const Recordset card
-                = GetRst(db, QStringLiteral("SELECT NAME FROM ACCNUMBER WHERE ACCNUMBER = ?"), { accNo });
+            const Recordset card = GetRst(
+                db, QStringLiteral("SELECT NAME FROM ACCNUMBER WHERE ACCNUMBER = ?"), { accNo });
             if (card) {
                 CardInfo.HolderName = card.field(0).toString();
                 log.Info(QStringLiteral("Record found (Credit Card Acc Info File) - ") + masked
-                         + QStringLiteral(" - Acc Holder Name: ") + maskHolderName(CardInfo.HolderName));
+                    + QStringLiteral(" - Acc Holder Name: ") + maskHolderName(CardInfo.HolderName));
                 return true;
             }
             log.Info(QStringLiteral("Record UNAVAILABLE (Credit Card Acc Info File) - ") + masked);

@@ -16,13 +16,15 @@ bool inClass(QChar c, int classCode)
         return true;
     if (classCode == DigitsAndBlanks)
         return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+        || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
 }
 
 Database &connection()
 {
     if (!gSettings.DBConn)
-        throw ZarnError(3704, QStringLiteral("ZarnKiosk"), QStringLiteral("The database connection is not open"));
+        throw ZarnError(3704, QStringLiteral("ZarnKiosk"),
+            QStringLiteral("The database connection is not open"));
     return *gSettings.DBConn;
 }
 
@@ -42,17 +44,17 @@ bool IsCharClass(const QString &text, int classCode)
 bool IsAccCheckAccount(const QString &accountNo)
 {
     if (!gSettings.DBConn) {
-        frmLogger::instance().Error(
-            QStringLiteral("IsAccCheckAccount: no database connection; the reference will be asked for."));
+        frmLogger::instance().Error(QStringLiteral(
+            "IsAccCheckAccount: no database connection; the reference will be asked for."));
         return true;
     }
     bool failed = false;
     const bool found = gfbCheckRecordExist(*gSettings.DBConn,
-                                           QStringLiteral("SELECT LEN_REF FROM ACC_CHECK_GEN WHERE ACCOUNT_NO = ?"),
-                                           { accountNo }, &failed);
+        QStringLiteral("SELECT LEN_REF FROM ACC_CHECK_GEN WHERE ACCOUNT_NO = ?"), { accountNo },
+        &failed);
     if (failed) {
-        frmLogger::instance().Error(
-            QStringLiteral("IsAccCheckAccount: the reference rules cannot be read; the reference will be asked for."));
+        frmLogger::instance().Error(QStringLiteral("IsAccCheckAccount: the reference rules cannot "
+                                                   "be read; the reference will be asked for."));
         return true;
     }
     return found;
@@ -61,8 +63,9 @@ bool IsAccCheckAccount(const QString &accountNo)
 bool GenericAccountCheck(const QString &accountNo, const QString &reference)
 {
     try {
-        const Recordset rule = GetRst(
-            connection(), QStringLiteral("SELECT LEN_REF, TYPE_REF, CON_REF FROM ACC_CHECK_GEN WHERE ACCOUNT_NO = ?"),
+        const Recordset rule = GetRst(connection(),
+            QStringLiteral(
+                "SELECT LEN_REF, TYPE_REF, CON_REF FROM ACC_CHECK_GEN WHERE ACCOUNT_NO = ?"),
             { accountNo });
         if (!rule)
             return false;

@@ -25,19 +25,23 @@ std::optional<QDate> cCHECKHOLIDAYFIRST(const QDateTime &dt)
     frmLogger &log = frmLogger::instance();
     QDate day = dt.date();
     if (!day.isValid()) {
-        log.Error(QStringLiteral("cCHECKHOLIDAYFIRST: the date to check is not valid; no business date is given."));
+        log.Error(QStringLiteral(
+            "cCHECKHOLIDAYFIRST: the date to check is not valid; no business date is given."));
         return std::nullopt;
     }
     if (!gSettings.DBConn) {
-        log.Error(QStringLiteral("cCHECKHOLIDAYFIRST: no database connection; no business date is given."));
+        log.Error(QStringLiteral(
+            "cCHECKHOLIDAYFIRST: no database connection; no business date is given."));
         return std::nullopt;
     }
     for (;;) {
         const QString text = day.toString(Qt::ISODate);
-        const Recordset holiday
-            = GetRst(*gSettings.DBConn, QStringLiteral("SELECT * FROM HOLIDAY WHERE pHolidayDate = ?"), { day });
+        const Recordset holiday = GetRst(*gSettings.DBConn,
+            QStringLiteral("SELECT * FROM HOLIDAY WHERE pHolidayDate = ?"), { day });
         if (holiday.isFailed()) {
-            log.Error(text + QStringLiteral(" cannot be checked against the holidays; no business date is given."));
+            log.Error(text
+                + QStringLiteral(
+                    " cannot be checked against the holidays; no business date is given."));
             return std::nullopt;
         }
         if (holiday.isEmpty()) {

@@ -61,12 +61,14 @@ QString checkSecondaryAccount(int index, int type, const QString &field, bool &h
     hasSan = true;
     const QString number = field;
     if (number.size() == gSettings.HUB_ATM && number != NoSecondaryAccount) {
-        log.Info(name + QStringLiteral(": ") + maskCardNumber(number) + QStringLiteral(" - HUB/ATM Account Type"));
+        log.Info(name + QStringLiteral(": ") + maskCardNumber(number)
+            + QStringLiteral(" - HUB/ATM Account Type"));
         if (ValidateAcc(number) == QStringLiteral("INVALID"))
             log.Error(QStringLiteral("ValidateTrack3 failed at validating ") + name
-                      + QStringLiteral(" via 12121212 method."));
+                + QStringLiteral(" via 12121212 method."));
         if (!CheckInAccNumber(number, DemandDepositAccount))
-            log.Error(QStringLiteral("ValidateTrack3 failed at validating ") + name + QStringLiteral(" via DAT files."));
+            log.Error(QStringLiteral("ValidateTrack3 failed at validating ") + name
+                + QStringLiteral(" via DAT files."));
     }
     return number;
 }
@@ -81,7 +83,8 @@ bool ValidateTrack3(const QString &track3)
         CardInfo.Expired = false;
 
         if (track3.isEmpty()) {
-            log.Error(QStringLiteral("Track3 length (after trimming) is : ") + QString::number(track3.size()));
+            log.Error(QStringLiteral("Track3 length (after trimming) is : ")
+                + QString::number(track3.size()));
             return false;
         }
         const QStringList fields = track3.split(QLatin1Char('='));
@@ -111,7 +114,8 @@ bool ValidateTrack3(const QString &track3)
                 log.Info(QStringLiteral("PAN Error (Credit Card)"));
                 return false;
             }
-            log.Info(QStringLiteral("PAN: ") + maskCardNumber(number) + QStringLiteral(" - Credit Card Account Type"));
+            log.Info(QStringLiteral("PAN: ") + maskCardNumber(number)
+                + QStringLiteral(" - Credit Card Account Type"));
 
             const QString cardYearText = CardInfo.Expiry.left(2);
             const QString cardMonthText = CardInfo.Expiry.mid(2, 2);
@@ -120,22 +124,26 @@ bool ValidateTrack3(const QString &track3)
             const QDate today = Clock::instance().today();
             const int currentYear = today.year() % 100;
             if (currentYear > cardYear) {
-                log.Error(QStringLiteral("ValidateTrack3 failed at expiry date(YYMM) -YY part:") + cardYearText);
+                log.Error(QStringLiteral("ValidateTrack3 failed at expiry date(YYMM) -YY part:")
+                    + cardYearText);
                 CardInfo.Expired = true;
                 return false;
             }
             if (currentYear == cardYear && today.month() > cardMonth) {
-                log.Error(QStringLiteral("ValidateTrack3 failed at expiry date(YYMM) -MM part:") + cardMonthText);
+                log.Error(QStringLiteral("ValidateTrack3 failed at expiry date(YYMM) -MM part:")
+                    + cardMonthText);
                 CardInfo.Expired = true;
                 return false;
             }
 
             // A failed lookup is no row: the card is refused.
             if (!gSettings.DBConn
-                || !GetRst(*gSettings.DBConn, QStringLiteral("SELECT CARD_IDENTIFIER FROM BIN WHERE CARD_IDENTIFIER = ?"),
-                           { number.left(gSettings.BIN_LENGTH) })) {
-                log.Error(QStringLiteral("ValidateTrack3-PAN failed at retrieving record from database. PAN: ")
-                          + maskCardNumber(number));
+                || !GetRst(*gSettings.DBConn,
+                    QStringLiteral("SELECT CARD_IDENTIFIER FROM BIN WHERE CARD_IDENTIFIER = ?"),
+                    { number.left(gSettings.BIN_LENGTH) })) {
+                log.Error(QStringLiteral(
+                              "ValidateTrack3-PAN failed at retrieving record from database. PAN: ")
+                    + maskCardNumber(number));
                 return false;
             }
             result = CheckInAccNumber(number, CreditCardAccount);
@@ -145,10 +153,12 @@ bool ValidateTrack3(const QString &track3)
                 return false;
             }
             number = field1.mid(8);
-            log.Info(QStringLiteral("PAN: ") + maskCardNumber(number) + QStringLiteral("- HUB/ATM Account Type"));
+            log.Info(QStringLiteral("PAN: ") + maskCardNumber(number)
+                + QStringLiteral("- HUB/ATM Account Type"));
             if (ValidateAcc(number) == QStringLiteral("INVALID")) {
-                log.Error(QStringLiteral("ValidateTrack3 failed at validating PAN via 12121212 method. PAN: ")
-                          + maskCardNumber(number));
+                log.Error(QStringLiteral(
+                              "ValidateTrack3 failed at validating PAN via 12121212 method. PAN: ")
+                    + maskCardNumber(number));
                 return false;
             }
             if (!CheckInAccNumber(number, DemandDepositAccount)) {

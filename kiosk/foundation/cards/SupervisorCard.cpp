@@ -36,7 +36,8 @@ bool ValidateSupervisorCard(const QString &track2)
         const int numberLength = gSettings.CNumber;
         const int expiryLength = gSettings.CExpiry;
         if (numberLength <= 0 || expiryLength < 0 || track2.size() != numberLength + expiryLength) {
-            log.Error(QStringLiteral("Invalid Supervisor Card inserted. Perhaps ATM/Credit/Other card is inserted."));
+            log.Error(QStringLiteral(
+                "Invalid Supervisor Card inserted. Perhaps ATM/Credit/Other card is inserted."));
             return false;
         }
         const QString number = track2.left(numberLength);
@@ -44,7 +45,8 @@ bool ValidateSupervisorCard(const QString &track2)
 
         const QStringList accepted = supervisorCardNumbers(gSettings.CardNumbers);
         if (accepted.isEmpty())
-            log.Error(QStringLiteral("Supervisor Card error : no accepted card numbers are set up."));
+            log.Error(
+                QStringLiteral("Supervisor Card error : no accepted card numbers are set up."));
         if (!accepted.contains(number)) {
             log.Error(QStringLiteral("Supervisor Card error : Invalid card number."));
             return false;

@@ -1,0 +1,230 @@
+#include "kiosk/foundation/accounts/AccountInfoImport.h"
+#include "tests/kiosk/foundation/RulesSite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+namespace {
+
+class AccountInfoImportTest : public RulesSite
+{
+protected:
+    void SetUp() override
+    {
+        RulesSite::SetUp();
+        ASSERT_TRUE(inbox.isValid());
+        insertEarlierRows();
+    }
+
+    // What an earlier import left: two accounts and a card.
+    void insertEarlierRows()
+    {
+        exec(QStringLiteral("INSERT INTO ACCNUMBER VALUES ('123456782001', 'OLD NAME', 'TH', "
+                            "'Z99', '20240101', '')"));
+        exec(QStringLiteral("INSERT INTO ACCNUMBER VALUES ('900000000009', 'GONE ACCOUNT', 'TH', "
+                            "'Z99', '20240101', '')"));
+        exec(QStringLiteral("INSERT INTO ACCNUMBER (ACCNUMBER, NAME, LASTUPDATE) "
+                            "VALUES ('4111112222333344', 'OLD CARDHOLDER', '20240101')"));
+    }
+
+    // The fixture under the name the import takes its kind from.
+    QString deliver(const QString &fixture, const QString &fileName)
+    {
+        const QString target = inbox.filePath(fileName);
+        QFile::remove(target);
+        EXPECT_TRUE(QFile::copy(QStringLiteral(FOUNDATION_FIXTURES) + fixture, target));
+        return target;
+    }
+
+    QString write(const QString &fileName, const QByteArray &content)
+    {
+        QFile file(inbox.filePath(fileName));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return file.fileName();
+    }
+
+    // Every row, in a fixed order, as "number|name|country|officer|update|flag"
+    // with NULL shown as "~".
+    QStringList table()
+    {
+        QStringList rows;
+        Recordset rs = GetRst(db(),
+            QStringLiteral("SELECT ACCNUMBER, NAME, COUNTRY, ACCOFFICERCODE, LASTUPDATE, "
+                           "TRANXFLAG FROM ACCNUMBER ORDER BY ACCNUMBER, rowid"));
+        for (; !rs.EOF_(); rs.MoveNext()) {
+            QStringList row;
+            for (int i = 0; i < 6; ++i)
+                row << (rs.field(i).isNull() ? QStringLiteral("~") : rs.field(i).toString());
+            rows << row.join(QLatin1Char('|'));
+        }
+        return rows;
+    }
+
+    static QString name70(const QString &name) { return name.leftJustified(70); }
+
+    QTemporaryDir inbox;
+};
+
+const QString Success
+    = QStringLiteral("- Update DD or CC Account Information File SUCCESSFULLY!!!");
+
+TEST_F(AccountInfoImportTest, ImportTablePerFileKind)
+{
+    struct Case
+    {
+        const char *fixture;
+        const char *fileName;
+        QStringList rows;
+    };
+    const QList<Case> cases = {
+        { "accounts_full.dat", "ACF20240615.DAT",
+            {
+                "|||||",
+                "123456782001|" + name70("SOMCHAI JAIDEE") + "|TH|A01|20240601| ",
+                "234567891002|" + name70("O'BRIEN TRADING CO") + "|TH|B02|20240602|D",
+                "345678900003|" + name70("LIM WEI") + "|SG|C03|20240603| ",
+                "4111112222333344|OLD CARDHOLDER|~|~|20240101|~",
+                "456789010004|SHORT NAME||||",
+            } },
+        { "cards_full.dat", "CCF20240615.DAT",
+            {
+                "123456782001|OLD NAME|TH|Z99|20240101|",
+                "5500001111222233|" + name70("D'ARCY CARD") + "|~|~|20240602|~",
+                "900000000009|GONE ACCOUNT|TH|Z99|20240101|",
+                "4111112222333344|" + name70("SOMSRI CARDHOLDER") + "|~|~|20240601|~",
+            } },
+        { "accounts_changes.dat", "ACD20240615.DAT",
+            {
+                "123456782001|" + name70("SOMCHAI JAIDEE UPDATED") + "|TH|A09|20240610|D",
+                "4111112222333344|OLD CARDHOLDER|~|~|20240101|~",
+                "567890120005|" + name70("NEW ACCOUNT") + "|TH|A05|20240610| ",
+                "900000000009|GONE ACCOUNT|TH|Z99|20240101|",
+            } },
+        { "cards_changes.dat", "CCD20240615.DAT",
+            {
+                "123456782001|OLD NAME|TH|Z99|20240101|",
+                "4111112222333344|" + name70("SOMSRI RENAMED") + "|~|~|20240610|~",
+                "6011000011112222|" + name70("NEW CARDHOLDER") + "|~|~|20240610|~",
+                "900000000009|GONE ACCOUNT|TH|Z99|20240101|",
+            } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fileName);
+        exec(QStringLiteral("DELETE FROM ACCNUMBER"));
+        insertEarlierRows();
+        takeLog();
+        EXPECT_TRUE(forVellChequeMark(
+            deliver(QString::fromLatin1(c.fixture), QString::fromLatin1(c.fileName))));
+        QStringList expected = c.rows;
+        expected.sort();
+        QStringList actual = table();
+        actual.sort();
+        EXPECT_EQ(actual, expected);
+        EXPECT_TRUE(takeLog().contains(Success));
+    }
+}
+
+TEST_F(AccountInfoImportTest, EmptyFileChangesNothing)
+{
+    const QStringList before = table();
+    for (const QString &name :
+        { QStringLiteral("ACF1.DAT"), QStringLiteral("CCF1.DAT"), QStringLiteral("ACD1.DAT") }) {
+        EXPECT_TRUE(forVellChequeMark(deliver(QStringLiteral("empty.dat"), name)));
+        EXPECT_EQ(table(), before);
+        EXPECT_EQ(takeLog(), QStringList({ Success }));
+    }
+}
+
+TEST_F(AccountInfoImportTest, FileOfNoKnownKindIsRefused)
+{
+    const QStringList before = table();
+    for (const QString &name :
+        { QStringLiteral("acf20240615.DAT"), QStringLiteral("XYZ.DAT"), QStringLiteral("AC") }) {
+        EXPECT_FALSE(forVellChequeMark(deliver(QStringLiteral("accounts_full.dat"), name)));
+        EXPECT_EQ(takeLog(),
+            QStringList(
+                { QStringLiteral("E ") + name.left(3) + QStringLiteral(" - Unknown file type") }));
+    }
+    EXPECT_FALSE(forVellChequeMark(inbox.filePath(QStringLiteral("ACF_MISSING.DAT"))));
+    EXPECT_EQ(takeLog(),
+        QStringList({ QStringLiteral("E ") + inbox.filePath(QStringLiteral("ACF_MISSING.DAT"))
+            + QStringLiteral(" - File not found!!!") }));
+    EXPECT_EQ(table(), before);
+}
+
+TEST_F(AccountInfoImportTest, UnreadableLineLeavesTheTableAsItWas)
+{
+    const QStringList before = table();
+    EXPECT_FALSE(forVellChequeMark(
+        deliver(QStringLiteral("unreadable_line.dat"), QStringLiteral("ACF20240615.DAT"))));
+    EXPECT_EQ(table(), before);
+    const QStringList lines = takeLog();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("E Error Number: ")));
+    EXPECT_TRUE(lines.last().contains(QStringLiteral("Line 2 of ")));
+    EXPECT_TRUE(lines.last().endsWith(QStringLiteral("Procedure: forVellChequeMark")));
+    EXPECT_FALSE(lines.contains(Success));
+}
+
+TEST_F(AccountInfoImportTest, RefusedLineLeavesTheTableAsItWas)
+{
+    exec(QStringLiteral("CREATE TRIGGER refuse_account BEFORE INSERT ON ACCNUMBER WHEN "
+                        "NEW.ACCNUMBER = '567890120005' "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const QStringList before = table();
+    EXPECT_FALSE(forVellChequeMark(
+        deliver(QStringLiteral("accounts_changes.dat"), QStringLiteral("ACD20240615.DAT"))));
+    EXPECT_EQ(table(), before);
+    EXPECT_FALSE(takeLog().contains(Success));
+
+    // The next file is imported normally: nothing of the failed one is left over.
+    EXPECT_TRUE(forVellChequeMark(
+        deliver(QStringLiteral("cards_changes.dat"), QStringLiteral("CCD20240615.DAT"))));
+    EXPECT_EQ(table().size(), before.size() + 1);
+}
+
+TEST_F(AccountInfoImportTest, ChangesFileRepeatingANumberEndsWithItsLastRecord)
+{
+    const QByteArray first
+        = "777777777777" + name70("FIRST").toLatin1() + "TH" + "A01" + "20240601" + " ";
+    const QByteArray second
+        = "777777777777" + name70("SECOND").toLatin1() + "SG" + "A02" + "20240602" + "D";
+    EXPECT_TRUE(forVellChequeMark(write(QStringLiteral("ACD2.DAT"), first + "\n" + second + "\n")));
+    const Recordset rs
+        = GetRst(db(), QStringLiteral("SELECT NAME, COUNTRY FROM ACCNUMBER WHERE ACCNUMBER = ?"),
+            { QStringLiteral("777777777777") });
+    ASSERT_EQ(rs.rowCount(), 1);
+    EXPECT_EQ(rs.field(0).toString().trimmed(), QStringLiteral("SECOND"));
+    EXPECT_EQ(rs.field(1).toString(), QStringLiteral("SG"));
+}
+
+TEST_F(AccountInfoImportTest, LongFileLetsOtherEventsRun)
+{
+    QByteArray content;
+    for (int i = 0; i < 5000; ++i)
+        content += QByteArray::number(100000000000LL + i)
+            + name70(QStringLiteral("HOLDER")).toLatin1() + "TH" + "A01" + "20240601" + " "
+            + "\r\n";
+    const QString path = write(QStringLiteral("ACF3.DAT"), content);
+    const QString other = deliver(QStringLiteral("cards_full.dat"), QStringLiteral("CCF3.DAT"));
+
+    bool timerRan = false;
+    bool secondImport = true;
+    QTimer::singleShot(0, [&] {
+        timerRan = true;
+        // The account timer firing again meanwhile must not start a second import.
+        secondImport = forVellChequeMark(other);
+    });
+    EXPECT_TRUE(forVellChequeMark(path));
+    EXPECT_TRUE(timerRan);
+    EXPECT_FALSE(secondImport);
+    EXPECT_EQ(
+        GetRst(db(), QStringLiteral("SELECT count(*) FROM ACCNUMBER WHERE COUNTRY IS NOT NULL"))
+            .field(0)
+            .toInt(),
+        5000);
+}
+
+} // namespace
