@@ -1,6 +1,11 @@
 #include "kiosk/foundation/TransactionRecords.h"
 
+#include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
+
+#include <QVariant>
 
 TransHeadRecord tr;
 TransResultRecord TransResult;
@@ -23,4 +28,66 @@ void ClearTrans()
 void ClearTransResult()
 {
     TransResult = TransResultRecord {};
+}
+
+namespace {
+
+// An empty date is stored as Null, so a missing one is never taken for a date.
+QVariant dateValue(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+bool run(const QString &sql, const QVariantList &params, const QString &procedure)
+{
+    if (!gSettings.DBConn) {
+        logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), QStringLiteral("The database is not open") }, procedure);
+        return false;
+    }
+    return gSettings.DBConn->execute(sql, params, procedure);
+}
+
+} // namespace
+
+bool InsertTransHead(const TransHeadRecord &rec)
+{
+    return run(QStringLiteral("INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, ATSN, DT, TM, TRANS_NO, "
+                              "ACC_NO, TTL_CHQ, TTL_AMT, TRANS_TYPE, ACC_TYPE, BUSS_DATE, "
+                              "PAN_CARD, REF_NO, CARD_ACCESS, CAS_PRINT, FST_ACCEPT, FST_ATTEMPT, "
+                              "SND_ACCEPT, SND_ATTEMPT, TRD_ACCEPT, TRD_ATTEMPT, "
+                              "CARD_BIN, CARD_ISSUE, CARD_PINRETRY, CARD_EXP, CARD_DDATA, JOX_SENT) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               { rec.strmachid, rec.intheadid, rec.intatsn, dateValue(rec.strdt), dateValue(rec.strtm), rec.inttransno,
+                 rec.straccno, rec.intttlchq, rec.curttlamt, rec.strtranstype, rec.lngacctype,
+                 dateValue(rec.strbussdate), rec.strpancard, rec.strrefno, rec.blncardaccess ? 1 : 0,
+                 rec.blncasprint ? 1 : 0, rec.intfstaccept, rec.intfstattempt, rec.intsndaccept, rec.intsndattempt,
+                 rec.inttrdaccept, rec.inttrdattempt, rec.strcardbin, rec.strcardissue, rec.strcardpinretry,
+                 rec.strcardexp, rec.strcardddata, rec.intjoxsent },
+               QStringLiteral("InsertTransHead"));
+}
+
+bool UpdateTransHead(const TransHeadRecord &rec)
+{
+    return run(QStringLiteral("UPDATE TRANS_HEAD SET ATSN = ?, TRANS_NO = ?, ACC_NO = ?, TTL_CHQ = ?, TTL_AMT = ?, "
+                              "TRANS_TYPE = ?, ACC_TYPE = ?, BUSS_DATE = ?, PAN_CARD = ?, REF_NO = ?, "
+                              "CARD_ACCESS = ?, CAS_PRINT = ?, FST_ACCEPT = ?, FST_ATTEMPT = ?, SND_ACCEPT = ?, "
+                              "SND_ATTEMPT = ?, TRD_ACCEPT = ?, TRD_ATTEMPT = ?, NAR1 = ?, END_TM = ?, JOX_SENT = ? "
+                              "WHERE MACH_ID = ? AND HEAD_ID = ? AND DT = ?"),
+               { rec.intatsn, rec.inttransno, rec.straccno, rec.intttlchq, rec.curttlamt, rec.strtranstype,
+                 rec.lngacctype, dateValue(rec.strbussdate), rec.strpancard, rec.strrefno, rec.blncardaccess ? 1 : 0,
+                 rec.blncasprint ? 1 : 0, rec.intfstaccept, rec.intfstattempt, rec.intsndaccept, rec.intsndattempt,
+                 rec.inttrdaccept, rec.inttrdattempt, rec.strnar1, dateValue(rec.strendtm), rec.intjoxsent,
+                 rec.strmachid, rec.intheadid, rec.strdt },
+               QStringLiteral("UpdateTransHead"));
+}
+
+bool InsertTransDet(const TransDetRow &row)
+{
+    return run(QStringLiteral("INSERT INTO TRANS_DET (MACH_ID, TRANS_NO, DT, SORTER_GROUP, SEQ_NO, BIN_NO, "
+                              "BIN_SEQ_NO, FRONT, REAR, CHQ_NO, CHQ_BANK, CHQ_BRANCH, CHQ_ACC, CHQ_CHECK_DIGIT, "
+                              "CHQ_TRX_CD, MICR, CHQ_TYPE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               { row.MACH_ID, row.TRANS_NO, dateValue(row.DT), row.SORTER_GROUP, row.SEQ_NO, row.BIN_NO,
+                 row.BIN_SEQ_NO, row.FRONT, row.REAR, row.CHQ_NO, row.CHQ_BANK, row.CHQ_BRANCH, row.CHQ_ACC,
+                 row.CHQ_CHECK_DIGIT, row.CHQ_TRX_CD, row.MICR, row.CHQ_TYPE },
+               QStringLiteral("InsertTransDet"));
 }

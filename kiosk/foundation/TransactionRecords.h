@@ -68,6 +68,39 @@ inline const QString OwnBankClearingCode = QStringLiteral("024");
 inline const QString OwnBankCardBin = QStringLiteral("024000");
 inline const QString OtherBankCardBin = QStringLiteral("004000");
 
+// One TRANS_DET row: an accepted cheque. dt is the transaction date "YYYY-MM-DD".
+struct TransDetRow
+{
+    QString MACH_ID;
+    int TRANS_NO = 0;
+    QString DT;
+    QString SORTER_GROUP;
+    qint32 SEQ_NO = 0;
+    int BIN_NO = 0;
+    int BIN_SEQ_NO = 0;
+    QString FRONT;
+    QString REAR;
+    QString CHQ_NO;
+    QString CHQ_BANK;
+    QString CHQ_BRANCH;
+    QString CHQ_ACC;
+    QString CHQ_CHECK_DIGIT;
+    QString CHQ_TRX_CD;
+    QString MICR;
+    QString CHQ_TYPE;
+};
+
+// The writers report whether the row was written; a failure has its error
+// entry already, and the caller decides what the transaction does next.
+
+// Inserts the TRANS_HEAD row of the record (not END_TM and NAR1). A key that
+// exists already fails and leaves that row as it was.
+bool InsertTransHead(const TransHeadRecord &rec);
+// Updates the row of the record's MACH_ID, HEAD_ID and DT (not the key, TM or
+// the card columns). No matching row changes nothing and is not a failure.
+bool UpdateTransHead(const TransHeadRecord &rec);
+bool InsertTransDet(const TransDetRow &row);
+
 // Resets tr, SorterGroup, ChequeSeqNos and ChequeTexts.
 void ClearTrans();
 // Resets TransResult (its success flag becomes true).

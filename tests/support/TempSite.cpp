@@ -1,6 +1,7 @@
 #include "tests/support/TempSite.h"
 
 #include "ini_component/IniFile.h"
+#include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
@@ -24,6 +25,7 @@ TempSite::~TempSite()
     TimerSeconds = SystemTimerSeconds {};
     tr = TransHeadRecord {};
     TransResult = TransResultRecord {};
+    gCounters = CounterState {};
 }
 
 QString TempSite::path() const

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+// The kiosk's numbering series. Persistent values live in KEYSEQ; a number
+// that cannot be read or stored is refused (nullopt), never guessed, so no
+// number is handed out twice.
+
+// In-memory counters of the run.
+struct CounterState
+{
+    QString seqPrefix; // the sorter group handed out with each sequence number; "00" offline
+    qint32 rangeMin = 0;
+    qint32 rangeMax = 0;
+    qint32 nextSeq = 0;
+    qint32 currSeq = 0;
+    int atsn = 0; // positive online, zero or negative offline
+};
+
+extern CounterState gCounters;
+
+// With state "NEW": the next transaction number of the business date
+// ("YYYY-MM-DD"), restarting at 1 for each new business date; any other
+// state gives 0 and changes nothing. nullopt when it cannot be read or stored.
+std::optional<int> GetTransNo(const QString &bussDate, const QString &state);
+bool SetTransNoSeq(int n);
+
+// The next HEAD_ID of the machine and date ("YYYY-MM-DD"): 1 for a date
+// without transactions. nullopt when the query fails.
+std::optional<int> GetNextHeadId(const QString &machId, const QString &dt);
+
+// "YYYYMMDD" + the trimmed machine id + the transaction number as six digits at least.
+QString MakeTransRef(const QString &machId, const QDate &date, int transNo);
+
+// With state "NEW" advances to the next cheque sequence number (steps of 10,
+// wrapping from the range maximum to its minimum) and stores it; any other
+// state repeats the current one. prefix receives the sequence prefix.
+// nullopt when no range is set or the number cannot be stored.
+std::optional<qint32> GetSeqNo(QString *prefix, const QString &state);
+// Sets prefix and range and places the next number 900 past the stored (or
+// seed) value; false for bounds that are not multiples of 10 or a value
+// outside the range.
+bool InitSeqNo(const QString &prefix, qint32 minimum, qint32 maximum, qint32 seed);
+bool SaveSeqNo(qint32 n);
+
+// The audit number of a host request: online, mode 1 first steps it (1..999);
+// offline it counts the stored offline counter down (0 .. -1000) and gives 0.
+int GetATSN(int mode);
+void SetATSN(int n);
+bool SaveATSN(int n);
+
+// Offline start: the ATSN from its stored counter and the offline sequence range.
+void SetOfflineModeKey();
