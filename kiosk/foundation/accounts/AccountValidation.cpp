@@ -5,6 +5,7 @@
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/cards/CardInfo.h"
+#include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/cards/CardMask.h"
 #include "kiosk/foundation/frmLogger.h"
 
@@ -79,7 +80,7 @@ bool CheckInAccNumber(const QString &accNo, int kind)
     try {
         CardInfo.NoAccess = false;
         Database &db = connection();
-        const QString masked = maskCardNumber(accNo);
+        const QString masked = MaskCardNumber(accNo);
 
         const Recordset any = GetRst(
             db, QStringLiteral("SELECT NAME FROM ACCNUMBER WHERE ACCNUMBER = ?"), { accNo });

@@ -2,12 +2,6 @@
 
 #include <QString>
 
-// Card and account numbers and holder names only ever reach a log or the
-// journal in these forms.
-
-// The first six and last four characters, the rest as "*". A number too
-// short to keep ten characters shows only its last four.
-QString maskCardNumber(const QString &number);
-
-// The first letter of each word, the rest as "*".
+// A holder name as it may appear in a log: the first letter of each word, the
+// rest as "*". Card numbers are masked with MaskCardNumber (TextFunctions.h).
 QString maskHolderName(const QString &name);

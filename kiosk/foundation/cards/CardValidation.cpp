@@ -5,6 +5,7 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/accounts/AccountValidation.h"
 #include "kiosk/foundation/cards/CardInfo.h"
+#include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/cards/CardMask.h"
 #include "kiosk/foundation/cards/SupervisorCard.h"
 #include "kiosk/foundation/frmLogger.h"
@@ -61,7 +62,7 @@ QString checkSecondaryAccount(int index, int type, const QString &field, bool &h
     hasSan = true;
     const QString number = field;
     if (number.size() == gSettings.HUB_ATM && number != NoSecondaryAccount) {
-        log.Info(name + QStringLiteral(": ") + maskCardNumber(number)
+        log.Info(name + QStringLiteral(": ") + MaskCardNumber(number)
             + QStringLiteral(" - HUB/ATM Account Type"));
         if (ValidateAcc(number) == QStringLiteral("INVALID"))
             log.Error(QStringLiteral("ValidateTrack3 failed at validating ") + name
@@ -114,7 +115,7 @@ bool ValidateTrack3(const QString &track3)
                 log.Info(QStringLiteral("PAN Error (Credit Card)"));
                 return false;
             }
-            log.Info(QStringLiteral("PAN: ") + maskCardNumber(number)
+            log.Info(QStringLiteral("PAN: ") + MaskCardNumber(number)
                 + QStringLiteral(" - Credit Card Account Type"));
 
             const QString cardYearText = CardInfo.Expiry.left(2);
@@ -143,7 +144,7 @@ bool ValidateTrack3(const QString &track3)
                     { number.left(gSettings.BIN_LENGTH) })) {
                 log.Error(QStringLiteral(
                               "ValidateTrack3-PAN failed at retrieving record from database. PAN: ")
-                    + maskCardNumber(number));
+                    + MaskCardNumber(number));
                 return false;
             }
             result = CheckInAccNumber(number, CreditCardAccount);
@@ -153,12 +154,12 @@ bool ValidateTrack3(const QString &track3)
                 return false;
             }
             number = field1.mid(8);
-            log.Info(QStringLiteral("PAN: ") + maskCardNumber(number)
+            log.Info(QStringLiteral("PAN: ") + MaskCardNumber(number)
                 + QStringLiteral("- HUB/ATM Account Type"));
             if (ValidateAcc(number) == QStringLiteral("INVALID")) {
                 log.Error(QStringLiteral(
                               "ValidateTrack3 failed at validating PAN via 12121212 method. PAN: ")
-                    + maskCardNumber(number));
+                    + MaskCardNumber(number));
                 return false;
             }
             if (!CheckInAccNumber(number, DemandDepositAccount)) {

@@ -279,19 +279,11 @@ TEST_F(CardValidationTest, CardNumbersAndNamesNeverReachTheLogInTheClear)
     EXPECT_TRUE(all.contains(QStringLiteral("Acc Holder Name: S****** J*****")));
 }
 
-TEST(CardMaskTest, KeepsOnlyTheFirstSixAndLastFour)
+TEST(CardMaskTest, HolderNamesKeepOnlyTheirInitials)
 {
-    const QList<std::pair<QString, QString>> cases = {
-        { "4111112222333344", "411111******3344" },
-        { "123456782001", "123456**2001" },
-        { "1234567890", "******7890" },
-        { "12345", "*2345" },
-        { "1234", "****" },
-        { "", "" },
-    };
-    for (const auto &[number, masked] : cases)
-        EXPECT_EQ(maskCardNumber(number), masked) << number.toStdString();
     EXPECT_EQ(maskHolderName(QStringLiteral(" LIM  WEI ")), QStringLiteral("L**  W**"));
+    EXPECT_EQ(maskHolderName(QStringLiteral("O'BRIEN")), QStringLiteral("O******"));
+    EXPECT_EQ(maskHolderName(QString()), QString());
 }
 
 } // namespace
