@@ -1,0 +1,256 @@
+#include "kiosk/foundation/PocketBookkeeping.h"
+
+#include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/frmLogger.h"
+
+std::array<int, 7> DeviceStatus {};
+int CurrentBin = 0;
+int CurrentBinCount = 0;
+bool blnAllBinFull = false;
+bool blnRetBinFull = false;
+
+namespace {
+
+constexpr int RetractBin = 0;
+constexpr int FirstPocket = 1;
+constexpr int LastPocket = 4;
+constexpr int UnusedDigit = 5;
+constexpr int RetractDigit = 6;
+
+Database &connection()
+{
+    if (!gSettings.DBConn)
+        throw ZarnError(3704, QStringLiteral("ZarnKiosk"), QStringLiteral("The database is not open."));
+    return *gSettings.DBConn;
+}
+
+// A query that fails is a failure of the procedure, never an empty result.
+Recordset checkedQuery(const QString &sql, const QVariantList &params = {})
+{
+    Recordset rs = GetRst(connection(), sql, params);
+    if (rs.isFailed())
+        throw ZarnError(3021, QStringLiteral("SQLite"), rs.error());
+    return rs;
+}
+
+void checkedExecute(const QString &sql, const QVariantList &params, const QString &procedure)
+{
+    if (!connection().execute(sql, params, procedure))
+        throw ZarnError(3021, QStringLiteral("SQLite"), QStringLiteral("Statement failed: ") + sql);
+}
+
+struct PocketLimits
+{
+    int pocket = 0;
+    int retract = 0;
+};
+
+// The pocket and retract-bin limits of the system parameters. Unreadable
+// limits are 0, so every pocket that holds a cheque counts as full.
+PocketLimits pocketLimits()
+{
+    const Recordset rs = checkedQuery(QStringLiteral("SELECT BIN_THRESHOLD, RETRACT_BIN FROM SYSTEM_PARAM"));
+    if (!rs.hasRows())
+        return {};
+    return { rs[QStringLiteral("BIN_THRESHOLD")].toInt(), rs[QStringLiteral("RETRACT_BIN")].toInt() };
+}
+
+void reportPocketFull(int binNo)
+{
+    const QString code = QString::number(2230 + binNo - 1);
+    frmLogger::instance().Warn(QStringLiteral("Exception OEX H ") + code);
+}
+
+int statusDigit(int binNo)
+{
+    return binNo; // digits 2 to 5 follow the printer's digit 1
+}
+
+} // namespace
+
+bool isBinFull(int binNo)
+{
+    try {
+        const Recordset rs = checkedQuery(QStringLiteral("SELECT BIN_FULL FROM CHQBIN WHERE BIN_NO = ?"), { binNo });
+        if (!rs.hasRows())
+            throw ZarnError(3021, QStringLiteral("SQLite"), QStringLiteral("No CHQBIN row for bin ") + QString::number(binNo));
+        if (rs[QStringLiteral("BIN_FULL")].toInt() != 0) {
+            frmLogger::instance().Error(QStringLiteral("Bin#%1 is full (software).").arg(binNo));
+            return true;
+        }
+        frmLogger::instance().Info(QStringLiteral("Bin#%1 is NOT full (software).").arg(binNo));
+        return false;
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("isBinFull"));
+        return true;
+    }
+}
+
+int SortBinArrangement(const QString &bankCode)
+{
+    try {
+        QString code = bankCode.trimmed();
+        bool numeric = false;
+        const qlonglong number = code.toLongLong(&numeric);
+        if (numeric && number >= 0)
+            code = QString::number(number).rightJustified(3, QLatin1Char('0'));
+
+        if (code == OwnBankClearingCode) {
+            if (!isBinFull(1))
+                return 1;
+            // Own-bank cheques overflow into pocket 4, but never into a full
+            // one while another pocket still has room.
+            if (!isBinFull(4))
+                return 4;
+            if (!isBinFull(2))
+                return 2;
+            if (!isBinFull(3))
+                return 3;
+            return 4;
+        }
+        if (!isBinFull(2))
+            return 2;
+        if (!isBinFull(3))
+            return 3;
+        return 4;
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("SortBinArrangement"));
+        return 4;
+    }
+}
+
+void GetBinStatus()
+{
+    try {
+        blnAllBinFull = true;
+        DeviceStatus[UnusedDigit] = 0;
+        // A pocket that the table does not report stays counted as full.
+        for (int bin = FirstPocket; bin <= LastPocket; ++bin)
+            DeviceStatus[statusDigit(bin)] = 1;
+
+        const PocketLimits limits = pocketLimits();
+        Recordset rs = checkedQuery(QStringLiteral("SELECT BIN_NO, CHQ_NO, BIN_FULL FROM CHQBIN WHERE BIN_NO <> 0 "
+                                                   "ORDER BY CHQ_NO DESC, BIN_NO ASC"));
+        for (; !rs.EOF_(); rs.MoveNext()) {
+            const int bin = rs[QStringLiteral("BIN_NO")].toInt();
+            const int count = rs[QStringLiteral("CHQ_NO")].toInt();
+            const bool markedFull = rs[QStringLiteral("BIN_FULL")].toInt() != 0;
+            if (bin < FirstPocket || bin > LastPocket)
+                continue;
+            if (!markedFull && count <= limits.pocket) {
+                if (blnAllBinFull) {
+                    blnAllBinFull = false;
+                    CurrentBin = bin;
+                    CurrentBinCount = count;
+                }
+                DeviceStatus[statusDigit(bin)] = 0;
+            } else {
+                MarkBinFull(bin);
+                reportPocketFull(bin);
+                DeviceStatus[statusDigit(bin)] = 1;
+            }
+        }
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("GetBinStatus"));
+    }
+}
+
+void RefreshBinInfo()
+{
+    try {
+        blnAllBinFull = true;
+        const PocketLimits limits = pocketLimits();
+        Recordset rs = checkedQuery(QStringLiteral("SELECT BIN_NO, CHQ_NO FROM CHQBIN WHERE BIN_NO <> 0 AND BIN_FULL = 0 "
+                                                   "ORDER BY CHQ_NO DESC, BIN_NO ASC"));
+        for (; !rs.EOF_(); rs.MoveNext()) {
+            const int bin = rs[QStringLiteral("BIN_NO")].toInt();
+            const int count = rs[QStringLiteral("CHQ_NO")].toInt();
+            if (bin < FirstPocket || bin > LastPocket)
+                continue;
+            if (count <= limits.pocket) {
+                blnAllBinFull = false;
+                CurrentBin = bin;
+                CurrentBinCount = count;
+                return;
+            }
+            MarkBinFull(bin);
+            reportPocketFull(bin);
+        }
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("RefreshBinInfo"));
+    }
+}
+
+bool RetractBinInfo(int &count)
+{
+    try {
+        blnRetBinFull = true;
+        DeviceStatus[RetractDigit] = 1;
+        const PocketLimits limits = pocketLimits();
+        const Recordset rs = checkedQuery(QStringLiteral("SELECT CHQ_NO FROM CHQBIN WHERE BIN_NO = ?"), { RetractBin });
+        if (!rs.hasRows())
+            throw ZarnError(3021, QStringLiteral("SQLite"), QStringLiteral("No CHQBIN row for the retract bin"));
+        count = rs[QStringLiteral("CHQ_NO")].toInt();
+        if (count <= limits.retract) {
+            DeviceStatus[RetractDigit] = 0;
+            blnRetBinFull = false;
+        } else {
+            MarkBinFull(RetractBin);
+        }
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("RetractBinInfo"));
+    }
+    return blnRetBinFull;
+}
+
+void MarkBinFull(int binNo)
+{
+    try {
+        checkedExecute(QStringLiteral("UPDATE CHQBIN SET BIN_FULL = 1 WHERE BIN_NO = ?"), { binNo },
+                       QStringLiteral("MarkBinFull"));
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("MarkBinFull"));
+    }
+}
+
+void BinIsClear(const QString &binNo)
+{
+    try {
+        if (binNo.trimmed().isEmpty()) {
+            checkedExecute(QStringLiteral("UPDATE CHQBIN SET CHQ_NO = 0, BIN_FULL = 0 WHERE BIN_NO <> 0"), {},
+                           QStringLiteral("BinIsClear"));
+            return;
+        }
+        bool ok = false;
+        const int bin = binNo.trimmed().toInt(&ok);
+        if (!ok)
+            throw ZarnError(13, QStringLiteral("ZarnKiosk"), QStringLiteral("Type mismatch: ") + binNo);
+        checkedExecute(QStringLiteral("UPDATE CHQBIN SET CHQ_NO = 0, BIN_FULL = 0 WHERE BIN_NO = ?"), { bin },
+                       QStringLiteral("BinIsClear"));
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("BinIsClear"));
+    }
+}
+
+void UpdateBin(int binNo, int count)
+{
+    try {
+        checkedExecute(QStringLiteral("UPDATE CHQBIN SET CHQ_NO = CHQ_NO + ? WHERE BIN_NO = ?"), { count, binNo },
+                       QStringLiteral("UpdateBin"));
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("UpdateBin"));
+    }
+}
+
+void AddToRetractBin(int count)
+{
+    UpdateBin(RetractBin, count);
+}
+
+void AddToCurrentBin()
+{
+    UpdateBin(CurrentBin, 1);
+    ++CurrentBinCount;
+}

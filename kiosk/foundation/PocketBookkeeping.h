@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+
+// The cheque scanner's four sorting pockets (1 to 4) and the retract bin (0),
+// counted in table CHQBIN. A pocket whose state cannot be read counts as full.
+
+// The bank's own clearing code: its cheques go to pocket 1.
+inline const QString OwnBankClearingCode = QStringLiteral("024");
+
+// Seven one-digit values sent in every host request: printer state, pockets
+// 1 to 4 full, a field always 0, retract bin full.
+extern std::array<int, 7> DeviceStatus;
+extern int CurrentBin;
+extern int CurrentBinCount;
+extern bool blnAllBinFull;
+extern bool blnRetBinFull;
+
+// The pocket for a cheque drawn on the given bank.
+int SortBinArrangement(const QString &bankCode);
+// Whether the pocket is marked full; true when that cannot be read.
+bool isBinFull(int binNo);
+// Checks pockets 1 to 4 against the limit and chooses the current pocket.
+void GetBinStatus();
+// Chooses a new current pocket among those not yet marked full.
+void RefreshBinInfo();
+// The retract bin's count; whether it is full.
+bool RetractBinInfo(int &count);
+void MarkBinFull(int binNo);
+// Empties one pocket, or with an empty text all four (never the retract bin).
+void BinIsClear(const QString &binNo = QString());
+void UpdateBin(int binNo, int count);
+void AddToRetractBin(int count);
+void AddToCurrentBin();
