@@ -2,7 +2,10 @@
 
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/frmLogger.h"
 
 std::array<int, 7> DeviceStatus {};
@@ -41,26 +44,10 @@ void checkedExecute(const QString &sql, const QVariantList &params, const QStrin
         throw ZarnError(3021, QStringLiteral("SQLite"), QStringLiteral("Statement failed: ") + sql);
 }
 
-struct PocketLimits
-{
-    int pocket = 0;
-    int retract = 0;
-};
-
-// The pocket and retract-bin limits of the system parameters. Unreadable
-// limits are 0, so every pocket that holds a cheque counts as full.
-PocketLimits pocketLimits()
-{
-    const Recordset rs = checkedQuery(QStringLiteral("SELECT BIN_THRESHOLD, RETRACT_BIN FROM SYSTEM_PARAM"));
-    if (!rs.hasRows())
-        return {};
-    return { rs[QStringLiteral("BIN_THRESHOLD")].toInt(), rs[QStringLiteral("RETRACT_BIN")].toInt() };
-}
-
+// A pocket found over its limit or marked full is reported to the host.
 void reportPocketFull(int binNo)
 {
-    const QString code = QString::number(2230 + binNo - 1);
-    frmLogger::instance().Warn(QStringLiteral("Exception OEX H ") + code);
+    LogException(QStringLiteral("OEX"), QStringLiteral("H"), QString::number(2230 + binNo - 1), QString());
 }
 
 int statusDigit(int binNo)
@@ -130,7 +117,6 @@ void GetBinStatus()
         for (int bin = FirstPocket; bin <= LastPocket; ++bin)
             DeviceStatus[statusDigit(bin)] = 1;
 
-        const PocketLimits limits = pocketLimits();
         Recordset rs = checkedQuery(QStringLiteral("SELECT BIN_NO, CHQ_NO, BIN_FULL FROM CHQBIN WHERE BIN_NO <> 0 "
                                                    "ORDER BY CHQ_NO DESC, BIN_NO ASC"));
         for (; !rs.EOF_(); rs.MoveNext()) {
@@ -139,7 +125,7 @@ void GetBinStatus()
             const bool markedFull = rs[QStringLiteral("BIN_FULL")].toInt() != 0;
             if (bin < FirstPocket || bin > LastPocket)
                 continue;
-            if (!markedFull && count <= limits.pocket) {
+            if (!markedFull && count <= SP.intBinThreshold) {
                 if (blnAllBinFull) {
                     blnAllBinFull = false;
                     CurrentBin = bin;
@@ -161,7 +147,6 @@ void RefreshBinInfo()
 {
     try {
         blnAllBinFull = true;
-        const PocketLimits limits = pocketLimits();
         Recordset rs = checkedQuery(QStringLiteral("SELECT BIN_NO, CHQ_NO FROM CHQBIN WHERE BIN_NO <> 0 AND BIN_FULL = 0 "
                                                    "ORDER BY CHQ_NO DESC, BIN_NO ASC"));
         for (; !rs.EOF_(); rs.MoveNext()) {
@@ -169,7 +154,7 @@ void RefreshBinInfo()
             const int count = rs[QStringLiteral("CHQ_NO")].toInt();
             if (bin < FirstPocket || bin > LastPocket)
                 continue;
-            if (count <= limits.pocket) {
+            if (count <= SP.intBinThreshold) {
                 blnAllBinFull = false;
                 CurrentBin = bin;
                 CurrentBinCount = count;
@@ -188,12 +173,11 @@ bool RetractBinInfo(int &count)
     try {
         blnRetBinFull = true;
         DeviceStatus[RetractDigit] = 1;
-        const PocketLimits limits = pocketLimits();
         const Recordset rs = checkedQuery(QStringLiteral("SELECT CHQ_NO FROM CHQBIN WHERE BIN_NO = ?"), { RetractBin });
         if (!rs.hasRows())
             throw ZarnError(3021, QStringLiteral("SQLite"), QStringLiteral("No CHQBIN row for the retract bin"));
         count = rs[QStringLiteral("CHQ_NO")].toInt();
-        if (count <= limits.retract) {
+        if (count <= SP.intRetractBin) {
             DeviceStatus[RetractDigit] = 0;
             blnRetBinFull = false;
         } else {

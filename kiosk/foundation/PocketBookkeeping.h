@@ -7,9 +7,6 @@
 // The cheque scanner's four sorting pockets (1 to 4) and the retract bin (0),
 // counted in table CHQBIN. A pocket whose state cannot be read counts as full.
 
-// The bank's own clearing code: its cheques go to pocket 1.
-inline const QString OwnBankClearingCode = QStringLiteral("024");
-
 // Seven one-digit values sent in every host request: printer state, pockets
 // 1 to 4 full, a field always 0, retract bin full.
 extern std::array<int, 7> DeviceStatus;

@@ -1,10 +1,11 @@
 #include "kiosk/devices/scanner/frmScanner.h"
 
 #include "kiosk/devices/scanner/ScannerStatusWord.h"
-#include "kiosk/devices/scanner/ScannerTransactionData.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -292,12 +293,12 @@ void frmScanner::SetTimeouts()
                 throw ZarnError(6, QStringLiteral("frmDAV"), QStringLiteral("Overflow"));
             return value;
         };
-        const int insertion = scannerTimerSeconds(QStringLiteral("100B"));
+        const int insertion = TimerSeconds[QStringLiteral("100B")];
         if (insertion > 0) {
             t1 = tenths(insertion);
-            t2 = tenths(scannerTimerSeconds(QStringLiteral("100D")));
+            t2 = tenths(TimerSeconds[QStringLiteral("100D")]);
         }
-        const int withdrawal = scannerTimerSeconds(QStringLiteral("100C"));
+        const int withdrawal = TimerSeconds[QStringLiteral("100C")];
         if (withdrawal > 0)
             t3 = tenths(withdrawal);
         m_link.SendRaw(QStringLiteral("@S_TO,%1,%2,%3\r\n").arg(t1).arg(t2).arg(t3));
@@ -359,7 +360,7 @@ void frmScanner::Sort(int bin)
 void frmScanner::Stamp()
 {
     int position = m_settings.drumPosition;
-    if (!scannerFrontCrossing() && WhichSource != 2)
+    if (!SP.blnFrontCrossing && WhichSource != 2)
         position = 0;
     else if (position == 0)
         position = 80;
@@ -406,7 +407,7 @@ QString frmScanner::imageBaseName(const QDate &date, const QString &transNo, con
 
 bool frmScanner::UpdateFileNames()
 {
-    const QString transNo = QString::number(scannerTransNo()).rightJustified(6, QLatin1Char('0'));
+    const QString transNo = QString::number(::tr.inttransno).rightJustified(6, QLatin1Char('0'));
     if (transNo != strLastTransNo)
         intImageSeq = 0;
     strLastTransNo = transNo;
@@ -417,7 +418,7 @@ bool frmScanner::UpdateFileNames()
         return false;
     }
     ++intImageSeq;
-    const QString machineId = scannerMachineId();
+    const QString machineId = ::tr.strmachid;
     FrontName = imageBaseName(Clock::instance().today(), strLastTransNo, machineId, QLatin1Char('F'), intImageSeq);
     RearName = imageBaseName(Clock::instance().today(), strLastTransNo, machineId, QLatin1Char('R'), intImageSeq);
     const QString folder = gSettings.ChqImgPath + ImagesPath + QLatin1Char('/');

@@ -1,0 +1,70 @@
+// scanner-sim: the cheque scanner simulator for the demo.
+//
+//   scanner-sim --scenario FILE [--port N] [--listen ADDRESS] [--serial LINK]
+//
+// Listens on ADDRESS:N (default 127.0.0.1, port 9023) for the kiosk's
+// scanner link, or, with --serial, makes a pseudo-terminal and a symbolic
+// link LINK to it for the kiosk's serial port. The scenario (JSON) says
+// which cheques are fed and which faults happen; see ScannerScenario.h.
+#include "sim/scanner/ScannerSimulator.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QTextStream>
+
+int main(int argc, char *argv[])
+{
+    // Images are drawn without a screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("scanner-sim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Cheque scanner simulator"));
+    parser.addHelpOption();
+    parser.addOption({ QStringLiteral("scenario"), QStringLiteral("Scenario file (JSON)."), QStringLiteral("file") });
+    parser.addOption({ QStringLiteral("port"), QStringLiteral("TCP port (default 9023)."), QStringLiteral("port"),
+                       QStringLiteral("9023") });
+    parser.addOption({ QStringLiteral("listen"), QStringLiteral("Address to listen on (default 127.0.0.1)."),
+                       QStringLiteral("address"), QStringLiteral("127.0.0.1") });
+    parser.addOption({ QStringLiteral("serial"), QStringLiteral("Serve a pseudo-terminal linked at this path."),
+                       QStringLiteral("link") });
+    parser.process(app);
+
+    QTextStream err(stderr);
+    ScannerScenario scenario;
+    if (parser.isSet(QStringLiteral("scenario"))) {
+        QString error;
+        scenario = ScannerScenario::fromFile(parser.value(QStringLiteral("scenario")), &error);
+        if (!error.isEmpty()) {
+            err << "scanner-sim: " << error << Qt::endl;
+            return 2;
+        }
+    }
+
+    ScannerSimulator simulator;
+    simulator.setScenario(scenario);
+    if (parser.isSet(QStringLiteral("serial"))) {
+        if (!simulator.openSerial()) {
+            err << "scanner-sim: cannot open a pseudo-terminal" << Qt::endl;
+            return 1;
+        }
+        if (!simulator.linkSerial(parser.value(QStringLiteral("serial")))) {
+            err << "scanner-sim: cannot link " << parser.value(QStringLiteral("serial")) << Qt::endl;
+            return 1;
+        }
+        err << "scanner-sim: serial line " << simulator.serialPath() << Qt::endl;
+    } else {
+        const QHostAddress address(parser.value(QStringLiteral("listen")));
+        const quint16 port = quint16(parser.value(QStringLiteral("port")).toUInt());
+        if (!simulator.listen(address, port)) {
+            err << "scanner-sim: cannot listen on " << address.toString() << ":" << port << Qt::endl;
+            return 1;
+        }
+        err << "scanner-sim: listening on " << address.toString() << ":" << simulator.port() << Qt::endl;
+    }
+    QObject::connect(&simulator, &ScannerSimulator::commandReceived, &app,
+                     [&err](const QString &verb) { err << "scanner-sim: " << verb << Qt::endl; });
+    return app.exec();
+}
