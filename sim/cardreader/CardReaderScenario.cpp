@@ -103,6 +103,10 @@ bool parseLine(const QString &line, Step *step, QString *why)
         int next = 0;
         if (verb == QLatin1String("jam")) {
             step->fault = CardReaderSim::Fault::Jam;
+            if (args.isEmpty()) {
+                *why = QStringLiteral("jam needs a command");
+                return false;
+            }
         } else if (args.isEmpty() || !parseFault(args[next++], &step->fault)) {
             *why = QStringLiteral("unknown fault kind");
             return false;

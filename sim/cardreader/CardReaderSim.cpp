@@ -172,6 +172,7 @@ void CardReaderSim::onByte(quint8 byte)
     if (m_inFrame.isEmpty()) {
         if (byte == Ack) {
             ++m_acks;
+            m_lastReplyText.clear(); // delivered: nothing to send again
         } else if (byte == Nak) {
             ++m_naks;
             if (!m_lastReplyText.isEmpty())

@@ -107,7 +107,7 @@ private:
     // Receiving.
     QByteArray m_inFrame;
     int m_expected = -1;
-    // The last reply, for a NAK to have it again.
+    // The last reply until it is acknowledged, for a NAK to have it again.
     QByteArray m_lastReplyText;
     Command m_lastCommand = Command::Unknown;
 
