@@ -1,0 +1,185 @@
+#include "sim/certs/TestCertificates.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <memory>
+
+namespace {
+struct KeyFree
+{
+    void operator()(EVP_PKEY *key) const { EVP_PKEY_free(key); }
+};
+struct CertFree
+{
+    void operator()(X509 *cert) const { X509_free(cert); }
+};
+using KeyPtr = std::unique_ptr<EVP_PKEY, KeyFree>;
+using CertPtr = std::unique_ptr<X509, CertFree>;
+
+KeyPtr newKey()
+{
+    return KeyPtr(EVP_EC_gen("P-256"));
+}
+
+bool addExtension(X509 *cert, X509 *issuer, int nid, const QByteArray &value)
+{
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, issuer, cert, nullptr, nullptr, 0);
+    X509_EXTENSION *extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value.constData());
+    if (!extension)
+        return false;
+    const bool added = X509_add_ext(cert, extension, -1) == 1;
+    X509_EXTENSION_free(extension);
+    return added;
+}
+
+CertPtr newCertificate(EVP_PKEY *key, const QString &commonName, int validDays)
+{
+    CertPtr cert(X509_new());
+    if (!cert)
+        return {};
+    X509_set_version(cert.get(), 2);
+    unsigned char serial[16];
+    RAND_bytes(serial, sizeof serial);
+    serial[0] &= 0x7F;
+    BIGNUM *number = BN_bin2bn(serial, sizeof serial, nullptr);
+    BN_to_ASN1_INTEGER(number, X509_get_serialNumber(cert.get()));
+    BN_free(number);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), long(validDays) * 86400);
+    X509_set_pubkey(cert.get(), key);
+    X509_NAME *name = X509_get_subject_name(cert.get());
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>("Kelv"), -1, -1, 0);
+    const QByteArray cn = commonName.toUtf8();
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>(cn.constData()),
+                               -1, -1, 0);
+    return cert;
+}
+
+bool sign(X509 *cert, X509 *issuer, EVP_PKEY *issuerKey)
+{
+    X509_set_issuer_name(cert, X509_get_subject_name(issuer));
+    return X509_sign(cert, issuerKey, EVP_sha256()) > 0;
+}
+
+bool writeFile(const QString &path, const QByteArray &data, QFileDevice::Permissions permissions = {})
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size())
+        return false;
+    if (permissions)
+        file.setPermissions(permissions);
+    return true;
+}
+
+QByteArray certPem(X509 *cert)
+{
+    BIO *bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_X509(bio, cert);
+    char *data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    QByteArray pem(data, static_cast<qsizetype>(size));
+    BIO_free(bio);
+    return pem;
+}
+
+QByteArray keyPem(EVP_PKEY *key)
+{
+    BIO *bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
+    char *data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    QByteArray pem(data, static_cast<qsizetype>(size));
+    BIO_free(bio);
+    return pem;
+}
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+} // namespace
+
+QString TestCertificates::hostCertPath(const QString &certFolder)
+{
+    return QDir(certFolder).filePath(QStringLiteral("sim/host-cert.pem"));
+}
+
+QString TestCertificates::hostKeyPath(const QString &certFolder)
+{
+    return QDir(certFolder).filePath(QStringLiteral("sim/host-key.pem"));
+}
+
+QString TestCertificates::clientCaPath(const QString &certFolder)
+{
+    return QDir(certFolder).filePath(QStringLiteral("sim/client-ca.pem"));
+}
+
+bool TestCertificates::create(const QString &certFolder, QString *error, const TestCertificateOptions &options)
+{
+    if (!QDir().mkpath(QDir(certFolder).filePath(QStringLiteral("sim"))))
+        return fail(error, QStringLiteral("Cannot create the certificate folder ") + certFolder);
+
+    KeyPtr caKey = newKey();
+    KeyPtr hostKey = newKey();
+    KeyPtr machineKey = newKey();
+    if (!caKey || !hostKey || !machineKey)
+        return fail(error, QStringLiteral("Cannot make a key"));
+
+    CertPtr ca = newCertificate(caKey.get(), options.caName, options.validDays);
+    if (!ca)
+        return fail(error, QStringLiteral("Cannot make the CA certificate"));
+    X509_set_issuer_name(ca.get(), X509_get_subject_name(ca.get()));
+    bool ok = addExtension(ca.get(), ca.get(), NID_basic_constraints, "critical,CA:TRUE")
+        && addExtension(ca.get(), ca.get(), NID_key_usage, "critical,keyCertSign,cRLSign")
+        && addExtension(ca.get(), ca.get(), NID_subject_key_identifier, "hash")
+        && sign(ca.get(), ca.get(), caKey.get());
+
+    QStringList altNames;
+    for (const QString &name : options.hostNames)
+        altNames << QStringLiteral("DNS:") + name;
+    for (const QString &address : options.hostAddresses)
+        altNames << QStringLiteral("IP:") + address;
+    const QString hostName = options.hostNames.value(0, options.hostAddresses.value(0));
+    CertPtr host = newCertificate(hostKey.get(), hostName, options.validDays);
+    ok = ok && host && addExtension(host.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE")
+        && addExtension(host.get(), ca.get(), NID_key_usage, "critical,digitalSignature")
+        && addExtension(host.get(), ca.get(), NID_ext_key_usage, "serverAuth")
+        && (altNames.isEmpty() || addExtension(host.get(), ca.get(), NID_subject_alt_name, altNames.join(u',').toLatin1()))
+        && addExtension(host.get(), ca.get(), NID_authority_key_identifier, "keyid")
+        && sign(host.get(), ca.get(), caKey.get());
+
+    CertPtr machine = newCertificate(machineKey.get(), options.machineSubject, options.machineValidDays);
+    ok = ok && machine && addExtension(machine.get(), ca.get(), NID_basic_constraints, "critical,CA:FALSE")
+        && addExtension(machine.get(), ca.get(), NID_key_usage, "critical,digitalSignature")
+        && addExtension(machine.get(), ca.get(), NID_ext_key_usage, "clientAuth")
+        && addExtension(machine.get(), ca.get(), NID_authority_key_identifier, "keyid")
+        && sign(machine.get(), ca.get(), caKey.get());
+    if (!ok)
+        return fail(error, QStringLiteral("Cannot make the test certificates"));
+
+    const QDir folder(certFolder);
+    const auto secret = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    ok = writeFile(folder.filePath(QStringLiteral("ca-bundle.pem")), certPem(ca.get()))
+        && writeFile(hostCertPath(certFolder), certPem(host.get()))
+        && writeFile(hostKeyPath(certFolder), keyPem(hostKey.get()), secret)
+        && writeFile(clientCaPath(certFolder), certPem(ca.get()));
+    if (ok && options.withMachineCertificate) {
+        ok = writeFile(folder.filePath(QStringLiteral("machine-cert.pem")), certPem(machine.get()))
+            && writeFile(folder.filePath(QStringLiteral("machine-key.pem")), keyPem(machineKey.get()), secret);
+    }
+    if (!ok)
+        return fail(error, QStringLiteral("Cannot write the certificates into ") + certFolder);
+    return true;
+}

@@ -1,0 +1,60 @@
+#include "sim/hosts/TeskScenario.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+
+namespace {
+QByteArray padded(QByteArray text, qsizetype length)
+{
+    if (text.size() < length)
+        text.append(length - text.size(), ' ');
+    return text;
+}
+} // namespace
+
+TeskScenario TeskScenario::fromJson(const QJsonObject &object)
+{
+    TeskScenario scenario;
+    const QJsonObject replies = object.value(QStringLiteral("replies")).toObject();
+    for (auto it = replies.begin(); it != replies.end(); ++it) {
+        QList<HostReplyStep> steps;
+        const QJsonValue value = it.value();
+        if (value.isArray()) {
+            for (const QJsonValue &step : value.toArray())
+                steps << HostReplyStep::fromJson(step.toObject());
+        } else {
+            steps << HostReplyStep::fromJson(value.toObject());
+        }
+        scenario.replies.insert(it.key(), steps);
+    }
+    return scenario;
+}
+
+QByteArray TeskScenario::builtInReply(const QByteArray &messageType)
+{
+    const QByteArray head = "{TERM}{DATETIME}{PROC}0000";
+    if (messageType == "ACQD" || messageType == "ACQC")
+        return head + "{ACCOUNT}0{AMOUNT}{CUTOFF}N" + padded("DEPOSIT ACCEPTED", 26) + QByteArray(9, ' ');
+    if (messageType == "ACLT" || messageType == "ARQT")
+        return head + "{CUTOFF}N";
+    if (messageType == "ARAD") {
+        // Ten empty card ranges, ATSN 001, no advertisement screens, the
+        // cut-off, not passed.
+        return head + QByteArray(80, '0') + "001" + QByteArray(30, '0') + QByteArray(8, ' ') + "{CUTOFF}"
+            + QByteArray(9, ' ') + "N" + QByteArray(4, ' ');
+    }
+    return head;
+}
+
+QByteArray TeskScenario::fillPlaceholders(const QByteArray &text, const QByteArray &request)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    QByteArray filled = text;
+    filled.replace("{TERM}", padded(request.mid(4, 4), 4));
+    filled.replace("{DATETIME}", now.toString(QStringLiteral("yyMMddHHmm")).toLatin1());
+    filled.replace("{PROC}", padded(request.mid(1, 3), 3));
+    filled.replace("{CUTOFF}", now.toString(QStringLiteral("yyyyMMdd")).toLatin1() + "1800");
+    filled.replace("{ACCOUNT}", padded(request.mid(43, 12), 16));
+    filled.replace("{AMOUNT}", padded(request.mid(85, 10), 10));
+    return filled;
+}
