@@ -9,6 +9,7 @@
 #include <openssl/asn1.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 
@@ -74,6 +75,12 @@ struct Transfer
     LinkState *state = nullptr;
     size_t replyUsed = 0;
 
+    bool connected = false;
+    bool stalled = false;
+    curl_off_t lastDown = -1;
+    curl_off_t lastUp = -1;
+    std::chrono::steady_clock::time_point lastProgress;
+
     std::FILE *download = nullptr;
     QByteArray downloadPath;
     int downloadError = 0;
@@ -104,6 +111,49 @@ struct Transfer
         }
     }
 };
+
+int connectionReady(void *user, char *, char *, int, int)
+{
+    auto *transfer = static_cast<Transfer *>(user);
+    transfer->connected = true;
+    transfer->lastProgress = std::chrono::steady_clock::now();
+    return CURL_PREREQFUNC_OK;
+}
+
+// Ends an exchange on which no byte has moved for the stall limit; until
+// the connection stands, the connect time-out rules.
+int watchStall(void *user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up)
+{
+    auto *transfer = static_cast<Transfer *>(user);
+    if (!transfer->connected)
+        return 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (down != transfer->lastDown || up != transfer->lastUp) {
+        transfer->lastDown = down;
+        transfer->lastUp = up;
+        transfer->lastProgress = now;
+        return 0;
+    }
+    const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(now - transfer->lastProgress);
+    if (idle.count() >= transfer->state->stallLimitMs) {
+        transfer->stalled = true;
+        return 1;
+    }
+    return 0;
+}
+
+// Runs the prepared request with the transfer's callbacks.
+CURLcode perform(Transfer &transfer)
+{
+    CURL *curl = transfer.curl;
+    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, connectionReady);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, watchStall);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    const CURLcode rc = curl_easy_perform(curl);
+    return transfer.stalled ? CURLE_OPERATION_TIMEDOUT : rc;
+}
 
 // The reply of a good status goes into the 3000-byte buffer; what does not
 // fit is dropped, and a body with another status is not kept at all.
@@ -223,12 +273,10 @@ void HttpsLinkCtl::applyTimeouts()
     const qint32 receiveMs = firstPositive({ s.receiveTimeout }, DefaultReceiveTimeoutMs);
     const qint32 sendMs = firstPositive({ s.sendTimeout }, 0);
 #endif
-    // libcurl bounds a stalled transfer in either direction with one limit:
-    // no byte moved for that long ends the exchange.
-    const long stallSeconds = std::max<long>(1, (std::max(receiveMs, sendMs) + 999) / 1000);
+    // The connect time-out covers the TLS handshake; after it one limit
+    // bounds a stall in either direction (see watchStall).
+    s.stallLimitMs = std::max(receiveMs, sendMs);
     curl_easy_setopt(s.internet, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
-    curl_easy_setopt(s.internet, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(s.internet, CURLOPT_LOW_SPEED_TIME, stallSeconds);
     curl_easy_setopt(s.internet, CURLOPT_TIMEOUT_MS, ExchangeLimitMs);
 }
 
@@ -474,7 +522,7 @@ qint32 HttpsLinkCtl::SendMessage(const QString &text, qint32 length)
     curl_easy_setopt(s.internet, CURLOPT_WRITEDATA, &transfer);
 
     s.context.lastStatus = 31;
-    const CURLcode rc = curl_easy_perform(s.internet);
+    const CURLcode rc = perform(transfer);
     return readReplyStatus(rc, responseStatus(s.internet), Separator::None);
 }
 #else
@@ -499,7 +547,7 @@ qint32 HttpsLinkCtl::DownloadFile()
     curl_easy_setopt(s.internet, CURLOPT_WRITEFUNCTION, writeDownload);
     curl_easy_setopt(s.internet, CURLOPT_WRITEDATA, &transfer);
 
-    const CURLcode rc = curl_easy_perform(s.internet);
+    const CURLcode rc = perform(transfer);
     const long status = responseStatus(s.internet);
     if (status != 200) {
         transfer.closeDownload();
@@ -552,7 +600,7 @@ qint32 HttpsLinkCtl::UploadFile()
     curl_easy_setopt(s.internet, CURLOPT_WRITEFUNCTION, writeReply);
     curl_easy_setopt(s.internet, CURLOPT_WRITEDATA, &transfer);
 
-    const CURLcode rc = curl_easy_perform(s.internet);
+    const CURLcode rc = perform(transfer);
     std::fclose(s.uploadFile);
     s.uploadFile = nullptr;
     if (transfer.uploadError != 0) {

@@ -45,6 +45,10 @@ struct LinkState
     qint32 dataSendTimeout = 0;
     qint32 dataReceiveTimeout = 0;
 
+    // The stall limit of the current request: no byte moving for this long
+    // ends the exchange.
+    qint32 stallLimitMs = 0;
+
     qint32 lastResult = 0;
     bool callbackRegistered = false;
     RequestContext context;

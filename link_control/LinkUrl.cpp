@@ -23,9 +23,16 @@ QByteArray LinkUrl::encodeObjectPath(const QByteArray &objectUrl)
     encoded.reserve(objectUrl.size() + 1);
     if (!objectUrl.startsWith('/'))
         encoded += '/';
+    bool inQuery = false;
     for (const char ch : objectUrl) {
         const auto c = static_cast<unsigned char>(ch);
-        if (passesUnencoded(c)) {
+        // Only the first "?" starts the query; later ones are data (the
+        // upload address holds two) and travel encoded, which decodes to
+        // the same text.
+        const bool isDataQuestionMark = c == '?' && inQuery;
+        if (c == '?')
+            inQuery = true;
+        if (passesUnencoded(c) && !isDataQuestionMark) {
             encoded += ch;
         } else {
             encoded += '%';

@@ -5,7 +5,8 @@
 // The object path of a request made safe for the request line: every byte
 // outside the characters a path and query may carry as they are is
 // percent-encoded, "%" and "+" included, so the host decodes exactly the
-// 8-bit text the caller gave. The delimiters "/", "?", "&" and "=" stay.
+// 8-bit text the caller gave. The delimiters "/", the first "?", "&" and "="
+// stay.
 namespace LinkUrl {
 QByteArray encodeObjectPath(const QByteArray &objectUrl);
 }

@@ -78,6 +78,11 @@ bool HostSimServer::start(const QString &certFolder, quint16 port, QString *erro
                                                        clientCaPath.toLocal8Bit().constData());
     if (!server->is_valid())
         return fail(QStringLiteral("cannot load the host certificate from ") + certFolder);
+    // Without a session id context OpenSSL refuses to resume a session of a
+    // server that checks client certificates, and the link reconnects with
+    // its cached session after every broken exchange.
+    static const unsigned char sessionContext[] = "zarn-host-sim";
+    SSL_CTX_set_session_id_context(server->ssl_context(), sessionContext, sizeof sessionContext - 1);
 
     // The links announce "multipart/form-data" without a boundary; the
     // hosts read such a body as it is.

@@ -117,9 +117,9 @@ HostReplyStep JoxSim::upload(const HostRequest &request)
     }
 
     HostReplyStep step = nextStep(m_scenario.uploads, m_nextUpload);
-    if (!step.hasText)
-        step.text = padded("000NN{BATCH}", ReplyTextLength);
     const QByteArray batch = padded(QFileInfo(fileName).completeBaseName().toLatin1().left(14), 14);
+    if (!step.hasText)
+        step.text = padded("000NN" + batch, ReplyTextLength);
     step.text.replace("{BATCH}", batch);
     return step;
 }
