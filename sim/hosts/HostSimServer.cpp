@@ -147,6 +147,10 @@ bool HostSimServer::start(const QString &certFolder, quint16 port, QString *erro
     d->port = static_cast<quint16>(bound);
     d->server = std::move(server);
     d->thread = std::thread([server = d->server.get()] { server->listen_after_bind(); });
+    // A stop before the loop runs would not reach it: start returns once
+    // the server accepts connections.
+    for (int waited = 0; !d->server->is_running() && waited < 5000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
