@@ -1,0 +1,15 @@
+#include "kiosk/devices/serialprinter/PrinterText.h"
+
+namespace PrinterText {
+
+QString hex(qint64 value)
+{
+    return QString::number(quint32(value), 16).toUpper();
+}
+
+QString number(qint64 value)
+{
+    return value < 0 ? QString::number(value) : QLatin1Char(' ') + QString::number(value);
+}
+
+} // namespace PrinterText

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "kiosk/devices/serialprinter/PrinterEngine.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSerialPort>
+
+// The printer engine over a serial port. The status word is kept up to date by
+// real-time status requests: each read of the status sends a new round of
+// requests when the last one has been answered, and a round that is not
+// answered within the reply limit makes the printer "not responding".
+class SerialPrinterEngine : public QObject, public PrinterEngine
+{
+    Q_OBJECT
+
+public:
+    explicit SerialPrinterEngine(int replyLimitMs = 1000, QObject *parent = nullptr);
+    ~SerialPrinterEngine() override;
+
+    int StartEngine(int portNumber, int baudRate) override;
+    void StopEngine() override;
+    int StrSend(const QByteArray &data) override;
+    int ImgPrint(const QString &imageFile) override;
+    qint32 GetLastStatus() override;
+
+private:
+    void readReplies();
+    void sendStatusRequests();
+    int write(const QByteArray &bytes);
+
+    QSerialPort m_port;
+    int m_replyLimitMs;
+    qint32 m_lastStatus = NoAnswer;
+    bool m_requestPending = false;
+    QElapsedTimer m_requestAge;
+    QByteArray m_replies;
+};

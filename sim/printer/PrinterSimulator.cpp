@@ -1,0 +1,273 @@
+#include "sim/printer/PrinterSimulator.h"
+
+#include <QDir>
+#include <QTextStream>
+
+namespace {
+constexpr char ESC = 0x1B;
+constexpr char GS = 0x1D;
+constexpr char DLE = 0x10;
+
+void warn(const QString &text)
+{
+    QTextStream(stderr) << "printer-sim: " << text << Qt::endl;
+}
+} // namespace
+
+PrinterSimulator::PrinterSimulator(PrinterScenario scenario, QString outputFolder, QObject *parent)
+    : QObject(parent), m_scenario(std::move(scenario)), m_state(m_scenario.state),
+      m_outputFolder(std::move(outputFolder))
+{
+    connect(&m_pty, &PseudoTerminal::readyRead, this, [this] { receive(m_pty.readAll()); });
+    m_quietTimer.setSingleShot(true);
+    m_quietTimer.setInterval(m_scenario.quietMs);
+    connect(&m_quietTimer, &QTimer::timeout, this, [this] { finishReceipt(); });
+}
+
+bool PrinterSimulator::open()
+{
+    QDir().mkpath(m_outputFolder);
+    return m_pty.open();
+}
+
+void PrinterSimulator::receive(const QByteArray &bytes)
+{
+    m_received += bytes;
+    m_buffer += bytes;
+    m_printData = false;
+    while (!m_buffer.isEmpty() && handleCommand()) {
+    }
+    // A receipt is complete once no more print data has come for a while
+    // after a cut; status requests go on meanwhile.
+    if (m_printData && m_quietTimer.isActive())
+        m_quietTimer.start();
+}
+
+bool PrinterSimulator::handleCommand()
+{
+    const quint8 first = quint8(m_buffer.at(0));
+    if (first == quint8(DLE)) {
+        if (m_buffer.size() < 3)
+            return false;
+        if (m_buffer.at(1) == 0x04)
+            answerStatus(quint8(m_buffer.at(2)));
+        else
+            warn(QStringLiteral("unknown DLE command ") + QString::fromLatin1(m_buffer.left(3).toHex(' ')));
+        m_buffer.remove(0, 3);
+        return true;
+    }
+    m_printData = true;
+    if (first == quint8(ESC))
+        return handleEsc();
+    if (first == quint8(GS))
+        return handleGs();
+
+    m_buffer.remove(0, 1);
+    if (first == '\n')
+        endLine();
+    else if (first != '\r')
+        addText(first);
+    return true;
+}
+
+bool PrinterSimulator::handleEsc()
+{
+    if (m_buffer.size() < 2)
+        return false;
+    const quint8 command = quint8(m_buffer.at(1));
+    int length = 2;
+    switch (command) {
+    case 'J': // print and feed n dots
+    case 'd': // print and feed n lines
+        if (m_buffer.size() < 3)
+            return false;
+        length = 3;
+        if (!m_line.isEmpty())
+            endLine();
+        m_receipt.addFeed(command == 'J' ? quint8(m_buffer.at(2))
+                                         : quint8(m_buffer.at(2)) * ReceiptRenderer::LineHeight);
+        break;
+    case '!': // print mode
+        if (m_buffer.size() < 3)
+            return false;
+        length = 3;
+        break;
+    case 0xC1: // user-defined characters on or off
+        if (m_buffer.size() < 3)
+            return false;
+        length = 3;
+        m_userChars = m_buffer.at(2) == '1';
+        break;
+    case '@': // initialise
+        m_userChars = false;
+        break;
+    case 'i': // cut
+        cut();
+        break;
+    case '0': // line spacing
+        break;
+    default:
+        warn(QStringLiteral("unknown ESC command ") + QString::number(command, 16));
+        break;
+    }
+    m_buffer.remove(0, length);
+    return true;
+}
+
+bool PrinterSimulator::handleGs()
+{
+    if (m_buffer.size() < 2)
+        return false;
+    const quint8 command = quint8(m_buffer.at(1));
+    int length = 2;
+    switch (command) {
+    case 'v': { // raster image: GS v 0 m xL xH yL yH data
+        if (m_buffer.size() < 8)
+            return false;
+        const int bytesPerRow = quint8(m_buffer.at(4)) + 256 * quint8(m_buffer.at(5));
+        const int rows = quint8(m_buffer.at(6)) + 256 * quint8(m_buffer.at(7));
+        length = 8 + bytesPerRow * rows;
+        if (m_buffer.size() < length)
+            return false;
+        if (!m_line.isEmpty())
+            endLine();
+        QImage image(qMax(1, bytesPerRow * 8), qMax(1, rows), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        for (int y = 0; y < rows; ++y) {
+            for (int x = 0; x < bytesPerRow * 8; ++x) {
+                const quint8 byte = quint8(m_buffer.at(8 + y * bytesPerRow + x / 8));
+                if (byte & (0x80 >> (x % 8)))
+                    image.setPixel(x, y, qRgb(0, 0, 0));
+            }
+        }
+        m_receipt.addImage(image);
+        break;
+    }
+    case 'e': // presenter: GS e n m (3 present, 5 eject)
+        if (m_buffer.size() < 4)
+            return false;
+        length = 4;
+        present(quint8(m_buffer.at(2)));
+        break;
+    case 0xF0:
+    case 0xF1: // start-up settings of the mechanism
+        if (m_buffer.size() < 3)
+            return false;
+        length = 3;
+        break;
+    case 0xF6:
+    case 0xF8: // paper path commands without arguments
+        break;
+    default:
+        warn(QStringLiteral("unknown GS command ") + QString::number(command, 16));
+        break;
+    }
+    m_buffer.remove(0, length);
+    return true;
+}
+
+void PrinterSimulator::answerStatus(int request)
+{
+    if (request == 5 && m_ticketInPresenter && m_pollsUntilTaken > 0 && --m_pollsUntilTaken == 0)
+        m_ticketInPresenter = false; // the customer took the ticket
+    if (!m_state.responding)
+        return;
+
+    const bool paperOut = m_state.paper == QStringLiteral("out");
+    const bool nearEnd = m_state.paper == QStringLiteral("near-end");
+    quint8 answer = 0x12;
+    switch (request) {
+    case 1:
+        if (m_state.coverOpen || paperOut || m_state.unrecoverableError)
+            answer |= 0x08;
+        break;
+    case 2:
+        if (m_state.coverOpen)
+            answer |= 0x04;
+        if (paperOut)
+            answer |= 0x20;
+        if (m_state.unrecoverableError)
+            answer |= 0x40;
+        break;
+    case 3:
+        if (m_state.unrecoverableError)
+            answer |= 0x20;
+        break;
+    case 4:
+        if (nearEnd)
+            answer |= 0x0C;
+        if (paperOut)
+            answer |= 0x60;
+        break;
+    case 5:
+        if (m_ticketInPresenter)
+            answer |= 0x04;
+        break;
+    default:
+        break;
+    }
+    ++m_statusAnswers;
+    reply(answer);
+}
+
+void PrinterSimulator::reply(quint8 byte)
+{
+    if (m_pty.isOpen())
+        m_pty.write(QByteArray(1, char(byte)));
+}
+
+void PrinterSimulator::addText(quint8 byte)
+{
+    if (m_userChars)
+        m_line += QStringLiteral("[%1]").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
+    else
+        m_line += QChar(byte);
+}
+
+void PrinterSimulator::endLine()
+{
+    m_receipt.addLine(m_line);
+    m_line.clear();
+}
+
+void PrinterSimulator::cut()
+{
+    if (!m_line.isEmpty())
+        endLine();
+    m_receipt.addCut();
+    ++m_cuts;
+    for (const PrinterScenario::Change &change : std::as_const(m_scenario.changes)) {
+        if (change.afterCuts == m_cuts)
+            PrinterScenario::applyTo(m_state, change.json);
+    }
+    m_quietTimer.start();
+}
+
+void PrinterSimulator::present(int mode)
+{
+    if (mode == 3) {
+        m_ticketInPresenter = true;
+        m_pollsUntilTaken = m_scenario.ticketTakenAfterPolls;
+    } else {
+        m_ticketInPresenter = false;
+    }
+}
+
+QString PrinterSimulator::finishReceipt()
+{
+    m_quietTimer.stop();
+    if (!m_line.isEmpty())
+        endLine();
+    if (m_receipt.isEmpty())
+        return {};
+    ++m_receiptsWritten;
+    const QString base =
+        QDir(m_outputFolder).filePath(QStringLiteral("receipt-%1").arg(m_receiptsWritten, 4, 10, QLatin1Char('0')));
+    if (!m_receipt.save(base)) {
+        warn(QStringLiteral("cannot write ") + base);
+        return {};
+    }
+    m_receipt.clear();
+    emit receiptWritten(base + QStringLiteral(".png"));
+    return base;
+}
