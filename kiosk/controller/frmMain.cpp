@@ -10,10 +10,12 @@
 #include <QDir>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 namespace {
 // The log view keeps the newest lines only; the log file keeps them all.
 constexpr int LogViewLines = 2000;
+frmMain *g_mainWindow = nullptr;
 } // namespace
 
 frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
@@ -26,6 +28,22 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     buildMenus();
     resize(800, 600);
     connect(&frmLogger::instance(), &frmLogger::NotifyEvent, this, &frmMain::mLogger_NotifyEvent);
+    // Every timer of the window starts stopped; code starts it.
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(0);
+    connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
+    g_mainWindow = this;
+}
+
+frmMain::~frmMain()
+{
+    if (g_mainWindow == this)
+        g_mainWindow = nullptr;
+}
+
+frmMain *frmMain::instance()
+{
+    return g_mainWindow;
 }
 
 QString frmMain::caption()

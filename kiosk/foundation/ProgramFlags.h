@@ -23,6 +23,10 @@ struct ProgramFlags
     // The current cut-off as "DD/MM/YYYY HH:MM", mirroring the named value
     // "CurrCutOffDt"; loaded on first use.
     QString strfntCutoffDate;
+    // The advertisement sequence has something to play.
+    bool AdsAvailable = false;
+    // The customer has used up the cheque attempts.
+    bool blnRetryExceeded = false;
 };
 
 extern ProgramFlags gFlags;

@@ -5,6 +5,7 @@
 #include "platform/SiteFolder.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -37,6 +38,21 @@ QStringList keysOfSection(const QString &iniText, const QString &section)
 }
 
 } // namespace
+
+bool SiteBuilder::installScreens(const QString &folder, QString *error)
+{
+    QDir().mkpath(folder);
+    QDirIterator screens(QStringLiteral(":/screens"), QDir::Files);
+    while (screens.hasNext()) {
+        const QFileInfo screen(screens.next());
+        const QString target = folder + screen.fileName();
+        QFile::remove(target);
+        if (!QFile::copy(screen.filePath(), target))
+            return fail(error, QStringLiteral("Cannot write ") + target);
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    return true;
+}
 
 bool SiteBuilder::init(const QString &folder, QString *error)
 {
@@ -74,6 +90,10 @@ bool SiteBuilder::init(const QString &folder, QString *error)
     QString dbError;
     if (!Database::createFromSchema(dbFile, &dbError))
         return fail(error, QStringLiteral("Cannot create the database: ") + dbError);
+
+    const QString screenPath = normalisePath(ini.ReadINI(QStringLiteral("PATH"), QStringLiteral("ScreenPath"), iniFile));
+    if (!installScreens(withTrailingSlash(QDir::isAbsolutePath(screenPath) ? screenPath : site + screenPath), error))
+        return false;
 
     return true;
 }

@@ -8,4 +8,6 @@ class SiteBuilder
 {
 public:
     static bool init(const QString &folder, QString *error = nullptr);
+    // Copies the customer screens that ship with the program into the folder.
+    static bool installScreens(const QString &folder, QString *error = nullptr);
 };

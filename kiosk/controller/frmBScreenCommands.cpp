@@ -1,0 +1,310 @@
+// What the kiosk does for each command the customer screen's movie sends.
+
+#include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/controller/ScreenServices.h"
+#include "kiosk/controller/frmBScreen.h"
+#include "kiosk/controller/frmMain.h"
+#include "kiosk/controller/frmShowAdv.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/frmLogger.h"
+
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+bool isOneOf(const QString &args, std::initializer_list<const char *> names)
+{
+    for (const char *name : names)
+        if (args == QLatin1String(name))
+            return true;
+    return false;
+}
+
+// A card number in the journal shows only its first six and last four digits.
+QString maskedCardNumber(const QString &text)
+{
+    const QString number = text.trimmed();
+    if (number.size() <= 10)
+        return number;
+    return number.left(6) + QString(number.size() - 10, QLatin1Char('*')) + number.right(4);
+}
+
+QString amountAsText(qint64 cents)
+{
+    return QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+void frmBScreen::FlashStart_FSCommand(const QString &command, const QString &args)
+{
+    frmMain *main = frmMain::instance();
+    if (!main)
+        return;
+    try {
+        if (command == QLatin1String("BeginTrans")) {
+            frmShowAdv::instance().Unload();
+            main->SendTimeout(5);
+        } else if (command == QLatin1String("SelLanguage")) {
+            ScnLangSwitch(args == QLatin1String("English") ? 1 : 2);
+            main->BeforeSelPaymentState();
+        } else if (command == QLatin1String("SelPayment")) {
+            if (args == QLatin1String("Deposit"))
+                main->SendTimeout(6);
+            else if (args == QLatin1String("CreditCard"))
+                main->SendTimeout(102);
+        } else if (command == QLatin1String("Confirm")) {
+            if (isOneOf(args, { "ENTERACC_STA", "ENTERCCNUM_STA", "INVALID_ACC_STA", "INVALID_CCNUM_STA", "NO_ACC_STA" })) {
+                TypedNumber = FlashStart->GetVariable(QStringLiteral("AccFieldvar"));
+                main->CheckAccState(TypedNumber, args);
+            } else if (args == QLatin1String("ENTERAMT_STA")) {
+                confirmAmount();
+            } else if (args == QLatin1String("ADD_REF_PROMPT_STA")) {
+                main->SendTimeout(10);
+            } else if (isOneOf(args, { "ENTERREF_STA", "REENTERREF_STA" })) {
+                confirmReference();
+            } else if (args == QLatin1String("REENTERAMT_STA")) {
+                confirmReenteredAmount();
+            } else if (isOneOf(args, { "NEXTBUSSDT_STA", "NOCAS_PRINT_STA" })) {
+                confirmGoingOn(args);
+            } else if (args == QLatin1String("RETRY_EXCEED_STA")) {
+                main->ReenteramtOptionState();
+            } else if (args == QLatin1String("RETRY_PROMPT_STA")) {
+                main->ContinueTransaction();
+                main->SetTimeout(1023, qint16(ScreenServices::instance().TimerSeconds(QStringLiteral("100B")) + 4));
+            } else if (args == QLatin1String("NEXT_TRANS_PROMPT_STA")) {
+                main->NextTransaction(false);
+            } else if (args == QLatin1String("RETRY_EXCEED_NOCHQ_STA")) {
+                if (gFlags.blnRetryExceeded)
+                    main->SendTimeout(37);
+                else
+                    main->ReenteramtOptionState();
+            }
+        } else if (command == QLatin1String("Cancel")) {
+            main->isFromNextTrans = false;
+            main->isNextTransOverCutOff = false;
+            cancel(args);
+        } else if (command == QLatin1String("Clear")) {
+            if (args == QLatin1String("REENTERAMT_STA"))
+                main->SetTimeout(1013, 1);
+        } else if (command == QLatin1String("AccSel")) {
+            selectAccount(args);
+        } else if (command == QLatin1String("Print")) {
+            print(args);
+        } else if (command == QLatin1String("KeyPad")) {
+            main->ResetTimeout();
+        } else if (command == QLatin1String("ReenterAmt")) {
+            showReenteredAmounts(args);
+        }
+    } catch (const std::exception &e) {
+        frmLogger::instance().Error(QString::fromUtf8(e.what()));
+    }
+}
+
+void frmBScreen::confirmAmount()
+{
+    frmMain *main = frmMain::instance();
+    ScreenServices &services = ScreenServices::instance();
+    strTypedAmt = FlashStart->GetVariable(QStringLiteral("DepAmtFieldvar")).remove(QLatin1Char(','));
+    const qint64 cents = amountInCents(strTypedAmt);
+    if (cents < 0) {
+        // Not an amount: the customer types it again on the same screen.
+        frmLogger::instance().Warn(QStringLiteral("Deposit amount refused: not a number"));
+        FlashStart->SetVariable(QStringLiteral("DepAmtFieldvar"), QString());
+        main->ResetTimeout();
+        return;
+    }
+    if (cents > MaxAmountCents) {
+        main->SendTimeout(86);
+        return;
+    }
+    main->isFromNextTrans = false;
+    main->isNextTransOverCutOff = false;
+    gFlags.CardAccess = false;
+    services.setTransAmount(cents);
+    strTypedAmt = services.FormatAmount(QString(), cents);
+    FlashStart->SetVariable(QStringLiteral("DepAmtFieldvar"), strTypedAmt);
+    services.WriteJournal(QStringLiteral("AMOUNT ") + services.FormatAmount(QStringLiteral("THB"), cents) + CrLf);
+    main->SendTimeout(71);
+}
+
+void frmBScreen::confirmReference()
+{
+    frmMain *main = frmMain::instance();
+    ScreenServices &services = ScreenServices::instance();
+    strTypedRef = FlashStart->GetVariable(QStringLiteral("RefNoFieldvar"));
+    const QString refNo = strTypedRef.trimmed();
+    if (services.transType() != QLatin1String("P")
+        || services.GenericAccountCheck(services.transAccount().number, refNo)) {
+        services.setTransRefNo(refNo);
+        services.WriteJournal(QStringLiteral("CUSTOMER REF: ") + refNo + CrLf);
+        main->SendTimeout(4);
+        return;
+    }
+    // A reference the account's rule refuses is not kept: the customer is
+    // asked for it again.
+    frmLogger::instance().Warn(QStringLiteral("Customer reference refused by the account's reference rule"));
+    strTypedRef.clear();
+    services.setTransRefNo(QString());
+    FlashStart->SetVariable(QStringLiteral("RefNoFieldvar"), QString());
+    main->SendTimeout(22);
+}
+
+void frmBScreen::confirmReenteredAmount()
+{
+    frmMain *main = frmMain::instance();
+    ScreenServices &services = ScreenServices::instance();
+    strTypedAmt = FlashStart->GetVariable(QStringLiteral("AdjAmtvar"));
+    const qint64 cents = amountInCents(strTypedAmt);
+    if (cents < 0 || cents > MaxAmountCents) {
+        frmLogger::instance().Warn(cents < 0 ? QStringLiteral("Re-entered amount refused: not a number")
+                                             : QStringLiteral("Re-entered amount refused: above the limit"));
+        FlashStart->SetVariable(QStringLiteral("AdjAmtvar"), QStringLiteral("0"));
+        FlashStart->SetVariable(QStringLiteral("realAdjAmtFieldvar"), QString());
+        main->ResetTimeout();
+        return;
+    }
+    strTypedAmt = services.FormatAmount(QString(), cents);
+    FlashStart->SetVariable(QStringLiteral("realAdjAmtFieldvar"), strTypedAmt);
+    FlashStart->SetVariable(QStringLiteral("DepAmtFieldvar"), strTypedAmt);
+    const QString journalLine = QStringLiteral("REENTERED AMT: ") + services.FormatAmount(QStringLiteral("THB"), cents) + CrLf;
+    if (gFlags.HostOnline && cents != services.transAmount()) {
+        // The host's answer to the completion sets the new total.
+        services.SetNVR(QStringLiteral("NewReenterAmt"), amountAsText(cents));
+        services.WriteJournal(journalLine);
+        main->SendTimeout(1050);
+        services.sendCQDC(QStringLiteral("ACQC"), QStringLiteral("4052"));
+        return;
+    }
+    services.setTransAmount(cents);
+    services.WriteJournal(journalLine);
+    main->SendTimeout(1005);
+}
+
+void frmBScreen::confirmGoingOn(const QString &args)
+{
+    frmMain *main = frmMain::instance();
+    ScreenServices &services = ScreenServices::instance();
+    const bool nextBusinessDate = args == QLatin1String("NEXTBUSSDT_STA");
+    if (nextBusinessDate && !services.receiptPrinterWorking()) {
+        main->SendTimeout(24);
+        return;
+    }
+    bool &flag = nextBusinessDate ? main->isNextTransOverCutOff : main->isFromNextTrans;
+    if (flag) {
+        flag = false;
+        main->SendTimeout(9);
+        return;
+    }
+    if (gFlags.CardAccess) {
+        if (services.cardHasSecondaryAccount()) {
+            main->SendTimeout(1003);
+            gFlags.CardAccess = false;
+            services.clearCardHasSecondaryAccount();
+        } else {
+            main->SendTimeout(9);
+        }
+        return;
+    }
+    main->SendTimeout(101);
+}
+
+void frmBScreen::selectAccount(const QString &args)
+{
+    ScreenServices &services = ScreenServices::instance();
+    services.setTransType(QStringLiteral("D"));
+    if (args == QLatin1String("PAN")) {
+        services.setTransAccount(services.cardPrimaryAccount());
+    } else if (args == QLatin1String("CCAN")) {
+        services.setTransAccount(services.cardPrimaryAccount());
+        services.setTransType(QStringLiteral("P"));
+    } else if (args == QLatin1String("SAN1")) {
+        services.setTransAccount(services.cardSecondaryAccount(1));
+    } else if (args == QLatin1String("SAN2")) {
+        services.setTransAccount(services.cardSecondaryAccount(2));
+    }
+    const ScreenServices::Account account = services.transAccount();
+    QString shown = services.FormatAccNo2(account.number, account.type);
+    if (services.transType() == QLatin1String("P"))
+        shown = maskedCardNumber(shown);
+    services.WriteJournal(shown + QString(13, QLatin1Char(' ')) + QLatin1Char('C') + QString(8, QLatin1Char(' ')) + CrLf);
+    frmMain::instance()->SendTimeout(9);
+}
+
+void frmBScreen::showReenteredAmounts(const QString &args)
+{
+    bool isNumber = false;
+    if (args.trimmed().toDouble(&isNumber) < 0 && isNumber)
+        return;
+    ScreenServices &services = ScreenServices::instance();
+    const struct
+    {
+        const char *typed;
+        const char *shown;
+    } fields[] = { { "AdjAmtvar", "realAdjAmtFieldvar" }, { "RetAmtvar", "RetAmtFieldvar" } };
+    for (const auto &field : fields) {
+        const qint64 cents = amountInCents(FlashStart->GetVariable(QLatin1String(field.typed)));
+        if (cents < 0 || cents > MaxAmountCents) {
+            frmLogger::instance().Warn(QStringLiteral("Amount on the re-entry screen refused: ")
+                                       + QLatin1String(field.typed));
+            continue;
+        }
+        strTypedRealAmt = services.FormatAmount(QString(), cents);
+        FlashStart->SetVariable(QLatin1String(field.shown), strTypedRealAmt);
+    }
+}
+
+void frmBScreen::cancel(const QString &args)
+{
+    frmMain *main = frmMain::instance();
+    ScreenServices &services = ScreenServices::instance();
+    const QString cancelled = QStringLiteral("2010");
+    if (isOneOf(args, { "ENTERACC_STA", "INVALID_ACC_STA", "NO_ACC_STA", "ENTERCCNUM_STA", "INVALID_CCNUM_STA",
+                        "NO_CCNUM_STA", "SEL_PAYMENT_STA" })) {
+        services.LogException(QStringLiteral("AEX"), QStringLiteral("T"), cancelled, QString());
+        main->SetTimeout(37, 1);
+    } else if (args == QLatin1String("ADD_REF_PROMPT_STA")) {
+        main->SendTimeout(4);
+    } else if (isOneOf(args, { "ENTERAMT_STA", "ENTERREF_STA", "REENTERREF_STA", "NOCAS_PRINT_STA", "SEL_DACC_STA",
+                               "SEL_CACC_STA" })) {
+        main->SetTimeout(37, 1);
+        services.LogException(QStringLiteral("AEX"), QStringLiteral("T"), cancelled, QString());
+        main->CancelTransaction();
+    } else if (args == QLatin1String("NEXTBUSSDT_STA")) {
+        main->NextBussDateOption(false);
+    } else if (args == QLatin1String("RETRY_PROMPT_STA")) {
+        main->ReenteramtOptionState();
+    } else if (isOneOf(args, { "TRANS_OK_PRINT_STA", "TRANS_3P_PRINT_STA", "TRANS_NO_PRINT_STA" })) {
+        main->ExitTransaction();
+        main->SetTimeout(70, 1);
+    } else if (isOneOf(args, { "TRANS_TOUT_XTRY_STA", "TRANS_TOUT_XTRY_XPRN_STA", "TRANS_XOUTPUT_STA",
+                               "TRANS_XOUTPUT_XPRN_STA", "TRANS_XFEEDER_STA", "TRANS_XFEEDER_XPRN_STA" })) {
+        main->SendTimeout(1008);
+    } else if (isOneOf(args, { "TRANS_XORDER_STA", "TRANS_XORDER_XPRN_STA" })) {
+        main->SafeOutOfOrder(false);
+    } else if (args == QLatin1String("NEXT_TRANS_PROMPT_STA")) {
+        main->SendTimeout(38);
+        FlashStart->SetVariable(QStringLiteral("AccNameFieldvar"), QString());
+    } else if (isOneOf(args, { "TRX_PROBLEM", "TRX_CARD_FEE_OVER", "TRX_HOT_CARD", "TRX_EXP_CARD", "TRX_IRR_ACC",
+                               "TRX_IRR_CARD", "TRX_EXCEED_LIMIT" })) {
+        main->SetTimeout(1009, 1);
+    }
+}
+
+void frmBScreen::print(const QString &args)
+{
+    frmMain *main = frmMain::instance();
+    if (args == QLatin1String("ENGIMAGE"))
+        main->PrnCASwImage(true, 1);
+    else if (args == QLatin1String("CHIIMAGE"))
+        main->PrnCASwImage(true, 2);
+    else if (args == QLatin1String("IMAGE"))
+        main->PrnCASwImage(true, 0);
+    else if (args == QLatin1String("NOIMAGE"))
+        main->PrnCASwImage(false, 0);
+    else if (isOneOf(args, { "TRANS_TOUT_XTRY_STA", "TRANS_XOUTPUT_STA", "TRANS_XFEEDER_STA" }))
+        main->PrnCASwImage(true, 0);
+    else if (args == QLatin1String("TRANS_XORDER_STA"))
+        main->SafeOutOfOrder(true);
+}

@@ -1,0 +1,99 @@
+// The driver of the customer state machine: when a state is entered, never
+// which state follows which.
+
+#include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/controller/frmBScreen.h"
+#include "kiosk/controller/frmMain.h"
+#include "kiosk/controller/ScreenServices.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/frmLogger.h"
+
+#include <QTimer>
+
+namespace {
+constexpr qint32 OutOfServiceState = 53;
+constexpr qint32 CustomerTimeoutState = 54;
+constexpr int TickMs = 1000;
+} // namespace
+
+bool frmMain::isResetState(qint32 ST)
+{
+    return ST == 0 || ST == 1 || ST == 2 || ST == OutOfServiceState || ST == 1001 || ST == 1002;
+}
+
+// A reset state ends the current customer's visit: forget who they were.
+void frmMain::clearForResetState(qint32 ST, bool fromSetTimeout)
+{
+    if (!isResetState(ST))
+        return;
+    WrongAccCount = 0;
+    gFlags.CardAccess = false;
+    if (fromSetTimeout)
+        ScreenServices::instance().clearCardSecondaryFlags();
+    if (ST != OutOfServiceState) {
+        frmBScreen::instance().FlashStart->SetVariable(QStringLiteral("AccNameFieldvar"), QString());
+        ScreenServices::instance().clearCardHolderName();
+    }
+}
+
+void frmMain::SendTimeout(qint32 ST)
+{
+    clearForResetState(ST, false);
+    // Out of service only a countdown armed beforehand moves the machine.
+    if (state == OutOfServiceState)
+        return;
+    NextState = ST;
+    Timer1->stop();
+    Timer1->setInterval(0);
+    PANELTIMEOUT();
+}
+
+void frmMain::SetTimeout(qint32 ST, qint16 sec)
+{
+    clearForResetState(ST, true);
+    NextState = ST;
+    if (sec > 0) {
+        TimeoutCount = sec;
+        TimeoutReload = sec;
+        Timer1->stop();
+        Timer1->setInterval(TickMs);
+        Timer1->start();
+    }
+}
+
+void frmMain::ResetTimeout()
+{
+    TimeoutCount = TimeoutReload;
+}
+
+void frmMain::Timer1_Timer()
+{
+    if (TimeoutCount > 1) {
+        --TimeoutCount;
+        return;
+    }
+    Timer1->stop();
+    Timer1->setInterval(0);
+    if (NextState == CustomerTimeoutState)
+        frmLogger::instance().Error(QStringLiteral("Timeout !!") + QString::number(state));
+    PANELTIMEOUT();
+}
+
+void frmMain::PANELTIMEOUT()
+{
+    try {
+        PrevState = state;
+        state = NextState;
+        frmBScreen &screen = frmBScreen::instance();
+        if (state == 28 || state == 29)
+            screen.ShowImage(QStringLiteral("DISPLAY"));
+        else if (state != 26)
+            screen.ShowImage(QString());
+        const QString label = frmBScreen::FlashLName(state);
+        if (!label.isEmpty())
+            screen.FlashStart->TGotoLabel(QStringLiteral("/"), label);
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("PANELTIMEOUT"));
+    }
+}

@@ -1,0 +1,371 @@
+#include "kiosk/controller/frmShowAdv.h"
+
+#include "kiosk/controller/MediaPlayerBackend.h"
+#include "kiosk/controller/ScreenServices.h"
+#include "kiosk/controller/frmMain.h"
+#include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/frmLogger.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<frmShowAdv> g_player;
+
+constexpr int MovieEndDelayMs = 100;
+constexpr qint32 IdleState = 1001;
+
+enum class AdKind { Movie, Picture, Other };
+
+AdKind kindOf(const QString &path)
+{
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    const QString extension = dot < 0 ? QString() : path.mid(dot).toLower();
+    if (extension == QLatin1String(".avi") || extension == QLatin1String(".mpeg") || extension == QLatin1String(".mpg"))
+        return AdKind::Movie;
+    if (extension == QLatin1String(".jpg") || extension == QLatin1String(".jpeg") || extension == QLatin1String(".gif")
+        || extension == QLatin1String(".bmp"))
+        return AdKind::Picture;
+    return AdKind::Other;
+}
+
+// PROMO_PATH comes from the host's parameter download: it names a file in
+// the advertisement folder and nothing outside it.
+bool staysInAdsFolder(const QString &promoPath)
+{
+    const QString cleaned = QDir::cleanPath(QString(promoPath).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    return !QDir::isAbsolutePath(cleaned) && cleaned != QLatin1String("..")
+        && !cleaned.startsWith(QLatin1String("../"));
+}
+
+} // namespace
+
+frmShowAdv &frmShowAdv::instance()
+{
+    if (!g_player)
+        g_player = std::make_unique<frmShowAdv>(new MediaPlayerBackend);
+    return *g_player;
+}
+
+void frmShowAdv::releaseInstance()
+{
+    g_player.reset();
+}
+
+frmShowAdv::frmShowAdv(AdMediaBackend *backend, QWidget *parent) : QWidget(parent), WMPlayer(backend)
+{
+    setWindowTitle(QStringLiteral("Kelv"));
+    setStyleSheet(QStringLiteral("background: black;"));
+    WMPlayer->setParent(this);
+    if (QWidget *video = WMPlayer->videoWidget()) {
+        video->setParent(this);
+        video->installEventFilter(this);
+        video->hide();
+    }
+    picShowAdImg = new QLabel(this);
+    picShowAdImg->setAlignment(Qt::AlignCenter);
+    picShowAdImg->installEventFilter(this);
+    picShowAdImg->hide();
+    tmrImage = new QTimer(this);
+    tmrImage->setInterval(0);
+    connect(tmrImage, &QTimer::timeout, this, &frmShowAdv::tmrImage_Timer);
+    tmrWMP = new QTimer(this);
+    tmrWMP->setInterval(0);
+    connect(tmrWMP, &QTimer::timeout, this, &frmShowAdv::tmrWMP_Timer);
+    connect(WMPlayer, &AdMediaBackend::playing, this, [this] {
+        if (m_loaded)
+            showFullScreen();
+    });
+    connect(WMPlayer, &AdMediaBackend::mediaEnded, this, [this] {
+        tmrWMP->setInterval(MovieEndDelayMs);
+        tmrWMP->start();
+    });
+    m_sequence = { Entry {}, Entry { QStringLiteral("00"), QString() } };
+}
+
+frmShowAdv::~frmShowAdv()
+{
+    if (m_loaded)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void frmShowAdv::SelAdScreen()
+{
+    try {
+        m_sequence = { Entry {}, Entry { QStringLiteral("00"), QString() } };
+        gFlags.AdsAvailable = false;
+        bool firstPlayable = true;
+        if (!gSettings.DBConn)
+            return;
+        Recordset rs = GetRst(*gSettings.DBConn,
+                              QStringLiteral("SELECT \"INDEX\", SCREEN_NO, PROMO_PATH FROM PROMO_SEQ ORDER BY \"INDEX\""));
+        if (!rs)
+            return;
+        m_sequence = { Entry {} };
+        gFlags.AdsAvailable = true;
+        for (; !rs.EOF_(); rs.MoveNext()) {
+            Entry entry;
+            const QVariant screenNo = rs.field(1);
+            const QVariant promoPath = rs.field(2);
+            entry.screenNo = screenNo.isNull() ? QStringLiteral("00") : screenNo.toString();
+            if (!promoPath.isNull()) {
+                if (staysInAdsFolder(promoPath.toString()))
+                    entry.path = gSettings.AdsPath + promoPath.toString();
+                else
+                    frmLogger::instance().Warn(QStringLiteral("Advertisement outside the advertisement folder skipped: ")
+                                               + promoPath.toString());
+            }
+            m_sequence.append(entry);
+        }
+        if (m_sequence.at(1).screenNo == QLatin1String("00"))
+            gFlags.AdsAvailable = false;
+        if (!isPlayable(1))
+            firstPlayable = false;
+        if (!firstPlayable && FindPlayableAd(1) == 0)
+            gFlags.AdsAvailable = false;
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("SelAdScreen"));
+    }
+}
+
+bool frmShowAdv::isPlayable(qint16 index) const
+{
+    const QString path = m_sequence.at(index).path.trimmed();
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+qint16 frmShowAdv::FindPlayableAd(qint16 start) const
+{
+    const qint16 last = qint16(m_sequence.size() - 1);
+    for (qint16 i = qMax<qint16>(start, 1); i <= last; ++i) {
+        if (m_sequence.at(i).screenNo == QLatin1String("00"))
+            break;
+        if (isPlayable(i))
+            return i;
+    }
+    if (start >= 1) {
+        for (qint16 i = 1; i <= qMin(start, last); ++i) {
+            if (m_sequence.at(i).screenNo == QLatin1String("00"))
+                break;
+            if (isPlayable(i))
+                return i;
+        }
+    }
+    return 0;
+}
+
+void frmShowAdv::noAdverts()
+{
+    gFlags.AdsAvailable = false;
+    returnToIdle();
+}
+
+void frmShowAdv::returnToIdle()
+{
+    DeviceClose();
+    Unload();
+    if (frmMain *main = frmMain::instance())
+        main->SendTimeout(IdleState);
+}
+
+void frmShowAdv::SwitchAdScreen()
+{
+    try {
+        const qint16 last = qint16(m_sequence.size() - 1);
+        if (intScrnSeq == 0)
+            m_position = 0;
+        ++m_position;
+        if (m_position > last)
+            m_position = 1;
+        intScrnSeq = m_position;
+        if (m_sequence.at(m_position).screenNo == QLatin1String("00")) {
+            if (m_position == 1) {
+                noAdverts();
+                return;
+            }
+            m_position = 1;
+            intScrnSeq = 1;
+        }
+        QString path = m_sequence.at(m_position).path.trimmed();
+        if (!isPlayable(m_position)) {
+            const qint16 found = FindPlayableAd(m_position);
+            if (found < 1) {
+                noAdverts();
+                return;
+            }
+            m_position = found;
+            intScrnSeq = found;
+            path = m_sequence.at(m_position).path.trimmed();
+        }
+        switch (kindOf(path)) {
+        case AdKind::Movie:
+            ShowAdMovie(path);
+            break;
+        case AdKind::Picture:
+            ShowAdImage(path);
+            break;
+        case AdKind::Other:
+            break;
+        }
+        if (m_position == last)
+            m_position = 0;
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("SwitchAdScreen"));
+    }
+}
+
+void frmShowAdv::ShowAdMovie(const QString &path)
+{
+    picShowAdImg->hide();
+    picShowAdImg->clear();
+    m_showingMovie = true;
+    if (QWidget *video = WMPlayer->videoWidget()) {
+        video->setGeometry(rect());
+        video->show();
+    }
+    WMPlayer->play(path);
+}
+
+void frmShowAdv::ShowAdImage(const QString &path)
+{
+    picShowAdImg->clear();
+    const QPixmap picture(path);
+    if (picture.isNull())
+        frmLogger::instance().Warn(QStringLiteral("Advertisement picture cannot be read: ") + path);
+    else
+        picShowAdImg->setPixmap(picture.scaled(size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    picShowAdImg->setGeometry(rect());
+    picShowAdImg->show();
+    // Seconds are turned into milliseconds in a full-size integer, so any
+    // picture time the table holds works.
+    tmrImage->setInterval(ScreenServices::instance().TimerSeconds(QStringLiteral("200B")) * 1000);
+    tmrImage->start();
+}
+
+void frmShowAdv::tmrImage_Timer()
+{
+    tmrImage->stop();
+    tmrImage->setInterval(0);
+    picShowAdImg->clear();
+    Unload();
+    if (frmMain *main = frmMain::instance())
+        main->SendTimeout(IdleState);
+}
+
+void frmShowAdv::tmrWMP_Timer()
+{
+    tmrWMP->stop();
+    returnToIdle();
+}
+
+void frmShowAdv::DeviceClose()
+{
+    picShowAdImg->clear();
+    WMPlayer->close();
+    m_showingMovie = false;
+}
+
+void frmShowAdv::Form_Load()
+{
+    QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+    SwitchAdScreen();
+}
+
+void frmShowAdv::Show()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    Form_Load();
+    if (m_loaded)
+        showFullScreen();
+}
+
+void frmShowAdv::Unload()
+{
+    if (!m_loaded)
+        return;
+    DeviceClose();
+    tmrImage->stop();
+    tmrWMP->stop();
+    if (QWidget *video = WMPlayer->videoWidget())
+        video->hide();
+    picShowAdImg->hide();
+    m_loaded = false;
+    hide();
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void frmShowAdv::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (QWidget *video = WMPlayer->videoWidget())
+        video->setGeometry(rect());
+    picShowAdImg->setGeometry(rect());
+}
+
+// A touch or a key ends the advert; returns whether the key was one of those.
+bool frmShowAdv::handleKey(QKeyEvent *event)
+{
+    const int key = event->key();
+    const bool keypad = event->modifiers() & Qt::KeypadModifier;
+    if (m_showingMovie && key == Qt::Key_Escape) {
+        returnToIdle();
+        return true;
+    }
+    if (key == Qt::Key_F1 || key == Qt::Key_F2 || key == Qt::Key_F3) {
+        returnToIdle();
+        return true;
+    }
+    const bool digit = key >= Qt::Key_0 && key <= Qt::Key_9;
+    if (keypad && (digit || key == Qt::Key_Asterisk || key == Qt::Key_Period)) {
+        if (!KeyAccess) {
+            returnToIdle();
+        } else if (digit) {
+            KeyCom += QChar(QLatin1Char(char('0' + (key - Qt::Key_0))));
+        } else {
+            KeyCom += key == Qt::Key_Asterisk ? QStringLiteral("00") : QStringLiteral(".");
+        }
+        return true;
+    }
+    return false;
+}
+
+void frmShowAdv::keyPressEvent(QKeyEvent *event)
+{
+    if (!handleKey(event))
+        QWidget::keyPressEvent(event);
+}
+
+bool frmShowAdv::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (watched == picShowAdImg) {
+            picShowAdImg->clear();
+            Unload();
+            if (frmMain *main = frmMain::instance())
+                main->SendTimeout(IdleState);
+            return true;
+        }
+        if (watched == WMPlayer->videoWidget() && mouse->button() == Qt::LeftButton) {
+            returnToIdle();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress && (watched == picShowAdImg || watched == WMPlayer->videoWidget()))
+        return handleKey(static_cast<QKeyEvent *>(event));
+    return QWidget::eventFilter(watched, event);
+}
