@@ -9,11 +9,17 @@
 
 MediaPlayerBackend::MediaPlayerBackend(QObject *parent) : AdMediaBackend(parent)
 {
+    m_video = new QVideoWidget;
+    m_video->setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+void MediaPlayerBackend::makePlayer()
+{
+    if (m_player)
+        return;
     m_player = new QMediaPlayer(this);
     m_audio = new QAudioOutput(this);
     m_player->setAudioOutput(m_audio);
-    m_video = new QVideoWidget;
-    m_video->setContextMenuPolicy(Qt::NoContextMenu);
     m_player->setVideoOutput(m_video);
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
         if (state == QMediaPlayer::PlayingState)
@@ -44,12 +50,15 @@ QWidget *MediaPlayerBackend::videoWidget()
 
 void MediaPlayerBackend::play(const QString &fileName)
 {
+    makePlayer();
     m_player->setSource(QUrl::fromLocalFile(fileName));
     m_player->play();
 }
 
 void MediaPlayerBackend::close()
 {
+    if (!m_player)
+        return;
     m_player->stop();
     m_player->setSource(QUrl());
 }

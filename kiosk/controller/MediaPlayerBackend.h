@@ -20,6 +20,10 @@ public:
     void close() override;
 
 private:
+    // The player is made at the first movie, so that a kiosk showing only
+    // pictures never opens the media framework.
+    void makePlayer();
+
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_audio = nullptr;
     QVideoWidget *m_video = nullptr;

@@ -44,7 +44,8 @@ void frmBScreen::FlashStart_FSCommand(const QString &command, const QString &arg
         return;
     try {
         if (command == QLatin1String("BeginTrans")) {
-            frmShowAdv::instance().Unload();
+            if (frmShowAdv *adverts = frmShowAdv::existingInstance())
+                adverts->Unload();
             main->SendTimeout(5);
         } else if (command == QLatin1String("SelLanguage")) {
             ScnLangSwitch(args == QLatin1String("English") ? 1 : 2);

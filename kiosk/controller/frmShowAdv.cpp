@@ -59,6 +59,11 @@ frmShowAdv &frmShowAdv::instance()
     return *g_player;
 }
 
+frmShowAdv *frmShowAdv::existingInstance()
+{
+    return g_player.get();
+}
+
 void frmShowAdv::releaseInstance()
 {
     g_player.reset();

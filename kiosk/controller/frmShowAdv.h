@@ -18,6 +18,8 @@ class frmShowAdv : public QWidget
 public:
     // The program-wide player, with the QtMultimedia backend.
     static frmShowAdv &instance();
+    // The program-wide player when it has been made, else nullptr.
+    static frmShowAdv *existingInstance();
     static void releaseInstance();
 
     explicit frmShowAdv(AdMediaBackend *backend, QWidget *parent = nullptr);
