@@ -263,7 +263,15 @@ bool ScannerLink::StoreImages()
     m_replied = false;
     m_replyVerb = QStringLiteral("STORE");
     send(QStringLiteral("STORE"));
-    const bool answered = waitUntil([this] { return m_replied || !isOpen(); }, m_replyTimeoutMs) && m_replied;
+    const bool answered = waitUntil(
+                              [this] {
+                                  // The answer may come while the device is busy announcing
+                                  // other data, so it is read here directly.
+                                  takeAvailableLines();
+                                  return m_replied || !isOpen();
+                              },
+                              m_replyTimeoutMs)
+        && m_replied;
     m_awaitingReply = false;
 
     // The lines that came meanwhile, in their order.
@@ -317,8 +325,18 @@ void ScannerLink::addError(const QString &text)
 
 void ScannerLink::readLines()
 {
+    // The device does not announce data that came while one of its
+    // announcements was being handled, so look again before leaving.
+    do {
+        if (takeAvailableLines())
+            emit ComMessageAvailable();
+    } while (m_device && m_device->bytesAvailable() > 0);
+}
+
+bool ScannerLink::takeAvailableLines()
+{
     if (!m_device)
-        return;
+        return false;
     m_buffer += m_device->readAll();
     bool messages = false;
     for (;;) {
@@ -343,8 +361,7 @@ void ScannerLink::readLines()
         frmLogger::instance().Warn(QStringLiteral("Scanner line too long, discarded"));
         m_buffer.clear();
     }
-    if (messages)
-        emit ComMessageAvailable();
+    return messages;
 }
 
 void ScannerLink::handleLine(const QByteArray &line)

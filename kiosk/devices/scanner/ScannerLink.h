@@ -156,6 +156,8 @@ private:
     void sendSettings();
     void attach(QIODevice *device);
     void readLines();
+    // Reads what has come; true when a scanner message was queued.
+    bool takeAvailableLines();
     void handleLine(const QByteArray &line);
     void addError(const QString &text);
     void onDisconnected();

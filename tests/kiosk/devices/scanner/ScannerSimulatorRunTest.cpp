@@ -1,0 +1,282 @@
+#include "kiosk/foundation/ChequeDocs.h"
+#include "kiosk/foundation/CodeLineDecoding.h"
+#include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/PocketBookkeeping.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "platform/WaitUntil.h"
+#include "sim/scanner/ScannerSimulator.h"
+#include "tests/kiosk/devices/scanner/ScannerTestFixture.h"
+#include "tests/support/LogRecorder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+
+namespace {
+
+constexpr int Bound = 10000;
+
+ScannerScenario::Cheque cheque(const char *codeLine, const char *images = "onboard", const char *fault = "")
+{
+    return { QString::fromLatin1(codeLine), QString::fromLatin1(images), QString::fromLatin1(fault) };
+}
+
+// The kiosk's handling of a batch, as far as the scanner is concerned: decode
+// and judge each code line, park or return the cheque, sort it when its images
+// are there.
+class ScannerSimulatorRunTest : public ScannerTestFixture
+{
+protected:
+    void SetUp() override
+    {
+        ScannerTestFixture::SetUp();
+        ASSERT_TRUE(gSettings.DBConn->execute(QStringLiteral("INSERT INTO BANK_BRANCH (BANK_NO, BRANCH_NO) VALUES ('024', '001'), ('040', '001')")));
+        ASSERT_TRUE(simulator.listen());
+        useSimulatorAt(simulator.port());
+        ::tr.inttransno = 42;
+        ::tr.strmachid = QStringLiteral("07");
+        ResetChequeDocs();
+        gFlags.UsbPrinterInUse = 0;
+    }
+
+    void driveLikeTheController()
+    {
+        QObject::connect(scanner.get(), &frmScanner::CodelineReady, scanner.get(), [this](const QString &record) {
+            const int id = DecodeCodeline(record);
+            if (id >= 0 && GetCodeLineData(codeLineField(record), ChequeDocs[id].CodeLine, id)) {
+                pocket = SortBinArrangement(ChequeDocs[id].ChqBank);
+                scanner->Park();
+            } else {
+                scanner->SortRejectedCodeline();
+            }
+        });
+        QObject::connect(scanner.get(), &frmScanner::OnBoardImageReady, scanner.get(), [this](const QString &root, bool ok) {
+            roots << root;
+            if (ok)
+                scanner->Sort(pocket);
+        });
+        QObject::connect(scanner.get(), &frmScanner::ImageReady, scanner.get(), [this](const QString &front, const QString &) {
+            stored << front;
+            scanner->Sort(pocket);
+        });
+    }
+
+    bool batchEnded() { return events.names.contains(QStringLiteral("EndOfProcessing")); }
+
+    ScannerSimulator simulator;
+    int pocket = 0;
+    QStringList roots;
+    QStringList stored;
+};
+
+TEST_F(ScannerSimulatorRunTest, BatchOfChequesIsReadJudgedSortedAndImaged)
+{
+    ScannerScenario scenario;
+    scenario.stepMs = 1;
+    scenario.batches << QList<ScannerScenario::Cheque> {
+        cheque("o000101o024d001t1234567890o01"),
+        cheque("o0001a2o024d001t1234567890"), // an amount symbol: returned
+        cheque("o000103o040d001t1234567890", "message"),
+        cheque("o000104o040d001t1234567890"),
+    };
+    simulator.setScenario(scenario);
+    QStringList dithered;
+    frmScanner::serialPrintBMP = [&dithered](const QString &file) { dithered << file; };
+    ScannerSettings settings;
+    settings.saveTiff = 1;
+    settings.saveFrontDither = 1;
+    scanner->setSettings(settings);
+    scanner->SaveScannerSettings(frmScanner::StartUpSection);
+    driveLikeTheController();
+
+    ASSERT_TRUE(scanner->init());
+    scanner->ImagesPath = QStringLiteral("14DEC18");
+    QDir().mkpath(gSettings.ChqImgPath + scanner->ImagesPath);
+    scanner->SetImagePath();
+    scanner->WhichSource = 1;
+    scanner->QueryStatus();
+    ASSERT_TRUE(waitUntil([&] { return batchEnded(); }, Bound));
+    events.clear();
+
+    scanner->ResetCount();
+    scanner->OpenGate(30);
+    ASSERT_TRUE(waitUntil([&] { return batchEnded(); }, Bound)) << events.names.join(' ').toStdString();
+    frmScanner::serialPrintBMP = nullptr;
+
+    EXPECT_EQ(events.names.count(QStringLiteral("CodelineReady")), 4);
+    EXPECT_EQ(events.names.count(QStringLiteral("DOCDONE")), 3);
+    EXPECT_EQ(events.names.count(QStringLiteral("EJGENERIC")), 1);
+    EXPECT_EQ(events.names.count(QStringLiteral("UPPERFREED")), 1);
+    EXPECT_EQ(simulator.sortedPockets(), (QMap<int, int> { { 1, 1 }, { 3, 2 }, { 4, 2 } }));
+
+    // Scanner-stored images: four files under each root in the image folder.
+    const QString folder = gSettings.ChqImgPath + QStringLiteral("14DEC18/");
+    ASSERT_EQ(roots.size(), 2);
+    for (const QString &root : roots) {
+        for (const char *ending : { ".front.jpg", ".rear.jpg", ".front.tif", ".rear.tif" }) {
+            const QString file = folder + root + QString::fromLatin1(ending);
+            EXPECT_FALSE(QImage(file).isNull()) << file.toStdString();
+        }
+    }
+    // Images stored on request: the kiosk's names, JPEG and TIFF.
+    EXPECT_EQ(stored, QStringList { QStringLiteral("141218000042F01") });
+    for (const char *name : { "141218000042F01.jpg", "141218000042R01.jpg", "141218000042F01.tif", "141218000042R01.tif" })
+        EXPECT_TRUE(QFile::exists(folder + QString::fromLatin1(name))) << name;
+    EXPECT_EQ(QImageReader(folder + QStringLiteral("141218000042F01.tif")).format(), QByteArray("tiff"));
+
+    // Every front went to the serial receipt printer as a one-bit picture of its width.
+    ASSERT_EQ(dithered.size(), 3);
+    const QImage bmp(dithered.first());
+    EXPECT_EQ(bmp.width(), 640);
+    EXPECT_EQ(bmp.depth(), 1);
+}
+
+TEST_F(ScannerSimulatorRunTest, NoChequesPlacedGivesTheInsertionTimeout)
+{
+    ScannerScenario scenario;
+    scenario.stepMs = 1;
+    simulator.setScenario(scenario);
+    ASSERT_TRUE(scanner->init());
+    scanner->OpenGate(30);
+    ASSERT_TRUE(waitUntil([&] { return batchEnded(); }, Bound));
+    EXPECT_EQ(events.names, (QStringList { "USERTOUTINSERT", "EndOfProcessing" }));
+}
+
+TEST_F(ScannerSimulatorRunTest, FaultsOfTheScanner)
+{
+    ScannerScenario scenario;
+    scenario.stepMs = 1;
+    scenario.missing24V = true;
+    scenario.sortWaitMs = 20; // nobody sorts a cheque whose images failed
+    scenario.batches << QList<ScannerScenario::Cheque> { cheque("o000101o024d001t1234567890", "storefail"),
+                                                          cheque("o000102o024d001t1234567890", "onboard", "doublefeed"),
+                                                          cheque("o000103o024d001t1234567890", "onboard", "jamunavailable") };
+    simulator.setScenario(scenario);
+    driveLikeTheController();
+    ASSERT_TRUE(scanner->init());
+    LogRecorder log;
+    scanner->OpenGate(30);
+    ASSERT_TRUE(waitUntil([&] { return events.names.contains(QStringLiteral("JammedFailure")); }, Bound));
+    EXPECT_TRUE(events.names.contains(QStringLiteral("ScanFailed")));
+    EXPECT_TRUE(events.names.contains(QStringLiteral("EJDOUBLE")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Dav Error(Image capture failed)")));
+    // The jam with the machine unavailable asks for the back trace once.
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("Backtrace stored in ")); }, Bound));
+    EXPECT_EQ(log.count(QStringLiteral("Request BackTrace ..")), 1);
+
+    // A later batch end reports the missing 24 V supply.
+    events.clear();
+    scanner->QueryStatus();
+    ASSERT_TRUE(waitUntil([&] { return batchEnded(); }, Bound));
+    EXPECT_TRUE(scanner->bZarn_Miss24V);
+}
+
+TEST_F(ScannerSimulatorRunTest, PocketStatusAndSyntaxReply)
+{
+    ScannerScenario scenario;
+    scenario.pockets = QStringLiteral(".!..");
+    simulator.setScenario(scenario);
+    ASSERT_TRUE(scanner->init());
+    scanner->PocketQuery();
+    ASSERT_TRUE(waitUntil([&] { return events.names.contains(QStringLiteral("POCKETSTATUS")); }, Bound));
+    EXPECT_EQ(events.arg(QStringLiteral("POCKETSTATUS")), QStringLiteral(".!.."));
+
+    scanner->DAVImg().SendRaw(QStringLiteral("@BOGUS\r\n"));
+    ASSERT_TRUE(waitUntil([&] { return simulator.received().contains(QStringLiteral("RESETSYNTAX")); }, Bound));
+}
+
+TEST_F(ScannerSimulatorRunTest, DroppedConnectionIsAFailure)
+{
+    ASSERT_TRUE(scanner->init());
+    simulator.dropClient();
+    ASSERT_TRUE(waitUntil([&] { return events.names.contains(QStringLiteral("Failure")); }, Bound));
+    EXPECT_TRUE(events.arg(QStringLiteral("Failure")).toString().startsWith(QStringLiteral("Connection reset by client err:")));
+    EXPECT_FALSE(scanner->DeviceClose());
+    EXPECT_FALSE(scanner->linkOpen());
+    EXPECT_FALSE(scanner->DeviceClose());
+}
+
+TEST_F(ScannerSimulatorRunTest, InitWithoutAScannerFailsWithTheLinkErrors)
+{
+    useSimulatorAt(1);
+    LogRecorder log;
+    EXPECT_FALSE(scanner->init());
+    EXPECT_TRUE(log.contains(QStringLiteral("DAVImage library failed to initialise")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Cannot connect to 127.0.0.1:1")));
+    EXPECT_FALSE(scanner->DAVImg().HasError());
+}
+
+TEST_F(ScannerSimulatorRunTest, BadLinesFromTheScannerAreLoggedAndSkipped)
+{
+    ASSERT_TRUE(scanner->init());
+    LogRecorder log;
+    for (const char *line : { "GARBAGE", "MSG", "STORED x 1 root", "STORED 0 y root", "RESET", "REPLY STORE 1",
+                              "BACKTRACE 0", " ", "MSG %ZZ%" })
+        simulator.sendLine(QByteArray(line));
+    simulator.sendLine(QByteArray(5000, 'x'));
+    simulator.sendMessage(QStringLiteral("!E94,1,"));
+    ASSERT_TRUE(waitUntil([&] { return events.names.contains(QStringLiteral("MACHOK")); }, Bound));
+    EXPECT_GE(log.count(QStringLiteral("Unreadable line from the scanner")), 8);
+    EXPECT_EQ(events.names, (QStringList { "MACHOK" }));
+}
+
+TEST_F(ScannerSimulatorRunTest, NestedWaitsKeepTheScannersMessageOrder)
+{
+    ASSERT_TRUE(scanner->init());
+    bool inHandler = false;
+    bool overtaken = false;
+    QObject::connect(scanner.get(), &frmScanner::INCOMINGDOC, scanner.get(), [&](int) {
+        inHandler = true;
+        simulator.sendMessage(QStringLiteral("!E25,1,"));
+        simulator.sendMessage(QStringLiteral("!E99,1,"));
+        // A handler that yields, as the controller's waits do.
+        waitUntil([&] { return false; }, 50);
+        inHandler = false;
+    });
+    QObject::connect(scanner.get(), &frmScanner::DOCDONE, scanner.get(), [&](int) { overtaken = overtaken || inHandler; });
+    QObject::connect(scanner.get(), &frmScanner::ESCROWREADY, scanner.get(), [&](int) { overtaken = overtaken || inHandler; });
+    simulator.sendMessage(QStringLiteral("!E01,1,"));
+    ASSERT_TRUE(waitUntil([&] { return events.names.contains(QStringLiteral("DOCDONE")); }, Bound));
+    EXPECT_FALSE(overtaken);
+    EXPECT_EQ(events.names, (QStringList { "INCOMINGDOC", "ESCROWREADY", "DOCDONE" }));
+}
+
+TEST_F(ScannerSimulatorRunTest, LinkWorksOverASerialLine)
+{
+    ScannerSimulator serialScanner;
+    ASSERT_TRUE(serialScanner.openSerial());
+    ScannerLink link;
+    link.setSocketMode(false);
+    link.setSerialDevice(serialScanner.serialPath());
+    link.setBaudRate(19200);
+    link.setImageOutputFlags(3);
+    EXPECT_FALSE(link.OpenSerial());
+    QSignalSpy messages(&link, &ScannerLink::ComMessageAvailable);
+    link.QueryStatus();
+    ASSERT_TRUE(waitUntil([&] { return link.MessageCount() > 0; }, Bound));
+    EXPECT_EQ(link.NextMessage(), QStringLiteral("#0000000A"));
+    EXPECT_EQ(serialScanner.settings().value(QStringLiteral("OUTFLAGS")), QStringLiteral("3"));
+    link.CloseLink();
+
+    link.setSerialDevice(QStringLiteral("/no/such/port"));
+    EXPECT_TRUE(link.OpenSerial());
+    EXPECT_TRUE(link.HasError());
+}
+
+TEST(ScannerLinkProtocol, LinesCarryAnyTextInTheirArguments)
+{
+    const QStringList args { QString(), QStringLiteral("a b|c%d"), QStringLiteral("Ω\r\n") };
+    const QByteArray line = ScannerLink::encodeLine(QStringLiteral("PRINT"), args);
+    EXPECT_TRUE(line.endsWith('\n'));
+    EXPECT_EQ(line.count('\n'), 1);
+    QString verb;
+    QStringList decoded;
+    ASSERT_TRUE(ScannerLink::decodeLine(line, verb, decoded));
+    EXPECT_EQ(verb, QStringLiteral("PRINT"));
+    EXPECT_EQ(decoded, args);
+    EXPECT_FALSE(ScannerLink::decodeLine("\r\n", verb, decoded));
+    EXPECT_FALSE(ScannerLink::decodeLine(" x", verb, decoded));
+}
+
+} // namespace
