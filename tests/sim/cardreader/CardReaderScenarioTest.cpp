@@ -1,5 +1,6 @@
 #include "sim/cardreader/CardReaderScenario.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 using Step = CardReaderScenarioStep;
@@ -60,5 +61,18 @@ TEST(CardReaderScenarioTest, NamesTheLineOfAMistake)
                                                &error))
             << line;
         EXPECT_TRUE(error.startsWith(QStringLiteral("line 2:"))) << error.toStdString();
+    }
+}
+
+TEST(CardReaderScenarioTest, ShippedScenariosAreValid)
+{
+    const QDir folder(QStringLiteral(ZARN_SOURCE_DIR "/sim/cardreader/scenarios"));
+    const QStringList files = folder.entryList({ QStringLiteral("*.scn") });
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &name : files) {
+        QList<Step> steps;
+        QString error;
+        EXPECT_TRUE(CardReaderScenario::load(folder.filePath(name), &steps, &error))
+            << name.toStdString() << ": " << error.toStdString();
     }
 }

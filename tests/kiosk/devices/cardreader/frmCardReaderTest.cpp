@@ -14,6 +14,8 @@ TEST_F(CardReaderFixture, CommandsReachTheReaderAsTheirExactFrames)
     insertAndRead();
     reader->CaptureCard();
     ASSERT_TRUE(waitForEvent(QStringLiteral("CardCapture")));
+    // After the capture the slot opens again.
+    ASSERT_TRUE(waitUntil([&] { return sim.count(Command::Enable) == 1; }, Limit));
 
     const QList<QByteArray> frames = sim.receivedFrames();
     for (const QByteArray &expected :
