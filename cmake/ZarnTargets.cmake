@@ -11,6 +11,22 @@ target_compile_definitions(zarn_config INTERFACE
     QT_NO_FOREACH
     QT_NO_URL_CAST_FROM_STRING)
 
+# Ninja's moc step does not notice a header that a re-run glob has just added.
+# The target's source list is kept in the build folder; when it changes, the
+# moc step's stamp is removed so that the step runs again.
+function(zarn_autogen_follows_sources target)
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+    string(REPLACE ";" "\n" content "${ARGN}")
+    set(old_content "")
+    if(EXISTS ${list_file})
+        file(READ ${list_file} old_content)
+    endif()
+    if(NOT old_content STREQUAL content)
+        file(WRITE ${list_file} "${content}")
+        file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    endif()
+endfunction()
+
 # zarn_subsystem_library(NAME LIBS ...)
 # A subsystem library built from every source file of its folder (and
 # sub-folders), so that adding a file needs no edit here.
@@ -22,6 +38,7 @@ function(zarn_subsystem_library name)
          ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
     list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
     add_library(${name} STATIC ${sources})
+    zarn_autogen_follows_sources(${name} ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC zarn_config ${ARG_LIBS})
 endfunction()
@@ -43,6 +60,7 @@ function(zarn_test_suite name)
         return()
     endif()
     add_executable(${name} ${sources})
+    zarn_autogen_follows_sources(${name} ${sources})
     target_link_libraries(${name} PRIVATE zarn_config zarn_testsupport ${ARG_LIBS})
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
