@@ -18,8 +18,8 @@ QmlMovie::QmlMovie(QWidget *parent) : CustomerMovie(parent)
 QmlMovie::~QmlMovie()
 {
     // The widget belongs to the parent window when there is one.
-    if (!m_view->parent())
-        delete m_view;
+    if (m_view && !m_view->parent())
+        delete m_view.data();
 }
 
 QWidget *QmlMovie::widget()
@@ -37,6 +37,8 @@ QString QmlMovie::propertyName(const QString &variable)
 bool QmlMovie::LoadMovie(const QString &fileName)
 {
     m_file = fileName;
+    if (!m_view)
+        return false;
     if (!QFileInfo::exists(fileName)) {
         frmLogger::instance().Error(QStringLiteral("Customer screen movie not found: ") + fileName);
         m_view->setSource(QUrl());
@@ -59,7 +61,7 @@ bool QmlMovie::LoadMovie(const QString &fileName)
 
 QQuickItem *QmlMovie::rootItem() const
 {
-    return m_view->rootObject();
+    return m_view ? m_view->rootObject() : nullptr;
 }
 
 void QmlMovie::TGotoLabel(const QString &target, const QString &label)

@@ -2,8 +2,10 @@
 
 #include "kiosk/controller/CustomerMovie.h"
 
+#include <QPointer>
+#include <QQuickWidget>
+
 class QQuickItem;
-class QQuickWidget;
 
 // A customer screen movie written in QML: the frame labels are the states of
 // its root item, the movie variables its string properties, and it sends its
@@ -36,6 +38,7 @@ private slots:
     void onCommand(const QString &name, const QString &args);
 
 private:
-    QQuickWidget *m_view = nullptr;
+    // The window that shows the movie may own and delete the view first.
+    QPointer<QQuickWidget> m_view;
     QString m_file;
 };

@@ -1,76 +1,78 @@
 #include "kiosk/controller/ScreenServices.h"
 
-#include "kiosk/foundation/Database.h"
+#include "kiosk/devices/serialprinter/frmUserPrinter.h"
+#include "kiosk/foundation/EventLog.h"
+#include "kiosk/foundation/Journal.h"
+#include "kiosk/foundation/NamedValues.h"
 #include "kiosk/foundation/ProgramFlags.h"
-#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/accounts/CustomerReference.h"
+#include "kiosk/foundation/cards/CardInfo.h"
 #include "kiosk/foundation/frmLogger.h"
-
-#include <QLocale>
 
 namespace {
 
-// Until the foundation's journal, named values, exception log, formats and
-// records, the host agent and the receipt printers are in the program, the
-// screen keeps what it writes here and logs what it would send.
+// The kiosk's own services and records.
 class DefaultScreenServices : public ScreenServices
 {
 public:
-    void WriteJournal(const QString &text) override { Q_UNUSED(text) }
-    void SetNVR(const QString &name, const QString &value) override { m_named.insert(name, value); }
+    void WriteJournal(const QString &text) override { ::WriteJournal(text); }
+    void SetNVR(const QString &name, const QString &value) override { ::SetNVR(name, value); }
     void LogException(const QString &msgType, const QString &severity, const QString &code,
-                      const QString &) override
+                      const QString &text) override
     {
-        frmLogger::instance().Info(QStringLiteral("Exception ") + msgType + QLatin1Char(' ') + severity
-                                   + QLatin1Char(' ') + code);
+        ::LogException(msgType, severity, code, text);
     }
-    QString FormatAmount(const QString &prefix, qint64 cents) override
+    QString FormatAmount(const QString &prefix, qint64 cents) override { return ::FormatAmount(prefix, cents); }
+    QString FormatAccNo2(const QString &number, int accType) override { return ::FormatAccNo2(number, accType); }
+    bool GenericAccountCheck(const QString &accNo, const QString &refNo) override
     {
-        const QLocale c(QLocale::English, QLocale::UnitedStates);
-        const QString sign = cents < 0 ? QStringLiteral("-") : QString();
-        const qint64 whole = qAbs(cents) / 100;
-        return prefix + sign + c.toString(whole) + QLatin1Char('.')
-            + QStringLiteral("%1").arg(qAbs(cents) % 100, 2, 10, QLatin1Char('0'));
+        return ::GenericAccountCheck(accNo, refNo);
     }
-    QString FormatAccNo2(const QString &number, int) override { return number.trimmed(); }
-    bool GenericAccountCheck(const QString &, const QString &) override { return true; }
-    int TimerSeconds(const QString &code) override
-    {
-        if (!gSettings.DBConn)
-            return 0;
-        const Recordset rs = GetRst(*gSettings.DBConn,
-                                    QStringLiteral("SELECT TIMER_SEC FROM SYSTEM_TIMER WHERE TIMER_CODE = ?"),
-                                    { code });
-        return rs ? rs.field(0).toInt() : 0;
-    }
+    int TimerSeconds(const QString &code) override { return ::TimerSeconds[code]; }
     void sendCQDC(const QString &messageType, const QString &completionCode) override
     {
-        frmLogger::instance().Info(QStringLiteral("Completion ") + messageType + QLatin1Char(' ')
+        // The host agent is not part of the program yet.
+        frmLogger::instance().Warn(QStringLiteral("No host agent to send ") + messageType + QLatin1Char(' ')
                                    + completionCode);
     }
-    bool receiptPrinterWorking() override { return true; }
+    bool receiptPrinterWorking() override
+    {
+        // The USB receipt printer is not part of the program yet.
+        if (gFlags.UsbPrinterInUse != 0)
+            return true;
+        return frmUserPrinter::instance().Working();
+    }
 
-    Account transAccount() override { return m_transAccount; }
-    void setTransAccount(const Account &account) override { m_transAccount = account; }
-    QString transType() override { return m_transType; }
-    void setTransType(const QString &type) override { m_transType = type; }
-    QString transRefNo() override { return m_refNo; }
-    void setTransRefNo(const QString &refNo) override { m_refNo = refNo; }
-    qint64 transAmount() override { return m_amount; }
-    void setTransAmount(qint64 cents) override { m_amount = cents; }
+    Account transAccount() override { return { tr.straccno, tr.lngacctype }; }
+    void setTransAccount(const Account &account) override
+    {
+        tr.straccno = account.number;
+        tr.lngacctype = account.type;
+    }
+    QString transType() override { return tr.strtranstype; }
+    void setTransType(const QString &type) override { tr.strtranstype = type; }
+    QString transRefNo() override { return tr.strrefno; }
+    void setTransRefNo(const QString &refNo) override { tr.strrefno = refNo; }
+    qint64 transAmount() override { return tr.curttlamt; }
+    void setTransAmount(qint64 cents) override { tr.curttlamt = cents; }
 
-    Account cardPrimaryAccount() override { return {}; }
-    Account cardSecondaryAccount(int) override { return {}; }
-    bool cardHasSecondaryAccount() override { return false; }
-    void clearCardHasSecondaryAccount() override { }
-    void clearCardSecondaryFlags() override { }
-    void clearCardHolderName() override { }
-
-private:
-    QHash<QString, QString> m_named;
-    Account m_transAccount;
-    QString m_transType;
-    QString m_refNo;
-    qint64 m_amount = 0;
+    Account cardPrimaryAccount() override { return { CardInfo.Pan, CardInfo.PanType }; }
+    Account cardSecondaryAccount(int which) override
+    {
+        return which == 1 ? Account { CardInfo.San1, CardInfo.San1Type } : Account { CardInfo.San2, CardInfo.San2Type };
+    }
+    bool cardHasSecondaryAccount() override { return CardInfo.HasSecondAccount; }
+    void clearCardHasSecondaryAccount() override { CardInfo.HasSecondAccount = false; }
+    void clearCardSecondaryFlags() override
+    {
+        CardInfo.HasSan1 = false;
+        CardInfo.HasSan2 = false;
+        CardInfo.HasSecondAccount = false;
+    }
+    void clearCardHolderName() override { CardInfo.HolderName.clear(); }
 };
 
 ScreenServices *g_installed = nullptr;

@@ -6,6 +6,7 @@
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/controller/frmShowAdv.h"
 #include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/frmLogger.h"
 
 
@@ -19,15 +20,6 @@ bool isOneOf(const QString &args, std::initializer_list<const char *> names)
         if (args == QLatin1String(name))
             return true;
     return false;
-}
-
-// A card number in the journal shows only its first six and last four digits.
-QString maskedCardNumber(const QString &text)
-{
-    const QString number = text.trimmed();
-    if (number.size() <= 10)
-        return number;
-    return number.left(6) + QString(number.size() - 10, QLatin1Char('*')) + number.right(4);
 }
 
 QString amountAsText(qint64 cents)
@@ -227,8 +219,9 @@ void frmBScreen::selectAccount(const QString &args)
     }
     const ScreenServices::Account account = services.transAccount();
     QString shown = services.FormatAccNo2(account.number, account.type);
+    // A credit card's number reaches the journal masked.
     if (services.transType() == QLatin1String("P"))
-        shown = maskedCardNumber(shown);
+        shown = MaskCardNumber(shown);
     services.WriteJournal(shown + QString(13, QLatin1Char(' ')) + QLatin1Char('C') + QString(8, QLatin1Char(' ')) + CrLf);
     frmMain::instance()->SendTimeout(9);
 }

@@ -5,6 +5,7 @@
 
 #include "kiosk/controller/QmlMovie.h"
 #include "kiosk/controller/frmBScreen.h"
+#include "platform/WaitUntil.h"
 #include "tools/site/SiteBuilder.h"
 
 #include <QApplication>
@@ -68,7 +69,8 @@ int main(int argc, char *argv[])
         const QString prefix = lang == 1 ? QStringLiteral("En_") : QStringLiteral("Ch_");
         for (const QString &label : frmBScreen::FrameLabels()) {
             movie.TGotoLabel(QStringLiteral("/"), label);
-            QApplication::processEvents();
+            // Lets the scene draw the new frame before it is grabbed.
+            waitFor(50);
             const QString png = outDir + prefix + label + QStringLiteral(".png");
             if (!movie.widget()->grab().save(png)) {
                 err << "cannot write " << png << "\n";

@@ -1,0 +1,82 @@
+#include "tests/kiosk/controller/ControllerFixture.h"
+
+#include "platform/WaitUntil.h"
+
+namespace {
+
+TEST(CustomerScenarioTest, ParsesAnswersAndRefusesWhatIsNoScenario)
+{
+    CustomerScenario scenario;
+    QString error;
+    ASSERT_TRUE(scenario.parse(R"({
+        "J02": [ null, { "set": { "AccFieldvar": "123" }, "command": "Confirm", "args": "ENTERACC_STA" } ],
+        "A01B": [ { "command": "BeginTrans" } ]
+    })",
+                               &error))
+        << error.toStdString();
+    EXPECT_TRUE(scenario.next(QStringLiteral("J02")).command.isEmpty());
+    const CustomerScenario::Answer answer = scenario.next(QStringLiteral("J02"));
+    EXPECT_EQ(answer.command, QStringLiteral("Confirm"));
+    EXPECT_EQ(answer.args, QStringLiteral("ENTERACC_STA"));
+    ASSERT_EQ(answer.set.size(), 1);
+    EXPECT_EQ(answer.set.first(), qMakePair(QStringLiteral("AccFieldvar"), QStringLiteral("123")));
+    EXPECT_TRUE(scenario.next(QStringLiteral("J02")).command.isEmpty());
+    EXPECT_EQ(scenario.next(QStringLiteral("A01B")).args, QString());
+
+    for (const char *bad : { "[1]", "{", R"({"J01": {"command": "x"}})", R"({"J01": [ {"args": "English"} ]})" }) {
+        CustomerScenario refused;
+        EXPECT_FALSE(refused.parse(bad, &error)) << bad;
+        EXPECT_FALSE(error.isEmpty()) << bad;
+    }
+}
+
+class ScriptedCustomerTest : public ControllerFixture
+{
+};
+
+TEST_F(ScriptedCustomerTest, CustomerAnswersEachScreenAsTheScenarioSays)
+{
+    CustomerScenario scenario;
+    ASSERT_TRUE(scenario.parse(R"({
+        "A01B": [ { "command": "BeginTrans" } ],
+        "J01":  [ { "command": "SelLanguage", "args": "English" } ],
+        "K01":  [ { "set": { "DepAmtFieldvar": "1,500.00" }, "command": "Confirm", "args": "ENTERAMT_STA" } ],
+        "A13":  [ { "command": "Cancel", "args": "ADD_REF_PROMPT_STA" } ]
+    })"));
+    auto *scripted = new ScriptedCustomer(scenario);
+    frmBScreen::instance().setMovie(scripted);
+
+    main->SendTimeout(2);
+    ASSERT_TRUE(waitUntil([&] { return main->state == 5; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return main->calls.contains(QStringLiteral("BeforeSelPaymentState")); }, 2000));
+    EXPECT_EQ(frmBScreen::instance().CurrLang, 1);
+
+    main->SendTimeout(9);
+    ASSERT_TRUE(waitUntil([&] { return main->state == 4; }, 2000));
+    EXPECT_EQ(main->entered, QList<qint32>({ 2, 5, 9, 71, 4 }));
+    EXPECT_EQ(services.amount, 150000);
+    EXPECT_EQ(scripted->labelsShown(),
+              QStringList({ QStringLiteral("A01B"), QStringLiteral("J01"), QStringLiteral("K01"), QStringLiteral("A13"),
+                            QStringLiteral("A03") }));
+    EXPECT_EQ(scripted->commandsSent(),
+              QStringList({ QStringLiteral("BeginTrans "), QStringLiteral("SelLanguage English"),
+                            QStringLiteral("Confirm ENTERAMT_STA"), QStringLiteral("Cancel ADD_REF_PROMPT_STA") }));
+}
+
+TEST_F(ScriptedCustomerTest, CustomerWhoWaitsLetsTheScreenTimeOut)
+{
+    CustomerScenario scenario;
+    ASSERT_TRUE(scenario.parse(R"({ "J01": [ null ] })"));
+    auto *scripted = new ScriptedCustomer(scenario);
+    frmBScreen::instance().setMovie(scripted);
+    main->SendTimeout(5);
+    main->SetTimeout(54, 2);
+    waitFor(20);
+    EXPECT_TRUE(scripted->commandsSent().isEmpty());
+    main->Timer1_Timer();
+    main->Timer1_Timer();
+    EXPECT_EQ(main->state, 54);
+    EXPECT_EQ(scripted->currentLabel(), QStringLiteral("H01"));
+}
+
+} // namespace
