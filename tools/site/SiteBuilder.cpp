@@ -3,6 +3,7 @@
 #include "ini_component/IniFile.h"
 #include "kiosk/foundation/Database.h"
 #include "platform/SiteFolder.h"
+#include "sim/certs/TestCertificates.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -94,6 +95,12 @@ bool SiteBuilder::init(const QString &folder, QString *error)
     const QString screenPath = normalisePath(ini.ReadINI(QStringLiteral("PATH"), QStringLiteral("ScreenPath"), iniFile));
     if (!installScreens(withTrailingSlash(QDir::isAbsolutePath(screenPath) ? screenPath : site + screenPath), error))
         return false;
+
+    // The links' certificate store, and the host certificates the Tesk and
+    // Jox simulators of this site serve (the INI host settings point at them).
+    QString certError;
+    if (!TestCertificates::create(site + QStringLiteral("Certs"), &certError))
+        return fail(error, QStringLiteral("Cannot create the certificates: ") + certError);
 
     return true;
 }

@@ -3,7 +3,9 @@
 #include <QString>
 
 // Lays out a complete site folder: the INI file, every folder it names, a new
-// database from the schema and the per-object settings folder.
+// database from the schema, the per-object settings folder and the
+// certificate folder Certs (a test CA, the hosts' and the machine's
+// certificates; see sim/certs/TestCertificates.h).
 class SiteBuilder
 {
 public:
