@@ -27,6 +27,9 @@ struct ProgramFlags
     bool AdsAvailable = false;
     // The customer has used up the cheque attempts.
     bool blnRetryExceeded = false;
+    // Folder of the current business date's batch files (the cheque images
+    // and the batch XML), ending in "/"; set when a transaction starts.
+    QString BussDateFolder;
 };
 
 extern ProgramFlags gFlags;

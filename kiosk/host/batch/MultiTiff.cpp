@@ -1,0 +1,199 @@
+#include "kiosk/host/batch/MultiTiff.h"
+
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "kiosk/host/batch/BatchNames.h"
+#include "kiosk/host/batch/BatchXml.h"
+#include "kiosk/host/batch/ZipArchiver.h"
+#include "kiosk/host/queue/UploadQueue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QByteArray CrLf = QByteArrayLiteral("\r\n");
+
+frmLogger &logger()
+{
+    return frmLogger::instance();
+}
+
+// Writes text and a line end into a new (or emptied) file.
+bool writeTextFile(const QString &path, const QString &text, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = file.errorString();
+        return false;
+    }
+    if (file.write(text.toUtf8() + CrLf) < 0 || !file.flush()) {
+        *error = file.errorString();
+        return false;
+    }
+    file.close();
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+MultiTiff &MultiTiff::instance()
+{
+    static MultiTiff module;
+    return module;
+}
+
+void MultiTiff::AddImageRecord(int transNo, const QString &transDate, const QString &sorterGroup, qint32 seqNo,
+                               const QString &jpgFront, const QString &jpgRear, const QString &tifFront,
+                               const QString &tifRear)
+{
+    if (m_count >= MaxRecords)
+        return;
+    m_records[size_t(m_count)] = { transNo, transDate, sorterGroup, seqNo, jpgFront, jpgRear, tifFront, tifRear };
+    ++m_count;
+}
+
+void MultiTiff::ResetImageRecords()
+{
+    m_records.fill(ImageRecord());
+    m_count = 0;
+}
+
+bool MultiTiff::AllImagesArrived() const
+{
+    for (int i = 0; i < m_count; ++i) {
+        const ImageRecord &r = m_records.at(size_t(i));
+        if (r.jpgFront.isEmpty() || r.jpgRear.isEmpty() || r.tifFront.isEmpty() || r.tifRear.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void MultiTiff::OnAllImagesArrived()
+{
+    logger().Info(QStringLiteral("All images arrived successfully"));
+    GENTIFFZIP();
+}
+
+void MultiTiff::GENTIFFZIP()
+{
+    // Every file of the batch is named from the one transaction record, so
+    // the XML, the images and the zip always share their key.
+    const int transNo = tr.inttransno;
+    const QString bussDate = tr.strbussdate;
+    const QString batchName = BatchName(bussDate, SP.strMachID, transNo);
+    const QString folder = gFlags.BussDateFolder;
+
+    logger().Info(QStringLiteral("before dobatchxml  ") + folder);
+    const QString xml = doBatchXML(QString::number(transNo), SP.strMachID, tr.strdt, bussDate);
+    logger().Info(QStringLiteral("after dobatchxml"));
+    if (xml.isEmpty()) {
+        // An empty description would reach the archive as a batch without
+        // cheques: the deposit is marked failed instead.
+        logger().Error(QStringLiteral("No batch XML for ") + batchName + QStringLiteral("; the batch is marked failed."));
+        queueFailedBatch(batchName, bussDate, transNo, XmlFailureText);
+        return;
+    }
+
+    logger().Info(QStringLiteral("check bussdatefolder"));
+    if (!QFileInfo(folder).isDir()) {
+        logger().Info(QStringLiteral("mkdir bussdatefolder"));
+        QDir().mkdir(folder);
+    }
+    logger().Info(QStringLiteral("after check bussdatefolder"));
+
+    m_xmlFile = folder + batchName + QStringLiteral(".xml");
+    logger().Info(QStringLiteral("xmlfilezip: ") + m_xmlFile);
+    QString error;
+    if (!writeTextFile(m_xmlFile, xml, &error)) {
+        logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), m_xmlFile + QStringLiteral(": ") + error },
+                      QStringLiteral("GENTIFFZIP-DoBatchXML"));
+        queueFailedBatch(batchName, bussDate, transNo, XmlFailureText);
+        return;
+    }
+    ProcessJPGZip();
+}
+
+void MultiTiff::ProcessJPGZip()
+{
+    const QString batchName = BatchName(tr.strbussdate, SP.strMachID, tr.inttransno);
+    logger().Info(QStringLiteral("GenZipFile STARTING"));
+    const QString zipPath = gSettings.JoxReadyPath + batchName + QStringLiteral(".ZIP");
+    if (GenZipFile(zipPath, batchName, tr.strbussdate, tr.inttransno))
+        DeleteIDXFile(batchName);
+    else
+        logger().Error(QStringLiteral("Failed to GenZipFile @ ProcessJPGZip..."));
+}
+
+bool MultiTiff::GenZipFile(const QString &zipPath, const QString &batchName, const QString &bussDate, int transNo)
+{
+    bool zipped = false;
+    for (int attempt = 1; attempt <= ZipTries && !zipped; ++attempt)
+        zipped = DoZip(zipPath, gFlags.BussDateFolder, batchName);
+    if (!zipped) {
+        logger().Error(QStringLiteral("DoZip failed. Unable to create Zip File.."));
+    } else if (INSERTMSGQUEUE(batchName.mid(2), zipPath)) {
+        logger().Info(QStringLiteral("Batch and Zip completed.."));
+        ResetImageRecords();
+        return true;
+    } else {
+        logger().Error(QStringLiteral("Failed to InsertMsgQueue @ GenZipFile"));
+    }
+
+    logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), QStringLiteral("The batch was not queued: ") + zipPath },
+                  QStringLiteral("GenZipFile"));
+    queueFailedBatch(batchName, bussDate, transNo, ZipFailureText);
+    return false;
+}
+
+bool MultiTiff::DoZip(const QString &zipPath, const QString &folder, const QString &batchName)
+{
+    QString error;
+    const QStringList files = ZipArchiver::filesWithPrefix(folder, batchName);
+    const bool created = ZipArchiver::create(zipPath, files, &error);
+    if (!created || !QFileInfo::exists(zipPath)) {
+        const QString reason = created ? QStringLiteral("No archive was written") : error;
+        logger().Error(QStringLiteral("-1 - Error Executing zip.bat. Zip File Name: ") + zipPath);
+        logger().Error(errorEntryText({ -1, QStringLiteral("libzip"), reason }, QStringLiteral("DoZip"))
+                       + QStringLiteral("\r\nReturn Value for zip: -1"));
+        return false;
+    }
+    logger().Info(QStringLiteral("0 - Zip.bat Executed."));
+    return true;
+}
+
+QString MultiTiff::WriteWTFFile(const QString &bussDate, int transNo, const QString &text)
+{
+    const QString path = gSettings.JoxReadyPath + WtfMarkerName(bussDate, SP.strMachID, transNo);
+    QString error;
+    if (!writeTextFile(path, text, &error))
+        logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), path + QStringLiteral(": ") + error },
+                      QStringLiteral("WriteWTFFile"));
+    return path;
+}
+
+void MultiTiff::DeleteIDXFile(const QString &batchName)
+{
+    const QString path = gSettings.JoxReadyPath + batchName + QStringLiteral(".IDX");
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), path + QStringLiteral(" could not be deleted") },
+                      QStringLiteral("DeleteIDXFile"));
+}
+
+void MultiTiff::queueFailedBatch(const QString &batchName, const QString &bussDate, int transNo, const QString &text)
+{
+    const QString marker = WriteWTFFile(bussDate, transNo, text);
+    logger().Error(QStringLiteral("GenJPGZip failed..."));
+    if (!INSERTMSGQUEUE(batchName.mid(2), marker))
+        logger().Error(QStringLiteral("Error creating MsgQueue!"));
+    ResetImageRecords();
+}

@@ -1,0 +1,111 @@
+#include "kiosk/host/batch/BatchNames.h"
+#include "kiosk/host/batch/BatchXml.h"
+#include "tests/kiosk/host/batch/BatchSite.h"
+
+#include <QXmlStreamReader>
+
+namespace {
+
+class BatchXmlTest : public BatchSite
+{
+protected:
+    QString build() { return doBatchXML(QString::number(TransNo), MachId, Day, Day); }
+};
+
+TEST_F(BatchXmlTest, TwoChequeDepositGivesTheGoldenText)
+{
+    insertDeposit(2, 0, QStringLiteral("A&B<1>"));
+    insertCheque(1, QStringLiteral("01"), QStringLiteral("12345678"));
+    insertCheque(2, QStringLiteral("02"), QStringLiteral("654321"));
+
+    const QByteArray expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                "<Batch>\r\n"
+                                "<TimeStamp>050326090507</TimeStamp>\r\n"
+                                "<MachineId>07</MachineId>\r\n"
+                                "<DepAccount>0000012345678901</DepAccount>\r\n"
+                                "<TotalAmount>0000000001250</TotalAmount>\r\n"
+                                "<ChqItem>2</ChqItem>\r\n"
+                                "<TelNo>A&amp;B&lt;1&gt;</TelNo>\r\n"
+                                "<ChqData>\r\n"
+                                "<Chq>0512345678024123000123456701000000000000</Chq>\r\n"
+                                "<Chq>654321024123000123456701000000000000</Chq>\r\n"
+                                "</ChqData>\r\n"
+                                "</Batch>";
+    EXPECT_EQ(build().toUtf8(), expected);
+}
+
+TEST_F(BatchXmlTest, HostileTextsStayWellFormed)
+{
+    insertDeposit(1, 1, QStringLiteral("</TelNo><x>&\x01\"'"), QStringLiteral("9<>"));
+    QXmlStreamReader reader(build());
+    QStringList texts;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::Characters && !reader.isWhitespace())
+            texts << reader.text().toString();
+    }
+    ASSERT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("</TelNo><x>&\"'")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("9<>")));
+}
+
+TEST_F(BatchXmlTest, EmptyReferenceAndAccountGiveEmptyElements)
+{
+    insertDeposit(1, 1, QString(), QStringLiteral("   "));
+    const QString xml = build();
+    EXPECT_TRUE(xml.contains(QStringLiteral("\r\n<DepAccount></DepAccount>\r\n")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("\r\n<TelNo></TelNo>\r\n")));
+}
+
+struct FailureCase
+{
+    const char *name;
+    int ttlChq;
+    int cheques;
+    bool renameImages; // image names of another batch
+    const char *description;
+};
+
+class BatchXmlFailureTest : public BatchXmlTest, public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P(BatchXmlFailureTest, GivesNoTextAndOneErrorEntry)
+{
+    const FailureCase &c = GetParam();
+    if (c.ttlChq >= 0) {
+        insertDeposit(c.ttlChq, c.cheques);
+    }
+    if (c.renameImages) {
+        ASSERT_TRUE(db().execute(QStringLiteral("UPDATE TRANS_DET SET FRONT = '05Mar26/X.jpg' WHERE SEQ_NO = 1001")));
+    }
+    logLines.clear();
+    EXPECT_EQ(build(), QString());
+    ASSERT_EQ(linesContaining(QStringLiteral("Unable to generate content for XML for Vell ChequeMark. Error Number: ")), 1);
+    EXPECT_EQ(linesContaining(QString::fromUtf8(c.description)), 1);
+    EXPECT_EQ(linesContaining(QStringLiteral("\r\nProcedure: doBatchXML")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BatchXmlFailureTest,
+    ::testing::Values(
+        FailureCase { "CountAboveRows", 3, 2, false, "Mismatch between ChqItem and ChqData. An empty XML file will be created." },
+        FailureCase { "CountBelowRows", 1, 2, false, "Mismatch between ChqItem and ChqData." },
+        FailureCase { "ImagesOfAnotherBatch", 2, 2, true, "Mismatch between ChqItem and ChqData." },
+        FailureCase { "NoDeposit", -1, 0, false, "No record found. An empty XML file will be generated." }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(BatchNamesTest, NamesAndDigits)
+{
+    EXPECT_EQ(BatchName(QStringLiteral("2010-08-12"), QStringLiteral("07"), 42), QStringLiteral("12081007000042"));
+    EXPECT_EQ(BatchName(QStringLiteral("2010-08-12"), QStringLiteral("7"), 42), QStringLiteral("12081007000042"));
+    EXPECT_EQ(WtfMarkerName(QStringLiteral("2026-03-05"), QStringLiteral("7"), 42),
+              QStringLiteral("CQ20260305_7_000042.WTF"));
+    const struct { const char *in; int width; const char *out; } table[] = {
+        { "1", 2, "01" }, { "0", 2, "00" }, { "", 2, "" }, { "007", 2, "07" }, { "1234567", 10, "0001234567" },
+        { "12345678901", 10, "12345678901" }, { "1?3", 2, "1?3" }, { " 5 ", 2, "05" },
+    };
+    for (const auto &row : table)
+        EXPECT_EQ(FormatDigits(QString::fromLatin1(row.in), row.width), QString::fromLatin1(row.out)) << row.in;
+}
+
+} // namespace

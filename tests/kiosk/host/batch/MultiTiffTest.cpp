@@ -1,0 +1,147 @@
+#include "kiosk/host/batch/MultiTiff.h"
+#include "tests/kiosk/host/batch/BatchSite.h"
+
+#include <zip.h>
+
+namespace {
+
+// The entries of a zip archive with their contents, by name.
+QMap<QString, QByteArray> zipEntries(const QString &path)
+{
+    QMap<QString, QByteArray> entries;
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return entries;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_index(archive, zip_uint64_t(i), 0, &st);
+        QByteArray data(qsizetype(st.size), '\0');
+        zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(i), 0);
+        if (file) {
+            zip_fread(file, data.data(), st.size);
+            zip_fclose(file);
+        }
+        entries.insert(QString::fromUtf8(st.name), data);
+    }
+    zip_close(archive);
+    return entries;
+}
+
+class MultiTiffTest : public BatchSite
+{
+protected:
+    void SetUp() override
+    {
+        BatchSite::SetUp();
+        images().ResetImageRecords();
+    }
+    static MultiTiff &images() { return MultiTiff::instance(); }
+    void addRecords(int n)
+    {
+        for (int i = 1; i <= n; ++i)
+            images().AddImageRecord(TransNo, Day, QStringLiteral("11"), 1000 + i, QStringLiteral("f.jpg"),
+                                    QStringLiteral("r.jpg"), QStringLiteral("f.tif"), QStringLiteral("r.tif"));
+    }
+    QString zipPath() const { return gSettings.JoxReadyPath + Batch + QStringLiteral(".ZIP"); }
+    QString markerPath() const { return gSettings.JoxReadyPath + QStringLiteral("CQ20260305_07_000042.WTF"); }
+};
+
+TEST_F(MultiTiffTest, ThreeChequesGiveOneFlatZipAndOneQueueRow)
+{
+    insertDeposit(3, 3);
+    QStringList expected = writeChequeImages(3);
+    // Another deposit's image in the same day folder stays out of this batch.
+    writeFile(gFlags.BussDateFolder + QStringLiteral("05032607000043F01.jpg"), "other");
+    writeFile(gSettings.JoxReadyPath + Batch + QStringLiteral(".IDX"), "idx");
+    addRecords(3);
+
+    images().OnAllImagesArrived();
+
+    expected << Batch + QStringLiteral(".xml");
+    expected.sort();
+    const QMap<QString, QByteArray> entries = zipEntries(zipPath());
+    EXPECT_EQ(entries.keys(), expected);
+    for (const QString &name : expected)
+        EXPECT_EQ(entries.value(name), readFile(gFlags.BussDateFolder + name)) << name.toStdString();
+    EXPECT_TRUE(entries.value(Batch + QStringLiteral(".xml")).endsWith("</Batch>\r\n"));
+
+    EXPECT_EQ(queueRows(), QStringList { QStringLiteral("1|032607000042|") + zipPath() + QStringLiteral("|") });
+    EXPECT_EQ(queueRows(QStringLiteral("MSGQUEUE_BAK")), queueRows());
+    EXPECT_EQ(keySeq(QStringLiteral("QUEUE_POS")), 2);
+    EXPECT_FALSE(QFileInfo::exists(markerPath()));
+    EXPECT_FALSE(QFileInfo::exists(gSettings.JoxReadyPath + Batch + QStringLiteral(".IDX")));
+    EXPECT_EQ(images().recordCount(), 0);
+    EXPECT_EQ(linesContaining(QStringLiteral("Batch and Zip completed..")), 1);
+}
+
+TEST_F(MultiTiffTest, ZipThatCannotBeWrittenQueuesTheMarkerAfterFourTries)
+{
+    insertDeposit(2, 2);
+    writeChequeImages(2);
+    addRecords(2);
+    // The archive's own name is taken by a folder, so no archive can be written there.
+    ASSERT_TRUE(QDir().mkpath(zipPath()));
+
+    images().OnAllImagesArrived();
+
+    EXPECT_EQ(linesContaining(QStringLiteral("-1 - Error Executing zip.bat. Zip File Name: ") + zipPath()),
+              MultiTiff::ZipTries);
+    EXPECT_EQ(linesContaining(QStringLiteral("DoZip failed. Unable to create Zip File..")), 1);
+    EXPECT_EQ(linesContaining(QStringLiteral("GenJPGZip failed...")), 1);
+    EXPECT_EQ(readFile(markerPath()), QByteArray(" - Error Executing zip.bat.\r\n"));
+    EXPECT_EQ(queueRows(), QStringList { QStringLiteral("1|032607000042|") + markerPath() + QStringLiteral("|") });
+    EXPECT_EQ(queueRows(QStringLiteral("MSGQUEUE_BAK")), queueRows());
+    EXPECT_EQ(images().recordCount(), 0);
+}
+
+TEST_F(MultiTiffTest, BatchWithoutXmlIsMarkedFailedAndNotZipped)
+{
+    insertDeposit(3, 2); // one cheque row short
+    writeChequeImages(2);
+    addRecords(2);
+
+    images().OnAllImagesArrived();
+
+    EXPECT_FALSE(QFileInfo::exists(zipPath()));
+    EXPECT_FALSE(QFileInfo::exists(gFlags.BussDateFolder + Batch + QStringLiteral(".xml")));
+    EXPECT_EQ(readFile(markerPath()), MultiTiff::XmlFailureText.toUtf8() + "\r\n");
+    EXPECT_EQ(queueRows(), QStringList { QStringLiteral("1|032607000042|") + markerPath() + QStringLiteral("|") });
+    EXPECT_EQ(images().recordCount(), 0);
+}
+
+TEST_F(MultiTiffTest, QueueThatRefusesEveryRowIsLoggedAndTheImagesStay)
+{
+    insertDeposit(1, 1);
+    writeChequeImages(1);
+    addRecords(1);
+    ASSERT_TRUE(db().execute(QStringLiteral("DROP TABLE MSGQUEUE_BAK")));
+
+    images().OnAllImagesArrived();
+
+    EXPECT_EQ(linesContaining(QStringLiteral("Failed to InsertMsgQueue @ GenZipFile")), 1);
+    EXPECT_EQ(linesContaining(QStringLiteral("Error creating MsgQueue!")), 1);
+    // Each failed insert was rolled back whole: no half-queued row is left.
+    EXPECT_EQ(queueRows(), QStringList());
+    EXPECT_EQ(keySeq(QStringLiteral("QUEUE_POS")), 1);
+    EXPECT_TRUE(QFileInfo::exists(markerPath()));
+    EXPECT_TRUE(QFileInfo::exists(gFlags.BussDateFolder + Batch + QStringLiteral("F01.jpg")));
+}
+
+TEST_F(MultiTiffTest, RecordListKeepsNinetyEightAndKnowsMissingImages)
+{
+    EXPECT_TRUE(images().AllImagesArrived());
+    addRecords(99);
+    EXPECT_EQ(images().recordCount(), MultiTiff::MaxRecords);
+    EXPECT_TRUE(images().AllImagesArrived());
+    images().ResetImageRecords();
+    images().AddImageRecord(TransNo, Day, QStringLiteral("11"), 1, QStringLiteral("f.jpg"), QStringLiteral("r.jpg"),
+                            QString(), QStringLiteral("r.tif"));
+    EXPECT_FALSE(images().AllImagesArrived());
+    images().ResetImageRecords();
+    EXPECT_EQ(images().recordCount(), 0);
+    EXPECT_TRUE(images().record(0).jpgFront.isEmpty());
+}
+
+} // namespace
