@@ -28,14 +28,20 @@ public:
         write(Batch + QStringLiteral(".xml"), QByteArray(2000, 'x'));
         for (int i = 1; i <= Cheques; ++i) {
             const QString nn = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
-            write(Batch + QStringLiteral("F") + nn + QStringLiteral(".jpg"), noise(random, 60000, 1));
-            write(Batch + QStringLiteral("F") + nn + QStringLiteral(".tif"), noise(random, 30000, 4));
-            write(Batch + QStringLiteral("R") + nn + QStringLiteral(".tif"), noise(random, 20000, 4));
+            write(
+                Batch + QStringLiteral("F") + nn + QStringLiteral(".jpg"), noise(random, 60000, 1));
+            write(
+                Batch + QStringLiteral("F") + nn + QStringLiteral(".tif"), noise(random, 30000, 4));
+            write(
+                Batch + QStringLiteral("R") + nn + QStringLiteral(".tif"), noise(random, 20000, 4));
         }
         m_files = ZipArchiver::filesWithPrefix(folder(), Batch);
     }
     QString folder() const { return m_dir.path() + QLatin1Char('/'); }
-    QString zipPath() const { return m_dir.path() + QStringLiteral("/ready/") + Batch + QStringLiteral(".ZIP"); }
+    QString zipPath() const
+    {
+        return m_dir.path() + QStringLiteral("/ready/") + Batch + QStringLiteral(".ZIP");
+    }
     const QStringList &files() const { return m_files; }
 
 private:
@@ -91,7 +97,8 @@ void BM_LibzipAlone(benchmark::State &state)
         zip_t *archive = zip_open(zipPath.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
         for (qsizetype i = 0; i < paths.size(); ++i) {
             zip_source_t *source = zip_source_file(archive, paths.at(i).constData(), 0, -1);
-            const zip_int64_t index = zip_file_add(archive, names.at(i).constData(), source, ZIP_FL_OVERWRITE);
+            const zip_int64_t index
+                = zip_file_add(archive, names.at(i).constData(), source, ZIP_FL_OVERWRITE);
             zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
         }
         benchmark::DoNotOptimize(zip_close(archive));

@@ -40,11 +40,13 @@ QString FormatDigits(const QString &text, int width)
 
 QString BatchName(const QString &bussDate, const QString &machId, int transNo)
 {
-    return isoDate(bussDate).toString(QStringLiteral("ddMMyy")) + FormatDigits(machId, 2) + sixDigits(transNo);
+    return isoDate(bussDate).toString(QStringLiteral("ddMMyy")) + FormatDigits(machId, 2)
+        + sixDigits(transNo);
 }
 
 QString WtfMarkerName(const QString &bussDate, const QString &machId, int transNo)
 {
-    return QStringLiteral("CQ") + isoDate(bussDate).toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('_') + machId
-        + QLatin1Char('_') + sixDigits(transNo) + QStringLiteral(".WTF");
+    return QStringLiteral("CQ") + isoDate(bussDate).toString(QStringLiteral("yyyyMMdd"))
+        + QLatin1Char('_') + machId + QLatin1Char('_') + sixDigits(transNo)
+        + QStringLiteral(".WTF");
 }

@@ -19,8 +19,10 @@ const QString Declaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF
 // cheque row to this batch; the separator of the day folder may be either
 // slash, so it is matched by "_".
 const QString BatchQuery = QStringLiteral(
-    "SELECT TRANS_HEAD.TM, TRANS_HEAD.ACC_NO, TRANS_HEAD.TTL_AMT, TRANS_HEAD.TTL_CHQ, TRANS_HEAD.REF_NO, "
-    "TRANS_DET.CHQ_NO, TRANS_DET.CHQ_BANK, TRANS_DET.CHQ_AMT, TRANS_DET.CHQ_BRANCH, TRANS_DET.CHQ_ACC, "
+    "SELECT TRANS_HEAD.TM, TRANS_HEAD.ACC_NO, TRANS_HEAD.TTL_AMT, TRANS_HEAD.TTL_CHQ, "
+    "TRANS_HEAD.REF_NO, "
+    "TRANS_DET.CHQ_NO, TRANS_DET.CHQ_BANK, TRANS_DET.CHQ_AMT, TRANS_DET.CHQ_BRANCH, "
+    "TRANS_DET.CHQ_ACC, "
     "TRANS_DET.CHQ_CHECK_DIGIT, TRANS_DET.CHQ_TYPE "
     "FROM TRANS_HEAD INNER JOIN TRANS_DET ON TRANS_HEAD.MACH_ID = TRANS_DET.MACH_ID "
     "AND TRANS_HEAD.TRANS_NO = TRANS_DET.TRANS_NO AND TRANS_HEAD.DT = TRANS_DET.DT "
@@ -28,15 +30,28 @@ const QString BatchQuery = QStringLiteral(
     "AND TRANS_HEAD.BUSS_DATE = ? AND TRANS_DET.FRONT LIKE ? AND TRANS_DET.REAR LIKE ? "
     "ORDER BY TRANS_DET.DT, TRANS_DET.TRANS_NO, TRANS_DET.FRONT, TRANS_DET.SEQ_NO");
 
-enum Column { TM, ACC_NO, TTL_AMT, TTL_CHQ, REF_NO, CHQ_NO, CHQ_BANK, CHQ_AMT, CHQ_BRANCH, CHQ_ACC, CHQ_CHECK_DIGIT, CHQ_TYPE };
+enum Column {
+    TM,
+    ACC_NO,
+    TTL_AMT,
+    TTL_CHQ,
+    REF_NO,
+    CHQ_NO,
+    CHQ_BANK,
+    CHQ_AMT,
+    CHQ_BRANCH,
+    CHQ_ACC,
+    CHQ_CHECK_DIGIT,
+    CHQ_TYPE
+};
 
 class BatchXmlError
 {
 public:
     explicit BatchXmlError(QString description, long number = -1)
-        : number(number), description(std::move(description))
-    {
-    }
+        : number(number)
+        , description(std::move(description))
+    { }
     long number;
     QString description;
 };
@@ -57,17 +72,19 @@ QString chequeText(const Recordset &rows, int column)
 
 QString element(const QString &name, const QString &value)
 {
-    return QLatin1Char('<') + name + QLatin1Char('>') + escapeXmlText(value) + QStringLiteral("</") + name
-        + QLatin1Char('>');
+    return QLatin1Char('<') + name + QLatin1Char('>') + escapeXmlText(value) + QStringLiteral("</")
+        + name + QLatin1Char('>');
 }
 
 QString timeStamp(const QString &tm)
 {
     if (tm.isEmpty())
         return QString();
-    const QDateTime when = QDateTime::fromString(tm.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime when
+        = QDateTime::fromString(tm.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!when.isValid())
-        throw BatchXmlError(QStringLiteral("Type mismatch: transaction time \"") + tm + QLatin1Char('"'), 13);
+        throw BatchXmlError(
+            QStringLiteral("Type mismatch: transaction time \"") + tm + QLatin1Char('"'), 13);
     return when.toString(QStringLiteral("ddMMyyHHmmss"));
 }
 
@@ -76,7 +93,8 @@ int chequeCount(const QString &text)
     bool ok = false;
     const int count = text.toInt(&ok);
     if (!ok || count < -32768 || count > 32767)
-        throw BatchXmlError(QStringLiteral("Type mismatch: cheque count \"") + text + QLatin1Char('"'), 13);
+        throw BatchXmlError(
+            QStringLiteral("Type mismatch: cheque count \"") + text + QLatin1Char('"'), 13);
     return count;
 }
 
@@ -96,29 +114,32 @@ QString chequeLine(const Recordset &rows)
 }
 
 QString buildBatchXml(const QString &transNo, const QString &machId, const QString &transDate,
-                      const QString &bussDate)
+    const QString &bussDate)
 {
     Database *conn = gSettings.DBConn.get();
     if (!conn || !conn->isOpen())
         throw BatchXmlError(QStringLiteral("Database connection failed to establish. ") + CrLf
-                            + QStringLiteral("Please consult with your system administrator for further action."));
+            + QStringLiteral("Please consult with your system administrator for further action."));
 
     bool numberOk = false;
     const int transNumber = transNo.trimmed().toInt(&numberOk);
     if (!numberOk)
-        throw BatchXmlError(QStringLiteral("Type mismatch: transaction number \"") + transNo + QLatin1Char('"'), 13);
+        throw BatchXmlError(
+            QStringLiteral("Type mismatch: transaction number \"") + transNo + QLatin1Char('"'),
+            13);
 
     const QString dayFolder = FormatShortDate(QDate::fromString(bussDate.left(10), Qt::ISODate));
     const QString batch = BatchName(bussDate, machId, transNumber);
     const QString frontPattern = dayFolder + QLatin1Char('_') + batch + QStringLiteral("F%");
     const QString rearPattern = dayFolder + QLatin1Char('_') + batch + QStringLiteral("R%");
 
-    Recordset rows = conn->query(BatchQuery, { machId, transNumber, transDate.left(10), bussDate.left(10),
-                                               frontPattern, rearPattern });
+    Recordset rows = conn->query(BatchQuery,
+        { machId, transNumber, transDate.left(10), bussDate.left(10), frontPattern, rearPattern });
     if (rows.isFailed())
         throw BatchXmlError(rows.error(), 3001);
     if (rows.isEmpty())
-        throw BatchXmlError(QStringLiteral("No record found. An empty XML file will be generated."));
+        throw BatchXmlError(
+            QStringLiteral("No record found. An empty XML file will be generated."));
 
     const QString account = headText(rows, ACC_NO);
     const QString amount = headText(rows, TTL_AMT);
@@ -128,8 +149,12 @@ QString buildBatchXml(const QString &transNo, const QString &machId, const QStri
     xml += QStringLiteral("<Batch>") + CrLf;
     xml += element(QStringLiteral("TimeStamp"), timeStamp(headText(rows, TM))) + CrLf;
     xml += element(QStringLiteral("MachineId"), FormatDigits(machId, 2)) + CrLf;
-    xml += element(QStringLiteral("DepAccount"), account.isEmpty() ? QString() : FormatDigits(account, 16)) + CrLf;
-    xml += element(QStringLiteral("TotalAmount"), amount.isEmpty() ? QString() : FormatDigits(amount, 13)) + CrLf;
+    xml += element(QStringLiteral("DepAccount"),
+               account.isEmpty() ? QString() : FormatDigits(account, 16))
+        + CrLf;
+    xml += element(QStringLiteral("TotalAmount"),
+               amount.isEmpty() ? QString() : FormatDigits(amount, 13))
+        + CrLf;
     xml += element(QStringLiteral("ChqItem"), QString::number(count)) + CrLf;
     xml += element(QStringLiteral("TelNo"), headText(rows, REF_NO)) + CrLf;
     xml += QStringLiteral("<ChqData>") + CrLf;
@@ -140,7 +165,8 @@ QString buildBatchXml(const QString &transNo, const QString &machId, const QStri
         xml += element(QStringLiteral("Chq"), chequeLine(rows)) + CrLf;
     }
     if (remaining != 0)
-        throw BatchXmlError(QStringLiteral("Mismatch between ChqItem and ChqData. An empty XML file will be created."));
+        throw BatchXmlError(QStringLiteral(
+            "Mismatch between ChqItem and ChqData. An empty XML file will be created."));
 
     xml += QStringLiteral("</ChqData>") + CrLf;
     xml += QStringLiteral("</Batch>");
@@ -169,18 +195,21 @@ QString escapeXmlText(const QString &text)
     return out;
 }
 
-QString doBatchXML(const QString &transNo, const QString &machId, const QString &transDate, const QString &bussDate)
+QString doBatchXML(const QString &transNo, const QString &machId, const QString &transDate,
+    const QString &bussDate)
 {
     try {
         return buildBatchXml(transNo, machId, transDate, bussDate);
     } catch (const BatchXmlError &e) {
-        frmLogger::instance().Error(QStringLiteral("Unable to generate content for XML for Vell ChequeMark. ")
-                                    + errorEntryText({ e.number, QStringLiteral("ZarnKiosk"), e.description },
-                                                     QStringLiteral("doBatchXML")));
+        frmLogger::instance().Error(
+            QStringLiteral("Unable to generate content for XML for Vell ChequeMark. ")
+            + errorEntryText({ e.number, QStringLiteral("ZarnKiosk"), e.description },
+                QStringLiteral("doBatchXML")));
     } catch (const std::exception &e) {
-        frmLogger::instance().Error(QStringLiteral("Unable to generate content for XML for Vell ChequeMark. ")
-                                    + errorEntryText({ 0, QStringLiteral("ZarnKiosk"), QString::fromUtf8(e.what()) },
-                                                     QStringLiteral("doBatchXML")));
+        frmLogger::instance().Error(
+            QStringLiteral("Unable to generate content for XML for Vell ChequeMark. ")
+            + errorEntryText({ 0, QStringLiteral("ZarnKiosk"), QString::fromUtf8(e.what()) },
+                QStringLiteral("doBatchXML")));
     }
     return QString();
 }

@@ -13,7 +13,7 @@
 // that does not match the rows, a value that does not convert) writes one
 // error entry and gives an empty text: the caller must not send the batch.
 QString doBatchXML(const QString &transNo, const QString &machId, const QString &transDate,
-                   const QString &bussDate);
+    const QString &bussDate);
 
 // The character data of an element: "&", "<" and ">" escaped, and the
 // characters an XML document cannot hold left out.

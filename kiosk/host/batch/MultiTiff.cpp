@@ -52,13 +52,14 @@ MultiTiff &MultiTiff::instance()
     return module;
 }
 
-void MultiTiff::AddImageRecord(int transNo, const QString &transDate, const QString &sorterGroup, qint32 seqNo,
-                               const QString &jpgFront, const QString &jpgRear, const QString &tifFront,
-                               const QString &tifRear)
+void MultiTiff::AddImageRecord(int transNo, const QString &transDate, const QString &sorterGroup,
+    qint32 seqNo, const QString &jpgFront, const QString &jpgRear, const QString &tifFront,
+    const QString &tifRear)
 {
     if (m_count >= MaxRecords)
         return;
-    m_records[size_t(m_count)] = { transNo, transDate, sorterGroup, seqNo, jpgFront, jpgRear, tifFront, tifRear };
+    m_records[size_t(m_count)]
+        = { transNo, transDate, sorterGroup, seqNo, jpgFront, jpgRear, tifFront, tifRear };
     ++m_count;
 }
 
@@ -72,7 +73,8 @@ bool MultiTiff::AllImagesArrived() const
 {
     for (int i = 0; i < m_count; ++i) {
         const ImageRecord &r = m_records.at(size_t(i));
-        if (r.jpgFront.isEmpty() || r.jpgRear.isEmpty() || r.tifFront.isEmpty() || r.tifRear.isEmpty())
+        if (r.jpgFront.isEmpty() || r.jpgRear.isEmpty() || r.tifFront.isEmpty()
+            || r.tifRear.isEmpty())
             return false;
     }
     return true;
@@ -99,7 +101,8 @@ void MultiTiff::GENTIFFZIP()
     if (xml.isEmpty()) {
         // An empty description would reach the archive as a batch without
         // cheques: the deposit is marked failed instead.
-        logger().Error(QStringLiteral("No batch XML for ") + batchName + QStringLiteral("; the batch is marked failed."));
+        logger().Error(QStringLiteral("No batch XML for ") + batchName
+            + QStringLiteral("; the batch is marked failed."));
         queueFailedBatch(batchName, bussDate, transNo, XmlFailureText);
         return;
     }
@@ -116,7 +119,7 @@ void MultiTiff::GENTIFFZIP()
     QString error;
     if (!writeTextFile(m_xmlFile, xml, &error)) {
         logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), m_xmlFile + QStringLiteral(": ") + error },
-                      QStringLiteral("GENTIFFZIP-DoBatchXML"));
+            QStringLiteral("GENTIFFZIP-DoBatchXML"));
         queueFailedBatch(batchName, bussDate, transNo, XmlFailureText);
         return;
     }
@@ -134,7 +137,8 @@ void MultiTiff::ProcessJPGZip()
         logger().Error(QStringLiteral("Failed to GenZipFile @ ProcessJPGZip..."));
 }
 
-bool MultiTiff::GenZipFile(const QString &zipPath, const QString &batchName, const QString &bussDate, int transNo)
+bool MultiTiff::GenZipFile(
+    const QString &zipPath, const QString &batchName, const QString &bussDate, int transNo)
 {
     bool zipped = false;
     for (int attempt = 1; attempt <= ZipTries && !zipped; ++attempt)
@@ -149,8 +153,9 @@ bool MultiTiff::GenZipFile(const QString &zipPath, const QString &batchName, con
         logger().Error(QStringLiteral("Failed to InsertMsgQueue @ GenZipFile"));
     }
 
-    logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), QStringLiteral("The batch was not queued: ") + zipPath },
-                  QStringLiteral("GenZipFile"));
+    logErrorEntry(
+        { 0, QStringLiteral("ZarnKiosk"), QStringLiteral("The batch was not queued: ") + zipPath },
+        QStringLiteral("GenZipFile"));
     queueFailedBatch(batchName, bussDate, transNo, ZipFailureText);
     return false;
 }
@@ -163,8 +168,9 @@ bool MultiTiff::DoZip(const QString &zipPath, const QString &folder, const QStri
     if (!created || !QFileInfo::exists(zipPath)) {
         const QString reason = created ? QStringLiteral("No archive was written") : error;
         logger().Error(QStringLiteral("-1 - Error Executing zip.bat. Zip File Name: ") + zipPath);
-        logger().Error(errorEntryText({ -1, QStringLiteral("libzip"), reason }, QStringLiteral("DoZip"))
-                       + QStringLiteral("\r\nReturn Value for zip: -1"));
+        logger().Error(
+            errorEntryText({ -1, QStringLiteral("libzip"), reason }, QStringLiteral("DoZip"))
+            + QStringLiteral("\r\nReturn Value for zip: -1"));
         return false;
     }
     logger().Info(QStringLiteral("0 - Zip.bat Executed."));
@@ -177,7 +183,7 @@ QString MultiTiff::WriteWTFFile(const QString &bussDate, int transNo, const QStr
     QString error;
     if (!writeTextFile(path, text, &error))
         logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), path + QStringLiteral(": ") + error },
-                      QStringLiteral("WriteWTFFile"));
+            QStringLiteral("WriteWTFFile"));
     return path;
 }
 
@@ -185,11 +191,13 @@ void MultiTiff::DeleteIDXFile(const QString &batchName)
 {
     const QString path = gSettings.JoxReadyPath + batchName + QStringLiteral(".IDX");
     if (QFileInfo::exists(path) && !QFile::remove(path))
-        logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), path + QStringLiteral(" could not be deleted") },
-                      QStringLiteral("DeleteIDXFile"));
+        logErrorEntry(
+            { 0, QStringLiteral("ZarnKiosk"), path + QStringLiteral(" could not be deleted") },
+            QStringLiteral("DeleteIDXFile"));
 }
 
-void MultiTiff::queueFailedBatch(const QString &batchName, const QString &bussDate, int transNo, const QString &text)
+void MultiTiff::queueFailedBatch(
+    const QString &batchName, const QString &bussDate, int transNo, const QString &text)
 {
     const QString marker = WriteWTFFile(bussDate, transNo, text);
     logger().Error(QStringLiteral("GenJPGZip failed..."));

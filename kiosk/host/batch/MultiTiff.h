@@ -33,9 +33,9 @@ public:
 
     static MultiTiff &instance();
 
-    void AddImageRecord(int transNo, const QString &transDate, const QString &sorterGroup, qint32 seqNo,
-                        const QString &jpgFront, const QString &jpgRear, const QString &tifFront,
-                        const QString &tifRear);
+    void AddImageRecord(int transNo, const QString &transDate, const QString &sorterGroup,
+        qint32 seqNo, const QString &jpgFront, const QString &jpgRear, const QString &tifFront,
+        const QString &tifRear);
     void ResetImageRecords();
     bool AllImagesArrived() const;
     void OnAllImagesArrived();
@@ -46,7 +46,8 @@ public:
     // The steps of the close, in the order they run.
     void GENTIFFZIP();
     void ProcessJPGZip();
-    bool GenZipFile(const QString &zipPath, const QString &batchName, const QString &bussDate, int transNo);
+    bool GenZipFile(
+        const QString &zipPath, const QString &batchName, const QString &bussDate, int transNo);
     bool DoZip(const QString &zipPath, const QString &folder, const QString &batchName);
     QString WriteWTFFile(const QString &bussDate, int transNo, const QString &text);
     void DeleteIDXFile(const QString &batchName);
@@ -56,7 +57,8 @@ public:
 
 private:
     // A batch that cannot be sent: its marker file and its queue row.
-    void queueFailedBatch(const QString &batchName, const QString &bussDate, int transNo, const QString &text);
+    void queueFailedBatch(
+        const QString &batchName, const QString &bussDate, int transNo, const QString &text);
 
     std::array<ImageRecord, RecordSlots> m_records;
     int m_count = 0;

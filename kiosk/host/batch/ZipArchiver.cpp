@@ -25,7 +25,8 @@ QStringList ZipArchiver::filesWithPrefix(const QString &folder, const QString &p
 {
     QStringList files;
     const QDir dir(folder);
-    const QStringList names = dir.entryList({ prefix + QLatin1Char('*') }, QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList names
+        = dir.entryList({ prefix + QLatin1Char('*') }, QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString &name : names) {
         // The name filter is case-insensitive on some file systems; the prefix is not.
         if (name.startsWith(prefix))
@@ -59,7 +60,8 @@ bool ZipArchiver::create(const QString &zipPath, const QStringList &files, QStri
             return false;
         }
         const QByteArray entryName = QFileInfo(file).fileName().toUtf8();
-        const zip_int64_t index = zip_file_add(archive, entryName.constData(), data, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index = zip_file_add(
+            archive, entryName.constData(), data, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(data);
             setError(error, file + QStringLiteral(": ") + archiveError(archive));

@@ -29,7 +29,9 @@ bool isBatchFileKind(const QString &extension)
 
 } // namespace
 
-JoxUploadControl::JoxUploadControl(JoxUploadAgent *agent) : m_agent(agent) { }
+JoxUploadControl::JoxUploadControl(JoxUploadAgent *agent)
+    : m_agent(agent)
+{ }
 
 QString JoxUploadControl::uploaderProgram()
 {
@@ -45,7 +47,8 @@ void JoxUploadControl::setUploaderProgram(const QString &path)
 
 bool JoxUploadControl::JoxShutdown(const QString &cmd)
 {
-    return InsertQueueControlRow(cmd + QStringLiteral("%1").arg(m_limits.wait4Send, 2, 10, QLatin1Char('0')));
+    return InsertQueueControlRow(
+        cmd + QStringLiteral("%1").arg(m_limits.wait4Send, 2, 10, QLatin1Char('0')));
 }
 
 bool JoxUploadControl::JoxStartup()
@@ -56,9 +59,11 @@ bool JoxUploadControl::JoxStartup()
     // An old stop request left in the queue would stop the new uploader at its first tick.
     DeleteQueueHead();
     const QString program = uploaderProgram();
-    const bool started = QProcess::startDetached(program, { UploaderRunArgument }, gSettings.AppPath);
+    const bool started
+        = QProcess::startDetached(program, { UploaderRunArgument }, gSettings.AppPath);
     if (!started)
-        frmLogger::instance().Error(QStringLiteral("JoxStartup: the uploader could not be started: ") + program);
+        frmLogger::instance().Error(
+            QStringLiteral("JoxStartup: the uploader could not be started: ") + program);
     if (m_agent)
         m_agent->setUploaderHalted(false);
     return started;
@@ -70,7 +75,8 @@ void JoxUploadControl::TotalChequeProcess(int noOfCheque)
         return;
     FailedCheques += noOfCheque;
     FailedDeposits += 1;
-    if ((FailedCheques >= FailedChequeThreshold || FailedDeposits >= FailedDepositThreshold) && m_agent)
+    if ((FailedCheques >= FailedChequeThreshold || FailedDeposits >= FailedDepositThreshold)
+        && m_agent)
         m_agent->markJoxFailed();
     if (m_agent)
         m_agent->armJoxFailureWait();
@@ -95,7 +101,8 @@ void JoxUploadControl::ResetChequeProcess()
         const QString dateText = name.mid(2, 8);
         const qint64 number = dateText.toLongLong(&isNumber);
         if (!isNumber || dateText.size() != 8 || !dateText.at(0).isDigit()) {
-            frmLogger::instance().Warn(QStringLiteral("ResetChequeProcess: no date in the name, left: ") + name);
+            frmLogger::instance().Warn(
+                QStringLiteral("ResetChequeProcess: no date in the name, left: ") + name);
             continue;
         }
         if (number > cutOffNumber)
@@ -109,8 +116,9 @@ void JoxUploadControl::ResetChequeProcess()
         const QString zipData = gSettings.JoxReadyPath + name.left(dot) + QStringLiteral(".ZIP");
         if (!IsUploadAcknowledged(zipData, &failed)) {
             if (!failed)
-                frmLogger::instance().Warn(QStringLiteral("ResetChequeProcess: not acknowledged by the host, left: ")
-                                           + gSettings.JoxReadyPath + name);
+                frmLogger::instance().Warn(
+                    QStringLiteral("ResetChequeProcess: not acknowledged by the host, left: ")
+                    + gSettings.JoxReadyPath + name);
             continue;
         }
         moveReadyFile(name);
@@ -118,7 +126,8 @@ void JoxUploadControl::ResetChequeProcess()
 
     const int kept = ClearFinishedQueueRows();
     if (kept > 0)
-        frmLogger::instance().Warn(QStringLiteral("ResetChequeProcess: queued uploads kept: ") + QString::number(kept));
+        frmLogger::instance().Warn(
+            QStringLiteral("ResetChequeProcess: queued uploads kept: ") + QString::number(kept));
 }
 
 void JoxUploadControl::moveReadyFile(const QString &name)

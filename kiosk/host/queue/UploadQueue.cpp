@@ -9,13 +9,16 @@
 namespace {
 
 const QString ReadPosition = QStringLiteral("SELECT NEXT_SEQ FROM KEYSEQ WHERE SEQ_KEY = ?");
-const QString StorePosition = QStringLiteral("INSERT INTO KEYSEQ (SEQ_KEY, NEXT_SEQ) VALUES (?, ?) "
-                                             "ON CONFLICT (SEQ_KEY) DO UPDATE SET NEXT_SEQ = excluded.NEXT_SEQ");
-const QString InsertRow = QStringLiteral("INSERT INTO %1 (ENTRY_DT, ENTRY_TM, DATA, SESSION_ID, QUEUE_POS) "
-                                         "VALUES (?, ?, ?, ?, ?)");
-const QString OldestAnswer = QStringLiteral(
-    "SELECT PROCESS_DT, PROCESS_TM, PROCESS_STATUS, PROCESS_IND, SESSION_ID, QUEUE_POS FROM MSGQUEUE "
-    "WHERE PROCESS_IND = 'KV' ORDER BY PROCESS_DT, PROCESS_TM, QUEUE_POS LIMIT 1");
+const QString StorePosition
+    = QStringLiteral("INSERT INTO KEYSEQ (SEQ_KEY, NEXT_SEQ) VALUES (?, ?) "
+                     "ON CONFLICT (SEQ_KEY) DO UPDATE SET NEXT_SEQ = excluded.NEXT_SEQ");
+const QString InsertRow
+    = QStringLiteral("INSERT INTO %1 (ENTRY_DT, ENTRY_TM, DATA, SESSION_ID, QUEUE_POS) "
+                     "VALUES (?, ?, ?, ?, ?)");
+const QString OldestAnswer
+    = QStringLiteral("SELECT PROCESS_DT, PROCESS_TM, PROCESS_STATUS, PROCESS_IND, SESSION_ID, "
+                     "QUEUE_POS FROM MSGQUEUE "
+                     "WHERE PROCESS_IND = 'KV' ORDER BY PROCESS_DT, PROCESS_TM, QUEUE_POS LIMIT 1");
 const QString MarkTaken = QStringLiteral("UPDATE %1 SET PROCESS_IND = 'DQ' WHERE QUEUE_POS = ?");
 const QString Unanswered = QStringLiteral("SELECT COUNT(*) FROM MSGQUEUE WHERE QUEUE_POS <> 0 "
                                           "AND (PROCESS_IND IS NULL OR PROCESS_IND = '')");
@@ -27,10 +30,11 @@ QString nowText()
     return Clock::instance().now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-void logFailure(const QString &description, const QString &procedure, const QString &statement = QString())
+void logFailure(
+    const QString &description, const QString &procedure, const QString &statement = QString())
 {
     logErrorEntry({ 0, QStringLiteral("SQLite"), description }, procedure,
-                  statement.isEmpty() ? QString() : QStringLiteral("Error SQL ") + statement);
+        statement.isEmpty() ? QString() : QStringLiteral("Error SQL ") + statement);
 }
 
 // The program's connection, or the error entry when it is not open.
@@ -47,14 +51,16 @@ Database *connection(const QString &procedure)
 bool begin(Database::Transaction &transaction, const QString &procedure)
 {
     if (!transaction.isActive())
-        logFailure(QStringLiteral("The queue could not be locked for writing"), procedure, QStringLiteral("BEGIN IMMEDIATE"));
+        logFailure(QStringLiteral("The queue could not be locked for writing"), procedure,
+            QStringLiteral("BEGIN IMMEDIATE"));
     return transaction.isActive();
 }
 
 bool commit(Database::Transaction &transaction, const QString &procedure)
 {
     if (!transaction.commit()) {
-        logFailure(QStringLiteral("The queue change could not be committed"), procedure, QStringLiteral("COMMIT"));
+        logFailure(QStringLiteral("The queue change could not be committed"), procedure,
+            QStringLiteral("COMMIT"));
         return false;
     }
     return true;
@@ -177,8 +183,8 @@ bool DeleteQueueHead()
 {
     Database *db = connection(QStringLiteral("DeleteQueueHead"));
     return db
-        && db->execute(QStringLiteral("DELETE FROM MSGQUEUE WHERE QUEUE_POS = ?"), { QueueControlPosition },
-                       QStringLiteral("DeleteQueueHead"));
+        && db->execute(QStringLiteral("DELETE FROM MSGQUEUE WHERE QUEUE_POS = ?"),
+            { QueueControlPosition }, QStringLiteral("DeleteQueueHead"));
 }
 
 bool InsertQueueControlRow(const QString &data)
@@ -191,7 +197,8 @@ bool InsertQueueControlRow(const QString &data)
     if (!begin(transaction, procedure))
         return false;
     const QString now = nowText();
-    if (!insertBoth(*db, { now, now, data, QStringLiteral("999"), QueueControlPosition }, procedure))
+    if (!insertBoth(
+            *db, { now, now, data, QStringLiteral("999"), QueueControlPosition }, procedure))
         return false;
     return commit(transaction, procedure);
 }
@@ -210,9 +217,9 @@ int ClearFinishedQueueRows()
     const int retryPosition = queueNumber(GetNVR(*db, QStringLiteral("LASTQUEUEDID"), &readFailed));
     if (readFailed)
         return -1;
-    const QString removeFinished = QStringLiteral(
-        "DELETE FROM MSGQUEUE WHERE QUEUE_POS = ? OR (PROCESS_IND IS NOT NULL AND PROCESS_IND <> '' "
-        "AND QUEUE_POS <> ?)");
+    const QString removeFinished = QStringLiteral("DELETE FROM MSGQUEUE WHERE QUEUE_POS = ? OR "
+                                                  "(PROCESS_IND IS NOT NULL AND PROCESS_IND <> '' "
+                                                  "AND QUEUE_POS <> ?)");
     if (!db->execute(removeFinished, { QueueControlPosition, retryPosition }, procedure))
         return -1;
     const QString countKept = QStringLiteral("SELECT COUNT(*) FROM MSGQUEUE");

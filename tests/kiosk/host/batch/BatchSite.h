@@ -31,7 +31,7 @@ protected:
         Clock::setInstance(&clock);
         ASSERT_TRUE(site.start());
         QObject::connect(&frmLogger::instance(), &frmLogger::NotifyEvent, &frmLogger::instance(),
-                         [this](const QString &line) { logLines << line; });
+            [this](const QString &line) { logLines << line; });
         SP.strMachID = MachId;
         tr.strmachid = MachId;
         tr.strdt = Day;
@@ -42,7 +42,8 @@ protected:
     }
     void TearDown() override
     {
-        QObject::disconnect(&frmLogger::instance(), &frmLogger::NotifyEvent, &frmLogger::instance(), nullptr);
+        QObject::disconnect(
+            &frmLogger::instance(), &frmLogger::NotifyEvent, &frmLogger::instance(), nullptr);
         Clock::setInstance(nullptr);
     }
 
@@ -51,12 +52,14 @@ protected:
     // The deposit head and one TRANS_DET row per cheque, images named as the
     // scanner handling names them.
     void insertDeposit(int ttlChq, int cheques, const QString &ref = QStringLiteral("REF01"),
-                       const QString &acc = QStringLiteral("12345678901"))
+        const QString &acc = QStringLiteral("12345678901"))
     {
-        ASSERT_TRUE(db().execute(
-            QStringLiteral("INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, TM, TRANS_NO, ACC_NO, TTL_CHQ, TTL_AMT, "
-                           "BUSS_DATE, REF_NO) VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            { MachId, Day, QStringLiteral("2026-03-05 09:05:07"), TransNo, acc, ttlChq, 1250, Day, ref }));
+        ASSERT_TRUE(
+            db().execute(QStringLiteral("INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, TM, "
+                                        "TRANS_NO, ACC_NO, TTL_CHQ, TTL_AMT, "
+                                        "BUSS_DATE, REF_NO) VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                { MachId, Day, QStringLiteral("2026-03-05 09:05:07"), TransNo, acc, ttlChq, 1250,
+                    Day, ref }));
         for (int i = 1; i <= cheques; ++i)
             insertCheque(i, QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
     }
@@ -67,9 +70,13 @@ protected:
         row.TRANS_NO = TransNo;
         row.DT = Day;
         row.SEQ_NO = 1000 + i;
-        row.FRONT = QStringLiteral("05Mar26/") + Batch + QStringLiteral("F") + nn + QStringLiteral(".jpg");
-        row.REAR = QStringLiteral("05Mar26/") + Batch + QStringLiteral("R") + nn + QStringLiteral(".jpg");
-        row.CHQ_NO = chqNo.isEmpty() ? (i % 2 ? QStringLiteral("12345678") : QStringLiteral("654321")) : chqNo;
+        row.FRONT = QStringLiteral("05Mar26/") + Batch + QStringLiteral("F") + nn
+            + QStringLiteral(".jpg");
+        row.REAR = QStringLiteral("05Mar26/") + Batch + QStringLiteral("R") + nn
+            + QStringLiteral(".jpg");
+        row.CHQ_NO = chqNo.isEmpty()
+            ? (i % 2 ? QStringLiteral("12345678") : QStringLiteral("654321"))
+            : chqNo;
         row.CHQ_BANK = QStringLiteral("024");
         row.CHQ_BRANCH = QStringLiteral("123");
         row.CHQ_ACC = QStringLiteral("1234567");
@@ -84,7 +91,8 @@ protected:
         QStringList names;
         for (int i = 1; i <= cheques; ++i) {
             const QString nn = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
-            for (const QString &suffix : { QStringLiteral("F%1.jpg"), QStringLiteral("F%1.tif"), QStringLiteral("R%1.tif") }) {
+            for (const QString &suffix : { QStringLiteral("F%1.jpg"), QStringLiteral("F%1.tif"),
+                     QStringLiteral("R%1.tif") }) {
                 const QString name = Batch + suffix.arg(nn);
                 writeFile(gFlags.BussDateFolder + name, QByteArray("image ") + name.toLatin1());
                 names << name;
@@ -108,16 +116,21 @@ protected:
     QStringList queueRows(const QString &table = QStringLiteral("MSGQUEUE"))
     {
         QStringList rows;
-        Recordset r = db().query(QStringLiteral("SELECT QUEUE_POS, SESSION_ID, DATA, IFNULL(PROCESS_IND, '') FROM ")
-                                 + table + QStringLiteral(" ORDER BY QUEUE_POS, rowid"));
+        Recordset r = db().query(
+            QStringLiteral("SELECT QUEUE_POS, SESSION_ID, DATA, IFNULL(PROCESS_IND, '') FROM ")
+            + table + QStringLiteral(" ORDER BY QUEUE_POS, rowid"));
         for (; !r.atEnd(); r.MoveNext())
-            rows << QStringLiteral("%1|%2|%3|%4").arg(r.field(0).toString(), r.field(1).toString(),
-                                                     r.field(2).toString(), r.field(3).toString());
+            rows << QStringLiteral("%1|%2|%3|%4")
+                        .arg(r.field(0).toString(), r.field(1).toString(), r.field(2).toString(),
+                            r.field(3).toString());
         return rows;
     }
     int keySeq(const QString &key)
     {
-        return db().query(QStringLiteral("SELECT NEXT_SEQ FROM KEYSEQ WHERE SEQ_KEY = ?"), { key }).field(0).toInt();
+        return db()
+            .query(QStringLiteral("SELECT NEXT_SEQ FROM KEYSEQ WHERE SEQ_KEY = ?"), { key })
+            .field(0)
+            .toInt();
     }
     int linesContaining(const QString &text) const
     {

@@ -1,5 +1,5 @@
-#include "kiosk/host/batch/BatchNames.h"
 #include "kiosk/host/batch/BatchXml.h"
+#include "kiosk/host/batch/BatchNames.h"
 #include "tests/kiosk/host/batch/BatchSite.h"
 
 #include <QXmlStreamReader>
@@ -76,36 +76,55 @@ TEST_P(BatchXmlFailureTest, GivesNoTextAndOneErrorEntry)
         insertDeposit(c.ttlChq, c.cheques);
     }
     if (c.renameImages) {
-        ASSERT_TRUE(db().execute(QStringLiteral("UPDATE TRANS_DET SET FRONT = '05Mar26/X.jpg' WHERE SEQ_NO = 1001")));
+        ASSERT_TRUE(db().execute(
+            QStringLiteral("UPDATE TRANS_DET SET FRONT = '05Mar26/X.jpg' WHERE SEQ_NO = 1001")));
     }
     logLines.clear();
     EXPECT_EQ(build(), QString());
-    ASSERT_EQ(linesContaining(QStringLiteral("Unable to generate content for XML for Vell ChequeMark. Error Number: ")), 1);
+    ASSERT_EQ(linesContaining(QStringLiteral(
+                  "Unable to generate content for XML for Vell ChequeMark. Error Number: ")),
+        1);
     EXPECT_EQ(linesContaining(QString::fromUtf8(c.description)), 1);
     EXPECT_EQ(linesContaining(QStringLiteral("\r\nProcedure: doBatchXML")), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BatchXmlFailureTest,
+INSTANTIATE_TEST_SUITE_P(Cases, BatchXmlFailureTest,
     ::testing::Values(
-        FailureCase { "CountAboveRows", 3, 2, false, "Mismatch between ChqItem and ChqData. An empty XML file will be created." },
+        FailureCase { "CountAboveRows", 3, 2, false,
+            "Mismatch between ChqItem and ChqData. An empty XML file will be created." },
         FailureCase { "CountBelowRows", 1, 2, false, "Mismatch between ChqItem and ChqData." },
         FailureCase { "ImagesOfAnotherBatch", 2, 2, true, "Mismatch between ChqItem and ChqData." },
-        FailureCase { "NoDeposit", -1, 0, false, "No record found. An empty XML file will be generated." }),
+        FailureCase {
+            "NoDeposit", -1, 0, false, "No record found. An empty XML file will be generated." }),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(BatchNamesTest, NamesAndDigits)
 {
-    EXPECT_EQ(BatchName(QStringLiteral("2010-08-12"), QStringLiteral("07"), 42), QStringLiteral("12081007000042"));
-    EXPECT_EQ(BatchName(QStringLiteral("2010-08-12"), QStringLiteral("7"), 42), QStringLiteral("12081007000042"));
+    EXPECT_EQ(BatchName(QStringLiteral("2010-08-12"), QStringLiteral("07"), 42),
+        QStringLiteral("12081007000042"));
+    EXPECT_EQ(BatchName(QStringLiteral("2010-08-12"), QStringLiteral("7"), 42),
+        QStringLiteral("12081007000042"));
     EXPECT_EQ(WtfMarkerName(QStringLiteral("2026-03-05"), QStringLiteral("7"), 42),
-              QStringLiteral("CQ20260305_7_000042.WTF"));
-    const struct { const char *in; int width; const char *out; } table[] = {
-        { "1", 2, "01" }, { "0", 2, "00" }, { "", 2, "" }, { "007", 2, "07" }, { "1234567", 10, "0001234567" },
-        { "12345678901", 10, "12345678901" }, { "1?3", 2, "1?3" }, { " 5 ", 2, "05" },
+        QStringLiteral("CQ20260305_7_000042.WTF"));
+    const struct
+    {
+        const char *in;
+        int width;
+        const char *out;
+    } table[] = {
+        { "1", 2, "01" },
+        { "0", 2, "00" },
+        { "", 2, "" },
+        { "007", 2, "07" },
+        { "1234567", 10, "0001234567" },
+        { "12345678901", 10, "12345678901" },
+        { "1?3", 2, "1?3" },
+        { " 5 ", 2, "05" },
     };
     for (const auto &row : table)
-        EXPECT_EQ(FormatDigits(QString::fromLatin1(row.in), row.width), QString::fromLatin1(row.out)) << row.in;
+        EXPECT_EQ(
+            FormatDigits(QString::fromLatin1(row.in), row.width), QString::fromLatin1(row.out))
+            << row.in;
 }
 
 } // namespace

@@ -41,11 +41,15 @@ protected:
     void addRecords(int n)
     {
         for (int i = 1; i <= n; ++i)
-            images().AddImageRecord(TransNo, Day, QStringLiteral("11"), 1000 + i, QStringLiteral("f.jpg"),
-                                    QStringLiteral("r.jpg"), QStringLiteral("f.tif"), QStringLiteral("r.tif"));
+            images().AddImageRecord(TransNo, Day, QStringLiteral("11"), 1000 + i,
+                QStringLiteral("f.jpg"), QStringLiteral("r.jpg"), QStringLiteral("f.tif"),
+                QStringLiteral("r.tif"));
     }
     QString zipPath() const { return gSettings.JoxReadyPath + Batch + QStringLiteral(".ZIP"); }
-    QString markerPath() const { return gSettings.JoxReadyPath + QStringLiteral("CQ20260305_07_000042.WTF"); }
+    QString markerPath() const
+    {
+        return gSettings.JoxReadyPath + QStringLiteral("CQ20260305_07_000042.WTF");
+    }
 };
 
 TEST_F(MultiTiffTest, ThreeChequesGiveOneFlatZipAndOneQueueRow)
@@ -64,10 +68,12 @@ TEST_F(MultiTiffTest, ThreeChequesGiveOneFlatZipAndOneQueueRow)
     const QMap<QString, QByteArray> entries = zipEntries(zipPath());
     EXPECT_EQ(entries.keys(), expected);
     for (const QString &name : expected)
-        EXPECT_EQ(entries.value(name), readFile(gFlags.BussDateFolder + name)) << name.toStdString();
+        EXPECT_EQ(entries.value(name), readFile(gFlags.BussDateFolder + name))
+            << name.toStdString();
     EXPECT_TRUE(entries.value(Batch + QStringLiteral(".xml")).endsWith("</Batch>\r\n"));
 
-    EXPECT_EQ(queueRows(), QStringList { QStringLiteral("1|032607000042|") + zipPath() + QStringLiteral("|") });
+    EXPECT_EQ(queueRows(),
+        QStringList { QStringLiteral("1|032607000042|") + zipPath() + QStringLiteral("|") });
     EXPECT_EQ(queueRows(QStringLiteral("MSGQUEUE_BAK")), queueRows());
     EXPECT_EQ(keySeq(QStringLiteral("QUEUE_POS")), 2);
     EXPECT_FALSE(QFileInfo::exists(markerPath()));
@@ -86,12 +92,14 @@ TEST_F(MultiTiffTest, ZipThatCannotBeWrittenQueuesTheMarkerAfterFourTries)
 
     images().OnAllImagesArrived();
 
-    EXPECT_EQ(linesContaining(QStringLiteral("-1 - Error Executing zip.bat. Zip File Name: ") + zipPath()),
-              MultiTiff::ZipTries);
+    EXPECT_EQ(linesContaining(
+                  QStringLiteral("-1 - Error Executing zip.bat. Zip File Name: ") + zipPath()),
+        MultiTiff::ZipTries);
     EXPECT_EQ(linesContaining(QStringLiteral("DoZip failed. Unable to create Zip File..")), 1);
     EXPECT_EQ(linesContaining(QStringLiteral("GenJPGZip failed...")), 1);
     EXPECT_EQ(readFile(markerPath()), QByteArray(" - Error Executing zip.bat.\r\n"));
-    EXPECT_EQ(queueRows(), QStringList { QStringLiteral("1|032607000042|") + markerPath() + QStringLiteral("|") });
+    EXPECT_EQ(queueRows(),
+        QStringList { QStringLiteral("1|032607000042|") + markerPath() + QStringLiteral("|") });
     EXPECT_EQ(queueRows(QStringLiteral("MSGQUEUE_BAK")), queueRows());
     EXPECT_EQ(images().recordCount(), 0);
 }
@@ -107,7 +115,8 @@ TEST_F(MultiTiffTest, BatchWithoutXmlIsMarkedFailedAndNotZipped)
     EXPECT_FALSE(QFileInfo::exists(zipPath()));
     EXPECT_FALSE(QFileInfo::exists(gFlags.BussDateFolder + Batch + QStringLiteral(".xml")));
     EXPECT_EQ(readFile(markerPath()), MultiTiff::XmlFailureText.toUtf8() + "\r\n");
-    EXPECT_EQ(queueRows(), QStringList { QStringLiteral("1|032607000042|") + markerPath() + QStringLiteral("|") });
+    EXPECT_EQ(queueRows(),
+        QStringList { QStringLiteral("1|032607000042|") + markerPath() + QStringLiteral("|") });
     EXPECT_EQ(images().recordCount(), 0);
 }
 
@@ -136,8 +145,8 @@ TEST_F(MultiTiffTest, RecordListKeepsNinetyEightAndKnowsMissingImages)
     EXPECT_EQ(images().recordCount(), MultiTiff::MaxRecords);
     EXPECT_TRUE(images().AllImagesArrived());
     images().ResetImageRecords();
-    images().AddImageRecord(TransNo, Day, QStringLiteral("11"), 1, QStringLiteral("f.jpg"), QStringLiteral("r.jpg"),
-                            QString(), QStringLiteral("r.tif"));
+    images().AddImageRecord(TransNo, Day, QStringLiteral("11"), 1, QStringLiteral("f.jpg"),
+        QStringLiteral("r.jpg"), QString(), QStringLiteral("r.tif"));
     EXPECT_FALSE(images().AllImagesArrived());
     images().ResetImageRecords();
     EXPECT_EQ(images().recordCount(), 0);

@@ -1,7 +1,7 @@
+#include "kiosk/host/queue/UploadQueue.h"
 #include "kiosk/foundation/NamedValues.h"
 #include "kiosk/host/queue/JoxUploadAgent.h"
 #include "kiosk/host/queue/JoxUploadControl.h"
-#include "kiosk/host/queue/UploadQueue.h"
 #include "platform/WaitUntil.h"
 #include "tests/kiosk/host/batch/BatchSite.h"
 
@@ -13,8 +13,14 @@ public:
     void markJoxFailed() override { calls << QStringLiteral("JoxFailed"); }
     void armJoxFailureWait() override { calls << QStringLiteral("wait"); }
     void setJoxState(int state) override { calls << QStringLiteral("JoxState %1").arg(state); }
-    void setJoxClientCanWork(bool canWork) override { calls << QStringLiteral("CanWork %1").arg(canWork); }
-    void setUploaderHalted(bool halted) override { calls << QStringLiteral("halted %1").arg(halted); }
+    void setJoxClientCanWork(bool canWork) override
+    {
+        calls << QStringLiteral("CanWork %1").arg(canWork);
+    }
+    void setUploaderHalted(bool halted) override
+    {
+        calls << QStringLiteral("halted %1").arg(halted);
+    }
     QStringList calls;
 };
 
@@ -24,11 +30,12 @@ protected:
     // What the uploader writes when it answers a row.
     void answer(int pos, const QString &status, const QString &when)
     {
-        for (const QString &table : { QStringLiteral("MSGQUEUE"), QStringLiteral("MSGQUEUE_BAK") }) {
+        for (const QString &table :
+            { QStringLiteral("MSGQUEUE"), QStringLiteral("MSGQUEUE_BAK") }) {
             ASSERT_TRUE(db().execute(QStringLiteral("UPDATE ") + table
-                                         + QStringLiteral(" SET PROCESS_DT = ?, PROCESS_TM = ?, PROCESS_STATUS = ?, "
-                                                          "PROCESS_IND = 'KV' WHERE QUEUE_POS = ?"),
-                                     { when, when, status, pos }));
+                    + QStringLiteral(" SET PROCESS_DT = ?, PROCESS_TM = ?, PROCESS_STATUS = ?, "
+                                     "PROCESS_IND = 'KV' WHERE QUEUE_POS = ?"),
+                { when, when, status, pos }));
         }
     }
 
@@ -44,7 +51,8 @@ TEST_F(UploadQueueTest, FirstRowAfterResetTakesPositionOne)
     EXPECT_EQ(queueRows(QStringLiteral("MSGQUEUE_BAK")).size(), 1);
     EXPECT_EQ(keySeq(QStringLiteral("MSGQUEUE")), 1);
 
-    ASSERT_TRUE(INSERTMSGQUEUE(QStringLiteral("032607000042"), QStringLiteral("/r/05032607000042.ZIP")));
+    ASSERT_TRUE(
+        INSERTMSGQUEUE(QStringLiteral("032607000042"), QStringLiteral("/r/05032607000042.ZIP")));
     EXPECT_EQ(queueRows(), QStringList { QStringLiteral("1|032607000042|/r/05032607000042.ZIP|") });
     EXPECT_EQ(keySeq(QStringLiteral("QUEUE_POS")), 2);
     const Recordset row = db().query(QStringLiteral("SELECT ENTRY_DT, ENTRY_TM FROM MSGQUEUE"));
@@ -66,7 +74,8 @@ TEST_F(UploadQueueTest, ControlRowCarriesTheWaitAsTwoDigits)
         ASSERT_TRUE(DeleteQueueHead());
         control.setLimits({ wait, 7, 59 });
         ASSERT_TRUE(control.JoxShutdown(QStringLiteral("HTUP")));
-        EXPECT_EQ(queueRows(), QStringList { QStringLiteral("0|999|%1|").arg(QString::fromLatin1(data)) });
+        EXPECT_EQ(queueRows(),
+            QStringList { QStringLiteral("0|999|%1|").arg(QString::fromLatin1(data)) });
     }
     EXPECT_EQ(queueRows(QStringLiteral("MSGQUEUE_BAK")).size(), 2);
     EXPECT_EQ(keySeq(QStringLiteral("QUEUE_POS")), 1);
@@ -85,14 +94,22 @@ TEST_F(UploadQueueTest, ScanTakesTheOldestAnswerOnceAndMarksBothTables)
     EXPECT_EQ(SCANMSGQUEUE(), QStringLiteral("000NNlater"));
     EXPECT_EQ(SCANMSGQUEUE(), QString());
     const QStringList expected { QStringLiteral("1|a|/a.ZIP|DQ"), QStringLiteral("2|b|/b.ZIP|DQ"),
-                                 QStringLiteral("3|c|/c.ZIP|") };
+        QStringLiteral("3|c|/c.ZIP|") };
     EXPECT_EQ(queueRows(), expected);
     EXPECT_EQ(queueRows(QStringLiteral("MSGQUEUE_BAK")), expected);
 }
 
 TEST_F(UploadQueueTest, CheckQueueSeesOnlyWorkForTheUploader)
 {
-    struct Case { const char *name; const char *lastQueued; bool controlRow; int deposits; int answered; bool expected; };
+    struct Case
+    {
+        const char *name;
+        const char *lastQueued;
+        bool controlRow;
+        int deposits;
+        int answered;
+        bool expected;
+    };
     const Case cases[] = {
         { "empty, retry 0", "0", false, 0, 0, false },
         { "empty, retry empty", "", false, 0, 0, false },
@@ -122,7 +139,8 @@ TEST_F(UploadQueueTest, StartupLetsTheUploaderWorkAndStartsItWithRun)
 {
     const QString script = site.path() + QStringLiteral("zarnUpload");
     const QString argsFile = script + QStringLiteral("-args");
-    writeFile(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0-args.tmp\" && mv \"$0-args.tmp\" \"$0-args\"\n");
+    writeFile(script,
+        "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0-args.tmp\" && mv \"$0-args.tmp\" \"$0-args\"\n");
     QFile(script).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     JoxUploadControl::setUploaderProgram(script);
     ASSERT_TRUE(SetNVR(QStringLiteral("CanWork"), QStringLiteral("False")));
@@ -133,7 +151,8 @@ TEST_F(UploadQueueTest, StartupLetsTheUploaderWorkAndStartsItWithRun)
 
     EXPECT_EQ(GetNVR(QStringLiteral("CanWork")), QStringLiteral("True"));
     EXPECT_EQ(queueRows(), QStringList());
-    EXPECT_EQ(agent.calls, (QStringList { QStringLiteral("CanWork 1"), QStringLiteral("halted 0") }));
+    EXPECT_EQ(
+        agent.calls, (QStringList { QStringLiteral("CanWork 1"), QStringLiteral("halted 0") }));
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(argsFile); }, 10000));
     EXPECT_EQ(readFile(argsFile), QByteArray("/run\n"));
 }
@@ -160,7 +179,9 @@ TEST_F(UploadQueueTest, FailingUploadsCountDepositsAgainstTheThresholds)
     control.TotalChequeProcess(1);
     EXPECT_EQ(agent.calls, QStringList { QStringLiteral("wait") });
     control.TotalChequeProcess(1);
-    EXPECT_EQ(agent.calls, (QStringList { QStringLiteral("wait"), QStringLiteral("JoxFailed"), QStringLiteral("wait") }));
+    EXPECT_EQ(agent.calls,
+        (QStringList {
+            QStringLiteral("wait"), QStringLiteral("JoxFailed"), QStringLiteral("wait") }));
     EXPECT_EQ(control.FailedCheques, 2);
     EXPECT_EQ(control.FailedDeposits, 2);
 }
@@ -174,7 +195,8 @@ TEST_F(UploadQueueTest, UploadAliveComparesWithTheStoredLimits)
     control.JoxUploadAlive(7, 0, alive);
     EXPECT_FALSE(alive);
     EXPECT_TRUE(control.UploadsFailing);
-    EXPECT_EQ(agent.calls, (QStringList { QStringLiteral("JoxFailed"), QStringLiteral("JoxState 8") }));
+    EXPECT_EQ(
+        agent.calls, (QStringList { QStringLiteral("JoxFailed"), QStringLiteral("JoxState 8") }));
     EXPECT_EQ(linesContaining(QStringLiteral("joxerr")), 1);
     alive = true;
     control.JoxUploadAlive(0, 59, alive);
@@ -224,16 +246,20 @@ TEST_F(ResetChequeProcessTest, MovesOnlyWhatIsFinishedAndKeepsPendingWork)
     EXPECT_FALSE(control.UploadsFailing);
     EXPECT_EQ(control.FailedCheques, 0);
     EXPECT_EQ(control.FailedDeposits, 0);
-    for (const char *moved : { "CQ20260305_07_000001.WTF", "05032607000010.ZIP", "05032607000010.IDX" }) {
+    for (const char *moved :
+        { "CQ20260305_07_000001.WTF", "05032607000010.ZIP", "05032607000010.IDX" }) {
         EXPECT_TRUE(QFileInfo::exists(done(QString::fromLatin1(moved)))) << moved;
         EXPECT_FALSE(QFileInfo::exists(ready(QString::fromLatin1(moved)))) << moved;
     }
-    for (const char *kept : { "CQ20260306_07_000002.WTF", "CQ20260301_07_000003.wtf", "CQabcdefgh_07.WTF",
-                              "05032607000011.ZIP", "05032607000011.IDX", "05032607000012.ZIP",
-                              "05032607000013.ZIP" })
+    for (const char *kept : { "CQ20260306_07_000002.WTF", "CQ20260301_07_000003.wtf",
+             "CQabcdefgh_07.WTF", "05032607000011.ZIP", "05032607000011.IDX", "05032607000012.ZIP",
+             "05032607000013.ZIP" })
         EXPECT_TRUE(QFileInfo::exists(ready(QString::fromLatin1(kept)))) << kept;
-    EXPECT_EQ(queueRows(), (QStringList { QStringLiteral("2|032607000011|") + ready(QStringLiteral("05032607000011.ZIP")) + QStringLiteral("|"),
-                                          QStringLiteral("4|032607000013|") + ready(QStringLiteral("05032607000013.ZIP")) + QStringLiteral("|KV") }));
+    EXPECT_EQ(queueRows(),
+        (QStringList { QStringLiteral("2|032607000011|")
+                + ready(QStringLiteral("05032607000011.ZIP")) + QStringLiteral("|"),
+            QStringLiteral("4|032607000013|") + ready(QStringLiteral("05032607000013.ZIP"))
+                + QStringLiteral("|KV") }));
     EXPECT_EQ(GetNVR(QStringLiteral("LASTQUEUEDID")), QStringLiteral("4"));
     EXPECT_EQ(keySeq(QStringLiteral("QUEUE_POS")), 5);
     EXPECT_EQ(queueRows(QStringLiteral("MSGQUEUE_BAK")).size(), 5);
@@ -253,7 +279,8 @@ TEST_F(ResetChequeProcessTest, EmptiesTheQueueWhenAllWorkIsDone)
 
     EXPECT_TRUE(QFileInfo::exists(done(QStringLiteral("05032607000010.ZIP"))));
     EXPECT_FALSE(QFileInfo::exists(ready(QStringLiteral("05032607000011.ZIP"))));
-    EXPECT_EQ(linesContaining(ready(QStringLiteral("05032607000011.ZIP")) + QStringLiteral(" ")), 1);
+    EXPECT_EQ(
+        linesContaining(ready(QStringLiteral("05032607000011.ZIP")) + QStringLiteral(" ")), 1);
     EXPECT_EQ(queueRows(), QStringList());
     EXPECT_EQ(GetNVR(QStringLiteral("LASTQUEUEDID")), QStringLiteral("0"));
     EXPECT_EQ(keySeq(QStringLiteral("QUEUE_POS")), 1);
