@@ -87,8 +87,14 @@ Rectangle {
     function shownAmount(text) {
         if (text === "")
             return ""
-        var parts = text.split(".")
-        var whole = parts[0].replace(/\B(?=(\d{3})+(?!\d))/g, ",")
+        var parts = text.replace(/,/g, "").split(".")
+        var digits = parts[0]
+        var whole = ""
+        while (digits.length > 3) {
+            whole = "," + digits.slice(-3) + whole
+            digits = digits.slice(0, -3)
+        }
+        whole = digits + whole
         return "THB " + whole + (parts.length > 1 ? "." + parts[1] : "")
     }
 
