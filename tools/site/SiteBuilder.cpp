@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSettings>
 
 namespace {
 
@@ -36,6 +37,14 @@ QStringList keysOfSection(const QString &iniText, const QString &section)
             keys << line.left(equals).trimmed();
     }
     return keys;
+}
+
+// The kiosk reaches the demo's scanner simulator (scanner-sim) on its
+// default port.
+void writeScannerLinkSettings(const QString &site)
+{
+    QSettings scanner(site + QStringLiteral("config/frmDAV.conf"), QSettings::NativeFormat);
+    scanner.setValue(QStringLiteral("Link Settings/Socket address"), QStringLiteral("127.0.0.1:9023"));
 }
 
 } // namespace
@@ -85,6 +94,7 @@ bool SiteBuilder::init(const QString &folder, QString *error)
             return fail(error, QStringLiteral("Cannot create ") + path);
     }
     QDir().mkpath(site + QStringLiteral("config"));
+    writeScannerLinkSettings(site);
 
     const QString dbFolder = site + normalisePath(ini.ReadINI(QStringLiteral("PATH"), QStringLiteral("DBPath"), iniFile));
     const QString dbFile = dbFolder + ini.ReadINI(QStringLiteral("CONNECTION"), QStringLiteral("Database"), iniFile);
