@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 // Flags shared by the whole kiosk program; each is written by one owner.
@@ -30,6 +31,8 @@ struct ProgramFlags
     // Folder of the current business date's batch files (the cheque images
     // and the batch XML), ending in "/"; set when a transaction starts.
     QString BussDateFolder;
+    // The current cut-off date and time, as the card host last gave it.
+    QDateTime gtmcurrcutoff;
 };
 
 extern ProgramFlags gFlags;

@@ -1,0 +1,3 @@
+#include "kiosk/host/DeviceStatus.h"
+
+std::array<int, 7> DeviceStatus {};

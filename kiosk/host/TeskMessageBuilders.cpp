@@ -1,0 +1,242 @@
+#include "kiosk/host/TeskMessageBuilders.h"
+
+#include "kiosk/foundation/NamedValues.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/cards/CardInfo.h"
+#include "kiosk/host/DeviceStatus.h"
+#include "kiosk/host/TeskWrappers.h"
+
+namespace {
+
+bool allDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+// The account fields of deposit and account exception requests.
+struct RequestAccounts
+{
+    int type1 = 0;
+    QString acc1;
+    int type2 = 0;
+    QString acc2;
+};
+
+RequestAccounts requestAccounts()
+{
+    const QString accNo = tr.straccno.trimmed();
+    RequestAccounts accounts;
+    accounts.type1 = tr.lngacctype;
+    switch (tr.lngacctype) {
+    case 1:
+        accounts.acc1 = QStringLiteral("00") + accNo;
+        accounts.type2 = 1;
+        accounts.acc2 = QStringLiteral("00") + accNo;
+        break;
+    case 2:
+        accounts.acc1 = accNo;
+        accounts.type2 = 2;
+        accounts.acc2 = accNo;
+        break;
+    case 3:
+        accounts.acc1 = accNo.mid(4);
+        accounts.type2 = 3;
+        accounts.acc2 = QStringLiteral("00") + accNo.mid(6);
+        break;
+    default:
+        accounts.type1 = 1;
+        accounts.type2 = 1;
+        accounts.acc1 = accNo;
+        accounts.acc2 = accNo;
+        break;
+    }
+    // A card read for the transaction gives the second account.
+    if (tr.blncardaccess) {
+        const QString pan = tr.strpancard.trimmed();
+        if (pan.size() == 10) {
+            accounts.type2 = 1;
+            accounts.acc2 = QStringLiteral("00") + pan;
+        } else if (pan.size() == 12) {
+            accounts.type2 = 2;
+            accounts.acc2 = pan;
+        } else if (pan.size() == 16) {
+            accounts.type2 = 3;
+            accounts.acc2 = QStringLiteral("00") + pan.mid(6, 10);
+        }
+    }
+    accounts.acc1 = ZeroFill(accounts.acc1, 12);
+    accounts.acc2 = ZeroFill(accounts.acc2, 12);
+    return accounts;
+}
+
+// The card fields shared by deposit and account exception requests.
+struct RequestCard
+{
+    QString bin;
+    QString issue;
+    QString pinRetry;
+    QString expiry;
+    QString flag;
+    QString dataLength;
+    QString data;
+};
+
+RequestCard requestCard()
+{
+    RequestCard card;
+    card.bin = RightFill(tr.strcardbin.trimmed(), 6, QLatin1Char('0'));
+    card.issue = ZeroFill(tr.strcardissue.trimmed(), 2);
+    card.pinRetry = RightFill(tr.strcardpinretry.trimmed(), 1, QLatin1Char('0'));
+    card.expiry = ZeroFill(tr.strcardexp.trimmed(), 4);
+    if (tr.blncardaccess) {
+        card.flag = QStringLiteral("C");
+        card.dataLength = ZeroFill(QString::number(CardInfo.DiscretionaryData.size()), 2);
+        card.data = RightFill(CardInfo.DiscretionaryData, 15);
+    } else {
+        card.flag = QStringLiteral("T");
+        card.dataLength = QStringLiteral("03");
+        card.data = QString(15, QLatin1Char(' '));
+    }
+    return card;
+}
+
+// The last transaction's duration in seconds as four digits; "0000" before
+// the first transaction.
+QString lastDuration()
+{
+    const QString seconds = GetNVR(QStringLiteral("LstTrxElapseTm")).trimmed();
+    if (!allDigits(seconds))
+        return QStringLiteral("0000");
+    return ZeroFill(seconds, 4).right(4);
+}
+
+} // namespace
+
+QString ZeroFill(const QString &digits, int width)
+{
+    return digits.size() >= width ? digits : QString(width - digits.size(), QLatin1Char('0')) + digits;
+}
+
+QString RightFill(const QString &text, int width, QChar fill)
+{
+    return text.size() >= width ? text : text + QString(width - text.size(), fill);
+}
+
+TeskRequestHead BuildTeskHead(const QString &msgType, bool machIdAsFourDigits, bool cutProgramVersion)
+{
+    if (cutProgramVersion)
+        SP.intProgramVer = QString::number(SP.intProgramVer).left(3).toInt();
+    TeskRequestHead head;
+    head.MsgType = msgType;
+    const QString machId = SP.strMachID;
+    head.TermNo = machIdAsFourDigits && allDigits(machId) ? ZeroFill(machId, 4) : machId;
+    head.ProgramVer = SP.intProgramVer;
+    head.RespSecs = QStringLiteral("00");
+    head.DevStatus = DeviceStatus;
+    return head;
+}
+
+QString BuildCQDCText(const QString &trxType, const QString &trxCorrCd)
+{
+    const bool isRequest = trxType == QLatin1String("ACQD");
+    DepositRequestRecord &record = gTeskMessages.Deposit;
+    record = DepositRequestRecord {};
+    record.Head = BuildTeskHead(isRequest ? QStringLiteral("ACQD") : QStringLiteral("ACQC"), false, true);
+    record.TermNo = SP.strMachID;
+    record.TrxCode = ZeroFill(trxCorrCd.trimmed(), 4);
+    record.Zeros8 = QStringLiteral("00000000");
+    record.TrxCode2 = isRequest ? lastDuration() : record.TrxCode;
+    record.BankCode = SP.strBankCode;
+
+    const RequestAccounts accounts = requestAccounts();
+    record.AccType1 = accounts.type1;
+    record.Acc1 = accounts.acc1;
+    record.AccType2 = accounts.type2;
+    record.Acc2 = accounts.acc2;
+
+    const RequestCard card = requestCard();
+    record.CardBin = card.bin;
+    record.CardIssue = card.issue;
+    record.PinRetry = card.pinRetry;
+    record.CardExp = card.expiry;
+    record.CardFlag = card.flag;
+    record.DDataLen = card.dataLength;
+    record.DData = card.data;
+
+    record.Atsn = ZeroFill(QString::number(tr.intatsn), 3);
+    record.Amount = ZeroFill(QString::number(tr.curttlamt), 10);
+    record.RefNo = RightFill(tr.strrefno, 20);
+    const QString lastCheques = GetNVR(QStringLiteral("strChqLstTrx")).trimmed();
+    record.ChqLstTrx = ZeroFill(allDigits(lastCheques) ? lastCheques : QStringLiteral("0"), 3);
+    record.Zeros2 = QStringLiteral("00");
+    return WrapCqdCqc(record);
+}
+
+QString BuildAEXText(const QString &excd)
+{
+    AexRequestRecord record;
+    record.Head = BuildTeskHead(QStringLiteral("AAEX"), false, true);
+    record.BankCode = SP.strBankCode;
+    const RequestAccounts accounts = requestAccounts();
+    record.AccType1 = accounts.type1;
+    record.Acc1 = accounts.acc1;
+    record.AccType2 = accounts.type2;
+    record.Acc2 = accounts.acc2;
+    const RequestCard card = requestCard();
+    record.CardBin = card.bin;
+    record.CardIssue = card.issue;
+    record.PinRetry = card.pinRetry;
+    record.CardExp = card.expiry;
+    record.CardFlag = card.flag;
+    record.Zeros15 = QStringLiteral("000000000000000");
+    record.ExcCode = ZeroFill(excd.trimmed(), 4);
+    record.DDataLen = card.dataLength;
+    record.DData = card.data;
+    return WrapAex(record);
+}
+
+QString BuildOEXText(const QString &excd, const QDateTime &lastReply)
+{
+    OexRequestRecord record;
+    record.Head = BuildTeskHead(QStringLiteral("AOEX"), true, true);
+    record.ExcCode = ZeroFill(excd.trimmed(), 4);
+    const bool withReplyTime = record.ExcCode == QLatin1String("2011") || record.ExcCode == QLatin1String("2116");
+    record.LastReply = withReplyTime && lastReply.isValid() ? lastReply.toString(QStringLiteral("yyyyMMddHHmmss"))
+                                                            : QString(14, QLatin1Char('0'));
+    return WrapOex(record);
+}
+
+QString BuildRADText()
+{
+    TeskRequestHead head = BuildTeskHead(QStringLiteral("ARAD"), true, true);
+    return WrapRadClt(head);
+}
+
+QString BuildCLTText()
+{
+    TeskRequestHead head = BuildTeskHead(QStringLiteral("ACLT"), false, false);
+    return WrapRadClt(head);
+}
+
+QString BuildCQSText(const QString &statistics)
+{
+    CqsRequestRecord record;
+    record.Head = BuildTeskHead(QStringLiteral("ACQS"), false, true);
+    record.Statistics = statistics;
+    return WrapCqs(record);
+}
+
+QString BuildRQTText(const QString &text)
+{
+    RqtRequestRecord record;
+    record.Head = BuildTeskHead(QStringLiteral("ARQT"), false, false);
+    record.Text = RightFill(text, 30);
+    return WrapRqt(record);
+}

@@ -1,0 +1,3 @@
+#include "kiosk/host/TeskMessageRecords.h"
+
+TeskMessageRecords gTeskMessages;
