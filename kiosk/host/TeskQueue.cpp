@@ -3,7 +3,7 @@
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/TeskLogMask.h"
 
-TeskQueue::TeskQueue(const QString &name, int slots) : m_name(name), m_slots(slots)
+TeskQueue::TeskQueue(const QString &name, int capacity) : m_name(name), m_slots(capacity)
 {
 }
 
@@ -17,14 +17,14 @@ void TeskQueue::init()
 
 bool TeskQueue::enqueue(int code, const QString &text)
 {
-    if (m_count >= slots()) {
+    if (m_count >= capacity()) {
         frmLogger::instance().Error(m_name + QStringLiteral(" is full, message not queued: ")
                                     + QString::number(code) + QLatin1Char(' ') + MaskTeskText(text));
         return false;
     }
     m_slots[m_writeIndex] = { code, text };
     ++m_count;
-    m_writeIndex = (m_writeIndex + 1) % slots();
+    m_writeIndex = (m_writeIndex + 1) % capacity();
     return true;
 }
 
@@ -35,7 +35,7 @@ QueueEntry TeskQueue::dequeue()
     const QueueEntry entry = m_slots.at(m_readIndex);
     m_slots[m_readIndex] = QueueEntry {};
     --m_count;
-    m_readIndex = (m_readIndex + 1) % slots();
+    m_readIndex = (m_readIndex + 1) % capacity();
     return entry;
 }
 
@@ -43,6 +43,6 @@ QVector<QueueEntry> TeskQueue::entries() const
 {
     QVector<QueueEntry> waiting;
     for (int i = 0; i < m_count; ++i)
-        waiting << m_slots.at((m_readIndex + i) % slots());
+        waiting << m_slots.at((m_readIndex + i) % capacity());
     return waiting;
 }

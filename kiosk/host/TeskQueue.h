@@ -17,7 +17,7 @@ struct QueueEntry
 class TeskQueue
 {
 public:
-    TeskQueue(const QString &name, int slots);
+    TeskQueue(const QString &name, int capacity);
 
     // Empties every slot and resets the counters.
     void init();
@@ -26,7 +26,7 @@ public:
     QueueEntry dequeue();
 
     int count() const { return m_count; }
-    int slots() const { return int(m_slots.size()); }
+    int capacity() const { return int(m_slots.size()); }
     // The waiting entries, oldest first.
     QVector<QueueEntry> entries() const;
 

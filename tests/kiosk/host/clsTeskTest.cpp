@@ -1,0 +1,182 @@
+#include "FakeCorvane.h"
+#include "HostSite.h"
+
+#include "kiosk/host/TeskMessageBuilders.h"
+#include "kiosk/host/clsTesk.h"
+
+#include <QFile>
+
+namespace {
+
+class clsTeskTest : public HostSite
+{
+protected:
+    void SetUp() override
+    {
+        HostSite::SetUp();
+        script.reply = [](const QString &request) { return request.mid(4, 4) + QStringLiteral("2603051403LT0000"); };
+    }
+
+    std::unique_ptr<clsTesk> makeClient()
+    {
+        auto client = std::make_unique<clsTesk>(TeskHostSettings { QStringLiteral("127.0.0.1"), QStringLiteral("GET"),
+                                                                   8443, QStringLiteral("/tesk") },
+                                                FakeCorvane::factory(&script));
+        replies = std::make_unique<QSignalSpy>(client.get(), &clsTesk::TeskMessageReady);
+        return client;
+    }
+    QString agentLog() const
+    {
+        QFile file(AgentLogFileName());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    FakeCorvaneScript script;
+    std::unique_ptr<QSignalSpy> replies;
+};
+
+TEST_F(clsTeskTest, SendsTheTextAsTheQueryAndRaisesTheReply)
+{
+    auto client = makeClient();
+    EXPECT_TRUE(client->LinkOpen());
+    EXPECT_EQ(client->tmrTesk().interval(), 100);
+    const QString request = BuildCLTText();
+    client->setMivResponse(request);
+    EXPECT_EQ(client->MivResponse(), request);
+    client->tmrTesk_Timer();
+    EXPECT_EQ(client->MivResponse(), QString());
+    ASSERT_EQ(replies->count(), 1);
+    EXPECT_EQ(replies->at(0).at(0).toString(), QStringLiteral("00012603051403LT0000"));
+    ASSERT_EQ(script.sentUrls.size(), 1);
+    EXPECT_EQ(script.sentUrls.at(0), QStringLiteral("/tesk?") + request);
+    EXPECT_TRUE(agentLog().contains(QStringLiteral("Message returned - 00012603051403LT0000")));
+}
+
+TEST_F(clsTeskTest, ARequestThatFailsValidationIsAnsweredWith9001AndNotSent)
+{
+    auto client = makeClient();
+    tr.lngacctype = 2;
+    tr.straccno = QStringLiteral("123456789012");
+    client->setMivResponse(BuildCQDCText(QStringLiteral("ACQD")).left(143));
+    client->tmrTesk_Timer();
+    ASSERT_EQ(replies->count(), 1);
+    EXPECT_EQ(replies->at(0).at(0).toString(), QStringLiteral("00012603051403CQD9001"));
+    EXPECT_TRUE(script.sentUrls.isEmpty());
+
+    // A non-digit in a checked position is a refusal too, never an error.
+    QString text = BuildCQDCText(QStringLiteral("ACQD"));
+    text[42] = QLatin1Char('x');
+    client->setMivResponse(text);
+    client->tmrTesk_Timer();
+    ASSERT_EQ(replies->count(), 2);
+    EXPECT_TRUE(replies->at(1).at(0).toString().endsWith(QStringLiteral("CQD9001")));
+}
+
+TEST_F(clsTeskTest, CommandsAndUnknownTextsRaiseNothing)
+{
+    auto client = makeClient();
+    const int opensBefore = script.opens;
+    client->setMivResponse(QStringLiteral("HTSS"));
+    client->tmrTesk_Timer();
+    EXPECT_EQ(script.opens, opensBefore + 1);
+    EXPECT_GE(script.closes, 1);
+    client->setMivResponse(QStringLiteral("HTUP"));
+    client->tmrTesk_Timer();
+    EXPECT_EQ(replies->count(), 0);
+    EXPECT_EQ(client->MivResponse(), QString());
+    EXPECT_TRUE(agentLog().contains(QStringLiteral("Invalid message - HTUP")));
+}
+
+TEST_F(clsTeskTest, RetriesTwiceThenGivesUpWith9002WithoutAnEvent)
+{
+    auto client = makeClient();
+    script.sendResults = { 12002, 12002 };
+    client->setMivResponse(BuildCLTText());
+    client->tmrTesk_Timer();
+    EXPECT_EQ(replies->count(), 1);
+    EXPECT_EQ(agentLog().count(QStringLiteral("RetCode: ")), 3);
+
+    script.sendResults = { 7, 7, 7 };
+    client->setMivResponse(BuildCLTText());
+    client->tmrTesk_Timer();
+    EXPECT_EQ(replies->count(), 1);
+    EXPECT_EQ(client->ReplyText(), QStringLiteral("00012603051403CLT9002"));
+    EXPECT_TRUE(agentLog().contains(QStringLiteral("Message was not successfully sent. - 00012603051403CLT9002")));
+}
+
+TEST_F(clsTeskTest, ALinkThatDoesNotOpenIsTriedAgainAtTheNextRequest)
+{
+    script.openResults = { 12029, 12029 };
+    auto client = makeClient();
+    EXPECT_FALSE(client->LinkOpen());
+    client->setMivResponse(BuildCLTText());
+    client->tmrTesk_Timer();
+    EXPECT_EQ(replies->count(), 0);
+    EXPECT_TRUE(script.sentUrls.isEmpty());
+    EXPECT_TRUE(agentLog().contains(QStringLiteral("No response from server.")));
+    // The host is back.
+    client->setMivResponse(BuildCLTText());
+    client->tmrTesk_Timer();
+    EXPECT_EQ(replies->count(), 1);
+}
+
+TEST_F(clsTeskTest, TheNextRequestCarriesTheSecondsOfThePreviousExchange)
+{
+    struct Case
+    {
+        QTime start;
+        int seconds;
+        const char *expected;
+    };
+    const Case cases[] = {
+        { QTime(10, 0, 0), 150, "99" },
+        { QTime(10, 0, 0), 7, "07" },
+        { QTime(23, 59, 50), 15, "00" },
+    };
+    auto client = makeClient();
+    client->setMivResponse(BuildCLTText());
+    client->tmrTesk_Timer();
+    EXPECT_EQ(script.sentUrls.last().mid(6 + 11, 2), QStringLiteral("00")) << "the first request";
+    for (const Case &c : cases) {
+        clock.set(QDateTime(QDate(2026, 3, 5), c.start));
+        const int seconds = c.seconds;
+        script.duringSend = [this, seconds] { clock.advanceSecs(seconds); };
+        client->setMivResponse(BuildCLTText());
+        client->tmrTesk_Timer();
+        script.duringSend = nullptr;
+        client->setMivResponse(BuildCLTText());
+        client->tmrTesk_Timer();
+        EXPECT_EQ(script.sentUrls.last().mid(6 + 11, 2), QString::fromLatin1(c.expected)) << c.seconds;
+    }
+}
+
+TEST_F(clsTeskTest, CardDataNeverReachesTheAgentLogInClear)
+{
+    auto client = makeClient();
+    cardDeposit();
+    tr.lngacctype = 3;
+    tr.straccno = QStringLiteral("4000123456789012");
+    const QString request = BuildCQDCText(QStringLiteral("ACQD"));
+    script.reply = [](const QString &) {
+        return QStringLiteral("00012603051403CQD00000000123456789012Y");
+    };
+    client->setMivResponse(request);
+    client->tmrTesk_Timer();
+    const QString log = agentLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("Message sent - ")));
+    EXPECT_FALSE(log.contains(QStringLiteral("123456789012"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("6789012345"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("ABC12"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("123456**9012")));
+}
+
+TEST_F(clsTeskTest, ReleaseClosesTheLink)
+{
+    {
+        auto client = makeClient();
+    }
+    EXPECT_GE(script.closes, 1);
+    EXPECT_TRUE(agentLog().contains(QStringLiteral("class terminate tesk end")));
+}
+
+} // namespace
