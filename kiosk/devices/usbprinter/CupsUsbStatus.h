@@ -1,0 +1,34 @@
+#pragma once
+
+#include "kiosk/devices/usbprinter/UsbStatus.h"
+
+#include <QStringList>
+
+// The status monitor answered from the CUPS queue of the printer: the
+// printer-state-reasons of the queue become the status words the device
+// judges (media-empty: paper end, media-low: near paper end, media-jam: a
+// recoverable error, offline: a failed read).
+class CupsUsbStatus : public UsbStatus
+{
+public:
+    void selectPrinter(const QString &printerName) override { m_printer = printerName; }
+    long initMonitor() override;
+    void setModel(int, int) override { }
+    Reply firmwareRelease(int index) override;
+    Reply deviceInfo(int index) override;
+    Reply readStatus(int index) override;
+    Reply sendReset(int index) override;
+
+    // The status words for a queue's state and reasons; exposed for tests.
+    static Reply statusFor(int printerState, const QStringList &reasons);
+
+    // Result of a read that did not reach the printer.
+    static constexpr long ReadFailed = 1;
+
+private:
+    // printer-state and printer-state-reasons of the queue; false when the
+    // queue cannot be asked.
+    bool queueState(int *state, QStringList *reasons) const;
+
+    QString m_printer;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+// The receipt printer's status monitor: initialisation, identity, status
+// words and reset. Production answers from CUPS (CupsUsbStatus); tests script
+// the answers.
+class UsbStatus
+{
+public:
+    // One answer of the monitor. `result` is the call's own result, `error`
+    // the error word it writes; `first` and `second` carry the call's values
+    // (firmware release, printer code, or the two status words).
+    struct Reply
+    {
+        long result = 0;
+        long first = 0;
+        long second = 0;
+        long error = 0;
+    };
+
+    // Result of a status read that succeeded with fresh or cached data.
+    static constexpr long ReadOk = 0;
+    static constexpr long ReadCached = 240;
+
+    // Second status words the device judges.
+    static constexpr long StatusNormal = 0;
+    static constexpr long StatusPaperEnd = 1;
+    static constexpr long StatusNearPaperEnd = 4;
+    static constexpr long StatusRecoverable = 255;
+    static constexpr long StatusCritical = -256;
+
+    virtual ~UsbStatus() = default;
+
+    // The printer (print queue) that the following calls address.
+    virtual void selectPrinter(const QString &printerName) = 0;
+    // Error word: 0 when the monitor is ready.
+    virtual long initMonitor() = 0;
+    virtual void setModel(int index, int model) = 0;
+    // first: firmware release number.
+    virtual Reply firmwareRelease(int index) = 0;
+    // first: printer code.
+    virtual Reply deviceInfo(int index) = 0;
+    // result 0 or 240: read succeeded; first and second: the status words.
+    virtual Reply readStatus(int index) = 0;
+    // result 0: reset sent.
+    virtual Reply sendReset(int index) = 0;
+};

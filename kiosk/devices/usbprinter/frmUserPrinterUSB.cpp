@@ -1,0 +1,760 @@
+#include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
+
+#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/usbprinter/CupsPrintQueue.h"
+#include "kiosk/devices/usbprinter/CupsUsbStatus.h"
+#include "kiosk/devices/usbprinter/PrinterObject.h"
+#include "kiosk/devices/usbprinter/UsbLabelFile.h"
+#include "kiosk/devices/usbprinter/frmUserPrinterUSBDialog.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "platform/RegistrySettings.h"
+#include "platform/WaitUntil.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+frmUserPrinterUSB *installedInstance = nullptr;
+
+frmLogger &logger()
+{
+    return frmLogger::instance();
+}
+
+// A status word as the log shows it: upper-case hexadecimal of the 32-bit
+// word, at least four digits.
+QString hexWord(long word)
+{
+    return QString::number(quint32(word), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+}
+
+QString statusText(long first, long second)
+{
+    return QStringLiteral("0x") + hexWord(first) + QStringLiteral("-0x") + hexWord(second);
+}
+
+// The leading number of a text box, as the toolkit's Val reads it.
+double leadingNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*([-+]?\\d*\\.?\\d*)"));
+    const QString match = number.match(text).captured(1);
+    bool ok = false;
+    const double value = match.toDouble(&ok);
+    return ok ? value : 0.0;
+}
+
+// Whole number with halves to the even number.
+int roundHalfEven(double value)
+{
+    return int(std::nearbyint(value));
+}
+
+const QString source = QStringLiteral("frmUserPrinterUSB");
+
+} // namespace
+
+frmUserPrinterUSB::frmUserPrinterUSB(PrintQueue *queue, UsbStatus *status, QObject *parent)
+    : QObject(parent), cobPrinters(DefaultPrinterName)
+{
+    if (!queue) {
+        m_ownQueue = std::make_unique<CupsPrintQueue>();
+        queue = m_ownQueue.get();
+    }
+    if (!status) {
+        m_ownStatus = std::make_unique<CupsUsbStatus>();
+        status = m_ownStatus.get();
+    }
+    m_queue = queue;
+    m_status = status;
+    tmrUserPrinterUSB = new QTimer(this);
+    tmrReinitTries = new QTimer(this);
+    tmrReinitTries->setInterval(4000);
+    connect(tmrUserPrinterUSB, &QTimer::timeout, this, &frmUserPrinterUSB::tmrUserPrinterUSB_Timer);
+    connect(tmrReinitTries, &QTimer::timeout, this, &frmUserPrinterUSB::tmrReinitTries_Timer);
+}
+
+frmUserPrinterUSB::~frmUserPrinterUSB()
+{
+    if (installedInstance == this)
+        installedInstance = nullptr;
+}
+
+frmUserPrinterUSB &frmUserPrinterUSB::instance()
+{
+    if (installedInstance)
+        return *installedInstance;
+    static frmUserPrinterUSB programWide;
+    return programWide;
+}
+
+void frmUserPrinterUSB::setInstance(frmUserPrinterUSB *printer)
+{
+    installedInstance = printer;
+}
+
+void frmUserPrinterUSB::installSettingsDialog()
+{
+    frmPrinterConfig::showUsbPrinterSettings = [](QWidget *parent) {
+        frmUserPrinterUSBDialog dialog(instance(), parent);
+        dialog.exec();
+    };
+}
+
+// ---------------------------------------------------------------------------
+// Device life cycle
+
+bool frmUserPrinterUSB::init(int polltime, bool TestPrint)
+{
+    bool result = false;
+    try {
+        tmrUserPrinterUSB->stop();
+        FlushQ();
+        loadSettingsWithFallback(false);
+        ProgramSet();
+        Working = false;
+        if (!m_found) {
+            logger().Error(QLatin1Char('\'') + m_savedName + QStringLiteral("' is an invalid printer name."));
+            emit Failure();
+            return false;
+        }
+        PrinterObject &printer = PrinterObject::instance();
+        printer.setDeviceName(m_selectedPrinter);
+        logger().Info(QStringLiteral("Printer  '") + printer.DeviceName() + QLatin1Char('\''));
+
+        // The paper sizes are those of the printer just selected, not of
+        // whichever printer happened to be current before.
+        readPaperSizes(m_selectedPrinter, QStringLiteral("Cant Get PaperSize in Form Load.."));
+
+        m_status->selectPrinter(m_selectedPrinter);
+        UsbPrinterHandle = m_status->initMonitor();
+        if (UsbPrinterHandle != 0) {
+            logger().Error(QStringLiteral("Failed to Init printer CeSMLm Monitor! [") + QString::number(UsbPrinterHandle)
+                           + QLatin1Char(']'));
+            emit Failure();
+            return false;
+        }
+        logger().Info(QStringLiteral("CeSMLm Library Initialize Successfully!"));
+        m_status->setModel(m_printerIndex, PrinterModel);
+
+        const UsbStatus::Reply firmware = m_status->firmwareRelease(m_printerIndex);
+        UsbPrinterHandle = firmware.error;
+        if (firmware.error != 0) {
+            logger().Error(QStringLiteral("Failed to retrieve Firmware Version! [") + QString::number(firmware.error)
+                           + QLatin1Char(']'));
+            emit Failure();
+            return false;
+        }
+        const QString release = QString::number(quint32(firmware.first), 16).toUpper();
+        logger().Info(QStringLiteral("Firmware Version: ") + release.left(1) + QLatin1Char('.') + release.mid(1, 2));
+
+        const UsbStatus::Reply info = m_status->deviceInfo(m_printerIndex);
+        UsbPrinterHandle = info.error;
+        if (info.error != 0) {
+            logger().Error(QStringLiteral("Printer Status Monitor Error. [") + QString::number(info.error)
+                           + QLatin1Char(']'));
+            emit Failure();
+            return false;
+        }
+        logger().Info(QStringLiteral("Status Monitor Printer Code is: ")
+                      + QString::number(quint32(info.first), 16).toUpper() + QLatin1Char('H'));
+
+        PurgeSpooler();
+        // A recovery that gave up leaves the queue paused; a new start must
+        // not inherit that, or no receipt would ever leave the queue.
+        ResumeSpooler();
+        readLabelFiles();
+
+        if (polltime == 0)
+            throw ZarnError(11, source, QStringLiteral("Division by zero"));
+        if (polltime < 0)
+            throw ZarnError(5, source, QStringLiteral("Invalid poll time ") + QString::number(polltime));
+        m_failedReadLimit = roundHalfEven(3200.0 / polltime);
+        m_recheckLimit = roundHalfEven(leadingNumber(instance().ReinitText));
+
+        const UsbStatus::Reply status = m_status->readStatus(m_printerIndex);
+        UsbPrinterHandle = status.error;
+        const QString text = statusText(status.first, status.second);
+        if (status.result != UsbStatus::ReadOk && status.result != UsbStatus::ReadCached) {
+            logger().Warn(QStringLiteral("Printer Return Error While Init... ") + QStringLiteral("0x")
+                          + hexWord(status.result));
+            if (RecoverPrinter() == 0) {
+                tmrUserPrinterUSB->stop();
+                tmrReinitTries->start();
+                return false;
+            }
+            logger().Error(QStringLiteral("Failed to retry Reset Printer... "));
+            DeviceClose();
+            emit Failure();
+            return false;
+        }
+
+        switch (status.second) {
+        case UsbStatus::StatusNormal:
+            logger().Info(QStringLiteral("Printer Normal: ") + text);
+            break;
+        case UsbStatus::StatusPaperEnd:
+            emit PaperEnd();
+            logger().Error(QStringLiteral("Paper Not Present: ") + text);
+            isPaperAvailable = false;
+            DeviceClose();
+            return false;
+        case UsbStatus::StatusNearPaperEnd:
+            emit NearPaperEnd();
+            logger().Warn(QStringLiteral("Near Paper End: ") + text);
+            isPaperAvailable = true;
+            break;
+        case UsbStatus::StatusRecoverable:
+            logger().Error(QStringLiteral("Printer Error Recoverable: ") + text);
+            emit RecoverableJamEvent();
+            DeviceClose();
+            return false;
+        case UsbStatus::StatusCritical:
+            logger().Error(QStringLiteral("Printer Critical Error: ") + text);
+            emit Failure();
+            return false;
+        default:
+            emit Failure();
+            logger().Error(QStringLiteral("Misc Printer Failure: ") + text);
+            DeviceClose();
+            return false;
+        }
+
+        Working = true;
+        result = true;
+        tmrUserPrinterUSB->setInterval(polltime);
+        tmrUserPrinterUSB->start();
+        setReceiptFont();
+        if (TestPrint)
+            PrintAsteric();
+    } catch (const ZarnError &e) {
+        logger().Error(QStringLiteral("Err Code: ") + QString::number(e.info().number) + QStringLiteral(" :")
+                       + e.info().description + QStringLiteral("\r\n"));
+    } catch (const std::exception &e) {
+        logger().Error(QStringLiteral("Err Code: 0 :") + QString::fromUtf8(e.what()) + QStringLiteral("\r\n"));
+    }
+    return result;
+}
+
+void frmUserPrinterUSB::readLabelFiles()
+{
+    const auto labelFile = [](const char *key) {
+        return gSettings.ImgPath + gSettings.readIni(QStringLiteral("Printer"), QString::fromLatin1(key));
+    };
+    UsbLabelFile::read(labelFile("txtChiCas"), &m_chineseLabels);
+    UsbLabelFile::read(labelFile("txtThaiCas"), &m_thaiLabels);
+}
+
+void frmUserPrinterUSB::tmrUserPrinterUSB_Timer()
+{
+    int unrecognised = 0;
+    for (;;) {
+        const UsbStatus::Reply status = m_status->readStatus(m_printerIndex);
+        if (status.result == UsbStatus::ReadOk) {
+            m_failedReads = 0;
+        } else if (status.result != UsbStatus::ReadCached) {
+            ++m_failedReads;
+            if (m_failedReads > m_failedReadLimit) {
+                logger().Warn(QStringLiteral("Error: ") + QStringLiteral("0x") + hexWord(status.result)
+                              + QStringLiteral(" on printer status reading returned ")
+                              + QStringLiteral(" %1").arg(m_failedReads - 1) + QStringLiteral(" times."));
+                logger().Error(QStringLiteral("Exceeded maximum retry on printer status reading."));
+                if (RecoverPrinter() == 0) {
+                    tmrUserPrinterUSB->stop();
+                    tmrReinitTries->start();
+                    m_failedReads = 0;
+                } else {
+                    logger().Error(QStringLiteral("VbCePrnSendResetUsb failed."));
+                    DeviceClose();
+                    emit Failure();
+                }
+                return;
+            }
+        }
+
+        // Every word is judged, also one seen on the previous read: a paper
+        // end or a fault that persists must never pass for a good status.
+        // Only the good words are reported once per change.
+        const bool changed = status.second != m_lastStatus;
+        m_lastStatus = status.second;
+        const QString text = statusText(status.first, status.second);
+        if (status.second == UsbStatus::StatusNormal) {
+            if (changed)
+                logger().Info(QStringLiteral("Printer Normal: ") + text);
+            break;
+        }
+        if (status.second == UsbStatus::StatusNearPaperEnd) {
+            if (changed) {
+                emit NearPaperEnd();
+                logger().Warn(QStringLiteral("Near Paper End: ") + text);
+                isPaperAvailable = true;
+            }
+            break;
+        }
+        if (status.second == UsbStatus::StatusPaperEnd) {
+            emit PaperEnd();
+            logger().Error(QStringLiteral("Paper Not Present: ") + text);
+            isPaperAvailable = false;
+            DeviceClose();
+            return;
+        }
+        if (++unrecognised > 3) {
+            emit Failure();
+            logger().Error(QStringLiteral("Printer Failure: ") + text);
+            isPaperAvailable = false;
+            DeviceClose();
+            return;
+        }
+    }
+
+    isPaperAvailable = true;
+    if (gFlags.blnStartPrint) {
+        tmrUserPrinterUSB->stop();
+        startReceiptPrint();
+        tmrUserPrinterUSB->start();
+    }
+}
+
+void frmUserPrinterUSB::tmrReinitTries_Timer()
+{
+    const UsbStatus::Reply status = m_status->readStatus(m_printerIndex);
+    if (status.result == UsbStatus::ReadOk) {
+        m_recheckCount = 0;
+        tmrReinitTries->stop();
+        logger().Warn(QStringLiteral("Recover procedure succesfully done."));
+        ResumeSpooler();
+        tmrUserPrinterUSB->start();
+        return;
+    }
+    if (++m_recheckCount > m_recheckLimit) {
+        tmrReinitTries->stop();
+        logger().Error(QStringLiteral("---->") + QStringLiteral("Recover procedure failed."));
+        DeviceClose();
+        emit Failure();
+    }
+}
+
+long frmUserPrinterUSB::RecoverPrinter()
+{
+    PauseSpooler();
+    logger().Warn(QStringLiteral("---->") + QStringLiteral(" Sending USB Reset"));
+    QCoreApplication::processEvents();
+    const UsbStatus::Reply reset = m_status->sendReset(m_printerIndex);
+    UsbPrinterHandle = reset.error;
+    return reset.result;
+}
+
+void frmUserPrinterUSB::DeviceClose()
+{
+    tmrUserPrinterUSB->stop();
+    Working = false;
+    logger().Info(QStringLiteral("Printer '") + PrinterObject::instance().DeviceName() + QStringLiteral("' disabled."));
+}
+
+void frmUserPrinterUSB::FlushQ()
+{
+    m_pageNo = 0;
+    m_pageCount = 0;
+    m_head = UsbReceiptHead {};
+    lstFrontDith.clear();
+    gFlags.PrintChequeImages = true;
+    gFlags.blnStartPrint = false;
+}
+
+// ---------------------------------------------------------------------------
+// Print queue of the current printer
+
+void frmUserPrinterUSB::controlQueue(int command, const QString &openFailed, const QString &refused)
+{
+    const PrintQueue::Outcome outcome
+        = m_queue->control(PrinterObject::instance().DeviceName(), PrintQueue::Command(command));
+    if (outcome == PrintQueue::Outcome::NotOpened)
+        logger().Error(openFailed);
+    else if (outcome == PrintQueue::Outcome::Refused)
+        logger().Error(refused);
+}
+
+void frmUserPrinterUSB::PauseSpooler()
+{
+    controlQueue(int(PrintQueue::Command::Pause), QStringLiteral("OpenPrinter Failed at PauseSpooler()"),
+                 QStringLiteral("Failed to Pause Spooler!"));
+}
+
+void frmUserPrinterUSB::ResumeSpooler()
+{
+    controlQueue(int(PrintQueue::Command::Resume), QStringLiteral("OpenPrinter Failed at ResumeSpooler()"),
+                 QStringLiteral("Failed to Resume Spooler!"));
+}
+
+void frmUserPrinterUSB::PurgeSpooler()
+{
+    controlQueue(int(PrintQueue::Command::Purge), QStringLiteral("OpenPrinter Failed at PurgeSpooler()"),
+                 QStringLiteral("Failed to Purge Spooler!"));
+}
+
+int frmUserPrinterUSB::GetSpoolerJob()
+{
+    const std::optional<int> count = m_queue->jobCount(PrinterObject::instance().DeviceName());
+    if (!count) {
+        logger().Error(QStringLiteral("GetSpoolerJob Failed!"));
+        return QueueUnreadable;
+    }
+    return *count;
+}
+
+void frmUserPrinterUSB::GetAvailablePaperSizes(int &RollSize, int &Size120)
+{
+    findPaperSizes(PrinterObject::instance().DeviceName(), RollSize, Size120);
+}
+
+void frmUserPrinterUSB::findPaperSizes(const QString &printer, int &RollSize, int &Size120)
+{
+    RollSize = 0;
+    Size120 = 0;
+    QString error;
+    long number = 0;
+    if (!m_queue->papers(printer, &m_papers, &error)) {
+        number = 1;
+    } else if (m_papers.isEmpty()) {
+        number = 9;
+        error = QStringLiteral("The printer driver reports no paper names");
+    }
+    if (number != 0) {
+        logger().Error(QStringLiteral("Error Number: ") + QString::number(number) + QStringLiteral("\r\n")
+                       + QStringLiteral("Error Messages: ") + error + QStringLiteral("\r\n")
+                       + QStringLiteral("Failed to Retrieve PaperSize @ GetAvailablePaperSizes"));
+        return;
+    }
+    for (const PaperInfo &paper : std::as_const(m_papers)) {
+        if (paper.name.contains(QStringLiteral("Roll"), Qt::CaseInsensitive)
+            && !paper.name.contains(QStringLiteral("Short"), Qt::CaseInsensitive)) {
+            RollSize = paper.number;
+            break;
+        }
+    }
+    for (const PaperInfo &paper : std::as_const(m_papers)) {
+        if (paper.name.contains(QStringLiteral("120"))) {
+            Size120 = paper.number;
+            break;
+        }
+    }
+}
+
+void frmUserPrinterUSB::readPaperSizes(const QString &printer, const QString &rollMissing)
+{
+    findPaperSizes(printer, MyPaperSize, My120Papersize);
+    logger().Info(QStringLiteral("Papersize set to: ") + QString::number(MyPaperSize));
+    if (MyPaperSize == 0)
+        logger().Error(rollMissing);
+    logger().Info(QStringLiteral("120Papersize set to: ") + QString::number(My120Papersize));
+    if (My120Papersize == 0)
+        logger().Error(QStringLiteral("Cant Get My120PaperSize in Form Load.."));
+}
+
+void frmUserPrinterUSB::GetPaperInfo()
+{
+    QList<PaperInfo> papers;
+    QString error;
+    m_queue->papers(PrinterObject::instance().DeviceName(), &papers, &error);
+    for (const PaperInfo &paper : std::as_const(papers)) {
+        logger().Info(QString::number(paper.number) + QLatin1Char(' ') + paper.name + QLatin1Char(' ')
+                      + QString::number(paper.lengthTenthMm) + QLatin1Char(' ') + QString::number(paper.widthTenthMm));
+    }
+}
+
+void frmUserPrinterUSB::setPaperSize(int number)
+{
+    QPageSize size;
+    for (const PaperInfo &paper : std::as_const(m_papers)) {
+        if (paper.number == number) {
+            size = QPageSize(QSizeF(paper.widthTenthMm / 10.0, paper.lengthTenthMm / 10.0), QPageSize::Millimeter,
+                             paper.name);
+            break;
+        }
+    }
+    PrinterObject::instance().setPaperSize(number, size);
+}
+
+void frmUserPrinterUSB::setReceiptFont()
+{
+    PrinterObject::instance().setFont(QStringLiteral("Courier New"), 9, true, false);
+}
+
+void frmUserPrinterUSB::waitForEmptyQueue()
+{
+    const QDateTime start = Clock::instance().now();
+    if (GetSpoolerJob() == QueueUnreadable)
+        return;
+    for (;;) {
+        if (GetSpoolerJob() == 0)
+            return;
+        if (start.msecsTo(Clock::instance().now()) > 30000)
+            return;
+        waitFor(m_spoolerWaitPauseMs);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+bool frmUserPrinterUSB::LoadSet(const QString &section)
+{
+    try {
+        m_savedName = RegistrySettings::GetSetting(AppName, section, PrinterNameKey, DefaultPrinterName);
+        cobPrinters = m_savedName;
+        return false;
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("LoadSet"));
+        return true;
+    }
+}
+
+void frmUserPrinterUSB::SaveSet(const QString &section)
+{
+    RegistrySettings::SaveSetting(AppName, section, PrinterNameKey, cobPrinters);
+}
+
+void frmUserPrinterUSB::ProgramSet()
+{
+    try {
+        m_savedName = cobPrinters;
+        m_found = false;
+        m_selectedPrinter.clear();
+        for (const QString &name : m_queue->printerNames()) {
+            if (name == m_savedName) {
+                m_selectedPrinter = name;
+                m_found = true;
+                break;
+            }
+        }
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("ProgramSet"));
+    }
+}
+
+QStringList frmUserPrinterUSB::installedPrinters()
+{
+    return m_queue->printerNames();
+}
+
+void frmUserPrinterUSB::loadSettingsWithFallback(bool showBox)
+{
+    if (!LoadSet(StartUpSection))
+        return;
+    if (showBox)
+        showMessage(QCoreApplication::applicationName(), QStringLiteral("Cannot load settings: using defaults"),
+                    Prompter::Icon::Exclamation);
+    else
+        logger().Warn(QStringLiteral("Cannot load settings: using defaults"));
+    LoadSet(DummySection);
+}
+
+void frmUserPrinterUSB::Form_Load()
+{
+    try {
+        ReinitText = QStringLiteral("3");
+        PollTimeText = QStringLiteral("1000");
+        loadSettingsWithFallback(true);
+        ProgramSet();
+        // The sizes shown are those of the printer the settings name, when it
+        // is installed, rather than of whichever printer is current.
+        readPaperSizes(m_found ? m_selectedPrinter : PrinterObject::instance().DeviceName(),
+                       QStringLiteral("Cant Get MyPaperSize in Form Load.."));
+    } catch (const ZarnError &e) {
+        logger().Error(QStringLiteral("Error Code: ") + QString::number(e.info().number) + QStringLiteral(" :")
+                       + e.info().description + QStringLiteral("\r\n"));
+    } catch (const std::exception &e) {
+        logger().Error(QStringLiteral("Error Code: 0 :") + QString::fromUtf8(e.what()) + QStringLiteral("\r\n"));
+    }
+}
+
+void frmUserPrinterUSB::Form_Unload()
+{
+    // The dialog is the device's own window: closing it stops the device's
+    // timers until the next init.
+    tmrUserPrinterUSB->stop();
+    tmrReinitTries->stop();
+}
+
+void frmUserPrinterUSB::cmdOk_Click()
+{
+    SaveSet(StartUpSection);
+    ProgramSet();
+}
+
+void frmUserPrinterUSB::cmdCancel_Click()
+{
+    loadSettingsWithFallback(true);
+    ProgramSet();
+}
+
+void frmUserPrinterUSB::cmdGetSpoolerJob_Click()
+{
+    const int jobs = GetSpoolerJob();
+    if (jobs != QueueUnreadable)
+        showMessage(QStringLiteral("Prn Spooler Info"),
+                    QStringLiteral("There are ") + QString::number(jobs) + QStringLiteral(" Jobs left in the Spooler."),
+                    Prompter::Icon::Information);
+    else
+        showMessage(QStringLiteral("Get Spool Error"), QStringLiteral("Unable to Retrieve Spooler Job"),
+                    Prompter::Icon::Exclamation);
+}
+
+// ---------------------------------------------------------------------------
+// Print services
+
+void frmUserPrinterUSB::printAsteriskPattern()
+{
+    PrinterObject &printer = PrinterObject::instance();
+    printer.Print();
+    printer.Print(QStringLiteral("Miv CAS Printer\r\nInitialization Successful.\r\n"));
+    for (int i = 0; i <= 40; i += 2)
+        printer.Print(QString(i, QLatin1Char(' ')) + QLatin1Char('*'));
+    printer.EndDoc();
+}
+
+void frmUserPrinterUSB::PrintAsteric()
+{
+    setPaperSize(My120Papersize);
+    printAsteriskPattern();
+}
+
+bool frmUserPrinterUSB::AlignCAS(int WhichToPrint)
+{
+    try {
+        PrinterObject &printer = PrinterObject::instance();
+        const int polltime = roundHalfEven(leadingNumber(PollTimeText));
+        if (!Working) {
+            if (!init(polltime, WhichToPrint != 1)) {
+                DeviceClose();
+                logger().Warn(QStringLiteral("USB Printer is not working."));
+                return false;
+            }
+            if (WhichToPrint == 1) {
+                setPaperSize(CasFormPaperSize);
+                printer.Print();
+                printer.EndDoc();
+            }
+            logger().Info(QStringLiteral("AlignCAS Print successfully."));
+            return Working;
+        }
+        if (WhichToPrint == 1) {
+            setPaperSize(CasFormPaperSize);
+            printer.Print();
+            printer.EndDoc();
+        } else {
+            PrintAsteric();
+        }
+        return Working;
+    } catch (const std::exception &e) {
+        PrinterObject::instance().KillDoc();
+        logException(e, QStringLiteral("AlignCAS"));
+        return false;
+    }
+}
+
+bool frmUserPrinterUSB::PrintLog(const QString &FileName)
+{
+    PrinterObject &printer = PrinterObject::instance();
+    bool result = false;
+    try {
+        Working = true;
+        const QString now = Clock::instance().now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        if (!isPaperAvailable) {
+            logger().Warn(QStringLiteral("Log File: ") + FileName + QStringLiteral(" is Not successfully printed on")
+                          + now);
+            logger().Warn(QStringLiteral("PaperEnd/Printer is NOT working..."));
+        } else {
+            QFile file(FileName);
+            if (!file.open(QIODevice::ReadOnly))
+                throw ZarnError(53, source, QStringLiteral("File not found: ") + FileName);
+            QStringList lines;
+            QTextStream in(&file);
+            while (!in.atEnd())
+                lines << in.readLine();
+            file.close();
+
+            const qsizetype lineCount = lines.size();
+            const auto paperFor = [this](qsizetype remaining) {
+                setPaperSize(remaining > 35 ? MyPaperSize : My120Papersize);
+            };
+            paperFor(lineCount);
+            printer.setFont(QStringLiteral("Courier New"), 8, true, false);
+            qsizetype linesRead = 0;
+            int pageLines = 0;
+            for (const QString &line : std::as_const(lines)) {
+                ++linesRead;
+                ++pageLines;
+                const bool pageMark = line.startsWith(QStringLiteral("!-"));
+                if (pageMark || pageLines == 180) {
+                    if (!pageMark)
+                        printer.Print(line);
+                    pageLines = 1;
+                    printer.Print(QStringLiteral(" "));
+                    printer.EndDoc();
+                    paperFor(lineCount - linesRead);
+                    printer.Print();
+                } else {
+                    printer.Print(line);
+                }
+            }
+            printer.Print(QStringLiteral(" "));
+            printer.EndDoc();
+            logger().Info(QStringLiteral("Log File: ") + FileName + QStringLiteral(" is successfully printed on ")
+                          + Clock::instance().now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+            waitForEmptyQueue();
+            result = true;
+        }
+    } catch (const std::exception &e) {
+        printer.KillDoc();
+        result = false;
+        printer.setFont(QStringLiteral("Courier New"), 10, true, false);
+        logException(e, QStringLiteral("PrintLog"));
+        return result;
+    }
+    printer.setFont(QStringLiteral("Courier New"), 10, true, false);
+    return result;
+}
+
+bool frmUserPrinterUSB::TestCASPrinter(const QString &LineStr, const QString &LineImg)
+{
+    PrinterObject &printer = PrinterObject::instance();
+    try {
+        setPaperSize(My120Papersize);
+        printer.setFont(QStringLiteral("Courier New"), 9, true, false);
+        if (!LineStr.isEmpty() && !LineImg.isEmpty()) {
+            printer.Print();
+            const QImage picture(LineImg);
+            if (picture.isNull())
+                throw ZarnError(481, source, QStringLiteral("Invalid picture ") + LineImg);
+            printer.PaintPicture(picture, printer.CurrentX, printer.CurrentY, 600, 300);
+            printer.CurrentY += 300;
+            printer.Print(LineStr);
+        } else {
+            printer.Print(QStringLiteral(" "));
+        }
+        printer.EndDoc();
+        setPaperSize(MyPaperSize);
+        return true;
+    } catch (const ZarnError &e) {
+        printer.KillDoc();
+        logger().Error(QString::number(e.info().number) + QStringLiteral(": ") + e.info().description
+                       + QStringLiteral("- TestCASPrinter failled."));
+    } catch (const std::exception &e) {
+        printer.KillDoc();
+        logger().Error(QStringLiteral("0: ") + QString::fromUtf8(e.what()) + QStringLiteral("- TestCASPrinter failled."));
+    }
+    setPaperSize(MyPaperSize);
+    return false;
+}
