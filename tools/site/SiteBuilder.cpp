@@ -47,6 +47,28 @@ void writeScannerLinkSettings(const QString &site)
     scanner.setValue(QStringLiteral("Link Settings/Socket address"), QStringLiteral("127.0.0.1:9023"));
 }
 
+// The USB receipt printer's label files and mask go into the image folder,
+// its receipt pictures into the program folder's "bmp" folder.
+bool copyUsbPrinterFiles(const QString &site, const QString &iniFile, QString *error)
+{
+    IniFile ini;
+    const QString imgPath = withTrailingSlash(site + normalisePath(ini.ReadINI(QStringLiteral("PATH"), QStringLiteral("ImgPath"), iniFile)));
+    const QString bmpPath = site + QStringLiteral("bmp/");
+    QDir().mkpath(imgPath);
+    QDir().mkpath(bmpPath);
+    const std::pair<const char *, QString> files[] = {
+        { "ChiCas.txt", imgPath }, { "ThaiCas.txt", imgPath }, { "blurusb.bmp", imgPath },
+        { "headEn.bmp", bmpPath }, { "ETailnote.bmp", bmpPath }, { "CTailnote.bmp", bmpPath },
+    };
+    for (const auto &[name, folder] : files) {
+        const QString target = folder + QString::fromLatin1(name);
+        if (!QFile::copy(QStringLiteral(":/data/usbprinter/") + QString::fromLatin1(name), target))
+            return fail(error, QStringLiteral("Cannot write ") + target);
+        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+    }
+    return true;
+}
+
 } // namespace
 
 bool SiteBuilder::installScreens(const QString &folder, QString *error)
@@ -111,6 +133,10 @@ bool SiteBuilder::init(const QString &folder, QString *error)
     QString certError;
     if (!TestCertificates::create(site + QStringLiteral("Certs"), &certError))
         return fail(error, QStringLiteral("Cannot create the certificates: ") + certError);
+
+    QString copyError;
+    if (!copyUsbPrinterFiles(site, iniFile, &copyError))
+        return fail(error, copyError);
 
     return true;
 }

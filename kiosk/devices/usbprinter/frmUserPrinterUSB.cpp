@@ -3,12 +3,18 @@
 #include "kiosk/devices/printerconfig/frmPrinterConfig.h"
 #include "kiosk/devices/usbprinter/CupsPrintQueue.h"
 #include "kiosk/devices/usbprinter/CupsUsbStatus.h"
+#include "kiosk/devices/usbprinter/MaskedImageCopy.h"
 #include "kiosk/devices/usbprinter/PrinterObject.h"
+#include "kiosk/devices/usbprinter/ReceiptContext.h"
 #include "kiosk/devices/usbprinter/UsbLabelFile.h"
+#include "kiosk/devices/usbprinter/UsbReceiptLayout.h"
 #include "kiosk/devices/usbprinter/frmUserPrinterUSBDialog.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/cards/CardInfo.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -757,4 +763,185 @@ bool frmUserPrinterUSB::TestCASPrinter(const QString &LineStr, const QString &Li
     }
     setPaperSize(MyPaperSize);
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// Receipt
+
+void frmUserPrinterUSB::PrintHead(const QString &strAccNo, const QString &strAcctName, const QString &strCustRef,
+                                  const QString &strBankRef, int intTotCheq, qint64 curTotAmt,
+                                  const QString &strTransStat, bool RepeatInd)
+{
+    Q_UNUSED(RepeatInd);
+    const QDateTime now = Clock::instance().now();
+    m_head.HeadDate = now.toString(QStringLiteral("dd")) + ShortMonthName(now.date().month())
+        + now.toString(QStringLiteral("yyyy"));
+    m_head.HeadTime = now.toString(QStringLiteral("HH:mm:ss"));
+    m_head.HeadAccNo = strAccNo;
+    m_head.HeadAcctName = strAcctName;
+    m_head.HeadBankRef = strBankRef;
+    m_head.HeadCustRef = strCustRef;
+    m_head.HeadTotCheq = QString::number(intTotCheq);
+    // The amount as a plain decimal text; the print start replaces it.
+    m_head.HeadTotAmt = curTotAmt % 100 == 0 ? QString::number(curTotAmt / 100)
+                                             : QString::number(double(curTotAmt) / 100.0, 'f', 2);
+    m_head.HeadTransStat = strTransStat;
+}
+
+void frmUserPrinterUSB::startReceiptPrint()
+{
+    if (::tr.intttlchq > 0)
+        m_head.HeadTotCheq = QString::number(::tr.intttlchq);
+    if (!::tr.strrefno.isEmpty())
+        m_head.HeadCustRef = ::tr.strrefno;
+    m_head.HeadTotAmt = ::tr.curttlamt > 0 ? FormatAmount(QStringLiteral("THB"), ::tr.curttlamt) : QString();
+    // The reasons are indented for the print only; the transaction's own
+    // outcome stays as it is, so a second print looks the same.
+    m_head.HeadTransStat = UsbReceiptLayout::statusBlock(
+        TransResult.strStatus, { TransResult.strReason1, TransResult.strReason2, TransResult.strReason3 });
+    if (TransResult.strStatus.trimmed() == QStringLiteral("Cancelled")
+        && TransResult.strReason1.trimmed() == QStringLiteral("Invalid account"))
+        UsbStartPrint2();
+    else
+        UsbStartPrint();
+}
+
+void frmUserPrinterUSB::PrintHeadUSB()
+{
+    UsbReceiptLayout(PrinterObject::instance())
+        .printHead(gSettings.AppPath + QStringLiteral("bmp/headEn.bmp"), m_head, holderName(), TransResult.strReason1);
+}
+
+void frmUserPrinterUSB::printPageTail()
+{
+    const QString tailNote = gSettings.AppPath
+        + (customerLanguage() == 1 ? QStringLiteral("bmp/ETailnote.bmp") : QStringLiteral("bmp/CTailnote.bmp"));
+    UsbReceiptLayout(PrinterObject::instance()).printPageTail(m_pageNo, m_pageCount, tailNote);
+}
+
+void frmUserPrinterUSB::UsbStartPrint()
+{
+    PrinterObject &printer = PrinterObject::instance();
+    try {
+        setPaperSize(MyPaperSize);
+        if (::tr.intttlchq == 0)
+            lstFrontDith.clear();
+        if (lstFrontDith.isEmpty())
+            gFlags.PrintChequeImages = false;
+        PrintHeadUSB();
+        UsbReceiptLayout layout(printer);
+        if (previousState() == 86)
+            printer.Print(QStringLiteral("Transaction exceed limit."));
+        if (TransResult.strStatus.trimmed() == QStringLiteral("Accepted")) {
+            const bool after = UsbReceiptLayout::isAfterCutOff(::tr.strtm, gSettings.CutOffHour, gSettings.CutOffMinute);
+            layout.printLines(UsbReceiptLayout::outcomeLines(after, capturedDocuments()));
+            logger().Info(after ? QStringLiteral("CAS - AFTER CUT OFF") : QStringLiteral("CAS - BEFORE CUT OFF"));
+        }
+        m_pageNo = 1;
+        m_pageCount = 1;
+        if (gFlags.PrintChequeImages)
+            printChequePictures();
+        printPageTail();
+        printer.EndDoc();
+        lstFrontDith.clear();
+        waitForEmptyQueue();
+    } catch (const std::exception &e) {
+        endFailedPrint(e, QStringLiteral("UsbStartPrint"));
+        return;
+    }
+    emit ReceiptDelivered();
+    logger().Info(QStringLiteral("Receipt Delivered..."));
+}
+
+void frmUserPrinterUSB::printChequePictures()
+{
+    PrinterObject &printer = PrinterObject::instance();
+    UsbReceiptLayout layout(printer);
+    const QStringList pictures = lstFrontDith;
+    const qsizetype count = pictures.size();
+    m_pageCount = int((count + UsbReceiptLayout::PicturesPerPage - 1) / UsbReceiptLayout::PicturesPerPage);
+    int onPage = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        const QString copy = BlurImageFile(pictures[i]);
+        QImage picture;
+        if (!copy.isEmpty()) {
+            picture.load(copy);
+            // The masked copy has served its purpose once it is loaded.
+            QFile::remove(copy);
+        }
+        if (picture.isNull())
+            throw ZarnError(481, source, QStringLiteral("Invalid picture: ") + pictures[i]);
+        layout.printPicture(picture);
+        if (++onPage < UsbReceiptLayout::PicturesPerPage)
+            continue;
+        if (i == count - 1)
+            break;
+        printPageTail();
+        printer.EndDoc();
+        onPage = 0;
+        setPaperSize(MyPaperSize);
+        PrintHeadUSB();
+        ++m_pageNo;
+    }
+}
+
+void frmUserPrinterUSB::UsbStartPrint2()
+{
+    PrinterObject &printer = PrinterObject::instance();
+    try {
+        setPaperSize(MyPaperSize);
+        PrintHeadUSB();
+        m_pageNo = 1;
+        m_pageCount = 1;
+        printPageTail();
+        printer.EndDoc();
+        lstFrontDith.clear();
+    } catch (const std::exception &e) {
+        endFailedPrint(e, QStringLiteral("UsbStartPrint2"));
+        return;
+    }
+    emit ReceiptDelivered();
+    logger().Info(QStringLiteral("Receipt Delivered..."));
+}
+
+void frmUserPrinterUSB::endFailedPrint(const std::exception &e, const QString &procedure)
+{
+    // The unfinished page is dropped, the receipt is given up and reported as
+    // a printer failure: announcing it as delivered would tell the customer
+    // to take a receipt that never came out.
+    PrinterObject::instance().KillDoc();
+    logException(e, procedure);
+    FlushQ();
+    emit Failure();
+}
+
+QString frmUserPrinterUSB::BlurImageFile(const QString &FileToBeModified)
+{
+    try {
+        return MaskedImageCopy::make(FileToBeModified, gSettings.ImgPath + QStringLiteral("blurusb.bmp"),
+                                     gSettings.TempPicPath);
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("BlurImageFile"));
+        return QString();
+    }
+}
+
+QString frmUserPrinterUSB::holderName() const
+{
+    return CardInfo.HolderName;
+}
+
+int frmUserPrinterUSB::previousState() const
+{
+    return m_context ? m_context->PrevState() : 0;
+}
+
+int frmUserPrinterUSB::capturedDocuments() const
+{
+    return m_context ? m_context->GetCapturedDoc() : 0;
+}
+
+int frmUserPrinterUSB::customerLanguage() const
+{
+    return m_context ? m_context->CurrLang() : 1;
 }

@@ -86,6 +86,19 @@ public:
     bool PrintLog(const QString &FileName);
     bool TestCASPrinter(const QString &LineStr, const QString &LineImg);
 
+    // Receipt: PrintHead records the head; the status poll prints the
+    // receipt once the print release is given.
+    void PrintHead(const QString &strAccNo, const QString &strAcctName, const QString &strCustRef,
+                   const QString &strBankRef, int intTotCheq, qint64 curTotAmt, const QString &strTransStat,
+                   bool RepeatInd);
+    void UsbStartPrint();
+    void UsbStartPrint2();
+    void PrintHeadUSB();
+    QString BlurImageFile(const QString &FileToBeModified);
+    const UsbReceiptHead &receiptHead() const { return m_head; }
+    int PageNo() const { return m_pageNo; }
+    int PageCount() const { return m_pageCount; }
+
     // Settings: LoadSet returns true when loading failed.
     bool LoadSet(const QString &section);
     void SaveSet(const QString &section);
@@ -143,6 +156,13 @@ private:
     void waitForEmptyQueue();
     // The print step of the status poll: completes the receipt and prints it.
     void startReceiptPrint();
+    void printChequePictures();
+    void printPageTail();
+    void endFailedPrint(const std::exception &e, const QString &procedure);
+    QString holderName() const;
+    int previousState() const;
+    int capturedDocuments() const;
+    int customerLanguage() const;
     void loadSettingsWithFallback(bool showBox);
 
     std::unique_ptr<PrintQueue> m_ownQueue;

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// The masked copy of a cheque picture for the receipt: the picture's bytes
+// with a band from offset 4300 on replaced by the bytes of a mask file, so
+// that the printed picture does not show that band. Works in blocks of 100
+// bytes; a short last block is filled with zero bytes.
+class MaskedImageCopy
+{
+public:
+    static constexpr int BlockSize = 100;
+    static constexpr int MaskOffset = 4300;
+
+    // Writes the copy of `source` into `targetFolder` under the source's file
+    // name and returns the copy's full name. Throws ZarnError when a file
+    // cannot be read or the copy cannot be written.
+    static QString make(const QString &source, const QString &maskFile, const QString &targetFolder);
+};

@@ -1,0 +1,179 @@
+#include "kiosk/devices/usbprinter/UsbReceiptLayout.h"
+
+#include "kiosk/devices/usbprinter/PrinterObject.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/TextFunctions.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace {
+
+QString label(const char *text)
+{
+    return FixWidth(QString::fromLatin1(text), UsbReceiptLayout::LabelWidth, 1);
+}
+
+QString indent()
+{
+    return QString(UsbReceiptLayout::LabelWidth, QLatin1Char(' '));
+}
+
+// The leading whole number of a text, 0 when it does not begin with one.
+long leadingWholeNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*([-+]?\\d+)"));
+    return number.match(text).captured(1).toLong();
+}
+
+} // namespace
+
+QStringList UsbReceiptLayout::holderNameLines(const QString &holderName)
+{
+    if (holderName.size() <= 23)
+        return { label("Account Name:") + holderName };
+    const QStringList words = holderName.split(QLatin1Char(' '));
+    QStringList lines;
+    if (words.size() < 2) {
+        // One long word: print it whole on the label line rather than lose it.
+        lines << label("Account Name:") + holderName;
+        return lines;
+    }
+    if (!words[0].isEmpty() && !words[1].isEmpty())
+        lines << QStringLiteral("Account Name:    ") + words[0] + QLatin1Char(' ') + words[1];
+    else
+        lines << label("Account Name:");
+    for (qsizetype i = 2; i < words.size(); ++i) {
+        if (!words[i].isEmpty())
+            lines << indent() + words[i];
+    }
+    return lines;
+}
+
+QString UsbReceiptLayout::secondLine(const QString &acctName)
+{
+    if (acctName.size() <= 20)
+        return indent() + acctName;
+    // Right-aligned to end in character 37; a longer text starts at the edge.
+    return QString(std::max<qsizetype>(0, 37 - acctName.size()), QLatin1Char(' ')) + acctName;
+}
+
+QString UsbReceiptLayout::statusBlock(const QString &status, const QStringList &reasons)
+{
+    QString block = status + QStringLiteral("\r\n");
+    for (const QString &reason : reasons) {
+        if (!reason.isEmpty())
+            block += indent() + reason + QStringLiteral("\r\n");
+    }
+    return block;
+}
+
+QStringList UsbReceiptLayout::headLines(const UsbReceiptHead &head, const QString &holderName, const QString &reason1)
+{
+    QStringList lines;
+    if (!head.HeadDate.isEmpty())
+        lines << label("Date:") + head.HeadDate;
+    if (!head.HeadTime.isEmpty())
+        lines << label("Time:") + head.HeadTime;
+    lines << holderNameLines(holderName);
+    if (!head.HeadAccNo.isEmpty())
+        lines << label("Account Number:") + head.HeadAccNo;
+    if (!head.HeadAcctName.isEmpty())
+        lines << secondLine(head.HeadAcctName);
+    if (!head.HeadCustRef.isEmpty())
+        lines << label("Contact No:") + head.HeadCustRef;
+    if (leadingWholeNumber(head.HeadTotCheq) != 0)
+        lines << label("Cheque accepted:") + head.HeadTotCheq;
+    if (!head.HeadTotAmt.isEmpty())
+        lines << label("Total Amount:") + head.HeadTotAmt;
+    if (!head.HeadTransStat.isEmpty())
+        lines << label("Deposit Status:") + head.HeadTransStat;
+    const QString reason = reason1.trimmed();
+    if (reason == QStringLiteral("Card retained")) {
+        lines << QStringLiteral("An error has occurred in this ") << QStringLiteral("transaction.Your card has been retained.")
+              << QStringLiteral("Please contact the bank for assistance.");
+    } else if (reason == QStringLiteral("Invalid account")) {
+        lines << QStringLiteral("Account number invalid .Please contact ") << QStringLiteral("the bank for assistance.");
+    }
+    return lines;
+}
+
+bool UsbReceiptLayout::isAfterCutOff(const QString &startTime, int cutOffHour, int cutOffMinute)
+{
+    // The start time is "YYYY-MM-DD HH:MM:SS"; only its hour and minute count.
+    QTime time = QDateTime::fromString(startTime.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss")).time();
+    if (!time.isValid())
+        time = QTime::fromString(startTime.trimmed().right(8), QStringLiteral("HH:mm:ss"));
+    if (!time.isValid())
+        return false;
+    return time.hour() > cutOffHour || (time.hour() == cutOffHour && time.minute() >= cutOffMinute);
+}
+
+QStringList UsbReceiptLayout::outcomeLines(bool afterCutOff, int capturedDocuments)
+{
+    QStringList lines;
+    if (afterCutOff)
+        lines << QStringLiteral("Late for today's clearing.Accepted for") << QStringLiteral("credit subject to final verification.");
+    else
+        lines << QStringLiteral("Accepted for credit subject to final") << QStringLiteral("verification.");
+    if (capturedDocuments > 0)
+        lines << QStringLiteral("Uncollected cheque(s) have been retained.") << QStringLiteral("Please contact the bank.");
+    return lines;
+}
+
+QString UsbReceiptLayout::pageLine(int pageNo, int pageCount)
+{
+    return QStringLiteral("Page ") + QString::number(pageNo) + QStringLiteral(" of ") + QString::number(pageCount);
+}
+
+QImage UsbReceiptLayout::loadPicture(const QString &fileName)
+{
+    const QImage picture(fileName);
+    if (picture.isNull())
+        throw ZarnError(481, QStringLiteral("frmUserPrinterUSB"), QStringLiteral("Invalid picture: ") + fileName);
+    return picture;
+}
+
+void UsbReceiptLayout::setReceiptFont()
+{
+    m_printer.setFont(QStringLiteral("Courier New"), 9, true, false);
+}
+
+void UsbReceiptLayout::printHead(const QString &headPicture, const UsbReceiptHead &head, const QString &holderName,
+                                 const QString &reason1)
+{
+    const QImage picture = loadPicture(headPicture);
+    m_printer.Print();
+    m_printer.CurrentY = 0;
+    m_printer.PaintPicture(picture, 0, m_printer.CurrentY, PictureWidth, PictureHeight);
+    m_printer.CurrentY += PictureHeight;
+    printLines(headLines(head, holderName, reason1));
+    setReceiptFont();
+}
+
+void UsbReceiptLayout::printLines(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        m_printer.Print(line);
+}
+
+void UsbReceiptLayout::printPicture(const QImage &picture)
+{
+    m_printer.PaintPicture(picture, 0, m_printer.CurrentY, PictureWidth, PictureHeight);
+    m_printer.CurrentY += PictureHeight;
+}
+
+void UsbReceiptLayout::printPageTail(int pageNo, int pageCount, const QString &tailNotePicture)
+{
+    m_printer.Print();
+    setReceiptFont();
+    const QString text = pageLine(pageNo, pageCount);
+    m_printer.CurrentX = m_printer.ScaleWidth() - m_printer.TextWidth(text);
+    m_printer.Print(text);
+    m_printer.Print();
+    m_printer.Print();
+    if (pageNo == pageCount)
+        m_printer.PaintPicture(loadPicture(tailNotePicture), 0, m_printer.CurrentY, PictureWidth, PictureHeight);
+    m_printer.CurrentY += PictureHeight;
+    setReceiptFont();
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "kiosk/devices/usbprinter/PrinterObject.h"
+#include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "platform/Clock.h"
+#include "tests/kiosk/devices/usbprinter/FakePrintQueue.h"
+#include "tests/kiosk/devices/usbprinter/ScriptedUsbStatus.h"
+#include "tests/support/RecordingPrompter.h"
+#include "tests/support/TempSite.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+inline const QString ReceiptPrinter = QStringLiteral("Custom VKP80 (200dpi)");
+inline const QString OfficePrinter = QStringLiteral("Office Laser");
+
+// A started site with the USB printer on a fake queue and a scripted status
+// monitor; every print goes to PDF files and is collected in `documents`.
+class UsbPrinterFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(site.isValid() && site.start()) << site.error().toStdString();
+        Clock::setInstance(&clock);
+        queue.printers = { OfficePrinter, ReceiptPrinter };
+        queue.defaultName = OfficePrinter;
+        queue.paperLists[ReceiptPrinter] = {
+            { 10, QStringLiteral("Roll Short 80 x 100 mm"), 800, 1000 },
+            { 11, QStringLiteral("Roll Paper 80 x 3276 mm"), 800, 32760 },
+            { 12, QStringLiteral("Paper 80 x 120 mm"), 800, 1200 },
+        };
+        queue.paperLists[OfficePrinter] = { { 9, QStringLiteral("A4"), 2100, 2970 } };
+        PrinterObject &printer = PrinterObject::instance();
+        printer.reset();
+        printer.setDeviceName(OfficePrinter);
+        printer.setPdfFolder(site.path() + QStringLiteral("pdf"));
+        QObject::connect(&printer, &PrinterObject::documentEnded, &receiver,
+                         [this](const PrintedDocument &document) { documents.append(document); });
+        QObject::connect(&frmLogger::instance(), &frmLogger::NotifyEvent, &receiver,
+                         [this](const QString &line) { logLines.append(line); });
+        device.setSpoolerWaitPause(0);
+        frmUserPrinterUSB::setInstance(&device);
+    }
+
+    void TearDown() override
+    {
+        frmUserPrinterUSB::setInstance(nullptr);
+        PrinterObject::instance().reset();
+        Clock::setInstance(nullptr);
+    }
+
+    // The lines logged so far, without their level and time stamp.
+    QStringList logTexts() const
+    {
+        QStringList texts;
+        for (const QString &line : logLines)
+            texts << line.mid(line.indexOf(QStringLiteral(" :")) + 2);
+        return texts;
+    }
+    bool logged(const QString &text) const { return logTexts().contains(text); }
+    bool loggedPart(const QString &part) const
+    {
+        for (const QString &text : logTexts()) {
+            if (text.contains(part))
+                return true;
+        }
+        return false;
+    }
+    // The level mark of the first line with exactly this text: "E", "W" or "-".
+    QString levelOf(const QString &text) const
+    {
+        for (const QString &line : logLines) {
+            if (line.mid(line.indexOf(QStringLiteral(" :")) + 2) == text)
+                return line.left(1);
+        }
+        return QString();
+    }
+
+    // Starts the device on a good printer with the given poll time.
+    bool startDevice(int polltime = 1000)
+    {
+        status.script({ ScriptedUsbStatus::status(0) });
+        return device.init(polltime, false);
+    }
+
+    TempSite site;
+    FakeClock clock { QDateTime(QDate(2024, 3, 5), QTime(10, 15, 30)) };
+    RecordingPrompter prompter;
+    FakePrintQueue queue;
+    ScriptedUsbStatus status;
+    frmUserPrinterUSB device { &queue, &status };
+    QObject receiver;
+    QList<PrintedDocument> documents;
+    QStringList logLines;
+};
