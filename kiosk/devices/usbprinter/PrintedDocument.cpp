@@ -31,7 +31,12 @@ QList<QImage> PrintedDocument::toImages() const
     QList<QImage> images;
     const int dotsPerMetre = qRound(dotsPerInch / 0.0254);
     for (const PrintedPage &page : pages) {
-        QImage image(page.sizePixels, QImage::Format_RGB32);
+        // A roll page ends where its content ends, as the cutter would cut it.
+        int bottom = 0;
+        for (const PrintItem &item : page.items)
+            bottom = std::max(bottom, item.position.y() + item.size.height());
+        const QSize size(page.sizePixels.width(), std::min(page.sizePixels.height(), bottom + 20));
+        QImage image(size, QImage::Format_RGB32);
         image.setDotsPerMeterX(dotsPerMetre);
         image.setDotsPerMeterY(dotsPerMetre);
         image.fill(Qt::white);

@@ -40,6 +40,7 @@ struct PrintedDocument
     // The text lines of all pages, in the order they were printed.
     QStringList texts() const;
     int pictureCount() const;
-    // Each page drawn on a white image, as the printer would put it on paper.
+    // Each page drawn on a white image, as the printer would put it on paper,
+    // cut below the last thing printed.
     QList<QImage> toImages() const;
 };

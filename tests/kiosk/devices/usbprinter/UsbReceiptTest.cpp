@@ -1,0 +1,459 @@
+#include "kiosk/devices/usbprinter/MaskedImageCopy.h"
+#include "kiosk/devices/usbprinter/ReceiptContext.h"
+#include "kiosk/devices/usbprinter/UsbReceiptLayout.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/cards/CardInfo.h"
+#include "tests/kiosk/devices/usbprinter/UsbPrinterFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <iostream>
+
+namespace {
+
+class FakeReceiptContext : public ReceiptContext
+{
+public:
+    int prevState = 0;
+    int captured = 0;
+    int language = 1;
+    int PrevState() const override { return prevState; }
+    int GetCapturedDoc() const override { return captured; }
+    int CurrLang() const override { return language; }
+};
+
+class UsbReceiptTest : public UsbPrinterFixture
+{
+protected:
+    void SetUp() override
+    {
+        UsbPrinterFixture::SetUp();
+        ASSERT_TRUE(startDevice());
+        device.setReceiptContext(&context);
+        QObject::connect(&device, &frmUserPrinterUSB::ReceiptDelivered, &receiver, [this] {
+            ++delivered;
+            device.FlushQ();
+        });
+        ClearTrans();
+        ClearTransResult();
+        CardInfo.HolderName = QStringLiteral("SOMCHAI JAIDEE");
+        gSettings.CutOffHour = 15;
+        gSettings.CutOffMinute = 30;
+        documents.clear();
+        logLines.clear();
+    }
+
+    void TearDown() override
+    {
+        ClearTrans();
+        ClearTransResult();
+        CardInfo = CardInfoRecord {};
+        UsbPrinterFixture::TearDown();
+    }
+
+    // An accepted deposit of `cheques` cheques, each with a picture.
+    void acceptedDeposit(int cheques, const QString &startTime = QStringLiteral("2024-03-05 10:15:00"))
+    {
+        device.PrintHead(QStringLiteral("123-456789-0"), QStringLiteral("SAVINGS ACCOUNT"), QString(),
+                         QStringLiteral("MIV001"), 0, 0, QStringLiteral("Transaction Status"), false);
+        ::tr.intttlchq = cheques;
+        ::tr.curttlamt = 1234550;
+        ::tr.strrefno = QStringLiteral("0812345678");
+        ::tr.strtm = startTime;
+        TransResult.strStatus = QStringLiteral("Accepted");
+        for (int i = 1; i <= cheques; ++i)
+            device.lstFrontDith << chequePicture(i);
+    }
+
+    QString chequePicture(int number)
+    {
+        const QString name = gSettings.ChqImgPath + QStringLiteral("F%1.bmp").arg(number, 4, 10, QLatin1Char('0'));
+        QImage image(600, 300, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setFont(QFont(QStringLiteral("DejaVu Sans"), 28));
+        painter.drawRect(5, 5, 589, 289);
+        painter.drawText(QRect(0, 0, 600, 300), Qt::AlignCenter, QStringLiteral("Cheque %1").arg(number));
+        painter.end();
+        image.save(name, "BMP");
+        return name;
+    }
+
+    void print()
+    {
+        gFlags.blnStartPrint = true;
+        status.script({ ScriptedUsbStatus::status(0) });
+        device.tmrUserPrinterUSB_Timer();
+    }
+
+    static QStringList pageLines(const PrintedDocument &document)
+    {
+        QStringList lines;
+        for (const QString &line : document.texts()) {
+            if (line.startsWith(QStringLiteral("Page ")))
+                lines << line;
+        }
+        return lines;
+    }
+
+    // Pictures drawn at the size of a picture on the last page, in order.
+    static int picturesOn(const PrintedDocument &document) { return document.pictureCount(); }
+
+    FakeReceiptContext context;
+    int delivered = 0;
+};
+
+TEST_F(UsbReceiptTest, ThirteenPicturesGiveThreeJobsWithTheTailNoteOnTheLast)
+{
+    acceptedDeposit(13);
+    print();
+    ASSERT_EQ(delivered, 1);
+    ASSERT_EQ(documents.size(), 3);
+    const QStringList pages[] = { { QStringLiteral("Page 1 of 3") }, { QStringLiteral("Page 2 of 3") },
+                                  { QStringLiteral("Page 3 of 3") } };
+    // head picture + cheque pictures (+ tail note on the last page)
+    const int pictures[] = { 1 + 6, 1 + 6, 1 + 1 + 1 };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pageLines(documents[i]), pages[i]);
+        EXPECT_EQ(picturesOn(documents[i]), pictures[i]);
+        EXPECT_EQ(documents[i].paperSize, 11);
+        EXPECT_TRUE(documents[i].texts().contains(QStringLiteral("Account Number:  123-456789-0")));
+        EXPECT_TRUE(QFile::exists(documents[i].outputFile));
+    }
+    // The outcome wording is on the first page only.
+    EXPECT_TRUE(documents[0].texts().contains(QStringLiteral("Accepted for credit subject to final")));
+    EXPECT_FALSE(documents[1].texts().contains(QStringLiteral("Accepted for credit subject to final")));
+    // The page line ends at the right edge.
+    for (const PrintItem &item : documents[2].pages.last().items) {
+        if (item.text == QStringLiteral("Page 3 of 3")) {
+            EXPECT_EQ(item.position.x() + item.size.width(), documents[2].pages.last().sizePixels.width());
+        }
+    }
+    EXPECT_TRUE(gFlags.PrintChequeImages);
+    EXPECT_FALSE(gFlags.blnStartPrint);
+    EXPECT_TRUE(device.tmrUserPrinterUSB->isActive());
+    EXPECT_TRUE(logged(QStringLiteral("Receipt Delivered...")));
+    EXPECT_TRUE(logged(QStringLiteral("CAS - BEFORE CUT OFF")));
+
+    // A receipt a person can look at.
+    const QString folder = QProcessEnvironment::systemEnvironment().value(
+        QStringLiteral("ZARN_RECEIPT_PNG"), QDir::tempPath() + QStringLiteral("/zarn-receipts"));
+    QDir().mkpath(folder);
+    for (int i = 0; i < documents.size(); ++i) {
+        const QList<QImage> images = documents[i].toImages();
+        ASSERT_EQ(images.size(), 1);
+        EXPECT_GT(images[0].height(), 1000);
+        EXPECT_LT(images[0].height(), 4000);
+        EXPECT_TRUE(images[0].save(QDir(folder).filePath(QStringLiteral("receipt-page%1.png").arg(i + 1))));
+    }
+    std::cout << "Receipt pages written to " << folder.toStdString() << std::endl;
+}
+
+TEST_F(UsbReceiptTest, FullPagesAreNotFollowedByAnEmptyOne)
+{
+    const std::pair<int, int> cases[] = { { 6, 1 }, { 12, 2 }, { 7, 2 } };
+    for (const auto &[cheques, jobs] : cases) {
+        documents.clear();
+        acceptedDeposit(cheques);
+        print();
+        EXPECT_EQ(documents.size(), jobs) << cheques;
+        EXPECT_EQ(pageLines(documents.last()),
+                  QStringList { QStringLiteral("Page %1 of %1").arg(jobs) });
+    }
+}
+
+TEST_F(UsbReceiptTest, WithoutPicturesTheReceiptIsOnePage)
+{
+    struct Case
+    {
+        const char *name;
+        bool withImages;
+        int cheques;
+        bool listFilled;
+    };
+    const Case cases[] = {
+        { "customer chose no pictures", false, 3, true },
+        { "empty list", true, 3, false },
+        { "no cheques", true, 0, true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        documents.clear();
+        acceptedDeposit(c.cheques);
+        if (c.cheques == 0)
+            device.lstFrontDith << chequePicture(1);
+        if (!c.listFilled)
+            device.lstFrontDith.clear();
+        gFlags.PrintChequeImages = c.withImages;
+        print();
+        ASSERT_EQ(documents.size(), 1);
+        EXPECT_EQ(pageLines(documents[0]), QStringList { QStringLiteral("Page 1 of 1") });
+        EXPECT_EQ(documents[0].pictureCount(), 2); // head and tail note
+    }
+}
+
+TEST_F(UsbReceiptTest, CutOffWordingBoundary)
+{
+    struct Case
+    {
+        const char *start;
+        bool after;
+    };
+    const Case cases[] = {
+        { "2024-03-05 15:30:00", true },  { "2024-03-05 15:29:59", false }, { "2024-03-05 16:05:00", true },
+        { "2024-03-05 14:45:00", false }, { "2024-03-04 23:59:00", true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.start);
+        documents.clear();
+        logLines.clear();
+        acceptedDeposit(0, QString::fromLatin1(c.start));
+        print();
+        ASSERT_EQ(documents.size(), 1);
+        const QStringList lines = documents[0].texts();
+        if (c.after) {
+            EXPECT_TRUE(lines.contains(QStringLiteral("Late for today's clearing.Accepted for")));
+            EXPECT_TRUE(lines.contains(QStringLiteral("credit subject to final verification.")));
+            EXPECT_TRUE(logged(QStringLiteral("CAS - AFTER CUT OFF")));
+        } else {
+            EXPECT_TRUE(lines.contains(QStringLiteral("Accepted for credit subject to final")));
+            EXPECT_TRUE(lines.contains(QStringLiteral("verification.")));
+            EXPECT_TRUE(logged(QStringLiteral("CAS - BEFORE CUT OFF")));
+        }
+    }
+}
+
+TEST_F(UsbReceiptTest, RetainedChequesAndExceededLimitLines)
+{
+    for (const int captured : { 0, 1 }) {
+        for (const int prevState : { 85, 86 }) {
+            documents.clear();
+            context.captured = captured;
+            context.prevState = prevState;
+            acceptedDeposit(0);
+            print();
+            ASSERT_EQ(documents.size(), 1);
+            const QStringList lines = documents[0].texts();
+            EXPECT_EQ(lines.contains(QStringLiteral("Uncollected cheque(s) have been retained.")), captured > 0);
+            EXPECT_EQ(lines.contains(QStringLiteral("Please contact the bank.")), captured > 0);
+            const qsizetype exceed = lines.indexOf(QStringLiteral("Transaction exceed limit."));
+            EXPECT_EQ(exceed >= 0, prevState == 86);
+            if (exceed >= 0) {
+                EXPECT_EQ(lines[exceed + 1], QStringLiteral("Accepted for credit subject to final"));
+            }
+        }
+    }
+}
+
+TEST_F(UsbReceiptTest, HeadLinesOfADeposit)
+{
+    acceptedDeposit(2);
+    ::tr.curttlamt = 1234550;
+    TransResult.strReason1 = QStringLiteral("Amount corrected");
+    print();
+    ASSERT_EQ(documents.size(), 1);
+    const QStringList lines = documents[0].texts();
+    const QStringList expected = {
+        QString(),
+        QStringLiteral("Date:            05Mar2024"),
+        QStringLiteral("Time:            10:15:30"),
+        QStringLiteral("Account Name:    SOMCHAI JAIDEE"),
+        QStringLiteral("Account Number:  123-456789-0"),
+        QStringLiteral("                 SAVINGS ACCOUNT"),
+        QStringLiteral("Contact No:      0812345678"),
+        QStringLiteral("Cheque accepted: 2"),
+        QStringLiteral("Total Amount:    THB12,345.50"),
+        QStringLiteral("Deposit Status:  Accepted"),
+        QStringLiteral("                 Amount corrected"),
+        QString(),
+        QStringLiteral("Accepted for credit subject to final"),
+    };
+    EXPECT_EQ(lines.mid(0, expected.size()), expected);
+    // The transaction's own outcome is not rewritten by the print.
+    EXPECT_EQ(TransResult.strReason1, QStringLiteral("Amount corrected"));
+}
+
+TEST_F(UsbReceiptTest, AReprintLooksLikeTheFirstPrint)
+{
+    acceptedDeposit(0);
+    TransResult.strReason1 = QStringLiteral("Reason");
+    const UsbReceiptHead head = device.receiptHead();
+    print();
+    device.PrintHead(head.HeadAccNo, head.HeadAcctName, QString(), head.HeadBankRef, 0, 0,
+                     QStringLiteral("Transaction Status"), true);
+    print();
+    ASSERT_EQ(documents.size(), 2);
+    EXPECT_EQ(documents[0].texts(), documents[1].texts());
+}
+
+TEST_F(UsbReceiptTest, CancelledDepositWithAnInvalidAccount)
+{
+    device.PrintHead(QStringLiteral("123-456789-0"), QString(), QString(), QStringLiteral("MIV001"), 0, 0,
+                     QStringLiteral("Transaction Status"), false);
+    TransResult.strStatus = QStringLiteral("Cancelled");
+    TransResult.strReason1 = QStringLiteral("Invalid account");
+    device.lstFrontDith << chequePicture(1);
+    queue.jobs[ReceiptPrinter] = 1; // no wait for the queue
+    print();
+    ASSERT_EQ(delivered, 1);
+    ASSERT_EQ(documents.size(), 1);
+    const QStringList lines = documents[0].texts();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Account number invalid .Please contact ")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("the bank for assistance.")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("Accepted for credit subject to final")));
+    EXPECT_EQ(documents[0].pictureCount(), 2);
+    EXPECT_EQ(pageLines(documents[0]), QStringList { QStringLiteral("Page 1 of 1") });
+    // The outcome stays what the transaction decided.
+    EXPECT_EQ(TransResult.strStatus, QStringLiteral("Cancelled"));
+    EXPECT_EQ(TransResult.strReason1, QStringLiteral("Invalid account"));
+    EXPECT_EQ(queue.calls.count(QStringLiteral("Jobs:") + ReceiptPrinter), 0);
+}
+
+TEST_F(UsbReceiptTest, RetainedCardLines)
+{
+    acceptedDeposit(0);
+    TransResult.strStatus = QStringLiteral("Cancelled");
+    TransResult.strReason1 = QStringLiteral("Card retained");
+    print();
+    ASSERT_EQ(documents.size(), 1);
+    const QStringList lines = documents[0].texts();
+    const qsizetype first = lines.indexOf(QStringLiteral("An error has occurred in this "));
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(lines[first + 1], QStringLiteral("transaction.Your card has been retained."));
+    EXPECT_EQ(lines[first + 2], QStringLiteral("Please contact the bank for assistance."));
+}
+
+TEST_F(UsbReceiptTest, AFailedPrintIsAFailureNotADelivery)
+{
+    acceptedDeposit(2);
+    QFile::remove(gSettings.AppPath + QStringLiteral("bmp/ETailnote.bmp"));
+    QSignalSpy failure(&device, &frmUserPrinterUSB::Failure);
+    print();
+    EXPECT_EQ(delivered, 0);
+    EXPECT_EQ(failure.count(), 1);
+    EXPECT_TRUE(loggedPart(QStringLiteral("\r\nProcedure: UsbStartPrint")));
+    EXPECT_TRUE(documents.isEmpty());
+    EXPECT_TRUE(device.lstFrontDith.isEmpty());
+    // The release is taken back, so the next tick does not print again.
+    EXPECT_FALSE(gFlags.blnStartPrint);
+    status.script({ ScriptedUsbStatus::status(0) });
+    device.tmrUserPrinterUSB_Timer();
+    EXPECT_EQ(failure.count(), 1);
+}
+
+TEST_F(UsbReceiptTest, MaskedCopiesAreRemovedAfterThePrint)
+{
+    acceptedDeposit(3);
+    print();
+    EXPECT_EQ(delivered, 1);
+    EXPECT_TRUE(QDir(gSettings.TempPicPath).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(documents[0].pictureCount(), 1 + 3 + 1);
+}
+
+TEST_F(UsbReceiptTest, TailNoteFollowsTheCustomerLanguage)
+{
+    for (const int language : { 1, 2 }) {
+        documents.clear();
+        context.language = language;
+        acceptedDeposit(0);
+        print();
+        ASSERT_EQ(documents.size(), 1);
+        const PrintItem &tail = documents[0].pages.last().items.last();
+        ASSERT_EQ(tail.kind, PrintItem::Kind::Picture);
+        const QImage expected(gSettings.AppPath
+                              + (language == 1 ? QStringLiteral("bmp/ETailnote.bmp") : QStringLiteral("bmp/CTailnote.bmp")));
+        EXPECT_EQ(tail.image, expected);
+    }
+}
+
+TEST_F(UsbReceiptTest, SpoolerWaitEndsAfterThirtySecondsAlsoAcrossMidnight)
+{
+    clock.set(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 50)));
+    queue.jobs[ReceiptPrinter] = 1;
+    int asked = 0;
+    queue.onJobCount = [&] {
+        ++asked;
+        clock.advanceSecs(7);
+    };
+    acceptedDeposit(0);
+    print();
+    EXPECT_EQ(delivered, 1);
+    // Each question takes 7 s: after the fifth, 35 s have passed.
+    EXPECT_EQ(asked, 5);
+}
+
+TEST(UsbReceiptLayoutTest, HolderNames)
+{
+    const std::pair<const char *, QStringList> cases[] = {
+        { "", { "Account Name:    " } },
+        { "ABCDEFGHIJ KLMNOPQRS TUV", { "Account Name:    ABCDEFGHIJ KLMNOPQRS", "                 TUV" } },
+        { "ABCDEFGHIJ KLMNOPQRS TU", { "Account Name:    ABCDEFGHIJ KLMNOPQRS TU" } },
+        { "ABCDEFGHIJ  KLMNOPQRS TUV", { "Account Name:    ", "                 KLMNOPQRS", "                 TUV" } },
+        { "ABCDEFGHIJKLMNOPQRSTUVWXYZ", { "Account Name:    ABCDEFGHIJKLMNOPQRSTUVWXYZ" } },
+    };
+    for (const auto &[name, lines] : cases)
+        EXPECT_EQ(UsbReceiptLayout::holderNameLines(QString::fromLatin1(name)), lines) << name;
+}
+
+TEST(UsbReceiptLayoutTest, SecondLineEndsInCharacter37)
+{
+    const std::pair<int, int> cases[] = { { 20, 17 }, { 21, 16 }, { 37, 0 }, { 40, 0 } };
+    for (const auto &[length, blanks] : cases) {
+        const QString text(length, QLatin1Char('N'));
+        EXPECT_EQ(UsbReceiptLayout::secondLine(text), QString(blanks, QLatin1Char(' ')) + text) << length;
+    }
+}
+
+TEST(UsbReceiptLayoutTest, EmptyCountAndAmountAreLeftOut)
+{
+    UsbReceiptHead head;
+    head.HeadTotCheq = QStringLiteral("0");
+    head.HeadTransStat = UsbReceiptLayout::statusBlock(QStringLiteral("Accepted"), { QString(), QStringLiteral("R2") });
+    const QStringList lines = UsbReceiptLayout::headLines(head, QString(), QString());
+    EXPECT_EQ(lines, (QStringList { QStringLiteral("Account Name:    "),
+                                    QStringLiteral("Deposit Status:  Accepted\r\n                 R2\r\n") }));
+}
+
+TEST(MaskedImageCopyTest, TheBandFrom4300IsReplacedByTheMask)
+{
+    QTemporaryDir dir;
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(dir.filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return file.fileName();
+    };
+    QByteArray picture(10000, '\0');
+    for (int i = 0; i < picture.size(); ++i)
+        picture[i] = char(i % 251);
+    const QByteArray mask(1000, 'M');
+    const QString maskFile = write(QStringLiteral("mask.bmp"), mask);
+    QDir(dir.path()).mkdir(QStringLiteral("out"));
+    const QString out = dir.filePath(QStringLiteral("out"));
+
+    QFile copy(MaskedImageCopy::make(write(QStringLiteral("big.bmp"), picture), maskFile, out));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    const QByteArray bytes = copy.readAll();
+    ASSERT_EQ(bytes.size(), 10000);
+    EXPECT_EQ(bytes.left(4300), picture.left(4300));
+    EXPECT_EQ(bytes.mid(4300, 1000), mask);
+    EXPECT_EQ(bytes.mid(5300), picture.mid(5300));
+
+    QFile same(MaskedImageCopy::make(write(QStringLiteral("small.bmp"), picture.left(4300)), maskFile, out));
+    ASSERT_TRUE(same.open(QIODevice::ReadOnly));
+    EXPECT_EQ(same.readAll(), picture.left(4300));
+
+    EXPECT_THROW(MaskedImageCopy::make(dir.filePath(QStringLiteral("none.bmp")), maskFile, out), ZarnError);
+    EXPECT_THROW(MaskedImageCopy::make(dir.filePath(QStringLiteral("big.bmp")), dir.filePath(QStringLiteral("no-mask")), out),
+                 ZarnError);
+}
+
+} // namespace
