@@ -325,7 +325,7 @@ void frmUserPrinterUSB::tmrUserPrinterUSB_Timer()
     }
 
     isPaperAvailable = true;
-    if (gFlags.blnStartPrint) {
+    if (m_release->blnStartPrint()) {
         tmrUserPrinterUSB->stop();
         startReceiptPrint();
         tmrUserPrinterUSB->start();
@@ -375,7 +375,7 @@ void frmUserPrinterUSB::FlushQ()
     m_head = UsbReceiptHead {};
     lstFrontDith.clear();
     gFlags.PrintChequeImages = true;
-    gFlags.blnStartPrint = false;
+    m_release->setBlnStartPrint(false);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kiosk/devices/serialprinter/PrintRelease.h"
 #include "kiosk/devices/usbprinter/PrintQueue.h"
 #include "kiosk/devices/usbprinter/UsbReceiptHead.h"
 
@@ -131,6 +132,10 @@ public:
     const QStringList &thaiLabels() const { return m_thaiLabels; }
     long UsbPrinterHandle = 0;
 
+    // The holder's print release (the main window's blnStartPrint); without
+    // one the printer keeps its own.
+    void setPrintRelease(PrintRelease *release) { m_release = release ? release : &m_ownRelease; }
+    PrintRelease &printRelease() const { return *m_release; }
     void setReceiptContext(ReceiptContext *context) { m_context = context; }
     // Pause between two questions to the queue while waiting for it to
     // empty, in milliseconds.
@@ -170,6 +175,8 @@ private:
     PrintQueue *m_queue = nullptr;
     UsbStatus *m_status = nullptr;
     ReceiptContext *m_context = nullptr;
+    PrintRelease m_ownRelease;
+    PrintRelease *m_release = &m_ownRelease;
 
     QString m_savedName;
     QString m_selectedPrinter;

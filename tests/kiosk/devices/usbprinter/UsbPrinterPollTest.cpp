@@ -155,7 +155,7 @@ TEST_F(UsbPrinterPollTest, APersistentPaperEndIsNeverTakenForAGoodStatus)
     // The operator restarts the printer while the paper is still out: the
     // word equals the last one seen, and is judged all the same.
     ASSERT_TRUE(startDevice());
-    gFlags.blnStartPrint = true;
+    device.printRelease().setBlnStartPrint(true);
     tick({ ScriptedUsbStatus::status(1) });
     EXPECT_EQ(paperEnd.count(), 2);
     EXPECT_FALSE(device.isPaperAvailable);
@@ -216,13 +216,13 @@ TEST_F(UsbPrinterPollTest, FlushQForgetsTheReceiptAndTakesBackTheRelease)
                      2, 5000, QStringLiteral("Transaction Status"), false);
     device.lstFrontDith << QStringLiteral("a.bmp");
     gFlags.PrintChequeImages = false;
-    gFlags.blnStartPrint = true;
+    device.printRelease().setBlnStartPrint(true);
     device.FlushQ();
     EXPECT_TRUE(device.receiptHead().HeadAccNo.isEmpty());
     EXPECT_TRUE(device.receiptHead().HeadDate.isEmpty());
     EXPECT_TRUE(device.lstFrontDith.isEmpty());
     EXPECT_TRUE(gFlags.PrintChequeImages);
-    EXPECT_FALSE(gFlags.blnStartPrint);
+    EXPECT_FALSE(device.printRelease().blnStartPrint());
     EXPECT_EQ(device.PageNo(), 0);
 }
 

@@ -88,7 +88,7 @@ protected:
 
     void print()
     {
-        gFlags.blnStartPrint = true;
+        device.printRelease().setBlnStartPrint(true);
         status.script({ ScriptedUsbStatus::status(0) });
         device.tmrUserPrinterUSB_Timer();
     }
@@ -138,7 +138,7 @@ TEST_F(UsbReceiptTest, ThirteenPicturesGiveThreeJobsWithTheTailNoteOnTheLast)
         }
     }
     EXPECT_TRUE(gFlags.PrintChequeImages);
-    EXPECT_FALSE(gFlags.blnStartPrint);
+    EXPECT_FALSE(device.printRelease().blnStartPrint());
     EXPECT_TRUE(device.tmrUserPrinterUSB->isActive());
     EXPECT_TRUE(logged(QStringLiteral("Receipt Delivered...")));
     EXPECT_TRUE(logged(QStringLiteral("CAS - BEFORE CUT OFF")));
@@ -343,7 +343,7 @@ TEST_F(UsbReceiptTest, AFailedPrintIsAFailureNotADelivery)
     EXPECT_TRUE(documents.isEmpty());
     EXPECT_TRUE(device.lstFrontDith.isEmpty());
     // The release is taken back, so the next tick does not print again.
-    EXPECT_FALSE(gFlags.blnStartPrint);
+    EXPECT_FALSE(device.printRelease().blnStartPrint());
     status.script({ ScriptedUsbStatus::status(0) });
     device.tmrUserPrinterUSB_Timer();
     EXPECT_EQ(failure.count(), 1);
