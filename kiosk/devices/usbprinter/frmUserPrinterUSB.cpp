@@ -101,8 +101,12 @@ frmUserPrinterUSB &frmUserPrinterUSB::instance()
 {
     if (installedInstance)
         return *installedInstance;
-    static frmUserPrinterUSB programWide;
-    return programWide;
+    static frmUserPrinterUSB *programWide = [] {
+        auto *created = new frmUserPrinterUSB;
+        installSettingsDialog();
+        return created;
+    }();
+    return *programWide;
 }
 
 void frmUserPrinterUSB::setInstance(frmUserPrinterUSB *printer)

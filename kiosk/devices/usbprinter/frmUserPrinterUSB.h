@@ -42,7 +42,8 @@ public:
                                QObject *parent = nullptr);
     ~frmUserPrinterUSB() override;
 
-    // The program-wide printer; tests may install their own.
+    // The program-wide printer (its creation also makes the printer choice
+    // show its settings dialog); tests may install their own.
     static frmUserPrinterUSB &instance();
     static void setInstance(frmUserPrinterUSB *printer);
     // Makes the printer choice's Configuration button show this printer's

@@ -1,0 +1,103 @@
+#include "kiosk/devices/usbprinter/CupsPrintQueue.h"
+#include "kiosk/devices/usbprinter/CupsUsbStatus.h"
+#include "platform/RegistrySettings.h"
+#include "tests/kiosk/devices/usbprinter/LocalCupsd.h"
+#include "tests/kiosk/devices/usbprinter/UsbPrinterFixture.h"
+
+#include <cups/ipp.h>
+
+namespace {
+
+const QString TestQueue = QStringLiteral("Zarn_Receipt");
+
+// The production print queue and status monitor against a real cupsd, where
+// one can be started.
+class CupsServerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString reason;
+        if (!cupsd.start(&reason))
+            GTEST_SKIP() << reason.toStdString();
+        ASSERT_TRUE(cupsd.addPrinter(TestQueue));
+    }
+
+    LocalCupsd cupsd;
+    CupsPrintQueue queue;
+};
+
+TEST_F(CupsServerTest, QueueOperations)
+{
+    EXPECT_TRUE(queue.printerNames().contains(TestQueue));
+    EXPECT_EQ(queue.jobCount(TestQueue), 0);
+
+    EXPECT_EQ(queue.control(TestQueue, PrintQueue::Command::Pause), PrintQueue::Outcome::Done);
+    ASSERT_GT(cupsd.submitJob(TestQueue), 0);
+    ASSERT_GT(cupsd.submitJob(TestQueue), 0);
+    EXPECT_EQ(queue.jobCount(TestQueue), 2);
+
+    EXPECT_EQ(queue.control(TestQueue, PrintQueue::Command::Purge), PrintQueue::Outcome::Done);
+    EXPECT_EQ(queue.jobCount(TestQueue), 0);
+    EXPECT_EQ(queue.control(TestQueue, PrintQueue::Command::Resume), PrintQueue::Outcome::Done);
+
+    const QString unknown = QStringLiteral("No_Such_Queue");
+    EXPECT_EQ(queue.control(unknown, PrintQueue::Command::Pause), PrintQueue::Outcome::NotOpened);
+    EXPECT_FALSE(queue.jobCount(unknown).has_value());
+    QList<PaperInfo> papers;
+    QString error;
+    EXPECT_FALSE(queue.papers(unknown, &papers, &error));
+}
+
+TEST_F(CupsServerTest, StatusOfAQueue)
+{
+    CupsUsbStatus status;
+    status.selectPrinter(TestQueue);
+    EXPECT_EQ(status.initMonitor(), 0);
+    const UsbStatus::Reply reply = status.readStatus(0);
+    EXPECT_EQ(reply.result, UsbStatus::ReadOk);
+    EXPECT_EQ(reply.second, UsbStatus::StatusNormal);
+    EXPECT_EQ(reply.first, IPP_PSTATE_IDLE);
+
+    // A queue paused for a recovery still reads as a good status.
+    ASSERT_EQ(queue.control(TestQueue, PrintQueue::Command::Pause), PrintQueue::Outcome::Done);
+    EXPECT_EQ(status.readStatus(0).result, UsbStatus::ReadOk);
+
+    status.selectPrinter(QStringLiteral("No_Such_Queue"));
+    EXPECT_EQ(status.readStatus(0).result, CupsUsbStatus::ReadFailed);
+}
+
+class CupsServerDeviceTest : public UsbPrinterFixture
+{
+protected:
+    void SetUp() override
+    {
+        UsbPrinterFixture::SetUp();
+        QString reason;
+        if (!cupsd.start(&reason))
+            GTEST_SKIP() << reason.toStdString();
+        ASSERT_TRUE(cupsd.addPrinter(TestQueue));
+    }
+
+    LocalCupsd cupsd;
+};
+
+TEST_F(CupsServerDeviceTest, DeviceStartsOnTheCupsQueue)
+{
+    RegistrySettings::SaveSetting(frmUserPrinterUSB::AppName, frmUserPrinterUSB::StartUpSection,
+                                  frmUserPrinterUSB::PrinterNameKey, TestQueue);
+    CupsPrintQueue cupsQueue;
+    CupsUsbStatus cupsStatus;
+    frmUserPrinterUSB printer(&cupsQueue, &cupsStatus);
+    cupsQueue.control(TestQueue, PrintQueue::Command::Pause);
+    ASSERT_GT(cupsd.submitJob(TestQueue), 0);
+
+    ASSERT_TRUE(printer.init(1000, false));
+    EXPECT_TRUE(logged(QStringLiteral("Printer Normal: 0x0003-0x0000")));
+    // The start purged the queue and resumed it.
+    EXPECT_EQ(printer.GetSpoolerJob(), 0);
+    EXPECT_FALSE(logged(QStringLiteral("Failed to Resume Spooler!")));
+    EXPECT_FALSE(logged(QStringLiteral("Failed to Purge Spooler!")));
+}
+
+} // namespace

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// A CUPS server of the test's own: cupsd in the foreground with its
+// configuration, spool and socket in a temporary folder, no authentication,
+// and queues that print into /dev/null. libcups of this process talks to it
+// for the object's lifetime.
+class LocalCupsd
+{
+public:
+    LocalCupsd();
+    ~LocalCupsd();
+
+    // False (with the reason) when cupsd is not installed or does not start.
+    bool start(QString *reason);
+    // Adds a raw queue that prints into /dev/null.
+    bool addPrinter(const QString &name);
+    // Submits a small raw job; the job id, or 0.
+    int submitJob(const QString &printer);
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_cupsd;
+};
