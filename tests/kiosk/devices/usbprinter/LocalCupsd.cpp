@@ -81,7 +81,7 @@ bool LocalCupsd::start(QString *reason)
         [&] {
             if (m_cupsd.state() == QProcess::NotRunning || !QFile::exists(socket))
                 return false;
-            http_t *http = httpConnect2(server.constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 500, nullptr);
+            http_t *http = httpConnect2(server.constData(), 0, nullptr, AF_LOCAL, HTTP_ENCRYPTION_NEVER, 1, 500, nullptr);
             httpClose(http);
             return http != nullptr;
         },
