@@ -2,7 +2,10 @@
 # safety defines; every target of the tree links it.
 add_library(zarn_config INTERFACE)
 target_compile_features(zarn_config INTERFACE cxx_std_20)
-target_compile_options(zarn_config INTERFACE -Wall -Wextra)
+target_compile_options(zarn_config INTERFACE -Wall -Wextra
+    # Unity builds include sources into one another, and GCC then takes a
+    # test fixture in an anonymous namespace for one leaking out of a header.
+    -Wno-subobject-linkage)
 if(ZARN_WARNINGS_AS_ERRORS)
     target_compile_options(zarn_config INTERFACE -Werror)
 endif()

@@ -25,7 +25,7 @@ private:
     QByteArray m_what;
 };
 
-Database &connection()
+Database &counterDatabase()
 {
     if (!gSettings.DBConn)
         throw CounterFailure(QStringLiteral("The database is not open"));
@@ -35,7 +35,7 @@ Database &connection()
 // A stored counter; nullopt for a missing row. A failed read throws.
 std::optional<qint64> readKey(const QString &key)
 {
-    const Recordset rows = GetRst(connection(), QStringLiteral("SELECT NEXT_SEQ FROM KEYSEQ WHERE SEQ_KEY = ?"), { key });
+    const Recordset rows = GetRst(counterDatabase(), QStringLiteral("SELECT NEXT_SEQ FROM KEYSEQ WHERE SEQ_KEY = ?"), { key });
     if (rows.isFailed())
         throw CounterFailure(QStringLiteral("Cannot read the counter ") + key);
     if (!rows.hasRows() || rows.field(0).isNull())
@@ -49,7 +49,7 @@ std::optional<qint64> readKey(const QString &key)
 
 void storeKey(const QString &key, qint64 value, const QString &procedure)
 {
-    if (!connection().execute(QStringLiteral("INSERT INTO KEYSEQ (SEQ_KEY, NEXT_SEQ) VALUES (?, ?) "
+    if (!counterDatabase().execute(QStringLiteral("INSERT INTO KEYSEQ (SEQ_KEY, NEXT_SEQ) VALUES (?, ?) "
                                              "ON CONFLICT (SEQ_KEY) DO UPDATE SET NEXT_SEQ = excluded.NEXT_SEQ"),
                               { key, value }, procedure))
         throw CounterFailure(QStringLiteral("Cannot store the counter ") + key);
@@ -78,7 +78,7 @@ std::optional<int> GetTransNo(const QString &bussDate, const QString &state)
             throw CounterFailure(QStringLiteral("Invalid business date: ") + bussDate);
         const qint64 dateKey = date.toString(QStringLiteral("yyyyMMdd")).toLongLong();
 
-        Database &db = connection();
+        Database &db = counterDatabase();
         Database::Transaction transaction(db);
         if (!transaction.isActive())
             throw CounterFailure(QStringLiteral("Cannot begin the counter update"));

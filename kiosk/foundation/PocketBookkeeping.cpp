@@ -22,17 +22,11 @@ constexpr int LastPocket = 4;
 constexpr int UnusedDigit = 5;
 constexpr int RetractDigit = 6;
 
-Database &connection()
-{
-    if (!gSettings.DBConn)
-        throw ZarnError(3704, QStringLiteral("ZarnKiosk"), QStringLiteral("The database is not open."));
-    return *gSettings.DBConn;
-}
 
 // A query that fails is a failure of the procedure, never an empty result.
 Recordset checkedQuery(const QString &sql, const QVariantList &params = {})
 {
-    Recordset rs = GetRst(connection(), sql, params);
+    Recordset rs = GetRst(gSettings.database(), sql, params);
     if (rs.isFailed())
         throw ZarnError(3021, QStringLiteral("SQLite"), rs.error());
     return rs;
@@ -40,7 +34,7 @@ Recordset checkedQuery(const QString &sql, const QVariantList &params = {})
 
 void checkedExecute(const QString &sql, const QVariantList &params, const QString &procedure)
 {
-    if (!connection().execute(sql, params, procedure))
+    if (!gSettings.database().execute(sql, params, procedure))
         throw ZarnError(3021, QStringLiteral("SQLite"), QStringLiteral("Statement failed: ") + sql);
 }
 

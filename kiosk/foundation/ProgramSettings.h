@@ -72,6 +72,10 @@ struct ProgramSettings
 
     std::shared_ptr<Database> DBConn;
 
+    // The open connection; raises the error a procedure's entry reports when
+    // the database is not open.
+    Database &database() const;
+
     // Reads a key of the program's INI file through the one INI object.
     QString readIni(const QString &section, const QString &key) const;
 };

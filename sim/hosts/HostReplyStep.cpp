@@ -35,3 +35,10 @@ HostReplyStep HostReplyStep::fromJson(const QJsonObject &object)
         step.fault = HostFault::Hang;
     return step;
 }
+
+QByteArray padded(QByteArray text, qsizetype length)
+{
+    if (text.size() < length)
+        text.append(length - text.size(), ' ');
+    return text;
+}

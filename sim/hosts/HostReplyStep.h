@@ -27,3 +27,6 @@ struct HostReplyStep
     // {"status": 200, "text": "...", "delayMs": 0, "fault": "none|drop|cut|hang"}
     static HostReplyStep fromJson(const QJsonObject &object);
 };
+
+// Pads a fixed-width reply field with blanks on the right.
+QByteArray padded(QByteArray text, qsizetype length);

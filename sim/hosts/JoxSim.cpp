@@ -7,13 +7,6 @@
 namespace {
 constexpr qsizetype ReplyTextLength = 80;
 
-QByteArray padded(QByteArray text, qsizetype length)
-{
-    if (text.size() < length)
-        text.append(length - text.size(), ' ');
-    return text;
-}
-
 // A name from the query may only name a file of the folder itself.
 bool isPlainFileName(const QString &name)
 {

@@ -3,15 +3,6 @@
 #include <QDateTime>
 #include <QJsonArray>
 
-namespace {
-QByteArray padded(QByteArray text, qsizetype length)
-{
-    if (text.size() < length)
-        text.append(length - text.size(), ' ');
-    return text;
-}
-} // namespace
-
 TeskScenario TeskScenario::fromJson(const QJsonObject &object)
 {
     TeskScenario scenario;

@@ -1,7 +1,6 @@
 #include "LinkTestSupport.h"
 
 namespace {
-const QByteArray ClientLinkTest = "ACLT0001100000000000000";
 
 struct HostBehaviour
 {

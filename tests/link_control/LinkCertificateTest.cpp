@@ -6,7 +6,6 @@
 #include <QFile>
 
 namespace {
-const QByteArray ClientLinkTest = "ACLT0001100000000000000";
 
 struct RefusedPeer
 {

@@ -23,6 +23,9 @@ inline void PrintTo(const QByteArray &bytes, std::ostream *out)
     *out << '"' << bytes.toStdString() << '"';
 }
 
+// A Tesk client link test request, the smallest message the host answers.
+inline const QByteArray ClientLinkTest = "ACLT0001100000000000000";
+
 // libcurl results the links return for failed steps.
 enum ExpectedTransferError {
     CouldNotConnect = 7,

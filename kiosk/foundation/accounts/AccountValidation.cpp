@@ -22,13 +22,6 @@ int digitValue(const QString &text, qsizetype index)
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ? c.unicode() - '0' : 0;
 }
 
-Database &connection()
-{
-    if (!gSettings.DBConn)
-        throw ZarnError(3704, QStringLiteral("ZarnKiosk"),
-            QStringLiteral("The database connection is not open"));
-    return *gSettings.DBConn;
-}
 
 } // namespace
 
@@ -79,7 +72,7 @@ bool CheckInAccNumber(const QString &accNo, int kind)
     frmLogger &log = frmLogger::instance();
     try {
         CardInfo.NoAccess = false;
-        Database &db = connection();
+        Database &db = gSettings.database();
         const QString masked = MaskCardNumber(accNo);
 
         const Recordset any = GetRst(

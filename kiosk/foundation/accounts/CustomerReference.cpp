@@ -20,13 +20,6 @@ bool inClass(QChar c, int classCode)
         || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
 }
 
-Database &connection()
-{
-    if (!gSettings.DBConn)
-        throw ZarnError(3704, QStringLiteral("ZarnKiosk"),
-            QStringLiteral("The database connection is not open"));
-    return *gSettings.DBConn;
-}
 
 } // namespace
 
@@ -63,7 +56,7 @@ bool IsAccCheckAccount(const QString &accountNo)
 bool GenericAccountCheck(const QString &accountNo, const QString &reference)
 {
     try {
-        const Recordset rule = GetRst(connection(),
+        const Recordset rule = GetRst(gSettings.database(),
             QStringLiteral(
                 "SELECT LEN_REF, TYPE_REF, CON_REF FROM ACC_CHECK_GEN WHERE ACCOUNT_NO = ?"),
             { accountNo });

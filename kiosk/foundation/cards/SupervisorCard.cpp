@@ -7,7 +7,7 @@
 
 namespace {
 
-int twoDigits(const QString &text)
+int expiryDigits(const QString &text)
 {
     bool ok = false;
     const int value = text.toInt(&ok);
@@ -52,8 +52,8 @@ bool ValidateSupervisorCard(const QString &track2)
             return false;
         }
 
-        const int cardYear = twoDigits(expiry.left(2));
-        const int cardMonth = twoDigits(expiry.mid(2, 2));
+        const int cardYear = expiryDigits(expiry.left(2));
+        const int cardMonth = expiryDigits(expiry.mid(2, 2));
         const QDate today = Clock::instance().today();
         const int currentYear = today.year() % 100;
         const int currentMonth = today.month();

@@ -5,23 +5,19 @@
 
 namespace {
 
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
 
-const QByteArray On = hex("1BC131");
-const QByteArray Off = hex("1BC130");
-const QByteArray EscZero = hex("1B30");
+const QByteArray On = QByteArray::fromHex("1BC131");
+const QByteArray Off = QByteArray::fromHex("1BC130");
+const QByteArray EscZero = QByteArray::fromHex("1B30");
 
 TEST(ChineseLabels, FullBytesOfTheTellingLabels)
 {
-    EXPECT_EQ(ChineseLabels::GetChiLabel(1, 0), hex("1BC131 1B2130 BCBD 1B2101 1B30 1BC130 3A"));
-    EXPECT_EQ(ChineseLabels::GetChiLabel(8, 0), hex("1BC131 1B2130 D0D1D2D3 1B2101 1BC130 3A 1BC131"));
-    EXPECT_EQ(ChineseLabels::GetChiLabel(11, 0), hex("1BC131 1B2130 D4 1B2101 1B30 1BC130"));
-    EXPECT_EQ(ChineseLabels::GetChiLabel(12, 0), hex("1BC131 1B2130 D4 1B2101 1B30"));
-    EXPECT_EQ(ChineseLabels::GetChiStatus(QStringLiteral("Accepted")), hex("1B2130 D5D6 1B2101"));
-    EXPECT_EQ(ChineseLabels::GetChiStatus(QStringLiteral("Account closed")), hex("1B2130 C0C1DFD7D8 1B2101"));
+    EXPECT_EQ(ChineseLabels::GetChiLabel(1, 0), QByteArray::fromHex("1BC131 1B2130 BCBD 1B2101 1B30 1BC130 3A"));
+    EXPECT_EQ(ChineseLabels::GetChiLabel(8, 0), QByteArray::fromHex("1BC131 1B2130 D0D1D2D3 1B2101 1BC130 3A 1BC131"));
+    EXPECT_EQ(ChineseLabels::GetChiLabel(11, 0), QByteArray::fromHex("1BC131 1B2130 D4 1B2101 1B30 1BC130"));
+    EXPECT_EQ(ChineseLabels::GetChiLabel(12, 0), QByteArray::fromHex("1BC131 1B2130 D4 1B2101 1B30"));
+    EXPECT_EQ(ChineseLabels::GetChiStatus(QStringLiteral("Accepted")), QByteArray::fromHex("1B2130 D5D6 1B2101"));
+    EXPECT_EQ(ChineseLabels::GetChiStatus(QStringLiteral("Account closed")), QByteArray::fromHex("1B2130 C0C1DFD7D8 1B2101"));
 }
 
 TEST(ChineseLabels, LabelLengthsWithAndWithoutPad)
@@ -40,13 +36,13 @@ TEST(ChineseLabels, LabelLengthsWithAndWithoutPad)
     }
     EXPECT_EQ(ChineseLabels::GetChiLabel(1, 10).size(), 27);
     EXPECT_TRUE(ChineseLabels::GetChiLabel(1, 10).endsWith(QByteArray(10, ' ')));
-    EXPECT_EQ(ChineseLabels::GetChiLabel(8, 6), hex("1BC131 1B2130 D0D1D2D3 1B2101 1BC130 3A") + QByteArray(6, ' ') + On);
+    EXPECT_EQ(ChineseLabels::GetChiLabel(8, 6), QByteArray::fromHex("1BC131 1B2130 D0D1D2D3 1B2101 1BC130 3A") + QByteArray(6, ' ') + On);
     EXPECT_EQ(ChineseLabels::GetChiLabel(11, 7), ChineseLabels::GetChiLabel(11, 0));
     EXPECT_EQ(ChineseLabels::GetChiLabel(11, 0).size(), 15);
     EXPECT_EQ(ChineseLabels::GetChiLabel(12, 3).size(), 12);
     // Keys 2 to 8 go from the normal print mode straight to the switch-off.
     for (int key = 2; key <= 8; ++key)
-        EXPECT_TRUE(ChineseLabels::GetChiLabel(key, 0).contains(hex("1B2101") + Off)) << key;
+        EXPECT_TRUE(ChineseLabels::GetChiLabel(key, 0).contains(QByteArray::fromHex("1B2101") + Off)) << key;
 }
 
 TEST(ChineseLabels, UnknownKeysAndTextsGiveNothing)
@@ -77,7 +73,7 @@ TEST(ChineseLabels, StatusLengthsAndSharedGlyphs)
     for (int key : { 1, 2, 3, 4, 5, 6, 7, 8, 11 }) {
         const QByteArray label = ChineseLabels::GetChiLabel(key, 0);
         const qsizetype start = 6;
-        const qsizetype end = label.indexOf(hex("1B2101"));
+        const qsizetype end = label.indexOf(QByteArray::fromHex("1B2101"));
         for (char code : label.mid(start, end - start))
             codes.insert(quint8(code));
     }

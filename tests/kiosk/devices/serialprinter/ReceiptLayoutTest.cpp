@@ -5,10 +5,6 @@
 
 namespace {
 
-QByteArray hex(const char *text)
-{
-    return QByteArray::fromHex(text);
-}
 
 class ReceiptLayoutTest : public PrinterFixture
 {
@@ -63,19 +59,19 @@ protected:
             return QStringLiteral("%1 2 %2 %3").arg(QString::fromLatin1(bytes.toHex())).arg(kind).arg(code);
         };
         return {
-            item(hex("1B4ABE")),
+            item(QByteArray::fromHex("1B4ABE")),
             item("          123-456789-012\r\n"),
             item("          SOMCHAI JAIDEE\r\n"),
-            item(hex("1B4A64")),
+            item(QByteArray::fromHex("1B4A64")),
             item("  05Mar2026 14:03:09          07", 1, 5),
-            item(hex("1B4A46")),
+            item(QByteArray::fromHex("1B4A46")),
             item("   ", 1, 6),
-            item(hex("1B4A50")),
+            item(QByteArray::fromHex("1B4A50")),
             item("  ", 1, 4),
-            item(hex("1B4A0A")),
+            item(QByteArray::fromHex("1B4A0A")),
             item(" ", 1, 8),
             item(pageText, pageKind, pageCode),
-            item(hex("1B4A06")),
+            item(QByteArray::fromHex("1B4A06")),
         };
     }
 };
@@ -144,21 +140,21 @@ TEST_F(ReceiptLayoutTest, EnglishReceiptAsPrinted)
 
     const QList<QByteArray> golden {
         frmUserPrinter::StartUpCommand,
-        hex("1B4ABE"),
+        QByteArray::fromHex("1B4ABE"),
         "          123-456789-012\r\n",
         "          SOMCHAI JAIDEE\r\n",
-        hex("1B4A64"),
+        QByteArray::fromHex("1B4A64"),
         "  05Mar2026 14:03:09          07-2116\r\n",
-        hex("1B4A46"),
+        QByteArray::fromHex("1B4A46"),
         "   3                THB1,234.50\r\n",
-        hex("1B4A50"),
+        QByteArray::fromHex("1B4A50"),
         "  INV-42\r\n",
-        hex("1B4A0A"),
+        QByteArray::fromHex("1B4A0A"),
         "            Accepted\r\nYour cheque(s) will be processed\r\non the next business day      ",
         "Page 1 of 1\r\n",
-        hex("1B4A06"),
+        QByteArray::fromHex("1B4A06"),
         frmUserPrinter::CutEjectCommand,
-        hex("1B40"),
+        QByteArray::fromHex("1B40"),
     };
     EXPECT_EQ(engine->sent, golden);
 }
@@ -179,10 +175,10 @@ TEST_F(ReceiptLayoutTest, ChineseReceiptAsPrinted)
     EXPECT_EQ(engine->sent.at(0), frmUserPrinter::StartUpCommand);
     EXPECT_EQ(engine->sent.at(7), QByteArray(" \r\n")); // no cheques
     EXPECT_EQ(engine->sent.at(9), QByteArray(" \r\n")); // no reference
-    EXPECT_EQ(engine->sent.at(10), hex("1B4A05"));
-    EXPECT_EQ(engine->sent.at(11), QByteArray(12, ' ') + hex("1B2130D7D81B2101") + "\r\n"
+    EXPECT_EQ(engine->sent.at(10), QByteArray::fromHex("1B4A05"));
+    EXPECT_EQ(engine->sent.at(11), QByteArray(12, ' ') + QByteArray::fromHex("1B2130D7D81B2101") + "\r\n"
                                        + ChineseLabels::GetChiStatus(QStringLiteral("Card retained")) + QByteArray(24, ' '));
-    EXPECT_EQ(engine->sent.at(12), "1/1 " + hex("1BC1311B2130D41B21011B30") + "\r\n");
+    EXPECT_EQ(engine->sent.at(12), "1/1 " + QByteArray::fromHex("1BC1311B2130D41B21011B30") + "\r\n");
 }
 
 TEST_F(ReceiptLayoutTest, ReceiptWithoutChequeImagesSkipsToTheFinalCut)
@@ -209,7 +205,7 @@ TEST_F(ReceiptLayoutTest, ReceiptWithoutChequeImagesSkipsToTheFinalCut)
     EXPECT_EQ(delivered.count(), 1);
     EXPECT_FALSE(engine->allSent().contains("Page"));
     EXPECT_TRUE(engine->countStartingWith("IMG:") == 0);
-    EXPECT_EQ(engine->sent.last(), hex("1B40"));
+    EXPECT_EQ(engine->sent.last(), QByteArray::fromHex("1B40"));
     EXPECT_EQ(engine->sent.at(engine->sent.size() - 2), frmUserPrinter::CutEjectCommand);
 }
 
