@@ -17,7 +17,7 @@
 
 namespace {
 
-const QByteArray CrLf = QByteArrayLiteral("\r\n");
+const QByteArray LineEnd = QByteArrayLiteral("\r\n");
 
 frmLogger &logger()
 {
@@ -32,7 +32,7 @@ bool writeTextFile(const QString &path, const QString &text, QString *error)
         *error = file.errorString();
         return false;
     }
-    if (file.write(text.toUtf8() + CrLf) < 0 || !file.flush()) {
+    if (file.write(text.toUtf8() + LineEnd) < 0 || !file.flush()) {
         *error = file.errorString();
         return false;
     }
