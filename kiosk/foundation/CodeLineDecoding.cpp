@@ -1,4 +1,5 @@
 #include "kiosk/foundation/CodeLineDecoding.h"
+#include "kiosk/foundation/TextFunctions.h"
 
 #include "kiosk/foundation/ChequeDocs.h"
 #include "kiosk/foundation/Database.h"
@@ -15,17 +16,6 @@ constexpr QChar Transit = QLatin1Char('t');
 constexpr QChar Dash = QLatin1Char('d');
 constexpr QChar Amount = QLatin1Char('a');
 constexpr QChar Unread = QLatin1Char('?');
-
-bool isDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
 
 // A comma-separated list of allowed lengths; an entry that is not a number
 // never matches.
@@ -106,7 +96,7 @@ QString codeLineField(const QString &record)
 QString bankNumberKey(const QString &bankCode)
 {
     const QString code = bankCode.trimmed();
-    if (!isDigits(code))
+    if (!IsAsciiDigits(code))
         return code;
     QString digits = code;
     while (digits.size() > 3 && digits.startsWith(QLatin1Char('0')))
@@ -216,7 +206,7 @@ bool GetCodeLineData(const QString &rawCodeLine, QString &codeLine, int docId)
                  + chequeNo);
             return false;
         }
-        if (!isDigits(withoutUnread(chequeNo))) {
+        if (!IsAsciiDigits(withoutUnread(chequeNo))) {
             fail(QStringLiteral("GetCodeLineData#10. Cheque number contains unexpected character(s). Value: ") + chequeNo);
             return false;
         }
@@ -280,7 +270,7 @@ bool GetCodeLineData(const QString &rawCodeLine, QString &codeLine, int docId)
                  + branch);
             return false;
         }
-        if (!isDigits(branch)) {
+        if (!IsAsciiDigits(branch)) {
             fail(QStringLiteral("GetCodeLineData#19. Branch code is not numeric. Value: ") + branch);
             return false;
         }
@@ -300,7 +290,7 @@ bool GetCodeLineData(const QString &rawCodeLine, QString &codeLine, int docId)
                      + rest);
                 return false;
             }
-            if (!isDigits(withoutUnread(rest))) {
+            if (!IsAsciiDigits(withoutUnread(rest))) {
                 fail(QStringLiteral("GetCodeLineData#23. Account number contains unexpected character(s). Value: ") + rest);
                 return false;
             }

@@ -11,17 +11,6 @@ namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 
-bool isDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
-
 QString trimRight(const QString &text)
 {
     qsizetype end = text.size();
@@ -82,7 +71,7 @@ QString formatNumber(const QString &number, int accType)
     default:
         return trimmed;
     }
-    return isDigits(trimmed) ? applyPicture(trimmed, picture) : trimmed;
+    return IsAsciiDigits(trimmed) ? applyPicture(trimmed, picture) : trimmed;
 }
 
 QString twoDigits(int value)
@@ -95,7 +84,7 @@ QString twoDigits(int value)
 QString zeroPadded(const QString &text, int places)
 {
     const QString trimmed = text.trimmed();
-    if (!isDigits(trimmed))
+    if (!IsAsciiDigits(trimmed))
         return trimmed;
     QString number = trimmed;
     while (number.size() > 1 && number.at(0) == QLatin1Char('0'))
@@ -238,7 +227,7 @@ QDate AddDaysToDate(bool forward, int days, const QVariant &date)
 QString ParseDateEntry(const QString &text)
 {
     const QString entry = text.trimmed();
-    if ((entry.size() != 4 && entry.size() != 6 && entry.size() != 8) || !isDigits(entry))
+    if ((entry.size() != 4 && entry.size() != 6 && entry.size() != 8) || !IsAsciiDigits(entry))
         return QString();
     const int day = entry.left(2).toInt();
     const int month = entry.mid(2, 2).toInt();
@@ -257,7 +246,7 @@ QString ParseDateEntry(const QString &text)
 QString ParseTimeEntry(const QString &text)
 {
     const QString entry = text.trimmed();
-    if ((entry.size() != 4 && entry.size() != 6) || !isDigits(entry))
+    if ((entry.size() != 4 && entry.size() != 6) || !IsAsciiDigits(entry))
         return QString();
     const int hour = entry.left(2).toInt();
     const int minute = entry.mid(2, 2).toInt();
@@ -299,4 +288,15 @@ QString MaskCardNumber(const QString &number)
     if (trimmed.size() <= 10)
         return QString(trimmed.size(), QLatin1Char('*'));
     return trimmed.left(6) + QString(trimmed.size() - 10, QLatin1Char('*')) + trimmed.right(4);
+}
+
+bool IsAsciiDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
 }

@@ -64,3 +64,7 @@ bool FillListFromSql(const QString &sql, const QVariantList &params, QListWidget
 // and last 4 digits, the digits between replaced by "*". A number of 10 or
 // fewer characters is masked entirely.
 QString MaskCardNumber(const QString &number);
+
+// True for a text of ASCII digits only; false for an empty one. Stricter than
+// a numeric test, which would also take blanks, signs or "1e5".
+bool IsAsciiDigits(const QString &text);

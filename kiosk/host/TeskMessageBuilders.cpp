@@ -1,24 +1,14 @@
 #include "kiosk/host/TeskMessageBuilders.h"
+#include "kiosk/foundation/TextFunctions.h"
 
 #include "kiosk/foundation/NamedValues.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/cards/CardInfo.h"
-#include "kiosk/host/DeviceStatus.h"
+#include "kiosk/foundation/PocketBookkeeping.h"
 #include "kiosk/host/TeskWrappers.h"
 
 namespace {
-
-bool allDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
 
 // The account fields of deposit and account exception requests.
 struct RequestAccounts
@@ -112,7 +102,7 @@ RequestCard requestCard()
 QString lastDuration()
 {
     const QString seconds = GetNVR(QStringLiteral("LstTrxElapseTm")).trimmed();
-    if (!allDigits(seconds))
+    if (!IsAsciiDigits(seconds))
         return QStringLiteral("0000");
     return ZeroFill(seconds, 4).right(4);
 }
@@ -136,7 +126,7 @@ TeskRequestHead BuildTeskHead(const QString &msgType, bool machIdAsFourDigits, b
     TeskRequestHead head;
     head.MsgType = msgType;
     const QString machId = SP.strMachID;
-    head.TermNo = machIdAsFourDigits && allDigits(machId) ? ZeroFill(machId, 4) : machId;
+    head.TermNo = machIdAsFourDigits && IsAsciiDigits(machId) ? ZeroFill(machId, 4) : machId;
     head.ProgramVer = SP.intProgramVer;
     head.RespSecs = QStringLiteral("00");
     head.DevStatus = DeviceStatus;
@@ -174,7 +164,7 @@ QString BuildCQDCText(const QString &trxType, const QString &trxCorrCd)
     record.Amount = ZeroFill(QString::number(tr.curttlamt), 10);
     record.RefNo = RightFill(tr.strrefno, 20);
     const QString lastCheques = GetNVR(QStringLiteral("strChqLstTrx")).trimmed();
-    record.ChqLstTrx = ZeroFill(allDigits(lastCheques) ? lastCheques : QStringLiteral("0"), 3);
+    record.ChqLstTrx = ZeroFill(IsAsciiDigits(lastCheques) ? lastCheques : QStringLiteral("0"), 3);
     record.Zeros2 = QStringLiteral("00");
     return WrapCqdCqc(record);
 }

@@ -1,4 +1,5 @@
 #include "kiosk/host/TeskReplyChecks.h"
+#include "kiosk/foundation/TextFunctions.h"
 
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/Database.h"
@@ -25,13 +26,7 @@ QString displayDate(const QDate &date)
 
 bool isDigits(const QString &text, int width)
 {
-    if (text.size() != width)
-        return false;
-    for (QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
+    return text.size() == width && IsAsciiDigits(text);
 }
 
 QString bankCodeOfSelector(const QString &selector)

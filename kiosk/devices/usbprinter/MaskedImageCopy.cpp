@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString source = QStringLiteral("frmUserPrinterUSB");
+const QString maskSource = QStringLiteral("frmUserPrinterUSB");
 
 QByteArray nextBlock(QFile &file)
 {
@@ -20,7 +20,7 @@ QByteArray nextBlock(QFile &file)
 void openForReading(QFile &file)
 {
     if (!QFileInfo(file.fileName()).isFile() || !file.open(QIODevice::ReadOnly))
-        throw ZarnError(53, source, QStringLiteral("File not found: ") + file.fileName());
+        throw ZarnError(53, maskSource, QStringLiteral("File not found: ") + file.fileName());
 }
 
 } // namespace
@@ -37,7 +37,7 @@ QString MaskedImageCopy::make(const QString &sourceFile, const QString &maskFile
         QFile::remove(target);
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly))
-        throw ZarnError(75, source, QStringLiteral("Path/File access error: ") + target);
+        throw ZarnError(75, maskSource, QStringLiteral("Path/File access error: ") + target);
 
     const qint64 sourceLength = in.size();
     const qint64 maskLength = mask.size();
@@ -46,7 +46,7 @@ QString MaskedImageCopy::make(const QString &sourceFile, const QString &maskFile
     qint64 written = 0;
     const auto write = [&](const QByteArray &block) {
         if (out.write(block) != block.size())
-            throw ZarnError(75, source, QStringLiteral("Path/File access error: ") + target);
+            throw ZarnError(75, maskSource, QStringLiteral("Path/File access error: ") + target);
         written += block.size();
     };
     while (position < sourceLength) {

@@ -10,7 +10,7 @@ const int UsbLabelFile::FieldWidths[FieldCount] = { 6, 6, 10, 14, 10, 14, 6, 10,
 
 namespace {
 
-const QString source = QStringLiteral("frmUserPrinterUSB");
+const QString labelSource = QStringLiteral("frmUserPrinterUSB");
 
 QString utf16Text(const QByteArray &bytes)
 {
@@ -27,16 +27,16 @@ void UsbLabelFile::read(const QString &fileName, QStringList *fields)
     fields->clear();
     QFile file(fileName);
     if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly))
-        throw ZarnError(53, source, QStringLiteral("File not found: ") + fileName);
+        throw ZarnError(53, labelSource, QStringLiteral("File not found: ") + fileName);
     const QByteArray mark = file.read(2);
     if (mark.size() < 2)
-        throw ZarnError(62, source, QStringLiteral("Input past end of file: ") + fileName);
+        throw ZarnError(62, labelSource, QStringLiteral("Input past end of file: ") + fileName);
     if (mark != QByteArray("\xFF\xFE", 2))
-        throw ZarnError(13, source, QStringLiteral("Label file is not UTF-16 little-endian text: ") + fileName);
+        throw ZarnError(13, labelSource, QStringLiteral("Label file is not UTF-16 little-endian text: ") + fileName);
     for (const int width : FieldWidths) {
         const QByteArray field = file.read(width);
         if (field.size() < width)
-            throw ZarnError(62, source, QStringLiteral("Input past end of file: ") + fileName);
+            throw ZarnError(62, labelSource, QStringLiteral("Input past end of file: ") + fileName);
         fields->append(utf16Text(field));
     }
 }

@@ -1,19 +1,9 @@
 #include "kiosk/host/batch/BatchNames.h"
+#include "kiosk/foundation/TextFunctions.h"
 
 #include <QDate>
 
 namespace {
-
-bool allDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
 
 QString sixDigits(int n)
 {
@@ -30,7 +20,7 @@ QDate isoDate(const QString &text)
 QString FormatDigits(const QString &text, int width)
 {
     const QString trimmed = text.trimmed();
-    if (!allDigits(trimmed))
+    if (!IsAsciiDigits(trimmed))
         return trimmed;
     qsizetype first = 0;
     while (first < trimmed.size() - 1 && trimmed.at(first) == QLatin1Char('0'))

@@ -8,7 +8,7 @@
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/cards/CardInfo.h"
 #include "kiosk/foundation/frmLogger.h"
-#include "kiosk/host/DeviceStatus.h"
+#include "kiosk/foundation/PocketBookkeeping.h"
 #include "kiosk/host/TeskJox.h"
 #include "platform/Clock.h"
 #include "tests/support/FakeClockSetter.h"

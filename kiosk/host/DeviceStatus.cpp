@@ -1,3 +1,0 @@
-#include "kiosk/host/DeviceStatus.h"
-
-std::array<int, 7> DeviceStatus {};
