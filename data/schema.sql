@@ -305,7 +305,7 @@ INSERT INTO SYSTEM_PARAM (
     KEEP_PERIOD, REENTER_AMT, CHQ_IMAGE, FRONT_CROSSING, HKICL_ENDORSE,
     BANK_ENDORSE, MI_KEEP_PERIOD, SPLIT_DEP)
 VALUES (
-    '01', '127.0.0.1', '024', 'Kelv Bank', '001', 'Demo Branch',
+    '0001', '127.0.0.1', '024', 'Kelv Bank', '001', 'Demo Branch',
     'DEMO', 100, '2026-03-01', 600, 500,
     50, 40, 3, 90,
     30, 1, 1, 1, 0,

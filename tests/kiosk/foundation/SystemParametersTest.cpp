@@ -24,7 +24,7 @@ protected:
 
 TEST_F(SystemParametersTest, StartupLoadsTheMachinesRow)
 {
-    EXPECT_EQ(SP.strMachID, QStringLiteral("01"));
+    EXPECT_EQ(SP.strMachID, QStringLiteral("0001"));
     EXPECT_EQ(SP.strBankCode, QStringLiteral("024"));
     EXPECT_EQ(SP.intProgramVer, 100);
     EXPECT_EQ(SP.intBinThreshold, 500);
@@ -84,7 +84,7 @@ TEST_F(SystemParametersTest, EmptyTableKeepsThePreviousValues)
 {
     run(QStringLiteral("DELETE FROM SYSTEM_PARAM"));
     EXPECT_FALSE(GetSysParam());
-    EXPECT_EQ(SP.strMachID, QStringLiteral("01"));
+    EXPECT_EQ(SP.strMachID, QStringLiteral("0001"));
 }
 
 TEST_F(SystemParametersTest, TimerCodesAreCaseSensitiveAndTheLastRowWins)
