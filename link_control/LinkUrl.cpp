@@ -14,6 +14,19 @@ bool passesUnencoded(unsigned char c)
         return false;
     }
 }
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// A "%" that starts an escape the caller made itself: the caller has encoded
+// that value (a file name holding "&" or "="), so it must reach the host as
+// the caller encoded it, not encoded a second time.
+bool startsEscape(const QByteArray &text, qsizetype at)
+{
+    return text.at(at) == '%' && at + 2 < text.size() && isHexDigit(text.at(at + 1)) && isHexDigit(text.at(at + 2));
+}
 } // namespace
 
 QByteArray LinkUrl::encodeObjectPath(const QByteArray &objectUrl)
@@ -24,7 +37,8 @@ QByteArray LinkUrl::encodeObjectPath(const QByteArray &objectUrl)
     if (!objectUrl.startsWith('/'))
         encoded += '/';
     bool inQuery = false;
-    for (const char ch : objectUrl) {
+    for (qsizetype at = 0; at < objectUrl.size(); ++at) {
+        const char ch = objectUrl.at(at);
         const auto c = static_cast<unsigned char>(ch);
         // Only the first "?" starts the query; later ones are data (the
         // upload address holds two) and travel encoded, which decodes to
@@ -32,7 +46,7 @@ QByteArray LinkUrl::encodeObjectPath(const QByteArray &objectUrl)
         const bool isDataQuestionMark = c == '?' && inQuery;
         if (c == '?')
             inQuery = true;
-        if (passesUnencoded(c) && !isDataQuestionMark) {
+        if ((passesUnencoded(c) && !isDataQuestionMark) || startsEscape(objectUrl, at)) {
             encoded += ch;
         } else {
             encoded += '%';

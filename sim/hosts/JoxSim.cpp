@@ -95,6 +95,7 @@ HostReplyStep JoxSim::upload(const HostRequest &request)
 {
     const QString fileName = QString::fromLatin1(request.queryItems().value("filename"));
     Upload upload;
+    upload.path = request.path;
     upload.rawQuery = request.rawQuery;
     upload.fileName = fileName;
     upload.size = request.body.size();

@@ -14,6 +14,7 @@ class JoxSim : public HostSimServer
 public:
     struct Upload
     {
+        QByteArray path;     // before the first "?", as sent
         QByteArray rawQuery;
         QString fileName; // the "filename" of the query
         qint64 size = 0;

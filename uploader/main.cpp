@@ -1,0 +1,25 @@
+#include "platform/SiteFolder.h"
+#include "uploader/frmUpload.h"
+#include "uploader/modUpload.h"
+
+#include <QApplication>
+#include <QFile>
+
+#include <memory>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    app.setApplicationName(frmUpload::ProgramTitle);
+    const QStringList arguments = app.arguments();
+    const QString site = siteFolderFromArguments(arguments);
+    // The Jox link reads its certificates from the site's certificate folder.
+    if (qEnvironmentVariableIsEmpty("ZARN_CERT_DIR"))
+        qputenv("ZARN_CERT_DIR", QFile::encodeName(site + QStringLiteral("Certs")));
+
+    frmUpload window(std::make_unique<modUpload>(site));
+    if (!window.Form_Load(arguments))
+        return 1;
+    window.showMinimized();
+    return app.exec();
+}

@@ -1,0 +1,484 @@
+#include "uploader/modUpload.h"
+
+#include "ini_component/ReadWriteINI.h"
+#include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/NamedValues.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "link_control/DuskelCtl.h"
+#include "platform/ClassRegistry.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "platform/SiteFolder.h"
+#include "uploader/IcmpPinger.h"
+#include "uploader/UploadAddress.h"
+#include "uploader/UploaderLog.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <syslog.h>
+
+namespace {
+
+const QString ProgramTitle = QStringLiteral("zarnUpload");
+const QString LineBreak = QStringLiteral("\r\n");
+const QString AdminAdvice = QStringLiteral("Please consult with your system administrator for further action.");
+const QString LastQueuedIdName = QStringLiteral("LASTQUEUEDID");
+constexpr int ReplyDetailWidth = 75;
+
+QString uploaderReply(const QString &code, const QString &flags, const QString &detail)
+{
+    return code + flags + FixWidth(detail, ReplyDetailWidth, 1);
+}
+
+void logFailure(const std::exception &e, const QString &procedure, const QString &firstLine = QString())
+{
+    if (const auto *zarn = dynamic_cast<const ZarnError *>(&e)) {
+        writeUploadErrorEntry(zarn->info(), procedure, QString(), firstLine);
+        return;
+    }
+    writeUploadErrorEntry({ 0, ProgramTitle, QString::fromUtf8(e.what()) }, procedure, QString(), firstLine);
+}
+
+// The shared foundation code writes its error entries through the kiosk's
+// logger; in this program they belong in the uploader's log, without the
+// logger's own level and time stamp.
+QString withoutLoggerStamp(const QString &line)
+{
+    static const QRegularExpression stamp(QStringLiteral("^[-WE] \\d\\d-\\d\\d-\\d{4} \\d\\d:\\d\\d:\\d\\d :"));
+    QString text = line;
+    return text.remove(stamp);
+}
+
+void warnInSystemLog(const QString &text)
+{
+    const QByteArray message = text.toUtf8();
+    openlog("zarnUpload", LOG_PID, LOG_USER);
+    syslog(LOG_WARNING, "%s", message.constData());
+    closelog();
+}
+
+} // namespace
+
+modUpload::modUpload(const QString &programFolder, std::unique_ptr<Pinger> pinger, const UploaderTimings &timings)
+    : m_programFolder(withTrailingSlash(programFolder)),
+      m_timings(timings),
+      m_pinger(pinger ? std::move(pinger) : std::make_unique<IcmpPinger>()),
+      m_reachability(*m_pinger, [] { QCoreApplication::processEvents(); }, timings.echoTimeoutMs)
+{
+    UploaderLog::instance().setProgramFolder(m_programFolder);
+    m_loggerForward = QObject::connect(&frmLogger::instance(), &frmLogger::NotifyEvent,
+                                       [](const QString &line) { WriteUploadLog(withoutLoggerStamp(line)); });
+}
+
+modUpload::~modUpload()
+{
+    QObject::disconnect(m_loggerForward);
+    closeJoxConnection();
+    if (gSettings.DBConn == m_db)
+        gSettings.DBConn.reset();
+    if (gSettings.IniObject == m_ini)
+        gSettings.IniObject.reset();
+}
+
+// ---- start-up and link ---------------------------------------------------
+
+bool modUpload::Init()
+{
+    try {
+        m_linkOpen = false;
+        QString error;
+        m_ini.reset(ClassRegistry::createAs<_ReadWriteINI>(ReadWriteINIClassId, &error));
+        if (!m_ini)
+            throw ZarnError(429, ProgramTitle, QStringLiteral("Cannot create the INI component: ") + error);
+        m_iniFile = m_programFolder + QStringLiteral("ZarnKiosk.ini");
+        const auto readPath = [this](const char *key) {
+            return normalisePath(m_ini->ReadINI(QStringLiteral("PATH"), QString::fromLatin1(key), m_iniFile).trimmed());
+        };
+        m_doneFolder = withTrailingSlash(m_programFolder + readPath("JoxDonePath"));
+        m_readyFolder = withTrailingSlash(m_programFolder + readPath("JoxReadyPath"));
+        m_databaseFile = m_programFolder + readPath("DBPath")
+            + m_ini->ReadINI(QStringLiteral("CONNECTION"), QStringLiteral("Database"), m_iniFile).trimmed();
+
+        auto db = std::make_shared<Database>();
+        if (!db->open(m_databaseFile, &error))
+            throw ZarnError(-2147467259, QStringLiteral("SQLite"), error + QStringLiteral(": ") + m_databaseFile);
+        m_db = db;
+        m_queue = std::make_unique<UploadQueue>(*m_db);
+
+        // The foundation's readers work on the program's settings; in this
+        // program they are the uploader's own.
+        gSettings.AppPath = m_programFolder;
+        gSettings.IniFile = m_iniFile;
+        gSettings.IniObject = m_ini;
+        gSettings.DatabaseFile = m_databaseFile;
+        gSettings.DBConn = m_db;
+
+        if (!GetSysParam()) {
+            showMessage(ProgramTitle, QStringLiteral("System Parameters retrieval failed. ") + LineBreak + AdminAdvice);
+            return false;
+        }
+
+        m_host = JoxHostSettings::read(*m_ini, m_iniFile);
+        if (!m_host.isComplete()) {
+            warnInSystemLog(QStringLiteral("The relevant Jox parameters were not set properly."));
+            return false;
+        }
+        m_reachability.setHost(m_host.HostName);
+        m_linkOpen = OpenJoxConnection();
+        return m_linkOpen;
+    } catch (const std::exception &e) {
+        logFailure(e, QStringLiteral("Init"));
+        return false;
+    }
+}
+
+bool modUpload::OpenJoxConnection()
+{
+    try {
+        QString error;
+        m_link.reset(ClassRegistry::createAs<DuskelCtl>(QString::fromLatin1(DuskelCtl::ClassId), &error));
+        if (!m_link)
+            throw ZarnError(429, ProgramTitle, QStringLiteral("Cannot create the Jox link: ") + error);
+        m_link->putProperty(DuskelCtl::DispHostName, m_host.HostName);
+        m_link->putProperty(DuskelCtl::DispMethod, m_host.Method);
+        m_link->putProperty(DuskelCtl::DispPortNo, m_host.PortNo);
+        m_link->putProperty(DuskelCtl::DispObjectURL, m_host.ObjectUrl);
+        return m_link->invoke(DuskelCtl::DispOpen).toInt() == 0;
+    } catch (const std::exception &e) {
+        logFailure(e, QStringLiteral("OpenJoxConnection"));
+        return false;
+    }
+}
+
+void modUpload::closeJoxConnection()
+{
+    try {
+        if (m_linkOpen && m_link)
+            m_link->invoke(DuskelCtl::DispClose);
+        m_link.reset();
+        m_linkOpen = false;
+    } catch (const std::exception &e) {
+        logFailure(e, QStringLiteral("closeJoxConnection"));
+    }
+}
+
+// ---- named values ----------------------------------------------------------
+
+void modUpload::SetAmIWork(bool flag)
+{
+    if (m_db)
+        SetNVR(*m_db, QStringLiteral("AmIWork"), flag ? QStringLiteral("True") : QStringLiteral("False"));
+    m_busy = flag;
+}
+
+std::optional<bool> modUpload::GetCanWork()
+{
+    if (!m_db)
+        return std::nullopt;
+    bool failed = false;
+    const QString text = GetNVR(*m_db, QStringLiteral("CanWork"), &failed).trimmed();
+    if (failed)
+        return std::nullopt;
+    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool isNumber = false;
+    const double number = text.toDouble(&isNumber);
+    if (isNumber)
+        return number != 0;
+    return std::nullopt;
+}
+
+qint64 modUpload::lastQueuedId()
+{
+    if (!m_db)
+        return 0;
+    return GetNVR(*m_db, LastQueuedIdName).trimmed().toLongLong();
+}
+
+void modUpload::setLastQueuedId(const QString &value)
+{
+    if (m_db)
+        SetNVR(*m_db, LastQueuedIdName, value);
+}
+
+// ---- the queue -------------------------------------------------------------
+
+void modUpload::GETQUEUE()
+{
+    const QString procedure = QStringLiteral("GETQUEUE");
+    try {
+        const qint64 position = m_queue->readPosition(procedure);
+        if (position < 1) {
+            m_ready = true;
+            return;
+        }
+        const UploadQueue::Row row = m_queue->readRow(position, procedure);
+        if (row.status != UploadQueue::Row::Found) {
+            m_ready = true;
+            return;
+        }
+        m_currentPosition = row.position;
+        const QString file = row.data.trimmed();
+        if (file.isEmpty()) {
+            // A row without a file would hold the queue at this position for ever.
+            refuseRow(row.data, QStringLiteral("it names no file"));
+            m_queue->setReadPosition(m_currentPosition + 1, procedure);
+            m_ready = true;
+            return;
+        }
+        SetAmIWork(true);
+        if (!m_queue->setReadPosition(m_currentPosition + 1, procedure)) {
+            SetAmIWork(false);
+            m_ready = true;
+            return;
+        }
+        OpenUploader(file);
+    } catch (const std::exception &e) {
+        logFailure(e, procedure);
+        SetAmIWork(false);
+        m_ready = true;
+    }
+}
+
+void modUpload::GETQUEUEII(qint64 pos)
+{
+    const QString procedure = QStringLiteral("GETQUEUEII");
+    try {
+        const UploadQueue::Row row = m_queue->readRow(pos, procedure);
+        if (row.status == UploadQueue::Row::Failed) {
+            finish(false);
+            return;
+        }
+        if (row.status == UploadQueue::Row::Missing) {
+            // The kiosk has emptied the queue since; asking for the row on
+            // every tick would stop the uploader for good.
+            WriteUploadLog(QStringLiteral("Queue row to try again is gone: ") + QString::number(pos));
+            setLastQueuedId(QStringLiteral("0"));
+            m_ready = true;
+            return;
+        }
+        m_currentPosition = row.position;
+        const QString file = row.data.trimmed();
+        SetAmIWork(true);
+        setLastQueuedId(QStringLiteral("0"));
+        OpenUploader(file);
+    } catch (const std::exception &e) {
+        logFailure(e, procedure);
+        SetAmIWork(false);
+        finish(false);
+    }
+}
+
+bool modUpload::JoxShutOffRequire()
+{
+    return m_queue && m_queue->JoxShutOffRequire();
+}
+
+void modUpload::JoxUploadShutCompleted()
+{
+    if (m_queue)
+        m_queue->JoxUploadShutCompleted();
+}
+
+bool modUpload::answerRow(const QString &reply, const QString &fileToMove)
+{
+    m_replyText = reply;
+    if (m_queue->UPDATEMSGQUEUE(reply, m_currentPosition))
+        return true;
+    m_pending = PendingAnswer { m_currentPosition, reply, fileToMove };
+    WriteUploadLog(QStringLiteral("Answer kept until it can be recorded, queue row ") + QString::number(m_currentPosition));
+    return false;
+}
+
+bool modUpload::recordPendingAnswer()
+{
+    if (!m_pending)
+        return true;
+    if (!m_queue->UPDATEMSGQUEUE(m_pending->reply, m_pending->position))
+        return false;
+    WriteUploadLog(QStringLiteral("Answer recorded, queue row ") + QString::number(m_pending->position));
+    const QString file = m_pending->fileToMove;
+    m_pending.reset();
+    if (!file.isEmpty())
+        moveToDone(file);
+    return true;
+}
+
+void modUpload::refuseRow(const QString &data, const QString &why)
+{
+    WriteUploadLog(QStringLiteral("Queue row refused, ") + why + QStringLiteral(" ... ") + data);
+    answerRow(uploaderReply(QStringLiteral("909"), QStringLiteral("YN"), data.trimmed()));
+}
+
+// ---- one upload --------------------------------------------------------------
+
+void modUpload::DisplayStatus(const QString &text)
+{
+    if (displayStatus)
+        displayStatus(text);
+}
+
+void modUpload::PerformPing()
+{
+    m_reachability.PerformPing();
+}
+
+void modUpload::OpenUploader(const QString &file)
+{
+    int retryCount = 0;
+    bool done = true;
+    try {
+        if (!UploadAddress::liesInsideFolder(file, m_readyFolder)) {
+            refuseRow(file, QStringLiteral("the file is not in the Jox Ready folder"));
+            DisplayStatus(m_replyText);
+            SetAmIWork(false);
+            m_ready = true;
+            return;
+        }
+        if (file.endsWith(QLatin1String("WTF"))) {
+            WriteUploadLog(QStringLiteral("WTF EXIST"));
+            answerRow(uploaderReply(QStringLiteral("909"), QStringLiteral("YN"), file));
+            SetAmIWork(false);
+            finish(false);
+            return;
+        }
+
+        m_link->putProperty(DuskelCtl::DispFilename, file);
+        m_link->putProperty(DuskelCtl::DispObjectURL,
+                            UploadAddress::uploadObjectUrl(m_host.ObjectUrl, m_host.ChequeDepositServlet, SP.strMachID,
+                                                           file, SP.blnSplitDep));
+        WriteUploadLog(QStringLiteral("File prepare to Upload ... ") + file);
+        PerformPing();
+        DisplayStatus(QStringLiteral("Uploading File.."));
+
+        const auto giveUp = [&](const QString &returnCode) {
+            const QString reply = uploaderReply(QStringLiteral("909"), QStringLiteral("NY"), file);
+            if (QFileInfo::exists(file)) {
+                setLastQueuedId(QString::number(m_currentPosition));
+                done = false;
+            } else {
+                WriteUploadLog(QStringLiteral("ZipFile Not Exists ... ") + file);
+                setLastQueuedId(QStringLiteral("0"));
+            }
+            answerRow(reply);
+            WriteUploadLog(QStringLiteral("File not uploaded ... ") + file + QStringLiteral(" ")
+                           + QStringLiteral(", Return code: ") + returnCode);
+        };
+        const auto refused = [&](const QString &reply) {
+            setLastQueuedId(QString::number(m_currentPosition));
+            answerRow(reply);
+            done = false;
+            WriteUploadLog(QStringLiteral("File not uploaded ... ") + file + QStringLiteral(" ")
+                           + QStringLiteral(", Return code: ") + reply.left(3));
+        };
+
+        for (;;) {
+            const qint32 resultCode = m_link->invoke(DuskelCtl::DispUploadFile).toInt();
+            WriteUploadLog(QStringLiteral("Upload File command is done..checking status now"));
+            if (resultCode != 0) {
+                PerformPing();
+                ++retryCount;
+                WriteUploadLog(QStringLiteral("File not uploaded ... ") + file + QStringLiteral(" ")
+                               + QStringLiteral(", Retry: ") + QString::number(retryCount)
+                               + QStringLiteral(", Return code: ") + QString::number(resultCode));
+                if (retryCount >= 2) {
+                    giveUp(QString::number(resultCode));
+                    break;
+                }
+                continue;
+            }
+
+            const QString reply = m_link->invoke(DuskelCtl::DispUploadAck).toString();
+            WriteUploadLog(QStringLiteral("Upload Acknowledgement received as the return code is 0: ") + reply);
+            const QString code = reply.left(3);
+            if (code == QLatin1String("101") || code == QLatin1String("102")) {
+                WriteUploadLog(QStringLiteral("Return message is not 000"));
+                PerformPing();
+                if (reply.mid(4, 1) == QLatin1String("Y")) {
+                    ++retryCount;
+                    WriteUploadLog(QStringLiteral("Perform retrying: ") + QString::number(retryCount));
+                    if (retryCount > 2) {
+                        refused(reply);
+                        break;
+                    }
+                    continue;
+                }
+                refused(reply);
+                break;
+            }
+            if (code == QLatin1String("000")) {
+                const bool recorded = answerRow(reply, file);
+                WriteUploadLog(QStringLiteral("File uploaded ... ") + file);
+                if (recorded)
+                    moveToDone(file);
+                break;
+            }
+            // Only the host's acknowledgement says the batch arrived; an empty
+            // or unknown answer is a failed send.
+            PerformPing();
+            ++retryCount;
+            WriteUploadLog(QStringLiteral("Upload Acknowledgement not recognised ... ") + file + QStringLiteral(" ")
+                           + QStringLiteral(", Retry: ") + QString::number(retryCount)
+                           + QStringLiteral(", Acknowledgement: ") + reply);
+            if (retryCount >= 2) {
+                giveUp(code.isEmpty() ? QStringLiteral("0") : code);
+                break;
+            }
+        }
+
+        DisplayStatus(m_replyText);
+        SetAmIWork(false);
+        finish(done);
+    } catch (const std::exception &e) {
+        logFailure(e, QStringLiteral("OpenUploader"), QStringLiteral("Error Filename:") + file);
+        SetAmIWork(false);
+        finish(false);
+    }
+}
+
+void modUpload::moveToDone(const QString &file)
+{
+    const QString target = m_doneFolder + UploadAddress::fileNameOf(file);
+    if (QFileInfo::exists(target) && QFileInfo(target).isWritable())
+        QFile::remove(target);
+    if (!QFile::rename(file, target)) {
+        writeUploadErrorEntry({ 75, ProgramTitle, QStringLiteral("Path/File access error: ") + target },
+                              QStringLiteral("OpenUploader"), QString(), QStringLiteral("Error Filename:") + file);
+    }
+}
+
+// ---- pause after a failure ---------------------------------------------------
+
+void modUpload::finish(bool done)
+{
+    m_ready = done;
+    if (done) {
+        m_retryPauseSecs = 0;
+        m_retryAt = QDateTime();
+        return;
+    }
+    m_retryPauseSecs = m_retryPauseSecs == 0 ? m_timings.firstRetryPauseSecs
+                                             : std::min(m_retryPauseSecs * 2, m_timings.longestRetryPauseSecs);
+    m_retryAt = Clock::instance().now().addSecs(m_retryPauseSecs);
+    WriteUploadLog(QStringLiteral("Next attempt in ") + QString::number(m_retryPauseSecs) + QStringLiteral(" seconds"));
+}
+
+bool modUpload::retryDue() const
+{
+    return m_retryAt.isValid() && Clock::instance().now() >= m_retryAt;
+}
+
+void modUpload::takeRetry()
+{
+    m_retryAt = QDateTime();
+    m_ready = true;
+}
