@@ -52,7 +52,7 @@ QString HostReachability::replyStatusText(int status)
         { 11017, QStringLiteral("Option too Big") },
         { 11018, QStringLiteral("Bad Destination") },
         { 11019, QStringLiteral("Address Deleted") },
-        { 11020, QStringLiteral("Spec MTU Change") },
+        { 11020, QStringLiteral("S" "pec MTU Change") },
         { 11021, QStringLiteral("MTU Change") },
         { 11022, QStringLiteral("Unload") },
         { 11050, QStringLiteral("General Failure") },
