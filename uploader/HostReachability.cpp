@@ -9,7 +9,7 @@
 
 namespace {
 
-void logFailure(const std::exception &e, const QString &procedure)
+void logReachabilityFailure(const std::exception &e, const QString &procedure)
 {
     writeUploadErrorEntry({ 0, QStringLiteral("zarnUpload"), QString::fromUtf8(e.what()) }, procedure);
 }
@@ -79,7 +79,7 @@ void HostReachability::PerformPing()
         WriteUploadLog(m_statusText);
     } catch (const std::exception &e) {
         m_pinger.close();
-        logFailure(e, QStringLiteral("PerformPing"));
+        logReachabilityFailure(e, QStringLiteral("PerformPing"));
     }
 }
 
@@ -93,7 +93,7 @@ void HostReachability::vbWSAStartup()
         }
     } catch (const std::exception &e) {
         m_stop = true;
-        logFailure(e, QStringLiteral("vbWSAStartup"));
+        logReachabilityFailure(e, QStringLiteral("vbWSAStartup"));
     }
 }
 
@@ -109,7 +109,7 @@ void HostReachability::vbGetHostByName()
         }
         m_destination = address;
     } catch (const std::exception &e) {
-        logFailure(e, QStringLiteral("vbGetHostByName"));
+        logReachabilityFailure(e, QStringLiteral("vbGetHostByName"));
     }
 }
 
@@ -131,7 +131,7 @@ void HostReachability::vbIcmpSendEcho()
         }
         GetRCode(reply);
     } catch (const std::exception &e) {
-        logFailure(e, QStringLiteral("vbIcmpSendEcho"));
+        logReachabilityFailure(e, QStringLiteral("vbIcmpSendEcho"));
     }
 }
 
@@ -151,6 +151,6 @@ void HostReachability::GetRCode(const Pinger::EchoReply &reply)
                        + QString::number(reply.roundTripMs) + QStringLiteral("ms TTL = ")
                        + QString::number(reply.timeToLive));
     } catch (const std::exception &e) {
-        logFailure(e, QStringLiteral("GetRCode"));
+        logReachabilityFailure(e, QStringLiteral("GetRCode"));
     }
 }

@@ -26,7 +26,7 @@
 
 namespace {
 
-const QString ProgramTitle = QStringLiteral("zarnUpload");
+const QString UploaderTitle = QStringLiteral("zarnUpload");
 const QString LineBreak = QStringLiteral("\r\n");
 const QString AdminAdvice = QStringLiteral("Please consult with your system administrator for further action.");
 const QString LastQueuedIdName = QStringLiteral("LASTQUEUEDID");
@@ -37,13 +37,13 @@ QString uploaderReply(const QString &code, const QString &flags, const QString &
     return code + flags + FixWidth(detail, ReplyDetailWidth, 1);
 }
 
-void logFailure(const std::exception &e, const QString &procedure, const QString &firstLine = QString())
+void logUploadFailure(const std::exception &e, const QString &procedure, const QString &firstLine = QString())
 {
     if (const auto *zarn = dynamic_cast<const ZarnError *>(&e)) {
         writeUploadErrorEntry(zarn->info(), procedure, QString(), firstLine);
         return;
     }
-    writeUploadErrorEntry({ 0, ProgramTitle, QString::fromUtf8(e.what()) }, procedure, QString(), firstLine);
+    writeUploadErrorEntry({ 0, UploaderTitle, QString::fromUtf8(e.what()) }, procedure, QString(), firstLine);
 }
 
 // The shared foundation code writes its error entries through the kiosk's
@@ -96,7 +96,7 @@ bool modUpload::Init()
         QString error;
         m_ini.reset(ClassRegistry::createAs<_ReadWriteINI>(ReadWriteINIClassId, &error));
         if (!m_ini)
-            throw ZarnError(429, ProgramTitle, QStringLiteral("Cannot create the INI component: ") + error);
+            throw ZarnError(429, UploaderTitle, QStringLiteral("Cannot create the INI component: ") + error);
         m_iniFile = m_programFolder + QStringLiteral("ZarnKiosk.ini");
         const auto readPath = [this](const char *key) {
             return normalisePath(m_ini->ReadINI(QStringLiteral("PATH"), QString::fromLatin1(key), m_iniFile).trimmed());
@@ -121,7 +121,7 @@ bool modUpload::Init()
         gSettings.DBConn = m_db;
 
         if (!GetSysParam()) {
-            showMessage(ProgramTitle, QStringLiteral("System Parameters retrieval failed. ") + LineBreak + AdminAdvice);
+            showMessage(UploaderTitle, QStringLiteral("System Parameters retrieval failed. ") + LineBreak + AdminAdvice);
             return false;
         }
 
@@ -134,7 +134,7 @@ bool modUpload::Init()
         m_linkOpen = OpenJoxConnection();
         return m_linkOpen;
     } catch (const std::exception &e) {
-        logFailure(e, QStringLiteral("Init"));
+        logUploadFailure(e, QStringLiteral("Init"));
         return false;
     }
 }
@@ -145,14 +145,14 @@ bool modUpload::OpenJoxConnection()
         QString error;
         m_link.reset(ClassRegistry::createAs<DuskelCtl>(QString::fromLatin1(DuskelCtl::ClassId), &error));
         if (!m_link)
-            throw ZarnError(429, ProgramTitle, QStringLiteral("Cannot create the Jox link: ") + error);
+            throw ZarnError(429, UploaderTitle, QStringLiteral("Cannot create the Jox link: ") + error);
         m_link->putProperty(DuskelCtl::DispHostName, m_host.HostName);
         m_link->putProperty(DuskelCtl::DispMethod, m_host.Method);
         m_link->putProperty(DuskelCtl::DispPortNo, m_host.PortNo);
         m_link->putProperty(DuskelCtl::DispObjectURL, m_host.ObjectUrl);
         return m_link->invoke(DuskelCtl::DispOpen).toInt() == 0;
     } catch (const std::exception &e) {
-        logFailure(e, QStringLiteral("OpenJoxConnection"));
+        logUploadFailure(e, QStringLiteral("OpenJoxConnection"));
         return false;
     }
 }
@@ -165,7 +165,7 @@ void modUpload::closeJoxConnection()
         m_link.reset();
         m_linkOpen = false;
     } catch (const std::exception &e) {
-        logFailure(e, QStringLiteral("closeJoxConnection"));
+        logUploadFailure(e, QStringLiteral("closeJoxConnection"));
     }
 }
 
@@ -243,7 +243,7 @@ void modUpload::GETQUEUE()
         }
         OpenUploader(file);
     } catch (const std::exception &e) {
-        logFailure(e, procedure);
+        logUploadFailure(e, procedure);
         SetAmIWork(false);
         m_ready = true;
     }
@@ -272,7 +272,7 @@ void modUpload::GETQUEUEII(qint64 pos)
         setLastQueuedId(QStringLiteral("0"));
         OpenUploader(file);
     } catch (const std::exception &e) {
-        logFailure(e, procedure);
+        logUploadFailure(e, procedure);
         SetAmIWork(false);
         finish(false);
     }
@@ -439,7 +439,7 @@ void modUpload::OpenUploader(const QString &file)
         SetAmIWork(false);
         finish(done);
     } catch (const std::exception &e) {
-        logFailure(e, QStringLiteral("OpenUploader"), QStringLiteral("Error Filename:") + file);
+        logUploadFailure(e, QStringLiteral("OpenUploader"), QStringLiteral("Error Filename:") + file);
         SetAmIWork(false);
         finish(false);
     }
@@ -451,7 +451,7 @@ void modUpload::moveToDone(const QString &file)
     if (QFileInfo::exists(target) && QFileInfo(target).isWritable())
         QFile::remove(target);
     if (!QFile::rename(file, target)) {
-        writeUploadErrorEntry({ 75, ProgramTitle, QStringLiteral("Path/File access error: ") + target },
+        writeUploadErrorEntry({ 75, UploaderTitle, QStringLiteral("Path/File access error: ") + target },
                               QStringLiteral("OpenUploader"), QString(), QStringLiteral("Error Filename:") + file);
     }
 }
