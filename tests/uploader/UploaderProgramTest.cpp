@@ -69,8 +69,10 @@ TEST_F(UploaderProgram, UploadsAQueuedBatchRefusesASecondInstanceAndStopsOnReque
     EXPECT_TRUE(answer(QStringLiteral("MSGQUEUE"), 1).status.startsWith(QLatin1String("000NNCQ20260302_01_")));
     ASSERT_EQ(jox.uploads().size(), 1);
     EXPECT_EQ(jox.uploads().first().path, QByteArray("/app/"));
+    const QByteArray machineId
+        = kiosk.query(QStringLiteral("SELECT MACH_ID FROM SYSTEM_PARAM")).field(0).toString().toLatin1();
     EXPECT_EQ(jox.uploads().first().rawQuery,
-              QByteArray("chqdep%3Fdeviceid=01&filename=CQ20260302_01_000001.ZIP&&splitdeposit=N"));
+              "chqdep%3Fdeviceid=" + machineId + "&filename=CQ20260302_01_000001.ZIP&&splitdeposit=N");
     EXPECT_EQ(jox.uploads().first().body, QByteArray(20000, 'b'));
     EXPECT_TRUE(waitUntil([&] { return QFile::exists(doneFolder() + QStringLiteral("CQ20260302_01_000001.ZIP")); },
                           10000));
