@@ -135,14 +135,22 @@ TEST_F(JoxUploadAddress, HostSeesTheUploadAddressWithMachineIdAndFileNameEncoded
               QByteArray("chqdep%3Fdeviceid=01%26x%3D1&filename=CQ%201%26deviceid%3D99%23.ZIP&&splitdeposit=Y"));
     EXPECT_EQ(upload.fileName, QStringLiteral("CQ 1&deviceid=99#.ZIP"));
 
+    // A "%" of the name itself reaches the host as that character.
+    queueRow(2, readyFile(QStringLiteral("100%41.ZIP")));
+    tick();
+    ASSERT_EQ(jox.uploads().size(), 2);
+    EXPECT_EQ(jox.uploads().at(1).rawQuery,
+              QByteArray("chqdep%3Fdeviceid=01%26x%3D1&filename=100%2541.ZIP&&splitdeposit=Y"));
+    EXPECT_EQ(jox.uploads().at(1).fileName, QStringLiteral("100%41.ZIP"));
+
     ASSERT_TRUE(kiosk.execute(QStringLiteral("UPDATE SYSTEM_PARAM SET MACH_ID = '01', SPLIT_DEP = 0")));
     window.reset();
     window = std::make_unique<frmUpload>(std::make_unique<modUpload>(site.path(), std::make_unique<FakePinger>(), timings));
     ASSERT_TRUE(start());
-    queueRow(2, readyFile(BatchName));
+    queueRow(3, readyFile(BatchName));
     tick();
-    ASSERT_EQ(jox.uploads().size(), 2);
-    EXPECT_EQ(jox.uploads().at(1).rawQuery,
+    ASSERT_EQ(jox.uploads().size(), 3);
+    EXPECT_EQ(jox.uploads().at(2).rawQuery,
               QByteArray("chqdep%3Fdeviceid=01&filename=CQ20260302_01_000007.ZIP&&splitdeposit=N"));
 }
 
