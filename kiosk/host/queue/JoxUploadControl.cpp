@@ -57,10 +57,12 @@ bool JoxUploadControl::JoxStartup()
     if (m_agent)
         m_agent->setJoxClientCanWork(true);
     // An old stop request left in the queue would stop the new uploader at its first tick.
+    // The uploader is told the site explicitly: it does not look at its working folder.
     DeleteQueueHead();
     const QString program = uploaderProgram();
     const bool started
-        = QProcess::startDetached(program, { UploaderRunArgument }, gSettings.AppPath);
+        = QProcess::startDetached(program, { QStringLiteral("--home"), gSettings.AppPath, UploaderRunArgument },
+                                  gSettings.AppPath);
     if (!started)
         frmLogger::instance().Error(
             QStringLiteral("JoxStartup: the uploader could not be started: ") + program);

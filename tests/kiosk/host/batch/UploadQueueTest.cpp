@@ -154,7 +154,7 @@ TEST_F(UploadQueueTest, StartupLetsTheUploaderWorkAndStartsItWithRun)
     EXPECT_EQ(
         agent.calls, (QStringList { QStringLiteral("CanWork 1"), QStringLiteral("halted 0") }));
     ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(argsFile); }, 10000));
-    EXPECT_EQ(readFile(argsFile), QByteArray("/run\n"));
+    EXPECT_EQ(readFile(argsFile), (QStringLiteral("--home\n") + site.path() + QStringLiteral("\n/run\n")).toUtf8());
 }
 
 TEST_F(UploadQueueTest, StartupWithoutTheProgramLogsIt)
