@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantList>
+
+class Database;
+
+// The period every supervisor report covers: from the newest reconciliation
+// to the moment the report was built.
+struct ReportPeriod
+{
+    QDateTime cutOff; // CUTOFF_DT of the newest reconciliation
+    QDateTime start;  // its CONCILE_TM
+    QDateTime end;    // when the report was built
+
+    // The bounds as the database holds dates, for "BETWEEN ? AND ?".
+    QVariantList bounds() const;
+};
+
+// The newest RECONCILE_DT row by CONCILE_TM, of any machine id; 1 January
+// 2000 00:00:00 for both times when the table is empty. Throws ZarnError
+// when the table cannot be read or the newest row holds no valid date.
+void GetLastReconcile(Database &conn, QDateTime &cutOffDt, QDateTime &concileTm);
+
+// The period from the newest reconciliation to end.
+ReportPeriod CurrentReportPeriod(Database &conn, const QDateTime &end);
+
+// "DDMMMYYYY HH:MM" with English month names, e.g. "05Mar2026 14:03".
+QString FormatReportDateTime(const QDateTime &when);
+// "YYYY-MM-DD HH:MM:SS", the form of every date and time column.
+QString DatabaseDateTime(const QDateTime &when);
+// Reads a date and time column; an invalid value for anything else.
+QDateTime ParseDatabaseDateTime(const QVariant &value);

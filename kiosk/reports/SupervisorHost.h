@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class frmAgent;
+
+// What the supervisor's report menu and viewer need of the kiosk's main
+// window: its engine, its idle state, the business-date check and the host
+// agent. The main window implements it and hands itself to
+// mainMenu::showForSupervisor.
+class SupervisorHost
+{
+public:
+    virtual ~SupervisorHost() = default;
+
+    virtual bool EngineIsRunning() const = 0;
+    virtual void StopEngine() = 0;
+    virtual void ReStartEngine() = 0;
+    // Enters a state at once; 1001 is the return to idle.
+    virtual void SendTimeout(int state) = 0;
+    // Brings the transaction record's business date up to the present.
+    virtual bool checkPassCutOff() = 0;
+    // The program's host agent; null while there is none.
+    virtual frmAgent *agent() = 0;
+    // Moves finished upload files aside and empties the upload queue.
+    virtual void ResetChequeProcess() = 0;
+};

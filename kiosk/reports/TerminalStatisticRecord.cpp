@@ -1,0 +1,196 @@
+#include "kiosk/reports/TerminalStatisticRecord.h"
+
+#include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "kiosk/reports/ReportFormats.h"
+#include "kiosk/reports/ReportPeriod.h"
+
+#include <stdexcept>
+
+namespace {
+
+QString statisticField(qint64 value, int width, const char *name)
+{
+    qint64 largest = 1;
+    for (int i = 0; i < width; ++i)
+        largest *= 10;
+    --largest;
+    if (value < 0)
+        value = 0;
+    if (value > largest) {
+        frmLogger::instance().Warn(QStringLiteral("Terminal statistic ") + QLatin1String(name) + QStringLiteral(" ")
+                                   + QString::number(value) + QStringLiteral(" does not fit ")
+                                   + QString::number(width) + QStringLiteral(" digits; sent as ")
+                                   + QString::number(largest));
+        value = largest;
+    }
+    return ZeroFilled(value, width);
+}
+
+// One query of the record; a failure aborts the whole record.
+Recordset statisticQuery(Database &conn, const QString &sql, const QVariantList &params)
+{
+    Recordset rs = GetRst(conn, sql, params);
+    if (rs.isFailed() || rs.isEmpty())
+        throw std::runtime_error(rs.error().toStdString());
+    return rs;
+}
+
+} // namespace
+
+qint64 TerminalStatisticRecord::averageTenths(qint64 totalSeconds, qint64 count)
+{
+    if (count <= 0)
+        return 0;
+    // total / count seconds to one decimal place, times ten, in whole numbers.
+    const qint64 numerator = totalSeconds * 10;
+    const qint64 magnitude = ((numerator < 0 ? -numerator : numerator) * 2 + count) / (2 * count);
+    const qint64 tenths = numerator < 0 ? -magnitude : magnitude;
+    return (tenths < 0 || tenths > 9999) ? 9999 : tenths;
+}
+
+QString TerminalStatisticRecord::compose(const TerminalStatistics &s)
+{
+    QString text = FormatShortDate(s.businessDate).leftJustified(7, QLatin1Char(' '), true);
+    text += QStringLiteral("00");
+    text += statisticField(s.cancellations, 3, "cancellations");
+    text += statisticField(s.hostRejections, 3, "host rejections");
+    text += QStringLiteral("000");
+    text += statisticField(s.chequeJams, 3, "cheque jams");
+    text += statisticField(s.scannerFailures, 3, "scanner failures");
+    text += statisticField(s.invalidStripes, 3, "invalid stripes");
+    text += statisticField(s.invalidCards, 3, "invalid cards");
+    text += statisticField(s.cardReaderFailures, 3, "card reader failures");
+    text += statisticField(s.chequesRetained, 3, "cheques retained");
+    text += statisticField(s.cardsRetained, 3, "cards retained");
+    text += statisticField(s.outputSlotFailures, 3, "output slot failures");
+    text += statisticField(s.sorterFailures, 3, "sorter failures");
+    text += statisticField(s.depositTimeouts, 3, "deposit time-outs");
+    text += statisticField(s.depositsWithCheques, 3, "deposits with cheques");
+    text += statisticField(s.depositsWithReference, 3, "deposits with a reference");
+    text += statisticField(s.chequeJams, 5, "cheque jams");
+    text += statisticField(s.rejectedCheques, 5, "rejected cheques");
+    text += statisticField(s.badMicrCheques, 5, "bad code lines");
+    text += statisticField(s.singleDeposits, 3, "single deposits");
+    text += statisticField(s.singleAmount, 11, "single deposit amount");
+    text += statisticField(s.singleAverageTenths, 4, "single deposit duration");
+    text += statisticField(s.bulkDeposits, 3, "bulk deposits");
+    text += statisticField(s.bulkCheques, 5, "bulk deposit cheques");
+    text += statisticField(s.bulkAmount, 11, "bulk deposit amount");
+    text += statisticField(s.bulkAverageTenths, 4, "bulk deposit duration");
+    return text;
+}
+
+std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &conn, const QString &machId,
+                                                                   const QDate &businessDate,
+                                                                   const ReportPeriod &period)
+{
+    TerminalStatistics s;
+    s.businessDate = businessDate;
+    try {
+        const QVariantList machineAndPeriod = QVariantList { machId } + period.bounds();
+
+        // The events of the period's deposits, one pass.
+        const Recordset depositEvents = statisticQuery(
+            conn,
+            QStringLiteral(
+                "SELECT COALESCE(SUM(e.EXCEP_CODE = '2010'), 0), "
+                "COALESCE(SUM(LENGTH(e.EXCEP_CODE) = 4 AND SUBSTR(e.EXCEP_CODE, 1, 1) = '3'), 0), "
+                "COALESCE(SUM(e.EXCEP_CODE IN ('2156', '2160')), 0), "
+                "COALESCE(SUM(h.TRANS_NO > 0 AND e.EXCEP_CODE IN ('2136', '2294')), 0), "
+                "COALESCE(SUM(e.EXCEP_CODE IN ('2130', '2131', '2132', '2141', '2268', '2269', '2270', '2272', "
+                "'2273')), 0) "
+                "FROM TRANS_HEAD h JOIN EVENT_LOG e ON e.MACH_ID = h.MACH_ID AND e.HEAD_ID = h.HEAD_ID "
+                "AND e.DT = h.DT WHERE h.MACH_ID = ? AND h.TM BETWEEN ? AND ?"),
+            machineAndPeriod);
+        s.cancellations = depositEvents.field(0).toLongLong();
+        s.hostRejections = depositEvents.field(1).toLongLong();
+        s.chequeJams = depositEvents.field(2).toLongLong();
+        s.scannerFailures = depositEvents.field(3).toLongLong();
+        s.depositTimeouts = depositEvents.field(4).toLongLong();
+
+        // The machine's events of the period, whatever deposit; the code list
+        // lets the code index find them.
+        const Recordset events = statisticQuery(
+            conn,
+            QStringLiteral("SELECT COALESCE(SUM(EXCEP_CODE IN ('2002', '2005', '2007')), 0), "
+                           "COALESCE(SUM(EXCEP_CODE = '2127'), 0), "
+                           "COALESCE(SUM(EXCEP_CODE IN ('2024', '2042', '2057')), 0), "
+                           "COALESCE(SUM(EXCEP_CODE IN ('2249', '2247')), 0), "
+                           "COALESCE(SUM(EXCEP_CODE IN ('2041', '2113', '2128')), 0), "
+                           "COALESCE(SUM(EXCEP_CODE = '2267'), 0), "
+                           "COALESCE(SUM(EXCEP_CODE = '2263'), 0) "
+                           "FROM EVENT_LOG WHERE EXCEP_CODE IN ('2002', '2005', '2007', '2127', '2024', '2042', "
+                           "'2057', '2249', '2247', '2041', '2113', '2128', '2267', '2263') "
+                           "AND MACH_ID = ? AND LOG_TM BETWEEN ? AND ?"),
+            machineAndPeriod);
+        s.invalidStripes = events.field(0).toLongLong();
+        s.invalidCards = events.field(1).toLongLong();
+        s.cardReaderFailures = events.field(2).toLongLong();
+        const qint64 retainedChequeEvents = events.field(3).toLongLong();
+        s.cardsRetained = events.field(4).toLongLong();
+        s.outputSlotFailures = events.field(5).toLongLong();
+        s.sorterFailures = events.field(6).toLongLong();
+
+        // Retained cheques the numbered deposits reported on closing.
+        Recordset retained = GetRst(conn,
+                                    QStringLiteral("SELECT e.EVENT FROM TRANS_HEAD h JOIN EVENT_LOG e "
+                                                   "ON e.MACH_ID = h.MACH_ID AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT "
+                                                   "WHERE h.MACH_ID = ? AND h.TM BETWEEN ? AND ? AND h.TRANS_NO > 0 "
+                                                   "AND e.EXCEP_CODE = '13' ORDER BY h.TM"),
+                                    machineAndPeriod);
+        if (retained.isFailed())
+            throw std::runtime_error(retained.error().toStdString());
+        double retainedSum = 0;
+        for (const QVariantList &row : retained.rows())
+            retainedSum = double(RoundHalfAway(retainedSum + RetainedChequeNumber(row.at(0).toString())));
+        s.chequesRetained = qint64(retainedSum) + retainedChequeEvents;
+
+        // The deposits of the period, one pass. Durations leave out deposits
+        // that have no end time.
+        const Recordset deposits = statisticQuery(
+            conn,
+            QStringLiteral(
+                "SELECT COALESCE(SUM(TRANS_NO > 0 AND TTL_CHQ > 0), 0), "
+                "COALESCE(SUM(TRANS_NO > 0 AND TTL_CHQ > 0 AND REF_NO <> ''), 0), "
+                "COALESCE(SUM(CASE WHEN TRANS_NO > 0 THEN COALESCE(FST_ACCEPT, 0) + COALESCE(SND_ACCEPT, 0) "
+                "+ COALESCE(TRD_ACCEPT, 0) END), 0), "
+                "COALESCE(SUM(CASE WHEN TRANS_NO > 0 THEN COALESCE(FST_ATTEMPT, 0) + COALESCE(SND_ATTEMPT, 0) "
+                "+ COALESCE(TRD_ATTEMPT, 0) END), 0), "
+                "COALESCE(SUM(TRANS_NO > 0 AND TTL_CHQ = 1), 0), "
+                "COALESCE(SUM(CASE WHEN TRANS_NO > 0 AND TTL_CHQ = 1 THEN TTL_AMT END), 0), "
+                "COALESCE(SUM(TRANS_NO > 0 AND TTL_CHQ > 1), 0), "
+                "COALESCE(SUM(CASE WHEN TRANS_NO > 0 AND TTL_CHQ > 1 THEN TTL_CHQ END), 0), "
+                "COALESCE(SUM(CASE WHEN TRANS_NO > 0 AND TTL_CHQ > 1 THEN TTL_AMT END), 0), "
+                "COALESCE(SUM(CASE WHEN TTL_CHQ = 1 THEN strftime('%s', END_TM) - strftime('%s', TM) END), 0), "
+                "COUNT(CASE WHEN TTL_CHQ = 1 THEN strftime('%s', END_TM) - strftime('%s', TM) END), "
+                "COALESCE(SUM(CASE WHEN TRANS_NO > 0 AND TTL_CHQ > 1 "
+                "THEN strftime('%s', END_TM) - strftime('%s', TM) END), 0), "
+                "COUNT(CASE WHEN TRANS_NO > 0 AND TTL_CHQ > 1 THEN strftime('%s', END_TM) - strftime('%s', TM) END) "
+                "FROM TRANS_HEAD WHERE MACH_ID = ? AND TM BETWEEN ? AND ?"),
+            machineAndPeriod);
+        s.depositsWithCheques = deposits.field(0).toLongLong();
+        s.depositsWithReference = deposits.field(1).toLongLong();
+        s.rejectedCheques = deposits.field(3).toLongLong() - deposits.field(2).toLongLong();
+        s.singleDeposits = deposits.field(4).toLongLong();
+        s.singleAmount = deposits.field(5).toLongLong();
+        s.bulkDeposits = deposits.field(6).toLongLong();
+        s.bulkCheques = deposits.field(7).toLongLong();
+        s.bulkAmount = deposits.field(8).toLongLong();
+        s.singleAverageTenths = averageTenths(deposits.field(9).toLongLong(), deposits.field(10).toLongLong());
+        s.bulkAverageTenths = averageTenths(deposits.field(11).toLongLong(), deposits.field(12).toLongLong());
+
+        const Recordset micr = statisticQuery(
+            conn,
+            QStringLiteral("SELECT COUNT(*) FROM TRANS_HEAD h JOIN TRANS_DET d ON d.MACH_ID = h.MACH_ID "
+                           "AND d.TRANS_NO = h.TRANS_NO AND d.DT = h.DT "
+                           "WHERE h.MACH_ID = ? AND h.TM BETWEEN ? AND ? AND INSTR(d.MICR, '?') > 0"),
+            machineAndPeriod);
+        s.badMicrCheques = micr.field(0).toLongLong();
+    } catch (const std::exception &e) {
+        frmLogger::instance().Error(QStringLiteral("Terminal statistics not built: ") + QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+    return s;
+}

@@ -1,0 +1,354 @@
+#include "kiosk/reports/reportView.h"
+
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "kiosk/reports/ReceiptPrinterService.h"
+#include "kiosk/reports/SupervisorHost.h"
+#include "kiosk/reports/mainMenu.h"
+#include "platform/Prompter.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextCursor>
+#include <QVBoxLayout>
+
+namespace {
+
+// Codes whose report the start-up timer builds, and those it then prints.
+const QStringList timedCodes { "01", "02", "03", "04", "05", "06", "07", "09", "10", "13", "14" };
+const QStringList printedCodes { "01", "02", "03", "04", "05", "07", "10", "13", "14" };
+const QStringList unloadedCodes { "12", "11", "08", "06" };
+
+using ViewerBuilder = void (reportView::*)();
+
+// The report builder of each function code the viewer can run.
+const QMap<QString, ViewerBuilder> &viewerBuilders()
+{
+    static const QMap<QString, ViewerBuilder> builders {
+        { QStringLiteral("01"), &reportView::DisplayMachineTotals },
+        { QStringLiteral("02"), &reportView::DisplayTransactionDetails },
+        { QStringLiteral("07"), &reportView::DisplayReconcileTotals },
+    };
+    return builders;
+}
+
+// A viewer keeps the text box and paging controls at these heights, in pixels.
+constexpr int FileViewHeight = 413;        // 6200 twips
+constexpr int JournalFileViewHeight = 367; // 5500 twips
+
+// Disables the window with the busy pointer for the life of the guard.
+class ViewerBusy
+{
+public:
+    explicit ViewerBusy(QWidget *window) : m_window(window)
+    {
+        m_window->setEnabled(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~ViewerBusy()
+    {
+        QApplication::restoreOverrideCursor();
+        if (m_window)
+            m_window->setEnabled(true);
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+} // namespace
+
+reportView::reportView(mainMenu &menu, QWidget *parent) : QWidget(parent), m_menu(menu)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    createControls();
+    Form_Load();
+}
+
+reportView::~reportView()
+{
+    releaseAgent();
+}
+
+bool reportView::hasFunction(const QString &code)
+{
+    return viewerBuilders().contains(code);
+}
+
+void reportView::createControls()
+{
+    Label1 = new QLabel(this);
+    QFont headingFont = Label1->font();
+    headingFont.setBold(true);
+    Label1->setFont(headingFont);
+
+    fraPreview = new QGroupBox(QStringLiteral("Preview:"), this);
+    FileView = new QPlainTextEdit(fraPreview);
+    FileView->setReadOnly(true);
+    FileView->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont fixed(QStringLiteral("Courier New"));
+    fixed.setStyleHint(QFont::Monospace);
+    FileView->setFont(fixed);
+    lblTextSearch = new QLabel(QStringLiteral("Free Text Search:"), fraPreview);
+    txtSearch = new QLineEdit(fraPreview);
+    lblImgDesc = new QLabel(fraPreview);
+    ImgEdit1 = new QLabel(fraPreview);
+    auto *previewLayout = new QGridLayout(fraPreview);
+    previewLayout->addWidget(FileView, 0, 0, 1, 2);
+    previewLayout->addWidget(lblTextSearch, 1, 0);
+    previewLayout->addWidget(txtSearch, 1, 1);
+    previewLayout->addWidget(lblImgDesc, 2, 0, 1, 2);
+    previewLayout->addWidget(ImgEdit1, 3, 0, 1, 2);
+
+    fraButtons = new QGroupBox(this);
+    cmdPrint = new QPushButton(QStringLiteral("Print"), fraButtons);
+    cmdClose = new QPushButton(QStringLiteral("Close"), fraButtons);
+    cmdUpNext = new QPushButton(QStringLiteral("Page Up"), fraButtons);
+    cmdDownPrev = new QPushButton(QStringLiteral("Page Down"), fraButtons);
+    cmdBackup = new QPushButton(QStringLiteral("Backup"), fraButtons);
+    cmdBackup->hide();
+    auto *buttonLayout = new QHBoxLayout(fraButtons);
+    for (QPushButton *button : { cmdUpNext, cmdDownPrev, cmdBackup, cmdPrint, cmdClose })
+        buttonLayout->addWidget(button);
+
+    List1 = new QListWidget(this);
+    List1->hide();
+
+    fraSubForm = new QGroupBox(this);
+    fraSearchDate = new QGroupBox(QStringLiteral("Search Date:"), fraSubForm);
+    txtDate = new QLineEdit(fraSearchDate);
+    (new QVBoxLayout(fraSearchDate))->addWidget(txtDate);
+    lblMsg = new QLabel(fraSubForm);
+    lblInstruction = new QLabel(fraSubForm);
+    auto *subLayout = new QVBoxLayout(fraSubForm);
+    subLayout->addWidget(fraSearchDate);
+    subLayout->addWidget(lblInstruction);
+    subLayout->addWidget(lblMsg);
+
+    fraKeyPad = new QGroupBox(this);
+    auto *keyLayout = new QGridLayout(fraKeyPad);
+    for (int key = 0; key < 18; ++key) {
+        auto *button = new QPushButton(key < 10 ? QString::number(key) : QString(), fraKeyPad);
+        keyLayout->addWidget(button, key / 6, key % 6);
+        cmdNumPad << button;
+    }
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    layout->addWidget(fraPreview, 1);
+    layout->addWidget(List1);
+    layout->addWidget(fraSubForm);
+    layout->addWidget(fraKeyPad);
+    layout->addWidget(fraButtons);
+
+    tmrWaiting.setSingleShot(true);
+    connect(&tmrWaiting, &QTimer::timeout, this, &reportView::tmrWaiting_Timer);
+    connect(cmdPrint, &QPushButton::clicked, this, &reportView::cmdPrint_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &reportView::cmdClose_Click);
+    connect(cmdBackup, &QPushButton::clicked, this, &reportView::cmdBackup_Click);
+}
+
+void reportView::setHeading(const QString &heading)
+{
+    Label1->setText(heading);
+    setWindowTitle(heading);
+}
+
+void reportView::Form_Load()
+{
+    m_choice = m_menu.mm_Choice;
+    cmdNumPad.at(16)->setText(QString());
+    cmdNumPad.at(17)->setText(QString());
+    FileView->clear();
+    FileView->setMinimumHeight(FileViewHeight);
+    fraKeyPad->hide();
+    ShowFraSubForm(false, false, false, false, false);
+    folders.reset();
+
+    if (!m_menu.OutputFile.isEmpty() && QFile::exists(m_menu.OutputFile))
+        QFile::remove(m_menu.OutputFile);
+
+    if (m_choice == QLatin1String("06") || m_choice == QLatin1String("07")) {
+        bindAgent();
+        cmdBackup->setText(QStringLiteral("Reset"));
+        cmdBackup->show();
+        cmdUpNext->show();
+        cmdDownPrev->show();
+        fraKeyPad->hide();
+    } else if (m_choice == QLatin1String("11")) {
+        ShowFraButtons(true, false, false, false, false, true);
+        cmdUpNext->setText(QStringLiteral("Page Up"));
+        cmdDownPrev->setText(QStringLiteral("Page Down"));
+        ShowFraPreview(false, false, false, false, false, false);
+        ShowFraSubForm(true, true, true, true, true);
+        fraKeyPad->show();
+        lblInstruction->setText(QStringLiteral("Please enter a date.\r\nUse the keypad to enter DDMMYY date format.\r\n"));
+        lblMsg->clear();
+        FileView->setMinimumHeight(JournalFileViewHeight);
+    }
+
+    show();
+    if (timedCodes.contains(m_choice))
+        tmrWaiting.start(100);
+}
+
+void reportView::ShowFraPreview(bool a, bool b, bool c, bool d, bool e, bool f)
+{
+    fraPreview->setVisible(a);
+    FileView->setVisible(b);
+    lblTextSearch->setVisible(c);
+    txtSearch->setVisible(d);
+    lblImgDesc->setVisible(e);
+    ImgEdit1->setVisible(f);
+}
+
+void reportView::ShowFraButtons(bool a, bool b, bool c, bool d, bool e, bool f)
+{
+    fraButtons->setVisible(a);
+    cmdUpNext->setVisible(b);
+    cmdDownPrev->setVisible(c);
+    cmdBackup->setVisible(d);
+    cmdPrint->setVisible(e);
+    cmdClose->setVisible(f);
+}
+
+void reportView::ShowFraSubForm(bool a, bool b, bool c, bool d, bool e)
+{
+    fraSubForm->setVisible(a);
+    txtDate->setVisible(b);
+    fraSearchDate->setVisible(c);
+    lblInstruction->setVisible(d);
+    lblMsg->setVisible(e);
+}
+
+void reportView::tmrWaiting_Timer()
+{
+    tmrWaiting.stop();
+    const ViewerBuilder builder = viewerBuilders().value(m_choice);
+    if (!builder) {
+        frmLogger::instance().Warn(QStringLiteral("No report for function ") + m_choice);
+        return;
+    }
+    (this->*builder)();
+    if (!unloadedCodes.contains(m_choice))
+        loadReportFile();
+    if (printedCodes.contains(m_choice))
+        cmdPrint_Click();
+}
+
+void reportView::loadReportFile()
+{
+    FileView->clear();
+    QFile file(m_menu.OutputFile);
+    // A report that failed left no file: the text box stays empty.
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QString text;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        text += QString::fromUtf8(line) + QLatin1Char('\n');
+    }
+    FileView->setPlainText(text);
+}
+
+void reportView::LoadAndPrintReport()
+{
+    loadReportFile();
+    cmdPrint_Click();
+}
+
+QString reportView::saveJournalSlice()
+{
+    // From 600 characters before the cursor to the end, into a file of its
+    // own: the journal file of the date stays whole for its backup.
+    const QString text = FileView->toPlainText();
+    const int start = qMax(0, FileView->textCursor().position() - 600);
+    const QString path = gSettings.ReportPath + QStringLiteral("JournalPrint.txt");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    QString slice = text.mid(start);
+    slice.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    file.write(slice.toUtf8());
+    return path;
+}
+
+void reportView::cmdPrint_Click()
+{
+    ViewerBusy busy(this);
+    ReceiptPrinterService &printer = ReceiptPrinterService::instance();
+    printer.FlushQ();
+
+    QString path = m_menu.OutputFile;
+    if (m_choice == QLatin1String("11")) {
+        if (!FileView->toPlainText().trimmed().isEmpty())
+            path = saveJournalSlice();
+        else
+            path.clear();
+        if (path.isEmpty()) {
+            showMessage(QStringLiteral("Print Journal"), QStringLiteral("There is nothing to be printed.\r\nPlease try again."),
+                        Prompter::Icon::Information);
+            return;
+        }
+    }
+
+    const bool printed = printer.PrintLog(path);
+    if (printed && !printer.usbInUse())
+        printer.waitForDelivery(PrintWaitLimitMs);
+    if (!printed) {
+        showMessage(QStringLiteral("Print Log File"),
+                    QStringLiteral("Log File is not successfully printed.\r\n"
+                                   "Please check whether the printer is working or \r\n"
+                                   "the CAS thermal paper roll is still available."),
+                    Prompter::Icon::Exclamation);
+    }
+}
+
+void reportView::cmdClose_Click()
+{
+    close();
+}
+
+void reportView::closeEvent(QCloseEvent *event)
+{
+    if (!m_unloaded) {
+        m_unloaded = true;
+        releaseAgent();
+        ReceiptPrinterService &printer = ReceiptPrinterService::instance();
+        if (printer.Working())
+            printer.DeviceClose();
+        // The log backup was started from the maintenance window, which stays in front.
+        if (m_choice != QLatin1String("O09"))
+            m_menu.show();
+    }
+    QWidget::closeEvent(event);
+}
+
+void reportView::bindAgent()
+{
+    frmAgent *agent = m_menu.host().agent();
+    if (!agent)
+        return;
+    m_agent = agent;
+    m_agentConnections << connect(agent, &frmAgent::CQSready, this, &reportView::fAgent_CQSready);
+    m_agentConnections << connect(agent, &frmAgent::Paramready, this, &reportView::fAgent_Paramready);
+}
+
+void reportView::releaseAgent()
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_agentConnections))
+        disconnect(connection);
+    m_agentConnections.clear();
+    m_agent = nullptr;
+}

@@ -1,0 +1,174 @@
+#include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/Journal.h"
+#include "kiosk/foundation/NamedValues.h"
+#include "kiosk/foundation/PocketBookkeeping.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "kiosk/reports/ReportPeriod.h"
+#include "kiosk/reports/SupervisorHost.h"
+#include "kiosk/reports/dlgReconcile.h"
+#include "kiosk/reports/mainMenu.h"
+#include "kiosk/reports/reportView.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "platform/SiteFolder.h"
+#include "platform/WaitUntil.h"
+
+#include <QApplication>
+#include <QPointer>
+
+namespace {
+
+// Answers of the statistics upload that count as no answer, with their journal text.
+const QMap<QString, QString> &serverFolderFailures()
+{
+    static const QMap<QString, QString> failures {
+        { QStringLiteral("0007"),
+          QStringLiteral("VellChequeMarkPath or TempReconPath is not set in Server config file.") },
+        { QStringLiteral("0008"), QStringLiteral("Deletion of VellChequeMarkPath failed.") },
+        { QStringLiteral("0009"), QStringLiteral("Deletion of TempReconPath failed.") },
+        { QStringLiteral("0010"), QStringLiteral("Copying TempReconPath to VellChequeMarkPath failed.") },
+    };
+    return failures;
+}
+
+const QString UploadNotSuccessful = QStringLiteral("TERMINAL STATISTIC UPLOAD NOT SUCCESSFUL\r\n");
+
+// "ddmmmyyyy hh:nn MIV <machine id>" of the reconciliation's journal lines.
+QString reconcileJournalPrefix()
+{
+    return FormatReportDateTime(Clock::instance().now()) + QStringLiteral(" MIV ") + SP.strMachID;
+}
+
+// Disables the viewer with the busy pointer while the Reset button's work runs.
+class ResetBusy
+{
+public:
+    explicit ResetBusy(QWidget *window) : m_window(window)
+    {
+        m_window->setEnabled(false);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~ResetBusy()
+    {
+        QApplication::restoreOverrideCursor();
+        if (m_window)
+            m_window->setEnabled(true);
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+} // namespace
+
+void reportView::cmdBackup_Click()
+{
+    ResetBusy busy(this);
+    try {
+        const QString code = m_choice;
+        if (code == QLatin1String("07") || code == QLatin1String("06")) {
+            reconcile();
+        } else if (code == QLatin1String("08") || code == QLatin1String("11") || code == QLatin1String("12")) {
+            frmLogger::instance().Warn(QStringLiteral("Diskette copies are not available."));
+        } else {
+            frmLogger::instance().Error(QStringLiteral("CASE ELSE..............."));
+        }
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("cmdBackup_Click"));
+    }
+}
+
+void reportView::reconcile()
+{
+    blnCQSReplied = false;
+    m_cqsAnswered = false;
+    m_cqsAccepted = false;
+    m_failureReported = false;
+
+    dlgReconcile dialog(rccType, this);
+    dialog.Label1->setText(QStringLiteral("Would you like to perform reconciliation now?"));
+    dialog.exec();
+    if (!dialog.chosen())
+        return;
+
+    if (rccType == dlgReconcile::CancelReconcile) {
+        showMessage(QStringLiteral("Abort Reset"), QStringLiteral("Resetting Reconcile Date is aborted."),
+                    Prompter::Icon::Exclamation);
+        WriteJournal(reconcileJournalPrefix() + QStringLiteral(" Resetting Reconcile Date is aborted."));
+        close();
+        return;
+    }
+    if (rccType != dlgReconcile::NormalReconcile)
+        return;
+
+    m_menu.host().checkPassCutOff();
+    const std::optional<QString> record = constructCQSMessage();
+    frmAgent *agent = m_agent;
+    if (record && agent && agent->TeskisOK()) {
+        agent->sendCQS(*record);
+        waitUntil([this] { return m_cqsAnswered; }, m_replyWaitLimitMs);
+    }
+
+    // The totals are cleared only once the card host has taken the figures:
+    // otherwise they stay for the next attempt, and the report says so.
+    if (!m_cqsAccepted) {
+        if (!m_failureReported)
+            reportUploadFailure();
+        return;
+    }
+
+    const QString chequeMark = normalisePath(gSettings.readIni(QStringLiteral("PATH"), QStringLiteral("VellChequeMark")));
+    const QString tempRecon =
+        gSettings.AppPath + normalisePath(gSettings.readIni(QStringLiteral("PATH"), QStringLiteral("TempReconPath")));
+    if (!folders.run(chequeMark, tempRecon))
+        return;
+
+    // The next period starts where the uploaded figures ended, so every
+    // deposit is in exactly one reconciliation.
+    Database &conn = gSettings.database();
+    const QString now = DatabaseDateTime(Clock::instance().now());
+    if (!conn.execute(QStringLiteral("INSERT INTO RECONCILE_DT (MACH_ID, CUTOFF_DT, CONCILE_TM, CUTOFF) "
+                                     "VALUES (?, ?, ?, 'N')"),
+                      { SP.strMachID, now, DatabaseDateTime(m_period.end) }, QStringLiteral("cmdBackup_Click")))
+        return;
+    BinIsClear(QStringLiteral("0"));
+    BinIsClear(QString());
+    SetNVR(QStringLiteral("strChqLstTrx"), QStringLiteral("0"));
+    showMessage(QStringLiteral("Reset Successful"), QStringLiteral("Reconcile Date has been reset"),
+                Prompter::Icon::Information);
+    WriteJournal(reconcileJournalPrefix() + QStringLiteral(" Reconcile Date has been reset successfully."));
+    close();
+}
+
+void reportView::reportUploadFailure()
+{
+    m_failureReported = true;
+    WriteJournal(UploadNotSuccessful);
+    frmLogger::instance().Info(QStringLiteral("comm link fail at cmdbackup_click"));
+    DisplayReconcileCommFailure();
+    setEnabled(true);
+}
+
+void reportView::fAgent_CQSready(bool sta, const QString &exc_code)
+{
+    blnCQSReplied = true;
+    m_cqsAnswered = true;
+    const auto failure = serverFolderFailures().constFind(exc_code);
+    if (failure != serverFolderFailures().constEnd()) {
+        blnCQSReplied = false;
+        WriteJournal(failure.value());
+    }
+    m_cqsAccepted = sta && blnCQSReplied;
+    if (!m_cqsAccepted && !m_failureReported)
+        reportUploadFailure();
+}
+
+void reportView::fAgent_Paramready(const QString &errcd)
+{
+    // A parameter download changes nothing of the reconciliation.
+    if (errcd == QLatin1String("902") || errcd == QLatin1String("905"))
+        frmLogger::instance().Info(QStringLiteral("Parameter download ended with ") + errcd);
+}
