@@ -5,7 +5,7 @@ target_compile_features(zarn_config INTERFACE cxx_std_20)
 target_compile_options(zarn_config INTERFACE -Wall -Wextra
     # Unity builds include sources into one another, and GCC then takes a
     # test fixture in an anonymous namespace for one leaking out of a header.
-    -Wno-subobject-linkage)
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 if(ZARN_WARNINGS_AS_ERRORS)
     target_compile_options(zarn_config INTERFACE -Werror)
 endif()

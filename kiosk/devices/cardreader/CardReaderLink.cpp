@@ -124,6 +124,12 @@ void CardReaderLink::onReadyRead()
         onByte(quint8(byte));
 }
 
+void CardReaderLink::feed(const QByteArray &bytes)
+{
+    for (const char byte : bytes)
+        onByte(quint8(byte));
+}
+
 void CardReaderLink::onByte(quint8 byte)
 {
     switch (m_hostState) {

@@ -55,6 +55,10 @@ public:
     void SendAck();
     void SendNak();
 
+    // Bytes as if they had come from the reader's port, in order, through the
+    // same reply parsing; for tests and fuzzing, which have no port.
+    void feed(const QByteArray &bytes);
+
     // Ends the link after a reply could not be understood.
     void markDead();
     void stopTimer() { m_timerB.stop(); }

@@ -84,6 +84,9 @@ public:
 
     // For the owner's diagnostics and for tests.
     int cardState() const { return m_cardState; }
+    void setCardState(int state) { m_cardState = state; }
+    // The link, so tests and fuzzing can feed it the reader's bytes.
+    CardReaderLink &link() { return m_link; }
     int cardPosition() const { return m_cardPosition; }
     bool portOpen() const { return m_link.isOpen(); }
     void setTiming(const Timing &timing);

@@ -338,6 +338,18 @@ bool ScannerLink::takeAvailableLines()
     if (!m_device)
         return false;
     m_buffer += m_device->readAll();
+    return takeBufferedLines();
+}
+
+void ScannerLink::feed(const QByteArray &bytes)
+{
+    m_buffer += bytes;
+    if (takeBufferedLines())
+        emit ComMessageAvailable();
+}
+
+bool ScannerLink::takeBufferedLines()
+{
     bool messages = false;
     for (;;) {
         const qsizetype end = m_buffer.indexOf('\n');

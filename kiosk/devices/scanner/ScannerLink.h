@@ -91,6 +91,9 @@ public:
     int baudRate() const { return m_baudRate; }
     int serialPort() const { return m_serialPort; }
     bool isOpen() const;
+    // Bytes as if they had come from the scanner, through the same line
+    // handling as the link's own input; for tests and fuzzing.
+    void feed(const QByteArray &bytes);
 
     // Settings put into the link.
     void setFrontImageName(const QString &name); // 10
@@ -158,6 +161,8 @@ private:
     void readLines();
     // Reads what has come; true when a scanner message was queued.
     bool takeAvailableLines();
+    // Handles the complete lines in the buffer; true when a scanner message was queued.
+    bool takeBufferedLines();
     void handleLine(const QByteArray &line);
     void addError(const QString &text);
     void onDisconnected();

@@ -1,0 +1,77 @@
+// INI files as the kiosk finds them on disk: the reader, and a write into
+// the same file read back. The input is "section\nkey\nvalue\n" followed by
+// the file's content.
+
+#include "ini_component/IniFile.h"
+#include "tests/fuzz/FuzzSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// A name or value that the INI format can hold as it is: one line, no
+// surrounding blanks, nothing the reader takes for a comment, a section, a
+// separator or quotes.
+bool plainText(const QString &text, bool name)
+{
+    if (text.isEmpty() || text != text.trimmed() || text.size() > IniFile::MaxValueLength)
+        return false;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c.category() == QChar::Separator_Line
+            || c.category() == QChar::Separator_Paragraph || (c.isSpace() && c != QLatin1Char(' ')))
+            return false;
+    }
+    const QChar first = text.front();
+    if (first == QLatin1Char('"') || first == QLatin1Char('\'') || first == QLatin1Char(';')
+        || first == QLatin1Char('['))
+        return false;
+    if (name && (text.contains(QLatin1Char('=')) || text.contains(QLatin1Char(']'))))
+        return false;
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzSupport::initApplication();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static QTemporaryDir dir;
+    const QString fileName = dir.path() + QStringLiteral("/fuzz.ini");
+
+    const QByteArray input = FuzzSupport::bytesOf(data, size);
+    QList<QByteArray> parts = input.split('\n');
+    while (parts.size() < 4)
+        parts << QByteArray();
+    const QString section = QString::fromUtf8(parts.at(0));
+    const QString key = QString::fromUtf8(parts.at(1));
+    const QString value = QString::fromUtf8(parts.at(2));
+    const QByteArray content = input.mid(parts.at(0).size() + parts.at(1).size() + parts.at(2).size() + 3);
+
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return 0;
+    file.write(content);
+    file.close();
+
+    IniFile ini;
+    ini.ReadINI(section, key, fileName);
+    const int written = ini.WriteINI(section, key, value, fileName);
+    const QString readBack = ini.ReadINI(section, key, fileName);
+    if (plainText(section, true) && plainText(key, true) && plainText(value, false)
+        && (written != 1 || readBack != value)) {
+        std::fprintf(stderr, "INI round trip failed: wrote %d, read back '%s' for '%s'\n", written,
+                     qPrintable(readBack), qPrintable(value));
+        std::abort();
+    }
+    return 0;
+}

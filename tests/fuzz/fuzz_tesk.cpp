@@ -1,0 +1,100 @@
+// Replies of the card host: the agent's reply handling for every kind of
+// request (the reply layouts, the terminal, date and cut-off checks, the
+// exception codes, the account match, the clock setting and the parameter
+// import), reached through the card host client as a real reply is. The
+// first byte picks the request in flight; the rest holds up to eight replies,
+// one a line, each answering whatever the agent sends next.
+
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/cards/CardInfo.h"
+#include "kiosk/host/frmAgent.h"
+#include "platform/Clock.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "tests/kiosk/host/FakeCorvane.h"
+#include "tests/support/TempSite.h"
+
+namespace {
+
+constexpr int MaxReplies = 8;
+
+void putRequest(frmAgent &agent, int which)
+{
+    switch (which) {
+    case 0: agent.sendCQDC(QStringLiteral("ACQD")); break;
+    case 1: agent.sendCQDC(QStringLiteral("ACQC"), QStringLiteral("4053")); break;
+    case 2: agent.sendCLT(); break;
+    case 3: agent.sendRQT(QStringLiteral("TOTALS")); break;
+    case 4: agent.sendCQS(QString(110, QLatin1Char('0'))); break;
+    case 5: agent.sendAEX(QStringLiteral("2010")); break;
+    case 6: agent.sendOEX(QStringLiteral("2230")); break;
+    case 7: agent.sendRAD(); break;
+    case 8: agent.KeepsendCLT(); break;
+    case 9: agent.sendOEX(QStringLiteral("2037")); break;
+    default: agent.sendOEX(QStringLiteral("2116")); break;
+    }
+}
+
+// The deposit that the deposit requests are built from.
+void setUpDeposit()
+{
+    ClearTrans();
+    tr.lngacctype = 2;
+    tr.straccno = QStringLiteral("123456789012");
+    tr.curttlamt = 123450;
+    tr.intatsn = 7;
+    tr.strrefno = QStringLiteral("REF");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    FuzzSupport::startedSite();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    TempSite &site = FuzzSupport::startedSite();
+    if (size < 1)
+        return 0;
+    static const bool prepared = [&site] {
+        SP.strMachID = QStringLiteral("0001");
+        SP.strBankCode = QStringLiteral("024");
+        SP.intProgramVer = 100;
+        gFlags.HostOnline = true;
+        // The agent's traffic log would grow by megabytes a second; its
+        // writes fail quietly instead.
+        gSettings.LogPath = site.path() + QStringLiteral("no-such-folder/");
+        return true;
+    }();
+    (void)prepared;
+    FuzzSupport::clock().set(QDateTime(QDate(2026, 3, 5), QTime(14, 3, 9)));
+    setUpDeposit();
+
+    QList<QByteArray> replies = FuzzSupport::bytesOf(data + 1, size - 1).split('\n');
+    if (replies.size() > MaxReplies)
+        replies.resize(MaxReplies);
+    FakeCorvaneScript script;
+    script.reply = [&replies](const QString &) {
+        return replies.isEmpty() ? QString() : QString::fromUtf8(replies.takeFirst());
+    };
+
+    frmAgent agent;
+    agent.setTeskLinkFactory(FakeCorvane::factory(&script));
+    agent.init();
+    if (!agent.mTesk())
+        return 0;
+    putRequest(agent, data[0] % 11);
+    while (!replies.isEmpty()) {
+        const qsizetype before = replies.size();
+        agent.Timer1_Timer();
+        agent.mTesk()->tmrTesk_Timer();
+        if (replies.size() == before)
+            break; // nothing more was sent
+    }
+    return 0;
+}
