@@ -1,0 +1,164 @@
+#pragma once
+
+#include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/Journal.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/reports/ReceiptPrinterService.h"
+#include "kiosk/reports/SupervisorHost.h"
+#include "platform/Clock.h"
+#include "tests/support/LogRecorder.h"
+#include "tests/support/RecordingPrompter.h"
+#include "tests/support/TempSite.h"
+
+#include <QFile>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+// The receipt printer as the reports see it: keeps a copy of every printed file.
+class FakeReportPrinter : public ReceiptPrinterService
+{
+public:
+    FakeReportPrinter() { ReceiptPrinterService::setInstance(this); }
+    ~FakeReportPrinter() override { ReceiptPrinterService::setInstance(nullptr); }
+
+    bool usbInUse() const override { return usb; }
+    bool initSerial() override
+    {
+        working = serialStarts;
+        return serialStarts;
+    }
+    bool Working() const override { return working; }
+    void DeviceClose() override
+    {
+        working = false;
+        ++closes;
+    }
+    void FlushQ() override { ++flushes; }
+    bool PrintLog(const QString &fileName) override
+    {
+        QFile file(fileName);
+        printed << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>"));
+        printedPaths << fileName;
+        return printerReady;
+    }
+    void waitForDelivery(int) override { ++deliveryWaits; }
+
+    bool usb = true;
+    bool serialStarts = true;
+    bool printerReady = true;
+    bool working = false;
+    int closes = 0;
+    int flushes = 0;
+    int deliveryWaits = 0;
+    QList<QByteArray> printed;
+    QStringList printedPaths;
+};
+
+// The main window as the supervisor's windows see it.
+class FakeSupervisorHost : public SupervisorHost
+{
+public:
+    bool EngineIsRunning() const override { return engineRunning; }
+    void StopEngine() override
+    {
+        calls << QStringLiteral("StopEngine");
+        engineRunning = false;
+    }
+    void ReStartEngine() override
+    {
+        calls << QStringLiteral("ReStartEngine");
+        engineRunning = true;
+    }
+    void SendTimeout(int state) override { calls << QStringLiteral("SendTimeout %1").arg(state); }
+    bool checkPassCutOff() override
+    {
+        calls << QStringLiteral("checkPassCutOff");
+        ::tr.strbussdate = QStringLiteral("2026-03-05");
+        return true;
+    }
+    frmAgent *agent() override { return agentObject; }
+    void ResetChequeProcess() override { calls << QStringLiteral("ResetChequeProcess"); }
+
+    bool engineRunning = true;
+    frmAgent *agentObject = nullptr;
+    QStringList calls;
+};
+
+// A started site for machine "0001" on 5 March 2026 14:03:09, with a fake
+// clock, the USB printer faked, and a recording prompter.
+class ReportsSite : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(site.isValid()) << site.error().toStdString();
+        Clock::setInstance(&clock);
+        ASSERT_TRUE(site.start());
+        ASSERT_TRUE(gSettings.DBConn);
+        SP.strMachID = QStringLiteral("0001");
+        gSettings.AccountNumberLength = 12;
+        ClearTrans();
+        exec(QStringLiteral("DELETE FROM RECONCILE_DT"));
+    }
+    void TearDown() override
+    {
+        CloseJournal();
+        Clock::setInstance(nullptr);
+    }
+
+    Database &db() { return *gSettings.DBConn; }
+    void exec(const QString &sql, const QVariantList &params = {})
+    {
+        ASSERT_TRUE(db().execute(sql, params)) << sql.toStdString();
+    }
+    QVariant scalar(const QString &sql, const QVariantList &params = {})
+    {
+        const Recordset rs = db().query(sql, params);
+        return rs ? rs.field(0) : QVariant();
+    }
+
+    // A deposit row; dt is the date part of tm.
+    void deposit(int headId, const QString &tm, int transNo, const QString &accNo, int cheques, qint64 cents,
+                 const QString &refNo = QString(), const QString &machId = QStringLiteral("0001"),
+                 const QString &endTm = QString())
+    {
+        exec(QStringLiteral("INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, TM, TRANS_NO, ACC_NO, TTL_CHQ, TTL_AMT, "
+                            "REF_NO, END_TM) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             { machId, headId, tm.left(10), tm, transNo, accNo, cheques, cents, refNo,
+               endTm.isEmpty() ? QVariant(QString()) : QVariant(endTm) });
+    }
+    // An event; headId 0 for one outside a deposit.
+    void event(const QString &logTm, const QString &code, int headId = 0, const QString &dt = QString(),
+               const QString &text = QString(), const QString &machId = QStringLiteral("0001"))
+    {
+        exec(QStringLiteral("INSERT INTO EVENT_LOG (LOG_DT, LOG_TM, MACH_ID, HEAD_ID, DT, SEVE_LEVEL, EXCEP_CODE, "
+                            "ACC_NO, CHQ_ID, EVENT) VALUES (?, ?, ?, ?, ?, ?, ?, '', '', ?)"),
+             { logTm.left(10), logTm, machId, headId, dt.isEmpty() ? QVariant() : QVariant(dt),
+               headId ? QStringLiteral("T") : QStringLiteral("I"), code, text });
+    }
+    void reconciled(const QString &concileTm, const QString &machId = QStringLiteral("0001"))
+    {
+        exec(QStringLiteral("INSERT INTO RECONCILE_DT VALUES (?, ?, ?, 'N')"), { machId, concileTm, concileTm });
+    }
+
+    QByteArray journal() const
+    {
+        QFile file(CurrentJournalPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    FakeClock clock { QDateTime(QDate(2026, 3, 5), QTime(14, 3, 9)) };
+    TempSite site;
+    RecordingPrompter prompter;
+    LogRecorder log;
+};
