@@ -147,6 +147,8 @@ CREATE INDEX EVENT_LOG_TM      ON EVENT_LOG (MACH_ID, LOG_TM);
 CREATE INDEX EVENT_LOG_DT      ON EVENT_LOG (LOG_DT);
 CREATE INDEX EVENT_LOG_DEPOSIT ON EVENT_LOG (MACH_ID, HEAD_ID, DT);
 CREATE INDEX EVENT_LOG_CODE    ON EVENT_LOG (EXCEP_CODE, LOG_TM);
+-- The reports count the codes of a period's deposits from the index alone.
+CREATE INDEX EVENT_LOG_DEPOSIT_CODE ON EVENT_LOG (MACH_ID, HEAD_ID, DT, EXCEP_CODE);
 
 -- ---------------------------------------------------------------------------
 -- Exception and host reject codes with their descriptions; read only.

@@ -50,11 +50,39 @@ QString DatabaseDateTime(const QDateTime &when)
     return when.toString(DatabaseDateTimeFormat);
 }
 
+namespace {
+
+// The number of count digits at position; -1 when one of them is not a digit.
+int digitsAt(const QString &text, int position, int count)
+{
+    int value = 0;
+    for (int i = position; i < position + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+} // namespace
+
 QDateTime ParseDatabaseDateTime(const QVariant &value)
 {
+    // Reports read hundreds of thousands of these: parsed by hand, as the
+    // format parser of QDateTime is many times slower.
     const QString text = value.toString().trimmed();
-    QDateTime when = QDateTime::fromString(text, DatabaseDateTimeFormat);
-    if (!when.isValid())
-        when = QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-    return when;
+    if (text.size() != 10 && text.size() != 19)
+        return QDateTime();
+    if (text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+        return QDateTime();
+    const QDate date(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
+    if (text.size() == 10)
+        return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+    if (text.at(10) != QLatin1Char(' ') || text.at(13) != QLatin1Char(':') || text.at(16) != QLatin1Char(':'))
+        return QDateTime();
+    const QTime time(digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2));
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time);
 }

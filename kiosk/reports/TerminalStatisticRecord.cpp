@@ -91,7 +91,9 @@ std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &con
     try {
         const QVariantList machineAndPeriod = QVariantList { machId } + period.bounds();
 
-        // The events of the period's deposits, one pass.
+        // The events of the period's deposits, one pass. Every code counted
+        // here sorts between '2010' and '4' as text; the range keeps the
+        // deposits' other events out of the sums.
         const Recordset depositEvents = statisticQuery(
             conn,
             QStringLiteral(
@@ -102,7 +104,8 @@ std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &con
                 "COALESCE(SUM(e.EXCEP_CODE IN ('2130', '2131', '2132', '2141', '2268', '2269', '2270', '2272', "
                 "'2273')), 0) "
                 "FROM TRANS_HEAD h JOIN EVENT_LOG e ON e.MACH_ID = h.MACH_ID AND e.HEAD_ID = h.HEAD_ID "
-                "AND e.DT = h.DT WHERE h.MACH_ID = ? AND h.TM BETWEEN ? AND ?"),
+                "AND e.DT = h.DT WHERE h.MACH_ID = ? AND h.TM BETWEEN ? AND ? "
+                "AND e.EXCEP_CODE >= '2010' AND e.EXCEP_CODE < '4'"),
             machineAndPeriod);
         s.cancellations = depositEvents.field(0).toLongLong();
         s.hostRejections = depositEvents.field(1).toLongLong();

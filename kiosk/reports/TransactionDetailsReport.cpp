@@ -32,7 +32,7 @@ ReportText TransactionDetailsReport::build(Database &conn, const QString &machId
     int pageCounter = 0;
     for (const QVariantList &row : rs.rows()) {
         const QString accNo = row.at(4).toString();
-        const QDate dt = QDate::fromString(row.at(1).toString().left(10), QStringLiteral("yyyy-MM-dd"));
+        const QDate dt = ParseDatabaseDateTime(row.at(1).toString().left(10)).date();
         content += QStringLiteral("Transaction") + tab + MakeTransRef(row.at(0).toString(), dt, row.at(2).toInt())
             + ReportCrLf;
         content += QStringLiteral("Time       ") + tab + FormatReportDateTime(ParseDatabaseDateTime(row.at(3)))

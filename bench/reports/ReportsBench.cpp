@@ -1,0 +1,230 @@
+// Three years of a busy kiosk: about 330,000 deposits, a million cheques and
+// two million events. Each report over one day must build in well under a
+// second, and over the whole history in a few seconds.
+//
+// The database is generated once into /tmp and reused by later runs.
+
+#include "kiosk/foundation/Database.h"
+#include "kiosk/reports/MachineTotalsReport.h"
+#include "kiosk/reports/ReconcileTotalsReport.h"
+#include "kiosk/reports/ReportPeriod.h"
+#include "kiosk/reports/TerminalStatisticRecord.h"
+#include "kiosk/reports/TransactionDetailsReport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const QString MachineId = QStringLiteral("0001");
+constexpr int Days = 3 * 365;
+constexpr int DepositsPerDay = 301; // 329,595 deposits
+const QDate FirstDay(2023, 1, 2);
+// Bump when the generated content changes, so an old cache is not reused.
+const QString CacheFile = QStringLiteral("/tmp/zarn-reports-bench-v2.db");
+
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const char *sql) { sqlite3_prepare_v2(db, sql, -1, &m_statement, nullptr); }
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement &text(int index, const QByteArray &value)
+    {
+        sqlite3_bind_text(m_statement, index, value.constData(), int(value.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement &number(int index, qint64 value)
+    {
+        sqlite3_bind_int64(m_statement, index, value);
+        return *this;
+    }
+    bool run()
+    {
+        const int rc = sqlite3_step(m_statement);
+        sqlite3_reset(m_statement);
+        return rc == SQLITE_DONE;
+    }
+
+private:
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+QByteArray stamp(const QDateTime &when)
+{
+    return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1();
+}
+
+bool generate(const QString &fileName)
+{
+    QFile::remove(fileName);
+    QString error;
+    if (!Database::createFromSchema(fileName, &error)) {
+        std::fprintf(stderr, "schema: %s\n", qPrintable(error));
+        return false;
+    }
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(QFile::encodeName(fileName).constData(), &db) != SQLITE_OK)
+        return false;
+    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> guard(db, &sqlite3_close);
+    sqlite3_exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; BEGIN", nullptr, nullptr, nullptr);
+    {
+        Statement head(db, "INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, TM, TRANS_NO, ACC_NO, TTL_CHQ, TTL_AMT, "
+                           "REF_NO, FST_ACCEPT, FST_ATTEMPT, END_TM, JOX_SENT) "
+                           "VALUES ('0001', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)");
+        Statement cheque(db, "INSERT INTO TRANS_DET (MACH_ID, TRANS_NO, DT, SEQ_NO, MICR, FRONT, REAR) "
+                             "VALUES ('0001', ?, ?, ?, ?, ?, ?)");
+        Statement event(db, "INSERT INTO EVENT_LOG (LOG_DT, LOG_TM, MACH_ID, HEAD_ID, DT, SEVE_LEVEL, EXCEP_CODE, "
+                            "ACC_NO, EVENT) VALUES (?, ?, '0001', ?, ?, ?, ?, ?, ?)");
+        QRandomGenerator random(18);
+        static const char *const depositCodes[] = { "1", "16", "990", "999", "2010", "3074", "2156", "2132", "13" };
+        static const char *const machineCodes[] = { "2002", "2127", "2024", "2041", "2249", "2263", "2267", "2136" };
+        for (int day = 0; day < Days; ++day) {
+            const QDate date = FirstDay.addDays(day);
+            const QByteArray dt = date.toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+            const QDateTime opening(date, QTime(8, 0));
+            int transNo = 0;
+            for (int headId = 1; headId <= DepositsPerDay; ++headId) {
+                const QDateTime tm = opening.addSecs(headId * 143);
+                const bool numbered = random.bounded(20) != 0;
+                const int cheques = numbered ? 1 + int(random.bounded(5)) : 0;
+                if (numbered)
+                    ++transNo;
+                const QByteArray accNo = random.bounded(4) == 0 ? QByteArray("4123456789012345")
+                                                               : QByteArray::number(100000000000LL + headId);
+                head.number(1, headId)
+                    .text(2, dt)
+                    .text(3, stamp(tm))
+                    .number(4, numbered ? transNo : 0)
+                    .text(5, accNo)
+                    .number(6, cheques)
+                    .number(7, qint64(random.bounded(100000, 50000000)))
+                    .text(8, random.bounded(3) == 0 ? QByteArray() : QByteArray("REF") + QByteArray::number(headId))
+                    .number(9, cheques)
+                    .number(10, cheques + (random.bounded(10) == 0 ? 1 : 0))
+                    .text(11, stamp(tm.addSecs(40 + random.bounded(200))));
+                if (!head.run())
+                    return false;
+                for (int c = 1; c <= cheques; ++c) {
+                    const QByteArray seq = QByteArray::number(headId * 10 + c);
+                    cheque.number(1, transNo)
+                        .text(2, dt)
+                        .number(3, headId * 10 + c)
+                        .text(4, random.bounded(50) == 0 ? QByteArray("0241?3456789") : QByteArray("024123456789"))
+                        .text(5, dt + "/F" + seq + ".jpg")
+                        .text(6, dt + "/R" + seq + ".jpg");
+                    if (!cheque.run())
+                        return false;
+                }
+                // Five events of the deposit and one of the machine.
+                for (int e = 0; e < 6; ++e) {
+                    const bool ofDeposit = e < 5;
+                    const char *code = ofDeposit ? depositCodes[e < 4 ? e : random.bounded(9)]
+                                                 : machineCodes[random.bounded(8)];
+                    const QByteArray logTm = stamp(tm.addSecs(e * 7));
+                    event.text(1, dt)
+                        .text(2, logTm)
+                        .number(3, ofDeposit ? headId : 0)
+                        .text(4, ofDeposit ? dt : QByteArray())
+                        .text(5, ofDeposit ? "T" : "I")
+                        .text(6, code)
+                        .text(7, ofDeposit ? accNo : QByteArray())
+                        .text(8, qstrcmp(code, "13") == 0 ? QByteArray("CHEQUE RETAINED = 1") : QByteArray());
+                    if (!event.run())
+                        return false;
+                }
+            }
+        }
+    }
+    if (sqlite3_exec(db, "COMMIT; ANALYZE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    return true;
+}
+
+Database &historyDatabase()
+{
+    static Database db;
+    if (!db.isOpen()) {
+        if (!QFile::exists(CacheFile) && !generate(CacheFile))
+            QFile::remove(CacheFile);
+        db.open(CacheFile);
+    }
+    return db;
+}
+
+ReportPeriod periodOf(bool wholeHistory)
+{
+    const QDate lastDay = FirstDay.addDays(Days - 1);
+    ReportPeriod period;
+    period.start = wholeHistory ? QDateTime(QDate(2000, 1, 1), QTime(0, 0)) : QDateTime(lastDay, QTime(0, 0));
+    period.cutOff = period.start;
+    period.end = QDateTime(lastDay, QTime(23, 59, 59));
+    return period;
+}
+
+template<typename Build>
+void runReport(benchmark::State &state, Build build)
+{
+    Database &db = historyDatabase();
+    if (!db.isOpen()) {
+        state.SkipWithError("the history database could not be made");
+        return;
+    }
+    const ReportPeriod period = periodOf(state.range(0) != 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(build(db, period));
+}
+
+void BM_MachineTotals(benchmark::State &state)
+{
+    runReport(state, [](Database &db, const ReportPeriod &period) {
+        return MachineTotalsReport::build(db, MachineId, period).content.size();
+    });
+}
+
+void BM_TransactionDetails(benchmark::State &state)
+{
+    runReport(state, [](Database &db, const ReportPeriod &period) {
+        return TransactionDetailsReport::build(db, MachineId, 12, period).content.size();
+    });
+}
+
+void BM_ReconcileTotals(benchmark::State &state)
+{
+    runReport(state, [](Database &db, const ReportPeriod &period) {
+        ReconcileTotals totals;
+        return ReconcileTotalsReport::build(db, MachineId, 12, period, period.end, totals).content.size();
+    });
+}
+
+void BM_TerminalStatistics(benchmark::State &state)
+{
+    runReport(state, [](Database &db, const ReportPeriod &period) {
+        const auto statistics = TerminalStatisticRecord::collect(db, MachineId, period.end.date(), period);
+        return statistics ? TerminalStatisticRecord::compose(*statistics).size() : 0;
+    });
+}
+
+// Argument 0: the last day; 1: the whole history.
+BENCHMARK(BM_MachineTotals)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransactionDetails)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReconcileTotals)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerminalStatistics)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
