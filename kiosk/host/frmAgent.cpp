@@ -9,6 +9,10 @@
 #include "kiosk/host/TeskJox.h"
 #include "kiosk/host/TeskLogMask.h"
 #include "kiosk/host/TeskMessageBuilders.h"
+#include "platform/Clock.h"
+#include "platform/WaitUntil.h"
+
+#include <limits>
 
 #include <syslog.h>
 
@@ -30,6 +34,7 @@ frmAgent::frmAgent(QObject *parent) : QObject(parent)
     m_timer1.setSingleShot(false);
     connect(&m_timer1, &QTimer::timeout, this, &frmAgent::Timer1_Timer);
     m_timer2.setSingleShot(false);
+    connect(&m_timer2, &QTimer::timeout, this, &frmAgent::Timer2_Timer);
     HostExceptionSink::setInstance(this);
 }
 
@@ -41,6 +46,8 @@ frmAgent::~frmAgent()
     m_timer2.stop();
     if (m_tesk)
         m_tesk->Terminate();
+    if (m_jox)
+        m_jox->Class_Terminate();
 }
 
 // ---------------------------------------------------------------------------
@@ -67,11 +74,19 @@ void frmAgent::init()
         releaseTesk();
         m_tesk = std::make_unique<clsTesk>(gAgentSettings.Tesk, m_teskLinkFactory, m_timings.clientTickMs);
         connect(m_tesk.get(), &clsTesk::TeskMessageReady, this, &frmAgent::mTesk_TeskMessageReady);
-        // The Jox client is created here too, replacing the previous one.
+        releaseJox();
+        m_jox = std::make_unique<clsJox>(gAgentSettings.Jox, m_joxLinkFactory, m_joxTimings.clientTickMs);
+        connect(m_jox.get(), &clsJox::JoxMessageReady, this, &frmAgent::mJox_JoxMessageReady);
+        connect(m_jox.get(), &clsJox::JoxShutdownRequested, this, &frmAgent::JoxShutdown);
 
         TeskFailed = false;
         JoxFailed = false;
         gAgentSettings.Limits = AgentSettings::readUploadLimits();
+        JoxUploadControl::Limits limits;
+        limits.wait4Send = gAgentSettings.Limits.JOX_WAIT4SEND;
+        limits.uploadFailLimit = gAgentSettings.Limits.JOX_UPLFAIL_LMT;
+        limits.uploadFailChequeLimit = gAgentSettings.Limits.JOX_UPFAIL_CLMT;
+        m_upload.setLimits(limits);
         FailedCheques = 0;
         FailedDeposits = 0;
         UploadsFailing = false;
@@ -94,17 +109,29 @@ void frmAgent::Reconnect()
     if (m_tesk)
         m_tesk->setMivResponse(QStringLiteral("HTSS"));
     TeskFailed = false;
-    // The Jox client is told "HTSS" here too.
+    if (m_jox)
+        m_jox->setMivResponse(QStringLiteral("HTSS"));
     JoxFailed = false;
     UploadsRefused = false;
 }
 
 void frmAgent::DeviceClose()
 {
-    // Offline, the uploader is asked to stop and waited for here.
+    if (m_jox && !gFlags.HostOnline) {
+        // Offline, the uploader is asked to stop and waited for, at most for
+        // the stop time-out, even when another answer stops Timer2 meanwhile.
+        stophalt();
+        const qint64 limitMs = 2LL * m_joxTimings.timeoutPeriodMs;
+        const QDateTime deadline = Clock::instance().now().addMSecs(limitMs);
+        waitUntil([this, &deadline] { return UploaderHalted || Clock::instance().now() >= deadline; },
+                  int(qMin<qint64>(limitMs, std::numeric_limits<int>::max())));
+        if (!UploaderHalted)
+            frmLogger::instance().Warn(QStringLiteral("DeviceClose: the uploader did not confirm its stop."));
+    }
     StopTimer1();
-    m_timer2.stop();
+    StopTimer2();
     releaseTesk();
+    releaseJox();
 }
 
 bool frmAgent::IsAgentOK() const
@@ -121,9 +148,13 @@ void frmAgent::releaseTesk()
     m_tesk.release()->deleteLater();
 }
 
-void frmAgent::setJoxCanWork(bool flag)
+void frmAgent::releaseJox()
 {
-    SaveCanWork(flag);
+    if (!m_jox)
+        return;
+    m_jox->disconnect(this);
+    m_jox->Class_Terminate();
+    m_jox.release()->deleteLater();
 }
 
 // ---------------------------------------------------------------------------

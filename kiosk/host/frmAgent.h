@@ -3,7 +3,10 @@
 #include "kiosk/foundation/HostExceptionSink.h"
 #include "kiosk/host/AgentSettings.h"
 #include "kiosk/host/TeskQueue.h"
+#include "kiosk/host/clsJox.h"
 #include "kiosk/host/clsTesk.h"
+#include "kiosk/host/queue/JoxUploadAgent.h"
+#include "kiosk/host/queue/JoxUploadControl.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -16,9 +19,12 @@
 // request with one of its events (none for the link-recovery messages). The
 // Jox side (its client, requests, Timer2 and reply handler) lives on the same
 // object. It installs itself as the event log's host exception sink.
-class frmAgent : public QObject, public HostExceptionSink
+class frmAgent : public QObject, public HostExceptionSink, public JoxUploadAgent
 {
     Q_OBJECT
+
+    // Declared first: the agent's failure counters below refer to it.
+    JoxUploadControl m_upload { this };
 
 public:
     // Timer intervals of the card host side, in ms; tests shorten them.
@@ -37,17 +43,29 @@ public:
     static inline const QString StateInternalQ = QStringLiteral("INTERNALQ");
     static inline const QString StateCqcTimeMode = QStringLiteral("CQCTIMEMODE");
 
+    // Timer intervals of the image host side, in ms; tests shorten them.
+    struct JoxTimings
+    {
+        int timeoutPeriodMs = 60000; // one period of the Jox time-out (Timer2)
+        int clientTickMs = 500;      // the client's tick
+    };
+
     explicit frmAgent(QObject *parent = nullptr);
     ~frmAgent() override;
 
     void setTeskTimings(const TeskTimings &timings) { m_timings = timings; }
     // How the card host client makes its link (default: Corvane by class id).
     void setTeskLinkFactory(clsTesk::LinkFactory factory) { m_teskLinkFactory = std::move(factory); }
+    void setJoxTimings(const JoxTimings &timings) { m_joxTimings = timings; }
+    // How the image host client makes its link (default: Duskel by class id).
+    void setJoxLinkFactory(clsJox::LinkFactory factory) { m_joxLinkFactory = std::move(factory); }
 
     // Life cycle and host status.
     void init();
     void Reconnect();
     void DeviceClose();
+    // Stops the uploader once the queued uploads are done.
+    void Halt();
     bool IsAgentOK() const;
     bool TeskisOK() const { return !TeskFailed; }
     bool JoxisOK() const { return !JoxFailed; }
@@ -62,6 +80,27 @@ public:
     void sendRQT(const QString &text);
     void KeepsendCLT();
     void ResendCQC();
+
+    // Image host requests: the three parameter files of the start-up chain
+    // and the link check before a deposit. The answers come back as
+    // Paramready and LinkTest.
+    void GetConfigFile(const QDate &cleardate = QDate());
+    void GetBankFile();
+    void GetTransFile();
+    void CheckJoxAvail();
+
+    // The uploader hand-over (see JoxUploadControl).
+    bool JoxShutdown(const QString &cmd);
+    bool JoxStartup();
+    void TotalChequeProcess(int noOfCheque);
+    void ResetChequeProcess();
+    void JoxUploadAlive(int first, int second, bool &alive);
+    JoxUploadControl &uploadControl() { return m_upload; }
+
+    // The Jox time-out's tick and the client's answer; run by their timer
+    // and signal, and directly by tests.
+    void Timer2_Timer();
+    void mJox_JoxMessageReady(const QString &MsgStr);
 
     // The pump's tick and the client's reply; run by their timer and signal,
     // and directly by tests.
@@ -79,6 +118,8 @@ public:
     QDateTime lastReplyTime() const { return m_lastReplyTime; }
     const QTimer &timer1() const { return m_timer1; }
     clsTesk *mTesk() const { return m_tesk.get(); }
+    clsJox *mJox() const { return m_jox.get(); }
+    const QTimer &timer2() const { return m_timer2; }
 
     // Card host side: the last deposit reply that failed a check.
     QString CQDCRejStr;
@@ -93,11 +134,20 @@ public:
     bool UploaderHalted = false;
     bool UploadsRefused = false;
     bool UploadFailed = false;
-    bool UploadsFailing = false;
-    int FailedCheques = 0;
-    int FailedDeposits = 0;
+    // The failure counters live with the uploader hand-over, which counts
+    // the deposits closed while uploads fail.
+    bool &UploadsFailing = m_upload.UploadsFailing;
+    int &FailedCheques = m_upload.FailedCheques;
+    int &FailedDeposits = m_upload.FailedDeposits;
     int Timer2Count = 0;
     int iJoxUploadcheq = 0;
+
+    // What the uploader hand-over changes in the agent.
+    void markJoxFailed() override { JoxFailed = true; }
+    void armJoxFailureWait() override;
+    void setJoxState(int state) override { JoxState = state; }
+    void setJoxClientCanWork(bool canWork) override;
+    void setUploaderHalted(bool halted) override { UploaderHalted = halted; }
 
 signals:
     // Card host answers: sta is true for an accepted reply that passed the
@@ -147,10 +197,31 @@ private:
     void updateCutoff(const QString &cutoff, const QString &flag);
     // The parameter download is put aside for after the link recovery.
     void parkParameterDownload();
-    // Tells the uploader whether it may work.
-    void setJoxCanWork(bool flag);
     // Lets go of the card host client; it may be the one whose tick is running.
     void releaseTesk();
+
+    // Image host side.
+    void stophalt();
+    void CheckLinkTest(bool sendFile, bool &ok);
+    void StartTimer2(int ms, int count);
+    void StopTimer2();
+    // Hands a command to the client after the request's time-out and state.
+    void requestJox(const QString &command, int state, const QString &logText);
+    // The answer when no client exists: the request's failure, delivered
+    // from the event loop like a client's answer.
+    void answerWithoutClient(const QString &command);
+    void processImageTrx(const QString &MsgStr, int &cheques);
+    // The parameter file answers.
+    void handleParameterFileReply(const QString &code);
+    // Whether the uploader still has work; a queue that cannot be read counts as busy.
+    bool queueHoldsWork() const;
+    void releaseJox();
+
+    JoxTimings m_joxTimings;
+    clsJox::LinkFactory m_joxLinkFactory;
+    std::unique_ptr<clsJox> m_jox;
+    // The sorter-group file this agent last asked for: the only dated file it imports.
+    QString m_sorterGroupFile;
 
     TeskTimings m_timings;
     clsTesk::LinkFactory m_teskLinkFactory;

@@ -377,7 +377,7 @@ bool frmAgent::handleRecoveryReply(const QString &reply)
     updateCutoff(record.CutOff, record.PassCutOff);
     sendOEX2011();
     TeskFailed = false;
-    setJoxCanWork(true);
+    setJoxClientCanWork(true);
     return true;
 }
 

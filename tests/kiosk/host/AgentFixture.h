@@ -26,6 +26,12 @@ protected:
         };
         agent = std::make_unique<frmAgent>();
         agent->setTeskLinkFactory(FakeCorvane::factory(&script));
+        // The image host side stays quiet: its client never ticks by itself
+        // and a close waits only a moment for the uploader.
+        frmAgent::JoxTimings quietJox;
+        quietJox.timeoutPeriodMs = 50;
+        quietJox.clientTickMs = 3600000;
+        agent->setJoxTimings(quietJox);
         record();
         agent->init();
         ASSERT_TRUE(agent->mTesk());
