@@ -93,6 +93,7 @@ void frmMain::PANELTIMEOUT()
         const QString label = frmBScreen::FlashLName(state);
         if (!label.isEmpty())
             screen.FlashStart->TGotoLabel(QStringLiteral("/"), label);
+        ChequeStageState(state);
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("PANELTIMEOUT"));
     }

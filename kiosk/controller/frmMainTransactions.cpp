@@ -27,11 +27,6 @@ void frmMain::ReenteramtOptionState()
     trace(QStringLiteral("ReenteramtOptionState"));
 }
 
-void frmMain::ContinueTransaction()
-{
-    trace(QStringLiteral("ContinueTransaction"));
-}
-
 void frmMain::NextTransaction(bool)
 {
     trace(QStringLiteral("NextTransaction"));
@@ -42,22 +37,47 @@ void frmMain::NextBussDateOption(bool)
     trace(QStringLiteral("NextBussDateOption"));
 }
 
-void frmMain::CancelTransaction()
-{
-    trace(QStringLiteral("CancelTransaction"));
-}
-
-void frmMain::ExitTransaction()
-{
-    trace(QStringLiteral("ExitTransaction"));
-}
-
-void frmMain::SafeOutOfOrder(bool)
-{
-    trace(QStringLiteral("SafeOutOfOrder"));
-}
-
 void frmMain::PrnCASwImage(bool, int)
 {
     trace(QStringLiteral("PrnCASwImage"));
+}
+
+// What a cleared transaction resets; until the transaction start is in
+// place only the cheque stage is reset.
+void frmMain::ClearTransaction()
+{
+    trace(QStringLiteral("ClearTransaction"));
+    ClearChequeCounters();
+}
+
+bool frmMain::IsMachineOK()
+{
+    trace(QStringLiteral("IsMachineOK"));
+    return true;
+}
+
+bool frmMain::KelvCutoffHandling()
+{
+    trace(QStringLiteral("KelvCutoffHandling"));
+    return true;
+}
+
+void frmMain::StartImageTimer(int)
+{
+    trace(QStringLiteral("StartImageTimer"));
+}
+
+void frmMain::StopImageTimer()
+{
+    trace(QStringLiteral("StopImageTimer"));
+}
+
+void frmMain::StopDeviceReplyTimer()
+{
+    trace(QStringLiteral("StopDeviceReplyTimer"));
+}
+
+void frmMain::EnableKeepAlive()
+{
+    trace(QStringLiteral("EnableKeepAlive"));
 }

@@ -46,6 +46,10 @@ public:
                 + QString::number(langScn);
     }
 
+    // The screen's commands and the state driver are tested apart from what
+    // the cheque stage's states do on entry.
+    bool ChequeStageState(qint32) override { return false; }
+
 protected:
     void PANELTIMEOUT() override
     {
