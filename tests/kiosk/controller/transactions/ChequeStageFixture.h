@@ -1,0 +1,199 @@
+#pragma once
+
+#include "kiosk/controller/frmBScreen.h"
+#include "kiosk/controller/frmMain.h"
+#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/devices/serialprinter/frmUserPrinter.h"
+#include "kiosk/foundation/ChequeDocs.h"
+#include "kiosk/foundation/Counters.h"
+#include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/Journal.h"
+#include "kiosk/foundation/NamedValues.h"
+#include "kiosk/foundation/PocketBookkeeping.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "kiosk/host/TeskCodes.h"
+#include "kiosk/host/batch/MultiTiff.h"
+#include "kiosk/host/frmAgent.h"
+#include "platform/Clock.h"
+#include "sim/customer/ScriptedCustomer.h"
+#include "tests/support/TempSite.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <iostream>
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+// The main window with the procedures of the other shares recorded, and
+// every state it enters listed.
+class ChequeStageMain : public frmMain
+{
+public:
+    QStringList calls;
+    QList<qint32> entered;
+    bool machineOk = true;
+
+    void ReenteramtOptionState() override { calls << QStringLiteral("ReenteramtOptionState"); }
+    bool IsMachineOK() override
+    {
+        calls << QStringLiteral("IsMachineOK");
+        return machineOk;
+    }
+    bool KelvCutoffHandling() override { return true; }
+    void StartImageTimer(int ms) override { calls << QStringLiteral("StartImageTimer ") + QString::number(ms); }
+    void StopImageTimer() override { calls << QStringLiteral("StopImageTimer"); }
+    void StopDeviceReplyTimer() override { }
+    void EnableKeepAlive() override { calls << QStringLiteral("EnableKeepAlive"); }
+    void ClearTransaction() override
+    {
+        calls << QStringLiteral("ClearTransaction");
+        ClearChequeCounters();
+    }
+
+protected:
+    void PANELTIMEOUT() override
+    {
+        entered << NextState;
+        frmMain::PANELTIMEOUT();
+    }
+};
+
+// A started site on 12 August 2010, machine "07" with an open deposit, the
+// serial receipt printer working, a host agent that only queues, and the
+// journal and log watched.
+class ChequeStageFixture : public ::testing::Test
+{
+protected:
+    static inline const QString BussDate = QStringLiteral("2010-08-12");
+    static inline const QString DayFolder = QStringLiteral("12Aug10");
+
+    void SetUp() override
+    {
+        Clock::setInstance(&clock);
+        ASSERT_TRUE(site.isValid() && site.start()) << site.error().toStdString();
+        SP.strMachID = QStringLiteral("07");
+        // The banks the test cheques are drawn on.
+        ASSERT_TRUE(gSettings.DBConn->execute(
+            QStringLiteral("INSERT INTO BANK_BRANCH (BANK_NO, BRANCH_NO) VALUES ('024', '001'), ('040', '001')")));
+        SP.blnHKICLEndorse = false;
+        SP.blnBankEndorse = false;
+        gFlags = ProgramFlags {};
+        gFlags.UsbPrinterInUse = 0;
+        gFlags.BussDateFolder = site.path() + QStringLiteral("BussDate/");
+        QDir().mkpath(gFlags.BussDateFolder);
+        frmUserPrinter::instance().FlushQ();
+        frmUserPrinter::instance().setWorking(true);
+        frmScanner::instance().ImagesPath = DayFolder;
+        QDir().mkpath(gSettings.ChqImgPath + DayFolder);
+        MultiTiff::instance().ResetImageRecords();
+        ASSERT_TRUE(InitSeqNo(QStringLiteral("12"), 100000, 199990, 100000));
+        TimerSeconds = SystemTimerSeconds {};
+        for (const char *code : { "100B", "100E", "100I", "100K", "200C" })
+            TimerSeconds.set(QLatin1String(code), 20);
+
+        main = std::make_unique<ChequeStageMain>();
+        main->mAgent = &agent;
+        frmBScreen::instance().setMovie(new ScriptedCustomer(CustomerScenario {}));
+        QObject::connect(&frmLogger::instance(), &frmLogger::NotifyEvent, &logWatcher,
+                         [this](const QString &line) { logLines << line; });
+        startDeposit();
+        ASSERT_TRUE(OpenJournal());
+        journalStart = QFile(CurrentJournalPath()).size();
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure())
+            for (const QString &line : logLines)
+                std::cerr << line.toStdString() << '\n';
+        frmBScreen::releaseInstance();
+        main.reset();
+        CloseJournal();
+        Clock::setInstance(nullptr);
+    }
+
+    // A deposit of THB 1,234.56 to account 1234567890 opened at 10:00:00.
+    void startDeposit()
+    {
+        ClearTrans();
+        ClearTransResult();
+        ResetChequeDocs();
+        tr.strmachid = SP.strMachID;
+        tr.strdt = BussDate;
+        tr.strtm = BussDate + QStringLiteral(" 10:00:00");
+        tr.strbussdate = BussDate;
+        tr.intheadid = GetNextHeadId(tr.strmachid, tr.strdt).value_or(1);
+        tr.straccno = QStringLiteral("1234567890");
+        tr.lngacctype = 1;
+        tr.curttlamt = 123456;
+        tr.strrefno = QStringLiteral("REF1");
+        tr.strtranstype = QStringLiteral("D");
+        ASSERT_TRUE(InsertTransHead(tr));
+    }
+
+    // What the journal got since the test began.
+    QString journalSince() const
+    {
+        QFile file(CurrentJournalPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        file.seek(journalStart);
+        return QString::fromUtf8(file.readAll());
+    }
+
+    // The completions queued for the card host, by their code.
+    QStringList completionsSent() const { return completionsSent(agent); }
+    static QStringList completionsSent(const frmAgent &from)
+    {
+        QStringList codes;
+        for (const QueueEntry &entry : from.sendQueue().entries())
+            if (entry.code == QueueCQC)
+                codes << entry.text.mid(23, 4);
+        return codes;
+    }
+
+    QVariantList headRow(const QString &columns) const
+    {
+        Recordset rows = gSettings.DBConn->query(QStringLiteral("SELECT ") + columns
+                                                     + QStringLiteral(" FROM TRANS_HEAD WHERE MACH_ID = ? "
+                                                                      "AND HEAD_ID = ? AND DT = ?"),
+                                                 { tr.strmachid, tr.intheadid, tr.strdt });
+        return rows.hasRows() ? rows.rows().first() : QVariantList();
+    }
+
+    QStringList eventCodes() const
+    {
+        QStringList codes;
+        Recordset rows = gSettings.DBConn->query(QStringLiteral("SELECT EXCEP_CODE FROM EVENT_LOG ORDER BY rowid"));
+        for (; rows.hasRows() && !rows.atEnd(); rows.MoveNext())
+            codes << rows.field(0).toString();
+        return codes;
+    }
+
+    bool logged(const QString &text) const
+    {
+        for (const QString &line : logLines)
+            if (line.contains(text))
+                return true;
+        return false;
+    }
+
+    FakeClock clock { QDateTime(QDate(2010, 8, 12), QTime(10, 5, 0)) };
+    TempSite site;
+    frmAgent agent;
+    std::unique_ptr<ChequeStageMain> main;
+    QObject logWatcher;
+    QStringList logLines;
+    qint64 journalStart = 0;
+};

@@ -1,0 +1,125 @@
+// What the cheque, closing and fault states do on entry.
+
+#include "tests/kiosk/controller/transactions/ChequeStageFixture.h"
+
+class ChequeStatesTest : public ChequeStageFixture
+{
+protected:
+    qint32 armed() const { return main->Timer1->isActive() ? main->NextState : -1; }
+};
+
+TEST_F(ChequeStatesTest, StatesArmTheirTimeouts)
+{
+    struct Case
+    {
+        qint32 state;
+        qint32 armed;
+        qint16 seconds;
+    };
+    TimerSeconds.set(QStringLiteral("100B"), 11);
+    TimerSeconds.set(QStringLiteral("100I"), 13);
+    for (const Case c : { Case { 29, 1014, 11 }, Case { 30, 1014, 20 }, Case { 69, 1014, 20 }, Case { 59, 1015, 13 },
+                          Case { 63, 1006, 13 }, Case { 65, 1012, 13 }, Case { 32, 1006, 13 }, Case { 36, 1018, 20 },
+                          Case { 37, 1001, 20 }, Case { 70, 1020, 25 }, Case { 84, 1009, 20 }, Case { 51, 53, 20 },
+                          Case { 1005, 32, 1 }, Case { 1020, 38, 1 }, Case { 25, -1, 0 } }) {
+        main->SendTimeout(1);
+        main->Timer1->stop();
+        main->SendTimeout(c.state);
+        EXPECT_EQ(armed(), c.armed) << c.state;
+        if (c.armed >= 0) {
+            EXPECT_EQ(main->timeoutCount(), c.seconds) << c.state;
+        }
+    }
+}
+
+TEST_F(ChequeStatesTest, RetryNotTakenByItsCause)
+{
+    struct Case
+    {
+        const char *name;
+        qint32 from;
+        bool retryExceeded;
+        qint16 accepted;
+        QString exception;
+        qint32 endsIn;
+        bool reenter;
+    };
+    const QList<Case> cases {
+        { "offer after the first batch", 29, false, 1, QStringLiteral("2269"), 69, false },
+        { "limit screen, retries left", 69, false, 0, QStringLiteral("2275"), 69, false },
+        { "retries used up, cheques accepted", 30, true, 2, QStringLiteral("2275"), 1014, true },
+        { "retries used up, nothing accepted", 30, true, 0, QStringLiteral("2275"), 37, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"));
+        main->calls.clear();
+        main->SendTimeout(c.from);
+        gFlags.blnRetryExceeded = c.retryExceeded;
+        main->OkProcessedDoc = c.accepted;
+        main->SendTimeout(1014);
+        EXPECT_TRUE(eventCodes().contains(c.exception));
+        EXPECT_EQ(main->state, c.endsIn);
+        EXPECT_EQ(main->calls.contains(QStringLiteral("ReenteramtOptionState")), c.reenter);
+    }
+}
+
+TEST_F(ChequeStatesTest, ReenteredAmountScreenShowsTheDepositAmount)
+{
+    main->SendTimeout(11);
+    EXPECT_EQ(frmBScreen::instance().strTypedRealAmt, QStringLiteral("1234.56"));
+    EXPECT_EQ(frmBScreen::instance().FlashStart->GetVariable(QStringLiteral("realAdjAmtvar")),
+              QStringLiteral("1234.56"));
+    EXPECT_EQ(armed(), 1013);
+}
+
+TEST_F(ChequeStatesTest, EndStateGoesIdleOrOutOfService)
+{
+    main->SendTimeout(38);
+    EXPECT_EQ(armed(), 1001);
+    EXPECT_TRUE(main->calls.contains(QStringLiteral("ClearTransaction")));
+
+    main->bMachineFault = true;
+    main->calls.clear();
+    main->SendTimeout(38);
+    EXPECT_EQ(armed(), 100);
+    EXPECT_FALSE(main->bMachineFault);
+    EXPECT_TRUE(eventCodes().contains(QStringLiteral("2211")));
+    EXPECT_FALSE(main->calls.contains(QStringLiteral("ClearTransaction")));
+
+    // A full last pocket is a fault of its own.
+    MarkBinFull(4);
+    main->SendTimeout(38);
+    EXPECT_EQ(armed(), 100);
+}
+
+TEST_F(ChequeStatesTest, ReceiptTakenOffersAFurtherTransactionOnlyWhenTheMachineIsFine)
+{
+    main->SendTimeout(1018);
+    EXPECT_EQ(main->state, 70);
+    main->machineOk = false;
+    main->SendTimeout(1018);
+    EXPECT_EQ(main->state, 38);
+}
+
+TEST_F(ChequeStatesTest, OutOfServiceIsRecordedAndSticky)
+{
+    main->SendTimeout(53);
+    EXPECT_TRUE(eventCodes().contains(QStringLiteral("999")));
+    EXPECT_TRUE(logged(QStringLiteral(" bScannerOK=True")));
+    main->SendTimeout(1001);
+    EXPECT_EQ(main->state, 53);
+}
+
+TEST_F(ChequeStatesTest, HostRejectWithAWorkingPrinterPrintsTheCancellation)
+{
+    main->SendTimeout(1009);
+    EXPECT_TRUE(main->blnStartPrint());
+    EXPECT_FALSE(gFlags.PrintChequeImages);
+    EXPECT_TRUE(journalSince().startsWith(QStringLiteral("TRANSACTION CANCELLED\r\nCAS PRINTED: Y\r\n")));
+
+    frmUserPrinter::instance().setWorking(false);
+    main->SendTimeout(1009);
+    EXPECT_EQ(armed(), 37);
+    EXPECT_TRUE(main->calls.contains(QStringLiteral("ClearTransaction")));
+}

@@ -1,0 +1,147 @@
+// The code line of each fed cheque: limits, rejections, numbering and the
+// duplicate test after an automatic flush.
+
+#include "tests/kiosk/controller/transactions/ChequeStageFixture.h"
+
+namespace {
+
+QString chequeLine(int chequeNo)
+{
+    return QStringLiteral("o%1o024d001t1234567890o01").arg(chequeNo, 6, 10, QLatin1Char('0'));
+}
+
+const QString UnreadableLine = QStringLiteral("o0001?3o024d001t1234567890a");
+
+QString record(const QString &codeLine, int docId)
+{
+    return QLatin1Char('|') + codeLine + QLatin1Char('|') + QString::number(docId) + QLatin1Char('|');
+}
+
+} // namespace
+
+class CodeLineTest : public ChequeStageFixture
+{
+protected:
+    void SetUp() override
+    {
+        ChequeStageFixture::SetUp();
+        main->SendTimeout(26);
+    }
+
+    int imageWaits() const { return int(main->calls.count(QStringLiteral("StartImageTimer 8000"))); }
+};
+
+TEST_F(CodeLineTest, UsableChequeIsParkedAndTheFirstFixesTheTransaction)
+{
+    // Transaction 41 of the day exists already.
+    gSettings.DBConn->execute(QStringLiteral("INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, TRANS_NO, BUSS_DATE) "
+                                             "VALUES ('07', 99, '2010-08-12', 41, '2010-08-12')"));
+    main->mScanner_CodelineReady(record(UnreadableLine, 1));
+    main->mScanner_CodelineReady(record(chequeLine(101), 2));
+    main->mScanner_CodelineReady(record(chequeLine(102), 3));
+
+    EXPECT_EQ(main->ProcessedDoc, 3);
+    EXPECT_EQ(main->DocInBatch, 3);
+    EXPECT_EQ(main->Badcodelines, 1);
+    EXPECT_EQ(main->GoodCodelines, 2);
+    EXPECT_EQ(imageWaits(), 2);
+    EXPECT_EQ(tr.inttransno, 42);
+    EXPECT_NE(ChequeSeqNos.at(2), ChequeSeqNos.at(3));
+    EXPECT_EQ(SorterGroup, QStringLiteral("12"));
+    EXPECT_EQ(journalSince(), QStringLiteral("Codeline : ") + UnreadableLine + QStringLiteral("\r\n")
+                                  + QStringLiteral("TRANSACTION REF: 2010081207000042\r\n")
+                                  + QStringLiteral("Codeline : ") + chequeLine(101) + QStringLiteral("\r\n")
+                                  + QStringLiteral("Codeline : ") + chequeLine(102) + QStringLiteral("\r\n"));
+    EXPECT_EQ(frmBScreen::instance().FlashStart->GetVariable(QStringLiteral("ChqRejFieldvar")), QStringLiteral("1"));
+}
+
+TEST_F(CodeLineTest, ThirtiethChequeClosesTheGateUnlessAFurtherBatchWasOffered)
+{
+    for (const bool offered : { false, true }) {
+        SCOPED_TRACE(offered);
+        main->ClearChequeCounters();
+        main->reject_count = offered;
+        logLines.clear();
+        for (int n = 1; n <= 29; ++n)
+            main->mScanner_CodelineReady(record(n % 10 == 0 ? UnreadableLine : chequeLine(n), n));
+        EXPECT_FALSE(main->blnChqLimit);
+        main->mScanner_CodelineReady(record(chequeLine(30), 30));
+        EXPECT_EQ(main->blnChqLimit, !offered);
+        EXPECT_EQ(logged(QStringLiteral("Reach cheques limit.")), !offered);
+        // Returned cheques count towards the limit, and the 30th is handled.
+        EXPECT_EQ(main->Badcodelines, 2);
+        EXPECT_EQ(main->GoodCodelines, 28);
+        main->mScanner_CodelineReady(record(chequeLine(31), 31));
+        EXPECT_EQ(main->GoodCodelines, 29);
+    }
+}
+
+TEST_F(CodeLineTest, RefedChequeAfterAnAutoFlushKeepsItsNumber)
+{
+    for (const bool flushed : { true, false }) {
+        SCOPED_TRACE(flushed);
+        main->ClearChequeCounters();
+        ResetChequeDocs();
+        main->mScanner_CodelineReady(record(chequeLine(101), 1));
+        main->mScanner_CodelineReady(record(chequeLine(102), 2));
+        main->blnAutoFlushed = flushed;
+        main->mScanner_CodelineReady(record(chequeLine(101), 3));
+        EXPECT_EQ(ChequeSeqNos.at(3) == ChequeSeqNos.at(1), flushed);
+        EXPECT_NE(ChequeSeqNos.at(2), ChequeSeqNos.at(1));
+    }
+}
+
+TEST_F(CodeLineTest, CodeLineAfterTheDrawTimeoutIsOnlyCounted)
+{
+    main->SendTimeout(1016);
+    main->mScanner_CodelineReady(record(chequeLine(101), 1));
+    EXPECT_EQ(main->ProcessedDoc, 1);
+    EXPECT_EQ(ChequeDocs[1].CodeLine, chequeLine(101));
+    EXPECT_EQ(main->GoodCodelines, 0);
+    EXPECT_EQ(imageWaits(), 0);
+    EXPECT_TRUE(journalSince().isEmpty());
+}
+
+TEST_F(CodeLineTest, RecordWithoutAUsableDocumentIdGoesBack)
+{
+    for (const QString &bad : { record(chequeLine(101), 150), QStringLiteral("|") + chequeLine(101),
+                                QStringLiteral("garbage") }) {
+        main->mScanner_CodelineReady(bad);
+    }
+    EXPECT_EQ(main->Badcodelines, 3);
+    EXPECT_EQ(main->GoodCodelines, 0);
+    EXPECT_EQ(imageWaits(), 0);
+}
+
+TEST_F(CodeLineTest, EndorsementCarriesMachineAndStartOnlyWithTheClearingSwitch)
+{
+    SP.blnHKICLEndorse = true;
+    main->mScanner_CodelineReady(record(chequeLine(101), 1));
+    EXPECT_EQ(main->EndorseLines[0], QStringLiteral("07 12Aug2010100000"));
+    main->ClearChequeCounters();
+    SP.blnHKICLEndorse = false;
+    main->mScanner_CodelineReady(record(chequeLine(102), 2));
+    EXPECT_EQ(main->EndorseLines[0], QString(20, QLatin1Char(' ')));
+}
+
+TEST_F(CodeLineTest, ThreeFullReportsMoveSortingToTheNextPocket)
+{
+    GetBinStatus();
+    const int before = CurrentBin;
+    main->BinFullSignals = 2;
+    main->EnforceBinFull();
+    EXPECT_EQ(CurrentBin, before);
+    main->BinFullSignals = 3;
+    main->EnforceBinFull();
+    EXPECT_TRUE(isBinFull(before));
+    EXPECT_NE(CurrentBin, before);
+    EXPECT_EQ(main->BinFullSignals, 0);
+}
+
+TEST_F(CodeLineTest, RejectCriteriaTable)
+{
+    EXPECT_TRUE(main->RejectCriteria(QStringLiteral("  o0001 ")));
+    EXPECT_TRUE(main->RejectCriteria(QStringLiteral("o0?0?0?o0?2?d001")));
+    EXPECT_FALSE(main->RejectCriteria(QStringLiteral("o0?0?0?o0?24d001")));
+    EXPECT_FALSE(main->RejectCriteria(chequeLine(1)));
+}

@@ -1,0 +1,150 @@
+// The two regular closes of a deposit: their journal blocks, the head row,
+// the named values and the completion message.
+
+#include "tests/kiosk/controller/transactions/ChequeStageFixture.h"
+
+namespace {
+
+const QString CasInfoA = QStringLiteral("CAS INFO: 12Aug2010  10:00:00    07\r\n"
+                                        "          001-234567-890\r\n"
+                                        "          THB1,234.56          02\r\n"
+                                        "REF1\r\n");
+const QString Stamp = QStringLiteral("\r\n12Aug2010 10:05:00\r\n\r\n\r\n");
+
+} // namespace
+
+class RegularClosesTest : public ChequeStageFixture
+{
+protected:
+    void acceptTwoOfThree()
+    {
+        main->ProcessedDoc = 3;
+        main->OkProcessedDoc = 2;
+        tr.intttlchq = 2;
+        tr.inttransno = 42;
+    }
+};
+
+TEST_F(RegularClosesTest, CloseWithReceiptWritesTheGoldenBlock)
+{
+    acceptTwoOfThree();
+    main->RetainedDoc = 1;
+    main->CLOSETRANSACTION();
+
+    EXPECT_EQ(journalSince(), QStringLiteral("TOTAL NO OF CHEQUE\r\n  ACCEPTED =  002  REJECTED =  001\r\n"
+                                             "ACCEPTED\r\n"
+                                             "CHEQUE RETAINED = 1\r\n"
+                                             "CAS PRINTED: Y\r\n")
+                  + CasInfoA + QStringLiteral("Accepted\r\n") + Stamp);
+    EXPECT_EQ(TransResult.strStatus, QStringLiteral("Accepted"));
+    EXPECT_EQ(GetNVR(QStringLiteral("strChqLstTrx")), QStringLiteral("2"));
+    EXPECT_EQ(GetNVR(QStringLiteral("LstTrxElapseTm")), QStringLiteral("300"));
+    EXPECT_EQ(headRow(QStringLiteral("CAS_PRINT, JOX_SENT, END_TM")),
+              QVariantList({ 1, -1, QStringLiteral("2010-08-12 10:05:00") }));
+    EXPECT_EQ(main->PendingImgTrans, 1);
+    EXPECT_EQ(main->PendingImgChq, 2);
+    EXPECT_TRUE(completionsSent().isEmpty());
+    EXPECT_EQ(eventCodes(), QStringList({ QStringLiteral("13"), QStringLiteral("16") }));
+    EXPECT_TRUE(logged(QStringLiteral("End of transaction, accepted: 2/ 3")));
+}
+
+TEST_F(RegularClosesTest, CloseAfterTheCutOffSaysSo)
+{
+    acceptTwoOfThree();
+    gFlags.blnPassCutOff = true;
+    main->CLOSETRANSACTION();
+    EXPECT_TRUE(journalSince().contains(QStringLiteral("\r\nACCEPTED AFTER CUTOFF TIME\r\n")));
+}
+
+TEST_F(RegularClosesTest, CloseOfAnUnsuccessfulResultWritesNoTotals)
+{
+    acceptTwoOfThree();
+    TransResult.blnSuccess = false;
+    TransResult.strStatus = QStringLiteral("Rejected");
+    main->CLOSETRANSACTION();
+
+    EXPECT_EQ(journalSince(), QStringLiteral("CAS PRINTED: Y\r\n") + CasInfoA + QStringLiteral("Rejected\r\n") + Stamp);
+    EXPECT_EQ(GetNVR(QStringLiteral("strChqLstTrx")), QString());
+    EXPECT_EQ(headRow(QStringLiteral("JOX_SENT")), QVariantList({ 0 }));
+    // The images of the accepted cheques are handed over all the same.
+    EXPECT_EQ(main->PendingImgTrans, 1);
+}
+
+TEST_F(RegularClosesTest, CloseQueuesTheCutOnlyOnAWorkingSerialPrinter)
+{
+    struct Case
+    {
+        int usb;
+        bool working;
+        bool cut;
+    };
+    for (const Case c : { Case { 0, true, true }, Case { 0, false, false }, Case { 1, true, false } }) {
+        frmUserPrinter::instance().FlushQ();
+        frmUserPrinter::instance().setWorking(c.working);
+        gFlags.UsbPrinterInUse = c.usb;
+        main->OpenTransaction();
+        const int before = frmUserPrinter::instance().QueueCount();
+        main->OkProcessedDoc = 0;
+        main->CLOSETRANSACTION();
+        EXPECT_EQ(frmUserPrinter::instance().QueueCount() > before, c.cut) << c.usb << c.working;
+    }
+}
+
+TEST_F(RegularClosesTest, ExitWithNothingAcceptedCancelsAtTheHost)
+{
+    main->ProcessedDoc = 2;
+    main->ExitTransaction();
+
+    EXPECT_EQ(journalSince(), QStringLiteral("TRANSACTION CANCELLED\r\n"
+                                             "001-234567-890             T        ACQC\r\n"
+                                             "TOTAL THB1,234.56              4053\r\n"
+                                             "CAS PRINTED: N\r\n")
+                  + Stamp);
+    EXPECT_EQ(completionsSent(), QStringList({ QStringLiteral("4053") }));
+    EXPECT_EQ(main->CompletionCd, QStringLiteral("4053"));
+    EXPECT_EQ(GetNVR(QStringLiteral("strChqLstTrx")), QString());
+    EXPECT_EQ(GetNVR(QStringLiteral("LstTrxElapseTm")), QStringLiteral("300"));
+    EXPECT_EQ(headRow(QStringLiteral("CAS_PRINT, JOX_SENT, END_TM")),
+              QVariantList({ 0, 0, QStringLiteral("2010-08-12 10:05:00") }));
+    EXPECT_EQ(main->PendingImgTrans, 0);
+}
+
+TEST_F(RegularClosesTest, ExitWithChequesAcceptedHandsThemOver)
+{
+    acceptTwoOfThree();
+    main->ExitTransaction();
+
+    EXPECT_EQ(journalSince(), QStringLiteral("TOTAL NO OF CHEQUE\r\n  ACCEPTED =  002  REJECTED =  001\r\n"
+                                             "ACCEPTED\r\n"
+                                             "CAS PRINTED: N\r\n")
+                  + Stamp);
+    EXPECT_TRUE(completionsSent().isEmpty());
+    EXPECT_EQ(GetNVR(QStringLiteral("strChqLstTrx")), QStringLiteral("2"));
+    EXPECT_EQ(headRow(QStringLiteral("CAS_PRINT, JOX_SENT")), QVariantList({ 0, -1 }));
+    EXPECT_EQ(main->PendingImgChq, 2);
+}
+
+TEST_F(RegularClosesTest, CreditCardNumbersAreMaskedInTheJournal)
+{
+    tr.straccno = QStringLiteral("4111222233334444");
+    tr.lngacctype = 3;
+    main->ExitTransaction();
+    const QString text = journalSince();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("TRANSACTION CANCELLED\r\n411122******4444 "))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("2222")));
+}
+
+TEST_F(RegularClosesTest, AttemptSummaryByBatch)
+{
+    main->DocInBatch = 5;
+    main->OkDocInBatch = 3;
+    for (qint16 batch : { 0, 1, 2, 3 }) {
+        main->ProcessingBatch = batch;
+        main->PrintAttemptSummary();
+    }
+    EXPECT_EQ(journalSince(), QStringLiteral("NO OF CHEQUE IN 1ST ATTEMPT\r\n  ACCEPTED =  003  REJECTED =  002\r\n"
+                                             "NO OF CHEQUE IN 2ND ATTEMPT\r\n  ACCEPTED =  003  REJECTED =  002\r\n"
+                                             "NO OF CHEQUE IN 3RD ATTEMPT\r\n  ACCEPTED =  003  REJECTED =  002\r\n"));
+    EXPECT_EQ(tr.intsndattempt, 5);
+    EXPECT_EQ(tr.inttrdaccept, 3);
+}
