@@ -7,20 +7,52 @@ ScriptedCustomer::ScriptedCustomer(CustomerScenario scenario, QObject *parent)
 {
 }
 
+ScriptedCustomer *ScriptedCustomer::fromEnvironment(QString *error)
+{
+    const QString fileName = qEnvironmentVariable("ZARN_CUSTOMER_SCENARIO");
+    if (fileName.isEmpty())
+        return nullptr;
+    CustomerScenario scenario;
+    if (!scenario.load(fileName, error))
+        return nullptr;
+    auto *customer = new ScriptedCustomer(std::move(scenario));
+    bool ok = false;
+    const int delay = qEnvironmentVariableIntValue("ZARN_CUSTOMER_DELAY_MS", &ok);
+    if (ok && delay > 0)
+        customer->setAnswerDelay(delay);
+    return customer;
+}
+
+void ScriptedCustomer::setShownMovie(CustomerMovie *movie)
+{
+    m_shown = movie;
+    if (movie)
+        movie->setParent(this);
+}
+
+QWidget *ScriptedCustomer::widget()
+{
+    return m_shown ? m_shown->widget() : nullptr;
+}
+
 bool ScriptedCustomer::LoadMovie(const QString &fileName)
 {
     // A newly loaded movie starts with empty variables, as a real one does.
     m_file = fileName;
     m_variables.clear();
     m_moviesLoaded << fileName;
+    if (m_shown)
+        m_shown->LoadMovie(fileName);
     return true;
 }
 
-void ScriptedCustomer::TGotoLabel(const QString &, const QString &label)
+void ScriptedCustomer::TGotoLabel(const QString &target, const QString &label)
 {
     m_label = label;
     m_labelsShown << label;
-    QTimer::singleShot(0, this, [this, label] { answer(label); });
+    if (m_shown)
+        m_shown->TGotoLabel(target, label);
+    QTimer::singleShot(m_answerDelayMs, this, [this, label] { answer(label); });
 }
 
 void ScriptedCustomer::answer(const QString &label)
@@ -31,8 +63,11 @@ void ScriptedCustomer::answer(const QString &label)
     const CustomerScenario::Answer reply = m_scenario.next(label);
     if (reply.command.isEmpty())
         return;
-    for (const auto &[name, value] : reply.set)
+    for (const auto &[name, value] : reply.set) {
         m_variables.insert(name, value);
+        if (m_shown)
+            m_shown->SetVariable(name, value);
+    }
     m_commandsSent << reply.command + QLatin1Char(' ') + reply.args;
     emit FSCommand(reply.command, reply.args);
 }
@@ -40,6 +75,8 @@ void ScriptedCustomer::answer(const QString &label)
 void ScriptedCustomer::SetVariable(const QString &name, const QString &value)
 {
     m_variables.insert(name, value);
+    if (m_shown)
+        m_shown->SetVariable(name, value);
 }
 
 QString ScriptedCustomer::GetVariable(const QString &name) const

@@ -9,6 +9,10 @@
 // A customer standing at the screen: it watches which frame label the kiosk
 // shows and answers from its scenario, as a person would, a moment later
 // (after the kiosk has finished showing the screen).
+//
+// With a screen to look at (the demo in a window), the customer stands in
+// front of a real movie: every label and variable goes on to it as well, so
+// the screens can be watched while the script answers them.
 class ScriptedCustomer : public CustomerMovie
 {
     Q_OBJECT
@@ -16,7 +20,19 @@ class ScriptedCustomer : public CustomerMovie
 public:
     explicit ScriptedCustomer(CustomerScenario scenario, QObject *parent = nullptr);
 
-    QWidget *widget() override { return nullptr; }
+    // The movie shown behind the customer (taken over), or none.
+    void setShownMovie(CustomerMovie *movie);
+    // How long the customer looks at a screen before answering (0: at once,
+    // after the kiosk has finished showing it).
+    void setAnswerDelay(int ms) { m_answerDelayMs = ms; }
+
+    // The customer the kiosk uses in place of the screen's movie when the
+    // environment names a scenario file (ZARN_CUSTOMER_SCENARIO; the answer
+    // delay in ZARN_CUSTOMER_DELAY_MS). nullptr without one; nullptr and a
+    // reason when the file is no scenario.
+    static ScriptedCustomer *fromEnvironment(QString *error);
+
+    QWidget *widget() override;
     bool LoadMovie(const QString &fileName) override;
     QString movieFile() const override { return m_file; }
     void TGotoLabel(const QString &target, const QString &label) override;
@@ -34,6 +50,8 @@ private:
     void answer(const QString &label);
 
     CustomerScenario m_scenario;
+    CustomerMovie *m_shown = nullptr;
+    int m_answerDelayMs = 0;
     QString m_file;
     QString m_label;
     QHash<QString, QString> m_variables;
