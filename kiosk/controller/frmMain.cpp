@@ -1,6 +1,12 @@
 #include "kiosk/controller/frmMain.h"
 
+#include "kiosk/controller/frmBScreen.h"
+#include "kiosk/devices/cardreader/frmCardReader.h"
 #include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/serialprinter/frmUserPrinter.h"
+#include "kiosk/devices/usbprinter/ReceiptContext.h"
+#include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
+#include "kiosk/host/frmAgent.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/ProgramStartup.h"
 #include "kiosk/foundation/frmLogger.h"
@@ -16,6 +22,19 @@ namespace {
 // The log view keeps the newest lines only; the log file keeps them all.
 constexpr int LogViewLines = 2000;
 frmMain *g_mainWindow = nullptr;
+
+// What the USB receipt printer reads of the window while it lays out a receipt.
+class MainReceiptContext : public ReceiptContext
+{
+public:
+    explicit MainReceiptContext(const frmMain &window) : m_window(window) { }
+    int PrevState() const override { return m_window.PrevState; }
+    int GetCapturedDoc() const override { return m_window.GetCapturedDoc(); }
+    int CurrLang() const override { return frmBScreen::instance().CurrLang; }
+
+private:
+    const frmMain &m_window;
+};
 } // namespace
 
 frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
@@ -27,18 +46,93 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(txtLog);
     buildMenus();
     resize(800, 600);
-    connect(&frmLogger::instance(), &frmLogger::NotifyEvent, this, &frmMain::mLogger_NotifyEvent);
-    // Every timer of the window starts stopped; code starts it.
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(0);
-    connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
+    createTimers();
+    m_ownAgent = std::make_unique<frmAgent>();
+    mAgent = m_ownAgent.get();
+    m_receiptContext = std::make_unique<MainReceiptContext>(*this);
+    subscribeEventSources();
     g_mainWindow = this;
 }
 
 frmMain::~frmMain()
 {
+    // The program-wide printers outlive the window: they must not keep its
+    // print release or its receipt context.
+    frmUserPrinter::instance().setPrintRelease(nullptr);
+    frmUserPrinterUSB::instance().setPrintRelease(nullptr);
+    frmUserPrinterUSB::instance().setReceiptContext(nullptr);
+    releaseScanner();
     if (g_mainWindow == this)
         g_mainWindow = nullptr;
+}
+
+// Every timer of the window starts stopped; code starts it.
+void frmMain::createTimers()
+{
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(0);
+    connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
+    Timer2 = new QTimer(this);
+    connect(Timer2, &QTimer::timeout, this, &frmMain::Timer2_Timer);
+    tmrKeepAlive = new QTimer(this);
+    connect(tmrKeepAlive, &QTimer::timeout, this, &frmMain::tmrKeepAlive_Timer);
+    tmrCombine = new QTimer(this);
+    connect(tmrCombine, &QTimer::timeout, this, &frmMain::tmrCombine_Timer);
+    tmrAccInfoFile = new QTimer(this);
+    tmrAccInfoFile->setInterval(60000);
+    connect(tmrAccInfoFile, &QTimer::timeout, this, &frmMain::tmrAccInfoFile_Timer);
+}
+
+// The window hears the logger, the card reader, both receipt printers and the
+// host agent from its load on; the scanner only while the engine has it up.
+void frmMain::subscribeEventSources()
+{
+    connect(&frmLogger::instance(), &frmLogger::NotifyEvent, this, &frmMain::mLogger_NotifyEvent);
+
+    frmCardReader &reader = frmCardReader::instance();
+    connect(&reader, &frmCardReader::CardInPosition, this, &frmMain::mCardReader_CardInPosition);
+    connect(&reader, &frmCardReader::CardTaken, this, &frmMain::mCardReader_CardTaken);
+    connect(&reader, &frmCardReader::CardCapture, this, &frmMain::mCardReader_CardCapture);
+    connect(&reader, &frmCardReader::CardFailure, this, &frmMain::mCardReader_CardFailure);
+    connect(&reader, &frmCardReader::CardJam, this, &frmMain::mCardReader_CardJam);
+    connect(&reader, &frmCardReader::CardJamIn, this, &frmMain::mCardReader_CardJamIn);
+    connect(&reader, &frmCardReader::CardJamOut, this, &frmMain::mCardReader_CardJamOut);
+
+    // Making the serial printer also hooks its settings into the printer choice.
+    frmUserPrinter &serial = frmUserPrinter::instance();
+    serial.setPrintRelease(&printRelease);
+    connect(&serial, &frmUserPrinter::Failure, this, &frmMain::mUserPrinter_Failure);
+    connect(&serial, &frmUserPrinter::NearPaperEnd, this, &frmMain::mUserPrinter_NearPaperEnd);
+    connect(&serial, &frmUserPrinter::PaperEnd, this, &frmMain::mUserPrinter_PaperEnd);
+    connect(&serial, &frmUserPrinter::ReceiptDelivered, this, &frmMain::mUserPrinter_ReceiptDelivered);
+    connect(&serial, &frmUserPrinter::TicketTaken, this, &frmMain::mUserPrinter_TicketTaken);
+
+    frmUserPrinterUSB &usb = frmUserPrinterUSB::instance();
+    usb.setPrintRelease(&printRelease);
+    usb.setReceiptContext(m_receiptContext.get());
+    connect(&usb, &frmUserPrinterUSB::Failure, this, &frmMain::mUserPrinterUsb_Failure);
+    connect(&usb, &frmUserPrinterUSB::NearPaperEnd, this, &frmMain::mUserPrinterUsb_NearPaperEnd);
+    connect(&usb, &frmUserPrinterUSB::PaperEnd, this, &frmMain::mUserPrinterUsb_PaperEnd);
+    connect(&usb, &frmUserPrinterUSB::ReceiptDelivered, this, &frmMain::mUserPrinterUsb_ReceiptDelivered);
+    connect(&usb, &frmUserPrinterUSB::TicketTaken, this, &frmMain::mUserPrinterUsb_TicketTaken);
+
+    setAgent(nullptr);
+}
+
+void frmMain::setAgent(frmAgent *agent)
+{
+    if (mAgent)
+        mAgent->disconnect(this);
+    mAgent = agent ? agent : m_ownAgent.get();
+    connect(mAgent, &frmAgent::RADready, this, &frmMain::mAgent_RADready);
+    connect(mAgent, &frmAgent::OEX2037, this, &frmMain::mAgent_OEX2037);
+    connect(mAgent, &frmAgent::CQDready, this, &frmMain::mAgent_CQDReady);
+    connect(mAgent, &frmAgent::CQCready, this, &frmMain::mAgent_CQCready);
+    connect(mAgent, &frmAgent::CLTready, this, &frmMain::mAgent_CLTready);
+    connect(mAgent, &frmAgent::Paramready, this, &frmMain::mAgent_Paramready);
+    connect(mAgent, &frmAgent::ImageCD, this, &frmMain::mAgent_ImageCD);
+    connect(mAgent, &frmAgent::UploaderEvt, this, &frmMain::mAgent_UploaderEvt);
+    connect(mAgent, &frmAgent::LinkTest, this, &frmMain::mAgent_LinkTest);
 }
 
 frmMain *frmMain::instance()
@@ -59,10 +153,14 @@ void frmMain::buildMenus()
     mnuShowScreen = run->addAction(QStringLiteral("Show &screen"));
     mnuShowScreen->setCheckable(true);
     mnuShowScreen->setChecked(true);
+    connect(run->addAction(QStringLiteral("Sto&p")), &QAction::triggered, this, &frmMain::StopEngine);
     QAction *exit = run->addAction(QStringLiteral("E&xit"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
     QMenu *setup = menuBar()->addMenu(QStringLiteral("&Setup"));
+    mnuHostOnline = setup->addAction(QStringLiteral("O&nline"));
+    mnuHostOnline->setCheckable(true);
+    mnuHostOnline->setChecked(true);
     connect(setup->addAction(QStringLiteral("&Logging..")), &QAction::triggered, this, [this] {
         auto *dialog = new frmLoggerDialog(this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -79,17 +177,12 @@ void frmMain::Form_Load(const QStringList &arguments)
 {
     QDir::setCurrent(gSettings.AppPath);
     const QString commandLine = arguments.mid(1).join(QLatin1Char(' ')).toUpper();
-    if (commandLine.contains(QLatin1String("/RUN"))) {
+    EngineIsRunning = false;
+    if (commandLine.contains(QLatin1String("/RUN")))
         StartEngine();
-        if (commandLine.contains(QLatin1String("/NOSCREEN")))
-            mnuShowScreen->setChecked(false);
-    }
-}
-
-void frmMain::StartEngine()
-{
-    frmLogger::instance().init();
-    m_engineRunning = true;
+    // After the start: "/NOSCREEN" concerns the later starts and restarts.
+    if (commandLine.contains(QLatin1String("/NOSCREEN")))
+        mnuShowScreen->setChecked(false);
 }
 
 void frmMain::mLogger_NotifyEvent(const QString &Message)

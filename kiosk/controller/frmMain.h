@@ -4,11 +4,18 @@
 
 #include <QMainWindow>
 
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
 class QAction;
+class QDate;
 class frmAgent;
 class frmScanner;
 class QPlainTextEdit;
 class QTimer;
+class ReceiptContext;
 
 // The kiosk program's main window: the operator's menus and the log view, and
 // the owner of the engine that drives the customer's screens and devices.
@@ -29,8 +36,151 @@ public:
     // engine at once, then "/NOSCREEN" anywhere unticks Show screen.
     void Form_Load(const QStringList &arguments);
 
+    // ---- Engine start, restart, bring-up and stop ----
     void StartEngine();
-    bool engineRunning() const { return m_engineRunning; }
+    void ReStartEngine();
+    void RevEngine();
+    void StopEngine();
+    bool engineRunning() const { return EngineIsRunning; }
+    bool EngineIsRunning = false;
+    QAction *mnuHostOnline = nullptr;
+
+    // Longest wait of the bring-up for the scanner's first report, in ms; a
+    // scanner that stays silent is handled as one that did not start.
+    static constexpr int FirstScannerReportLimitMs = 60000;
+    void setFirstScannerReportLimit(int ms) { m_firstReportLimitMs = ms; }
+
+    // The scanner as an event source, held only while the engine has it up.
+    frmScanner *mScanner = nullptr;
+    // Another agent in place of the window's own (tests); nullptr restores it.
+    void setAgent(frmAgent *agent);
+
+    // The supervisor who opened the report menu.
+    QString SCFirstSeq;
+
+    // Progress of the engine, kept by the keep-alive timer and the bring-up.
+    qint16 KeepAliveTicks = 5;
+    qint16 SchedShutdownTicks = 0;
+    bool blnSchedShutdown = false;
+
+    // The window's timers besides Timer1: device reply and image watchdog,
+    // keep-alive, combine and account information files.
+    QTimer *Timer2 = nullptr;
+    QTimer *tmrKeepAlive = nullptr;
+    QTimer *tmrCombine = nullptr;
+    QTimer *tmrAccInfoFile = nullptr;
+
+    // ---- Business date and transaction start ----
+    // Fixes the business date of a new transaction; true when it moved past today.
+    bool checkPassCutOff();
+    bool blnTrxPassCutOff = false;
+
+    // ---- Account entry ----
+    qint16 GetCapturedDoc() const { return RetainedDoc; }
+    // Documents the customer took back from the return slot.
+    qint16 countreject = 0;
+    // A deposit request is waiting for its reply.
+    bool blnWaitCQD = false;
+
+    // ---- The dispatcher's table of states ----
+    // What entering a state does: show a screen (its own or another state's),
+    // arm a time-out towards a next state, and run the state's own work.
+    struct StateRow
+    {
+        qint32 state = 0;
+        qint32 screen = -1;              // the state whose screen shows; -1: none
+        const char *timerCode = nullptr; // SYSTEM_TIMER code of the time-out
+        qint16 seconds = 0;              // fixed seconds, or seconds added to the code's
+        qint32 next = 0;                 // where the time-out leads; 0: nothing armed
+        void (frmMain::*before)() = nullptr; // runs before the screen shows
+        void (frmMain::*after)() = nullptr;  // runs after the time-out is armed
+    };
+    static const std::vector<StateRow> &stateTable();
+    // The row of a state, or nullptr for a number without one.
+    static const StateRow *stateRow(qint32 st);
+
+    // ---- Event handlers and watchdogs (their own files) ----
+    void StartDeviceReplyTimer();
+    void mLogger_NotifyEvent(const QString &Message);
+    void mCardReader_CardInPosition(const QString &track1, const QString &Track2, const QString &Track3, int EncodeFault);
+    void mCardReader_CardTaken();
+    void mCardReader_CardCapture();
+    void mCardReader_CardFailure(const QString &str);
+    void mCardReader_CardJam();
+    void mCardReader_CardJamIn();
+    void mCardReader_CardJamOut();
+    void mUserPrinter_Failure();
+    void mUserPrinter_NearPaperEnd();
+    void mUserPrinter_PaperEnd();
+    void mUserPrinter_ReceiptDelivered();
+    void mUserPrinter_TicketTaken();
+    void mUserPrinterUsb_Failure();
+    void mUserPrinterUsb_NearPaperEnd();
+    void mUserPrinterUsb_PaperEnd();
+    void mUserPrinterUsb_ReceiptDelivered();
+    void mUserPrinterUsb_TicketTaken();
+    void mAgent_RADready(bool sta);
+    void mAgent_OEX2037(bool sta);
+    void mAgent_CQDReady(bool sta, const QString &rej_code);
+    void mAgent_CQCready(bool sta, const QString &rej_code);
+    void mAgent_CLTready(bool sta);
+    void mAgent_Paramready(const QString &errcd);
+    void mAgent_ImageCD(const QString &errcd);
+    void mAgent_UploaderEvt(const QString &errcd);
+    void mAgent_LinkTest(const QString &errcd);
+    void mScanner_ScanFailed();
+    void mScanner_INCOMINGDOC(int id);
+    void mScanner_EJUPPER(int id);
+    void mScanner_EJLOWER(int id);
+    void mScanner_UPPERFREED(int id);
+    void mScanner_LOWERFREED(int id);
+    void mScanner_CAPTUREINTRPT(int id);
+    void mScanner_HALLEJFAIL(int id);
+    void mScanner_STORECAPTURE(int id);
+    void mScanner_EJSHORT(int id);
+    void mScanner_EJLONG(int id);
+    void mScanner_EJGENERIC(int id);
+    void mScanner_EJMISALIGNED(int id);
+    void mScanner_EJDOUBLE(int id);
+    void mScanner_USERMUSTRETRY(int id);
+    void mScanner_USERTOUTINSERT(int id);
+    void mScanner_USERTOUTDRAWU(int id);
+    void mScanner_USERTOUTDRAWL(int id);
+    void mScanner_EJLOWERFAIL(int id);
+    void mScanner_AUTOFLUSH(int id);
+    void mScanner_ESCROWFAIL(int id);
+    void mScanner_CAPTUREFAIL(int id);
+    void mScanner_ALERTREMOVEBULK(int id);
+    void mScanner_BADBULKALIGN(int id);
+    void mScanner_ALERTPLACEBULK(int id);
+    void mScanner_BULKINPLACE(int id);
+    void mScanner_UNEXPECTEDDOCEJECT(int id);
+    void mScanner_STAPLE(int id);
+    void mScanner_FORCEDDEST(int id);
+    void mScanner_DOCFEEDRETRYEX(int id);
+    void mScanner_BINSTATCHG(int id);
+    void mScanner_EJFOLDED(int id);
+    void mScanner_DOCABORTED(int id);
+    void mScanner_MANCHQNOTALG(int id);
+    void mScanner_TRANSTIMEOUT(int id);
+    void mScanner_LONGDOCTOLOWER(int id);
+    void mScanner_FSHTOBOX(int id);
+    void mScanner_FSHTOEND(int id);
+    void mScanner_DEBUGEVT(const QString &msg);
+    void mScanner_DSPRST(int id);
+    void mscanner_DSPFEJU(int id);
+    void mscanner_DSPFEJL(int id);
+    void mScanner_STAMPWARN(int id);
+    void mScanner_MACHOK(int id);
+    void mScanner_OVERFLUSH(int id);
+    void mScanner_PRINTERWARN(int id);
+    void mScanner_PRINTERFAIL(int id);
+    void mScanner_POCKETSTATUS(const QString &msg);
+    void mScanner_EndOfImageNotArrive();
+    void Timer2_Timer();
+    void tmrKeepAlive_Timer();
+    void tmrCombine_Timer();
+    void tmrAccInfoFile_Timer();
 
     QAction *mnuShowScreen = nullptr;
     QPlainTextEdit *txtLog = nullptr;
@@ -162,11 +312,52 @@ protected:
     virtual void PANELTIMEOUT();
     qint16 WrongAccCount = 0;
 
+    // ---- Business date, transaction record ----
+    // False (logged) when the transaction cannot start: no business date
+    // (the holiday table cannot be read), no head id, or no TRANS_HEAD row.
+    bool initTrans();
+    // The business date after the holiday table; nullopt when it cannot be read.
+    std::optional<QDate> businessDateFrom(const QDate &date);
+
+    // ---- Idle ----
+    void GoIdle();
+
 private:
     static bool isResetState(qint32 ST);
     void clearForResetState(qint32 ST, bool fromSetTimeout);
-    void mLogger_NotifyEvent(const QString &Message);
     void buildMenus();
+
+    // Engine, dispatcher, idle and entry helpers.
+    void createTimers();
+    void subscribeEventSources();
+    void bindScanner();
+    void releaseScanner();
+    void loadSystemTables(bool withTimers);
+    void waitForFirstScannerReport();
+    void startUploader();
+    void showCustomerScreen();
+    void scannerStartFailed();
+    void bringUpStep(const std::function<void()> &step);
+    void setReceiptLanguage();
+    void prepareBusinessDateFolders(bool logFolder);
+    void writeTransactionStart();
+    void armTimeout(qint32 ST, const char *timerCode, int extraSeconds);
+    void showStateScreen(qint32 screenState);
+    void enterChequeStageState();
+    void enterAuthorisation();
+    void enterAmountEntry();
+    void enterReferenceEntry();
+    void enterAccountChoice();
+    void enterCustomerTimeout();
+    void enterReferenceNotGiven();
+    void enterNextBussDateNotAnswered();
+    void enterDepositReplyLost();
+    void enterScannerSilent();
+    void enterDepositRequestAgain();
+    void enterLanguageChoice();
+    void enterAdvertisements();
+    void enterCardNotTaken();
+    void refuseAccount(const QString &outcome);
 
     // Cheque stage helpers.
     void handOverAcceptedImages();
@@ -190,7 +381,9 @@ private:
     // its TRANS_DET row.
     bool m_pocketCountPending = false;
 
-    bool m_engineRunning = false;
     qint16 TimeoutCount = 0;
     qint16 TimeoutReload = 0;
+    int m_firstReportLimitMs = FirstScannerReportLimitMs;
+    std::unique_ptr<frmAgent> m_ownAgent;
+    std::unique_ptr<ReceiptContext> m_receiptContext;
 };

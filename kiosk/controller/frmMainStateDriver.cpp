@@ -5,7 +5,6 @@
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/controller/ScreenServices.h"
-#include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/frmLogger.h"
 
@@ -78,23 +77,4 @@ void frmMain::Timer1_Timer()
     if (NextState == CustomerTimeoutState)
         frmLogger::instance().Error(QStringLiteral("Timeout !!") + QString::number(state));
     PANELTIMEOUT();
-}
-
-void frmMain::PANELTIMEOUT()
-{
-    try {
-        PrevState = state;
-        state = NextState;
-        frmBScreen &screen = frmBScreen::instance();
-        if (state == 28 || state == 29)
-            screen.ShowImage(QStringLiteral("DISPLAY"));
-        else if (state != 26)
-            screen.ShowImage(QString());
-        const QString label = frmBScreen::FlashLName(state);
-        if (!label.isEmpty())
-            screen.FlashStart->TGotoLabel(QStringLiteral("/"), label);
-        ChequeStageState(state);
-    } catch (const std::exception &e) {
-        logException(e, QStringLiteral("PANELTIMEOUT"));
-    }
 }

@@ -12,56 +12,6 @@ void trace(const QString &procedure)
 }
 } // namespace
 
-void frmMain::CheckAccState(const QString &, const QString &argsState)
-{
-    trace(QStringLiteral("CheckAccState ") + argsState);
-}
-
-void frmMain::BeforeSelPaymentState()
-{
-    trace(QStringLiteral("BeforeSelPaymentState"));
-}
-
-void frmMain::ReenteramtOptionState()
-{
-    trace(QStringLiteral("ReenteramtOptionState"));
-}
-
-void frmMain::NextTransaction(bool)
-{
-    trace(QStringLiteral("NextTransaction"));
-}
-
-void frmMain::NextBussDateOption(bool)
-{
-    trace(QStringLiteral("NextBussDateOption"));
-}
-
-void frmMain::PrnCASwImage(bool, int)
-{
-    trace(QStringLiteral("PrnCASwImage"));
-}
-
-// What a cleared transaction resets; until the transaction start is in
-// place only the cheque stage is reset.
-void frmMain::ClearTransaction()
-{
-    trace(QStringLiteral("ClearTransaction"));
-    ClearChequeCounters();
-}
-
-bool frmMain::IsMachineOK()
-{
-    trace(QStringLiteral("IsMachineOK"));
-    return true;
-}
-
-bool frmMain::KelvCutoffHandling()
-{
-    trace(QStringLiteral("KelvCutoffHandling"));
-    return true;
-}
-
 void frmMain::StartImageTimer(int)
 {
     trace(QStringLiteral("StartImageTimer"));
@@ -72,12 +22,8 @@ void frmMain::StopImageTimer()
     trace(QStringLiteral("StopImageTimer"));
 }
 
+// The device reply watchdog: the flag the bring-up waits on goes with it.
 void frmMain::StopDeviceReplyTimer()
 {
-    trace(QStringLiteral("StopDeviceReplyTimer"));
-}
-
-void frmMain::EnableKeepAlive()
-{
-    trace(QStringLiteral("EnableKeepAlive"));
+    bAwaitDeviceReply = false;
 }

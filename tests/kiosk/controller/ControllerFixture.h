@@ -4,10 +4,12 @@
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/controller/frmShowAdv.h"
+#include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "sim/customer/ScriptedCustomer.h"
 #include "tests/support/TempSite.h"
 
+#include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -49,11 +51,20 @@ public:
     // The screen's commands and the state driver are tested apart from what
     // the cheque stage's states do on entry.
     bool ChequeStageState(qint32) override { return false; }
+    // States that are only entered, without their work: the welcome, the
+    // return to idle and the account choice lead on to further states, which
+    // the tests of the screens do not follow.
+    QSet<qint32> enterOnly { 1, 1001, 1003 };
 
 protected:
     void PANELTIMEOUT() override
     {
         entered << NextState;
+        if (enterOnly.contains(NextState)) {
+            PrevState = state;
+            state = NextState;
+            return;
+        }
         frmMain::PANELTIMEOUT();
     }
 };
@@ -128,6 +139,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(site.isValid() && site.start()) << site.error().toStdString();
+        // Time-outs as the program starts with them, until a bring-up loads them.
+        TimerSeconds = SystemTimerSeconds {};
         main = std::make_unique<RecordingMain>();
         customer = new ScriptedCustomer(scenario);
         frmBScreen::instance().setMovie(customer);

@@ -33,10 +33,11 @@ TEST_F(frmMainTest, CommandLineSwitchesInAnyCase)
         { { QStringLiteral("ZarnKiosk") }, false, true },
         { { QStringLiteral("ZarnKiosk"), QStringLiteral("/run") }, true, true },
         { { QStringLiteral("ZarnKiosk"), QStringLiteral("/NoScreen"), QStringLiteral("/RUN") }, true, false },
-        { { QStringLiteral("ZarnKiosk"), QStringLiteral("/NOSCREEN") }, false, true },
+        { { QStringLiteral("ZarnKiosk"), QStringLiteral("/NOSCREEN") }, false, false },
     };
     for (const Case &c : cases) {
         frmMain window;
+        window.mnuHostOnline->setChecked(false);
         window.Form_Load(c.arguments);
         EXPECT_EQ(window.engineRunning(), c.engineStarted) << c.arguments.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(window.mnuShowScreen->isChecked(), c.showScreen) << c.arguments.join(QLatin1Char(' ')).toStdString();

@@ -1,0 +1,292 @@
+// The customer's answers on the entry screens: the keyed account or card
+// number, the choice after the language, the re-entered amount and
+// next-business-date answers, and the receipt request.
+
+#include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/controller/frmBScreen.h"
+#include "kiosk/controller/frmMain.h"
+#include "kiosk/devices/cardreader/frmCardReader.h"
+#include "kiosk/devices/serialprinter/frmUserPrinter.h"
+#include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
+#include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/EventLog.h"
+#include "kiosk/foundation/Journal.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/accounts/AccountValidation.h"
+#include "kiosk/foundation/accounts/CustomerReference.h"
+#include "kiosk/foundation/cards/CardInfo.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "platform/Clock.h"
+
+namespace {
+
+const QString Success = QStringLiteral("SUCCESS");
+const QString Invalid = QStringLiteral("INVALID");
+const QString NoAccess = QStringLiteral("NOACCESS");
+
+bool accountNumberScreen(const QString &name)
+{
+    return name == QLatin1String("ENTERACC_STA") || name == QLatin1String("INVALID_ACC_STA")
+        || name == QLatin1String("NO_ACC_STA");
+}
+
+bool cardNumberScreen(const QString &name)
+{
+    return name == QLatin1String("ENTERCCNUM_STA") || name == QLatin1String("INVALID_CCNUM_STA");
+}
+
+QString checkAccountNumber(const QString &accNo)
+{
+    frmLogger::instance().Info(QStringLiteral("User key in account number/ATM card."));
+    if (ValidateAcc(accNo) != Success)
+        return Invalid;
+    if (CheckInAccNumber(accNo, 1))
+        return Success;
+    return CardInfo.NoAccess ? NoAccess : Invalid;
+}
+
+QString checkCardNumber(const QString &accNo)
+{
+    frmLogger &log = frmLogger::instance();
+    log.Info(QStringLiteral("User key in credit/CIF/card. Maestro card is NOT supported for now!"));
+    if (accNo.length() != gSettings.CIF_CREDIT_CARD) {
+        log.Info(QStringLiteral("Invalid/strange credit/CIF card number detected."));
+        return Invalid;
+    }
+    const bool known = gSettings.DBConn
+        && gfbCheckRecordExist(*gSettings.DBConn, QStringLiteral("SELECT 1 FROM BIN WHERE CARD_IDENTIFIER = ?"),
+                               { accNo.left(gSettings.BIN_LENGTH) });
+    if (!known) {
+        log.Error(QStringLiteral("CheckAccState failed at retrieving record from database. - ") + MaskCardNumber(accNo));
+        return Invalid;
+    }
+    CardInfo.Pan = accNo;
+    CardInfo.PanType = 2;
+    CardInfo.Expiry.clear();
+    CardInfo.IssueNo = 0;
+    CardInfo.Language = 1;
+    return CheckInAccNumber(accNo, 2) ? Success : Invalid;
+}
+
+bool printerInUseWorking()
+{
+    return gFlags.UsbPrinterInUse != 0 ? frmUserPrinterUSB::instance().Working : frmUserPrinter::instance().Working();
+}
+
+} // namespace
+
+void frmMain::CheckAccState(const QString &accNo, const QString &argsState)
+{
+    try {
+        QString outcome;
+        if (accountNumberScreen(argsState)) {
+            outcome = checkAccountNumber(accNo);
+        } else if (cardNumberScreen(argsState)) {
+            outcome = checkCardNumber(accNo);
+        } else {
+            frmLogger::instance().Info(QStringLiteral("Invalid/strange account number detected."));
+            outcome = Invalid;
+        }
+        if (outcome != Success) {
+            refuseAccount(outcome);
+            return;
+        }
+        if (!initTrans()) {
+            // No business date or no record: the deposit cannot be booked,
+            // and the machine test takes the kiosk out of service after it.
+            bDBValueOK = false;
+            SendTimeout(37);
+            return;
+        }
+        ::tr.straccno = accNo.trimmed();
+        ::tr.strtranstype = QStringLiteral("D");
+        ::tr.strcardbin = OwnBankCardBin;
+        const bool secondBank = SP.strBankCode != OwnBankClearingCode;
+        switch (::tr.straccno.length()) {
+        case 10:
+            ::tr.lngacctype = 1;
+            if (secondBank)
+                ::tr.strcardbin = OtherBankCardBin;
+            break;
+        case 12:
+            ::tr.lngacctype = 2;
+            if (secondBank)
+                ::tr.strcardbin = OtherBankCardBin;
+            if (IsAccCheckAccount(::tr.straccno))
+                ::tr.strtranstype = QStringLiteral("P");
+            break;
+        case 16:
+            ::tr.lngacctype = 3;
+            ::tr.strtranstype = QStringLiteral("P");
+            ::tr.strcardbin = ::tr.straccno.left(6);
+            break;
+        default:
+            break;
+        }
+        QString shown = FormatAccNo2(::tr.straccno, ::tr.lngacctype);
+        // A card number reaches the journal masked.
+        if (::tr.lngacctype == 3)
+            shown = MaskCardNumber(shown);
+        WriteJournal(shown + QString(13, QLatin1Char(' ')) + QLatin1Char('T') + QString(8, QLatin1Char(' '))
+                     + QStringLiteral("\r\n"));
+        SendTimeout(9);
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("CheckAccState"));
+    }
+}
+
+// A refused number: the third of a visit ends it, with a receipt when the
+// receipt printer in use can print one.
+void frmMain::refuseAccount(const QString &outcome)
+{
+    ++WrongAccCount;
+    if (WrongAccCount >= 3) {
+        if (!printerInUseWorking()) {
+            SendTimeout(107);
+            return;
+        }
+        SendTimeout(105);
+        ClearTransResult();
+        TransResult.strStatus = QStringLiteral("Cancelled");
+        TransResult.strReason1 = outcome == NoAccess
+            ? QStringLiteral("Invalid account")
+            : QStringLiteral("Account cannot be ") + QStringLiteral("\r\n") + QString(17, QLatin1Char(' '))
+                + QStringLiteral("credited.");
+        TransResult.blnSuccess = false;
+        const QString account = FormatAccNo(::tr.strpancard, CardInfo.PanType, QStringLiteral("True"));
+        if (gFlags.UsbPrinterInUse != 0) {
+            frmUserPrinterUSB &usb = frmUserPrinterUSB::instance();
+            usb.PrintEngChn = 1;
+            usb.PrintHead(account, QString(), ::tr.strrefno, SP.strMachID, 0, 0, QStringLiteral("Transaction Status"), false);
+        } else {
+            frmUserPrinter &serial = frmUserPrinter::instance();
+            serial.setPrintEngChn(1);
+            serial.PrintHead(account, QString(), ::tr.strrefno, SP.strMachID, 0, 0, QStringLiteral("Transaction Status"),
+                             false);
+        }
+        gFlags.PrintChequeImages = false;
+        setBlnStartPrint(true);
+        frmCardReader::instance().transactionEnd();
+        frmLogger::instance().Info(QStringLiteral("Enter invalid accounts more than 3 times!!"));
+        return;
+    }
+    const bool accountFamily = state == 6 || state == 7 || state == 8;
+    const bool cardFamily = state == 102 || state == 103 || state == 104;
+    if (!accountFamily && !cardFamily)
+        return;
+    frmBScreen::instance().FlashStart->SetVariable(QStringLiteral("AccFieldvar"), QString());
+    if (accountFamily)
+        SendTimeout(outcome == NoAccess ? 7 : 8);
+    else
+        SendTimeout(outcome == NoAccess ? 103 : 104);
+}
+
+void frmMain::BeforeSelPaymentState()
+{
+    try {
+        frmLogger::instance().Info(QStringLiteral("Card Access still ")
+                                   + (gFlags.CardAccess ? QStringLiteral("True") : QStringLiteral("False")));
+        const QDateTime now = Clock::instance().now();
+        const QDate today = now.date();
+        gFlags.blnPassCutOff = now.time().hour() > gSettings.CutOffHour
+            || (now.time().hour() == gSettings.CutOffHour && now.time().minute() >= gSettings.CutOffMinute);
+        if (today.dayOfWeek() == Qt::Saturday || today.dayOfWeek() == Qt::Sunday)
+            gFlags.blnPassCutOff = true;
+        // An unreadable holiday table counts as a holiday: the customer is told.
+        bool holidayUnreadable = false;
+        if (!gSettings.DBConn
+            || gfbCheckRecordExist(*gSettings.DBConn, QStringLiteral("SELECT 1 FROM HOLIDAY WHERE pHolidayDate = ?"),
+                                   { today.toString(QStringLiteral("yyyy-MM-dd")) }, &holidayUnreadable)
+            || holidayUnreadable)
+            gFlags.blnPassCutOff = true;
+        const bool nextBusinessDate = gFlags.blnPassCutOff;
+        CardInfo.HasSecondAccount = CardInfo.HasSan1 || CardInfo.HasSan2;
+
+        if (PrevState == 23) {
+            if (!printerInUseWorking()) {
+                SendTimeout(24);
+            } else if (gFlags.CardAccess) {
+                SendTimeout(9);
+                gFlags.CardAccess = false;
+            } else {
+                SendTimeout(101);
+            }
+        } else if (PrevState == 24) {
+            SendTimeout(101);
+        } else if (nextBusinessDate) {
+            SendTimeout(23);
+        } else if (!printerInUseWorking()) {
+            SendTimeout(24);
+        } else if (!gFlags.CardAccess) {
+            SendTimeout(101);
+        } else if (gFlags.UsbPrinterInUse == 0 || !CardInfo.HasSecondAccount) {
+            SendTimeout(9);
+            gFlags.CardAccess = false;
+        } else {
+            SendTimeout(1003);
+            gFlags.CardAccess = false;
+            CardInfo.HasSecondAccount = false;
+            CardInfo.HasSan1 = false;
+            CardInfo.HasSan2 = false;
+        }
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("BeforeSelPaymentState"));
+    }
+}
+
+void frmMain::ReenteramtOptionState()
+{
+    try {
+        if (OkProcessedDoc != 0) {
+            SendTimeout(SP.blnReenterAmt ? 11 : 1005);
+            return;
+        }
+        LogException(QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
+        SendTimeout(37);
+        ExitTransaction();
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("ReenteramtOptionState"));
+    }
+}
+
+void frmMain::NextBussDateOption(bool)
+{
+    try {
+        if (state == 87 || state == 1021) {
+            SendTimeout(37);
+            ExitTransaction();
+            return;
+        }
+        SendTimeout(37);
+        CancelTransaction();
+        LogException(QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("NextBussDateOption"));
+    }
+}
+
+void frmMain::PrnCASwImage(bool withImage, int langScn)
+{
+    try {
+        if (!printerInUseWorking()) {
+            SendTimeout(36);
+            ExitTransaction();
+            return;
+        }
+        if (langScn != 0) {
+            frmUserPrinterUSB::instance().PrintEngChn = 1;
+            frmUserPrinter::instance().setPrintEngChn(langScn);
+        }
+        SendTimeout(35);
+        gFlags.PrintChequeImages = withImage;
+        CLOSETRANSACTION();
+        setBlnStartPrint(true);
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("PRNCASWIMAGE"));
+    }
+}

@@ -1,0 +1,279 @@
+// The business date of a deposit and the start and clearing of the
+// transaction record.
+
+#include "kiosk/controller/frmBScreen.h"
+#include "kiosk/controller/frmMain.h"
+#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/devices/serialprinter/frmUserPrinter.h"
+#include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
+#include "kiosk/foundation/Counters.h"
+#include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/EventLog.h"
+#include "kiosk/foundation/FileFunctions.h"
+#include "kiosk/foundation/Journal.h"
+#include "kiosk/foundation/PocketBookkeeping.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/businessdate/HolidayCheck.h"
+#include "kiosk/foundation/cards/CardInfo.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "platform/Clock.h"
+#include "platform/SiteFolder.h"
+
+#include <QLocale>
+
+namespace {
+
+const QString TransDateText = QStringLiteral("yyyy-MM-dd");
+const QString TransDateTimeText = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString dayName(const QDate &date)
+{
+    return QLocale::c().dayName(date.dayOfWeek(), QLocale::LongFormat);
+}
+
+QString logDateTime(const QDateTime &when)
+{
+    return QLocale::c().toString(when, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+// The weekday rule: Saturday and Sunday go to Monday; past the cut-off a
+// working day goes to the next day, Friday to Monday.
+QDate weekdayBusinessDate(const QDateTime &now, bool cutOffPassed, bool logCutOff, bool &moved)
+{
+    frmLogger &log = frmLogger::instance();
+    const QDate today = now.date();
+    moved = false;
+    switch (today.dayOfWeek()) {
+    case Qt::Saturday:
+        log.Info(QStringLiteral("Today is saturday. DT: ") + logDateTime(now) + QLatin1Char(' ') + dayName(today));
+        moved = true;
+        return today.addDays(2);
+    case Qt::Sunday:
+        log.Info(QStringLiteral("Today is sunday. DT: ") + logDateTime(now) + QLatin1Char(' ') + dayName(today));
+        moved = true;
+        return today.addDays(1);
+    default:
+        log.Info(QStringLiteral("Today is not saturday/sunday. DT: ") + logDateTime(now) + QLatin1Char(' ')
+                 + dayName(today));
+        if (logCutOff)
+            log.Info(QStringLiteral("cutOffHour: ") + QString::number(gSettings.CutOffHour) + QStringLiteral("cutOffMinute: ")
+                     + QString::number(gSettings.CutOffMinute));
+        if (!cutOffPassed)
+            return today;
+        if (logCutOff)
+            log.Info(QStringLiteral("Passed the cutoff-time!"));
+        moved = true;
+        return today.addDays(today.dayOfWeek() == Qt::Friday ? 3 : 1);
+    }
+}
+
+bool pastCutOffTime(const QTime &time)
+{
+    return time.hour() > gSettings.CutOffHour
+        || (time.hour() == gSettings.CutOffHour && time.minute() >= gSettings.CutOffMinute);
+}
+
+bool receiptPrinterOpen()
+{
+    return gFlags.UsbPrinterInUse != 0 ? frmUserPrinterUSB::instance().Working : frmUserPrinter::instance().Working();
+}
+
+} // namespace
+
+// The receipt's language follows the customer's on the serial printer; the
+// USB printer always starts in English.
+void frmMain::setReceiptLanguage()
+{
+    if (gFlags.UsbPrinterInUse != 0)
+        frmUserPrinterUSB::instance().PrintEngChn = 1;
+    else
+        frmUserPrinter::instance().setPrintEngChn(frmBScreen::instance().CurrLang);
+}
+
+std::optional<QDate> frmMain::businessDateFrom(const QDate &date)
+{
+    frmLogger &log = frmLogger::instance();
+    log.Info(QStringLiteral("BEFORE holiday checking - Business Day: ") + dayName(date));
+    const std::optional<QDate> business = cCHECKHOLIDAYFIRST(QDateTime(date, QTime(0, 0)));
+    if (!business) {
+        log.Error(QStringLiteral("The business date cannot be fixed: the holiday table cannot be read."));
+        return std::nullopt;
+    }
+    log.Info(QStringLiteral("AFTER holiday checking - Business Day: ") + dayName(*business));
+    return business;
+}
+
+bool frmMain::checkPassCutOff()
+{
+    frmLogger &log = frmLogger::instance();
+    log.Info(QStringLiteral("before setting ::tr.strbussdate && ::tr.strtm && gtmcurrcutoff"));
+    const QDateTime now = Clock::instance().now();
+    gFlags.gtmcurrcutoff = QDateTime(now.date(), QTime(0, 0));
+    ::tr.strbussdate = now.date().toString(TransDateText);
+    ::tr.strtm = now.toString(TransDateTimeText);
+    log.Info(QStringLiteral("after setting ::tr.strbussdate && ::tr.strtm && gtmcurrcutoff"));
+    bool moved = false;
+    const QDate date = weekdayBusinessDate(now, pastCutOffTime(now.time()), true, moved);
+    if (moved)
+        gFlags.blnPassCutOff = true;
+    blnTrxPassCutOff = gFlags.blnPassCutOff;
+    const std::optional<QDate> business = businessDateFrom(date);
+    // No business date: the transaction cannot start (see initTrans).
+    ::tr.strbussdate = business ? business->toString(TransDateText) : QString();
+    return gFlags.blnPassCutOff;
+}
+
+bool frmMain::KelvCutoffHandling()
+{
+    return true;
+}
+
+// The folders of the business date: its batch files and its cheque images.
+void frmMain::prepareBusinessDateFolders(bool logFolder)
+{
+    const QString shortDate = FormatShortDate(QDate::fromString(::tr.strbussdate, TransDateText));
+    gFlags.BussDateFolder = gSettings.AppPath
+        + withTrailingSlash(normalisePath(gSettings.readIni(QStringLiteral("PATH"), QStringLiteral("TempReconPath"))))
+        + shortDate + QLatin1Char('/');
+    if (logFolder)
+        frmLogger::instance().Info(QStringLiteral("Business Date Folder @ initTrans : ") + gFlags.BussDateFolder);
+    CreateFolderTree(gFlags.BussDateFolder);
+    CreateFolderTree(gSettings.ChqImgPath + shortDate);
+    frmScanner &scanner = frmScanner::instance();
+    scanner.ImagesPath = shortDate;
+    scanner.SetImagePath();
+    scanner.WhichSource = 1;
+}
+
+void frmMain::writeTransactionStart()
+{
+    LogEvent(QStringLiteral("T"), QStringLiteral("1"), QStringLiteral("TRANSACTION START"));
+    const QDateTime started = QDateTime::fromString(::tr.strtm, TransDateTimeText);
+    WriteJournal(FormatJournalDateTime(started) + QString(18, QLatin1Char(' ')) + ::tr.strmachid
+                 + QStringLiteral("\r\n"));
+}
+
+bool frmMain::initTrans()
+{
+    setReceiptLanguage();
+    frmBScreen::instance().ClearScnVar();
+    if (CurrentBinCount > SP.intBinThreshold)
+        RefreshBinInfo();
+    gFlags.gtmcurrcutoff = QDateTime(Clock::instance().today(), QTime(0, 0));
+    ::tr.strmachid = SP.strMachID;
+    ::tr.strdt = Clock::instance().today().toString(TransDateText);
+    const std::optional<int> headId = GetNextHeadId(::tr.strmachid, ::tr.strdt);
+    if (!headId) {
+        frmLogger::instance().Error(QStringLiteral("initTrans: no transaction head id; the transaction cannot start."));
+        return false;
+    }
+    ::tr.intheadid = *headId;
+    gFlags.blnRetryExceeded = false;
+    checkPassCutOff();
+    if (::tr.strbussdate.isEmpty())
+        return false;
+    prepareBusinessDateFolders(true);
+    if (!InsertTransHead(::tr))
+        return false;
+    writeTransactionStart();
+    return true;
+}
+
+void frmMain::ClearTransaction()
+{
+    ClearTrans();
+    ClearTransResult();
+    ClearCardInfo();
+    frmBScreen::instance().ShowImage(QStringLiteral("CLEAR"));
+    ClearChequeCounters();
+    countreject = 0;
+    isNextTransOverCutOff = false;
+    isFromNextTrans = false;
+    if (gFlags.UsbPrinterInUse != 0)
+        frmUserPrinterUSB::instance().intPage = 0;
+    else
+        frmUserPrinter::instance().setIntPage(0);
+    gFlags.TransExceptionCode.clear();
+}
+
+void frmMain::NextTransaction(bool passcutoff)
+{
+    try {
+        setReceiptLanguage();
+        const TransHeadRecord kept = ::tr;
+        ClearTransaction();
+        CardInfo.HasSan1 = false;
+        CardInfo.HasSan2 = false;
+        CardInfo.HasSecondAccount = false;
+
+        const QDateTime now = Clock::instance().now();
+        const QDate today = now.date();
+        gFlags.gtmcurrcutoff = QDateTime(today, QTime(0, 0));
+        // An unreadable holiday table counts as a holiday: the date moves on.
+        bool holidayUnreadable = false;
+        const bool holidayToday = !gSettings.DBConn || gfbCheckRecordExist(*gSettings.DBConn,
+                                                      QStringLiteral("SELECT 1 FROM HOLIDAY WHERE pHolidayDate = ?"),
+                                                      { today.toString(TransDateText) }, &holidayUnreadable)
+            || holidayUnreadable;
+        gFlags.blnPassCutOff = pastCutOffTime(now.time()) || today.dayOfWeek() == Qt::Saturday
+            || today.dayOfWeek() == Qt::Sunday || holidayToday;
+        blnTrxPassCutOff = gFlags.blnPassCutOff;
+        if (CurrentBinCount > SP.intBinThreshold)
+            RefreshBinInfo();
+
+        ::tr.strmachid = SP.strMachID;
+        ::tr.strdt = today.toString(TransDateText);
+        const std::optional<int> headId = GetNextHeadId(::tr.strmachid, ::tr.strdt);
+        if (!headId)
+            throw std::runtime_error("no transaction head id");
+        ::tr.intheadid = *headId;
+        ::tr.strtm = now.toString(TransDateTimeText);
+        ::tr.straccno = kept.straccno;
+        ::tr.strpancard = kept.strpancard;
+        ::tr.strtranstype = kept.strtranstype;
+        ::tr.lngacctype = kept.lngacctype;
+        ::tr.blncardaccess = kept.blncardaccess;
+        ::tr.strcardbin = kept.strcardbin;
+        ::tr.strcardissue = kept.strcardissue;
+        ::tr.strcardpinretry = kept.strcardpinretry;
+        ::tr.strcardexp = kept.strcardexp;
+        ::tr.strcardddata = kept.strcardddata;
+
+        bool moved = false;
+        const QDate date = weekdayBusinessDate(now, pastCutOffTime(now.time()), false, moved);
+        const std::optional<QDate> business = businessDateFrom(date);
+        if (!business)
+            throw std::runtime_error("the holiday table cannot be read");
+        ::tr.strbussdate = business->toString(TransDateText);
+        prepareBusinessDateFolders(false);
+        if (!InsertTransHead(::tr))
+            throw std::runtime_error("the transaction head cannot be written");
+        if (passcutoff) {
+            ::tr.curttlamt = kept.curttlamt;
+            ::tr.strrefno = kept.strrefno;
+        } else {
+            frmBScreen::instance().ClearScnVar();
+        }
+        writeTransactionStart();
+
+        isNextTransOverCutOff = false;
+        isFromNextTrans = false;
+        if (gFlags.blnPassCutOff) {
+            isNextTransOverCutOff = true;
+            isFromNextTrans = true;
+            SendTimeout(23);
+        } else if (!receiptPrinterOpen()) {
+            isFromNextTrans = true;
+            SendTimeout(24);
+        } else {
+            SendTimeout(9);
+        }
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("NEXTTRANSACTION"));
+    }
+}

@@ -1,0 +1,40 @@
+// The return to idle and the machine test that decides whether the kiosk may
+// serve the next customer.
+
+#include "kiosk/controller/frmMain.h"
+#include "kiosk/devices/cardreader/frmCardReader.h"
+#include "kiosk/foundation/EventLog.h"
+#include "kiosk/foundation/PocketBookkeeping.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "kiosk/host/frmAgent.h"
+
+// Every fact is a stored flag and every one is read, the host agent first.
+bool frmMain::IsMachineOK()
+{
+    const bool hostsUsable = mAgent->IsAgentOK();
+    const bool scannerUsable = bScannerOK;
+    const bool valuesUsable = bDBValueOK;
+    const bool cutOffUsable = bCutOffHndlOK;
+    const bool imagesArrived = !IsImageNotArrive;
+    const bool retractRoom = !blnRetBinFull;
+    const bool pocketRoom = !blnAllBinFull;
+    return hostsUsable && scannerUsable && valuesUsable && cutOffUsable && imagesArrived && retractRoom && pocketRoom;
+}
+
+void frmMain::GoIdle()
+{
+    ClearTransaction();
+    if (!IsMachineOK()) {
+        if (blnAllBinFull || blnRetBinFull) {
+            LogException(QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2125"), QString());
+            SendTimeout(53);
+            frmLogger::instance().Warn(QStringLiteral("All bins are full (Software)."));
+        } else {
+            LogException(QStringLiteral("OEX"), QStringLiteral("S"),
+                         bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
+            SendTimeout(53);
+        }
+        return;
+    }
+    SendTimeout(frmCardReader::instance().WithReader() ? 1 : 2);
+}
