@@ -6,6 +6,7 @@
 #include "kiosk/controller/frmShowAdv.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "kiosk/host/queue/JoxUploadControl.h"
 #include "sim/customer/ScriptedCustomer.h"
 #include "tests/support/TempSite.h"
 
@@ -141,6 +142,8 @@ protected:
         ASSERT_TRUE(site.isValid() && site.start()) << site.error().toStdString();
         // Time-outs as the program starts with them, until a bring-up loads them.
         TimerSeconds = SystemTimerSeconds {};
+        // An engine start would start the uploader: a program that ends at once.
+        JoxUploadControl::setUploaderProgram(QStringLiteral("/bin/true"));
         main = std::make_unique<RecordingMain>();
         customer = new ScriptedCustomer(scenario);
         frmBScreen::instance().setMovie(customer);
@@ -152,6 +155,7 @@ protected:
         frmShowAdv::releaseInstance();
         frmBScreen::releaseInstance();
         main.reset();
+        JoxUploadControl::setUploaderProgram(QString());
     }
 
     // The scenario the scripted customer answers from (set before SetUp).

@@ -1,5 +1,6 @@
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "kiosk/host/queue/JoxUploadControl.h"
 #include "tests/support/TempSite.h"
 
 #include <QAction>
@@ -11,7 +12,13 @@ namespace {
 class frmMainTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(site.isValid() && site.start()) << site.error().toStdString(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(site.isValid() && site.start()) << site.error().toStdString();
+        // An engine start would start the uploader: a program that ends at once.
+        JoxUploadControl::setUploaderProgram(QStringLiteral("/bin/true"));
+    }
+    void TearDown() override { JoxUploadControl::setUploaderProgram(QString()); }
     TempSite site;
 };
 
