@@ -1,4 +1,6 @@
+#include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/frmMain.h"
+#include "kiosk/controller/frmShowAdv.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/queue/JoxUploadControl.h"
 #include "tests/support/TempSite.h"
@@ -18,7 +20,13 @@ protected:
         // An engine start would start the uploader: a program that ends at once.
         JoxUploadControl::setUploaderProgram(QStringLiteral("/bin/true"));
     }
-    void TearDown() override { JoxUploadControl::setUploaderProgram(QString()); }
+    void TearDown() override
+    {
+        // The program-wide windows an engine start made go before the application.
+        frmShowAdv::releaseInstance();
+        frmBScreen::releaseInstance();
+        JoxUploadControl::setUploaderProgram(QString());
+    }
     TempSite site;
 };
 
