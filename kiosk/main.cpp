@@ -4,9 +4,11 @@
 #include "kiosk/devices/printerconfig/frmPrinterConfig.h"
 #include "kiosk/foundation/ProgramStartup.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "platform/SiteFolder.h"
 #include "sim/customer/ScriptedCustomer.h"
 
 #include <QApplication>
+#include <QFile>
 
 namespace {
 
@@ -35,6 +37,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(ApplicationTitle);
     QApplication::setApplicationVersion(QStringLiteral(ZARN_VERSION));
+    // The host links read their certificates from the site's certificate folder.
+    if (qEnvironmentVariableIsEmpty("ZARN_CERT_DIR"))
+        qputenv("ZARN_CERT_DIR", QFile::encodeName(siteFolderFromArguments(app.arguments()) + QStringLiteral("Certs")));
 
     frmMain *window = nullptr;
     StartupHooks hooks;
