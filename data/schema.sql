@@ -314,37 +314,37 @@ VALUES (
     1, 90, 0);
 
 INSERT INTO SYSTEM_TIMER (MACH_ID, TIMER_CODE, TIMER_NAME, TIMER_SEC) VALUES
-    ('01', '100A', 'Card result screens',                 10),
-    ('01', '100B', 'Cheque insertion',                    30),
-    ('01', '100C', 'Remove cheque from output slot',      15),
-    ('01', '100D', 'Remove cheque from feeder',            5),
-    ('01', '100E', 'Amount and reference entry',          30),
-    ('01', '100F', 'Account or card number entry',        30),
-    ('01', '100G', 'Account choice',                      20),
-    ('01', '100H', 'Secondary account choice',            20),
-    ('01', '100I', 'Print choice and fault screens',      20),
-    ('01', '100J', 'Next business date notices',          15),
-    ('01', '100K', 'Customer messages',                   10),
-    ('01', '200A', 'Welcome screen before advertisements', 20),
-    ('01', '200B', 'Advertisement picture',               10),
-    ('01', '200C', 'End of transaction check',             5);
+    ('0001', '100A', 'Card result screens',                 10),
+    ('0001', '100B', 'Cheque insertion',                    30),
+    ('0001', '100C', 'Remove cheque from output slot',      15),
+    ('0001', '100D', 'Remove cheque from feeder',            5),
+    ('0001', '100E', 'Amount and reference entry',          30),
+    ('0001', '100F', 'Account or card number entry',        30),
+    ('0001', '100G', 'Account choice',                      20),
+    ('0001', '100H', 'Secondary account choice',            20),
+    ('0001', '100I', 'Print choice and fault screens',      20),
+    ('0001', '100J', 'Next business date notices',          15),
+    ('0001', '100K', 'Customer messages',                   10),
+    ('0001', '200A', 'Welcome screen before advertisements', 20),
+    ('0001', '200B', 'Advertisement picture',               10),
+    ('0001', '200C', 'End of transaction check',             5);
 
 INSERT INTO TIME_CUTOFF (MACH_ID, DAY_WEEK, NORMAL_CUTOFF, WEEKEND_CUTOFF) VALUES
-    ('01', 1, '17:00', '12:00'),
-    ('01', 2, '17:00', '12:00'),
-    ('01', 3, '17:00', '12:00'),
-    ('01', 4, '17:00', '12:00'),
-    ('01', 5, '17:00', '12:00'),
-    ('01', 6, '17:00', '12:00'),
-    ('01', 7, '17:00', '12:00');
+    ('0001', 1, '17:00', '12:00'),
+    ('0001', 2, '17:00', '12:00'),
+    ('0001', 3, '17:00', '12:00'),
+    ('0001', 4, '17:00', '12:00'),
+    ('0001', 5, '17:00', '12:00'),
+    ('0001', 6, '17:00', '12:00'),
+    ('0001', 7, '17:00', '12:00');
 
 -- Retract bin and the four sorting pockets, all empty.
 INSERT INTO CHQBIN (BIN_NO, CHQ_NO, BIN_FULL, MACH_ID) VALUES
-    (0, 0, 0, '01'),
-    (1, 0, 0, '01'),
-    (2, 0, 0, '01'),
-    (3, 0, 0, '01'),
-    (4, 0, 0, '01');
+    (0, 0, 0, '0001'),
+    (1, 0, 0, '0001'),
+    (2, 0, 0, '0001'),
+    (3, 0, 0, '0001'),
+    (4, 0, 0, '0001');
 
 -- TRANS_NO restarts at 1 on each business date. SEQ_NO 0 lets the sorter
 -- group's seed decide where cheque numbering starts. ATSN is the offline
@@ -359,21 +359,21 @@ INSERT INTO KEYSEQ (SEQ_KEY, NEXT_SEQ) VALUES
 -- Fifteen empty advertisement positions; a supervisor or the card host's
 -- parameters fill them.
 INSERT INTO PROMO_SEQ (MACH_ID, "INDEX", SCREEN_NO, PROMO_PATH) VALUES
-    ('01',  1, '00', ''),
-    ('01',  2, '00', ''),
-    ('01',  3, '00', ''),
-    ('01',  4, '00', ''),
-    ('01',  5, '00', ''),
-    ('01',  6, '00', ''),
-    ('01',  7, '00', ''),
-    ('01',  8, '00', ''),
-    ('01',  9, '00', ''),
-    ('01', 10, '00', ''),
-    ('01', 11, '00', ''),
-    ('01', 12, '00', ''),
-    ('01', 13, '00', ''),
-    ('01', 14, '00', ''),
-    ('01', 15, '00', '');
+    ('0001',  1, '00', ''),
+    ('0001',  2, '00', ''),
+    ('0001',  3, '00', ''),
+    ('0001',  4, '00', ''),
+    ('0001',  5, '00', ''),
+    ('0001',  6, '00', ''),
+    ('0001',  7, '00', ''),
+    ('0001',  8, '00', ''),
+    ('0001',  9, '00', ''),
+    ('0001', 10, '00', ''),
+    ('0001', 11, '00', ''),
+    ('0001', 12, '00', ''),
+    ('0001', 13, '00', ''),
+    ('0001', 14, '00', ''),
+    ('0001', 15, '00', '');
 
 -- Two-digit cheque types of the code line.
 INSERT INTO CHEQUE_TYPE (CODE) VALUES

@@ -27,19 +27,6 @@ namespace {
 
 constexpr qint32 ReturnToIdle = 1001;
 
-// The agent tests the image host's link once it carries its Jox side; until
-// then the deposit cannot be authorised online.
-template <typename Agent>
-bool checkJoxAvailThrough(Agent &agent)
-{
-    if constexpr (requires { agent.CheckJoxAvail(); }) {
-        agent.CheckJoxAvail();
-        return true;
-    } else {
-        return false;
-    }
-}
-
 QString presenceText()
 {
     return QString::number(CardInfo.PanFound) + QString::number(CardInfo.San1Found) + QString::number(CardInfo.San2Found);
@@ -242,8 +229,7 @@ void frmMain::enterReferenceEntry()
 void frmMain::enterAuthorisation()
 {
     if (gFlags.HostOnline) {
-        if (!checkJoxAvailThrough(*mAgent))
-            frmLogger::instance().Error(QStringLiteral("The image host link test is not available."));
+        mAgent->CheckJoxAvail();
         return;
     }
     frmBScreen::instance().FlashStart->SetVariable(QStringLiteral("RefNoFieldvar"), ::tr.strrefno);

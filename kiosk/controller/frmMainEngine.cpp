@@ -34,19 +34,6 @@ const QString ConsultAdministrator
     = QStringLiteral("\r\nPlease consult with your system administrator for further action.");
 constexpr int KeepAliveIntervalMs = 60000;
 
-// The agent starts the uploader once it carries the upload hand-over itself;
-// until then the hand-over is driven from here.
-template <typename Agent>
-void startUploaderThrough(Agent &agent)
-{
-    if constexpr (requires { agent.JoxStartup(); }) {
-        agent.JoxStartup();
-    } else {
-        JoxUploadControl control;
-        control.JoxStartup();
-    }
-}
-
 void setHourglass(bool on)
 {
     if (!qApp)
@@ -63,7 +50,7 @@ void setHourglass(bool on)
 void frmMain::startUploader()
 {
     frmLogger::instance().Info(QStringLiteral("calling zarnupload.exe"));
-    startUploaderThrough(*mAgent);
+    mAgent->JoxStartup();
 }
 
 void frmMain::loadSystemTables(bool withTimers)
