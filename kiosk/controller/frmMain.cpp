@@ -19,8 +19,6 @@
 #include <QTimer>
 
 namespace {
-// The log view keeps the newest lines only; the log file keeps them all.
-constexpr int LogViewLines = 2000;
 frmMain *g_mainWindow = nullptr;
 
 // What the USB receipt printer reads of the window while it lays out a receipt.
@@ -42,7 +40,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(caption());
     txtLog = new QPlainTextEdit(this);
     txtLog->setReadOnly(true);
-    txtLog->setMaximumBlockCount(LogViewLines);
+    txtLog->setFont(QFont(QStringLiteral("Tahoma")));
     setCentralWidget(txtLog);
     buildMenus();
     resize(800, 600);
@@ -145,34 +143,6 @@ QString frmMain::caption()
     return ApplicationTitle + QStringLiteral(" - Version ") + QStringLiteral(ZARN_VERSION);
 }
 
-void frmMain::buildMenus()
-{
-    QMenu *run = menuBar()->addMenu(QStringLiteral("&Run"));
-    QAction *start = run->addAction(QStringLiteral("&Start"));
-    connect(start, &QAction::triggered, this, &frmMain::StartEngine);
-    mnuShowScreen = run->addAction(QStringLiteral("Show &screen"));
-    mnuShowScreen->setCheckable(true);
-    mnuShowScreen->setChecked(true);
-    connect(run->addAction(QStringLiteral("Sto&p")), &QAction::triggered, this, &frmMain::StopEngine);
-    QAction *exit = run->addAction(QStringLiteral("E&xit"));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
-
-    QMenu *setup = menuBar()->addMenu(QStringLiteral("&Setup"));
-    mnuHostOnline = setup->addAction(QStringLiteral("O&nline"));
-    mnuHostOnline->setCheckable(true);
-    mnuHostOnline->setChecked(true);
-    connect(setup->addAction(QStringLiteral("&Logging..")), &QAction::triggered, this, [this] {
-        auto *dialog = new frmLoggerDialog(this);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->show();
-    });
-    connect(setup->addAction(QStringLiteral("&Printer..")), &QAction::triggered, this, [this] {
-        auto *dialog = new frmPrinterConfig(this);
-        dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->show();
-    });
-}
-
 void frmMain::Form_Load(const QStringList &arguments)
 {
     QDir::setCurrent(gSettings.AppPath);
@@ -183,9 +153,4 @@ void frmMain::Form_Load(const QStringList &arguments)
     // After the start: "/NOSCREEN" concerns the later starts and restarts.
     if (commandLine.contains(QLatin1String("/NOSCREEN")))
         mnuShowScreen->setChecked(false);
-}
-
-void frmMain::mLogger_NotifyEvent(const QString &Message)
-{
-    txtLog->appendPlainText(Message);
 }

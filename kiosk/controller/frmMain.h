@@ -15,7 +15,9 @@ class frmAgent;
 class frmScanner;
 class QPlainTextEdit;
 class QTimer;
+class QDateTime;
 class ReceiptContext;
+class SupervisorHost;
 
 // The kiosk program's main window: the operator's menus and the log view, and
 // the owner of the engine that drives the customer's screens and devices.
@@ -37,10 +39,10 @@ public:
     void Form_Load(const QStringList &arguments);
 
     // ---- Engine start, restart, bring-up and stop ----
-    void StartEngine();
+    virtual void StartEngine();
     void ReStartEngine();
-    void RevEngine();
-    void StopEngine();
+    virtual void RevEngine();
+    virtual void StopEngine();
     bool engineRunning() const { return EngineIsRunning; }
     bool EngineIsRunning = false;
     QAction *mnuHostOnline = nullptr;
@@ -181,6 +183,47 @@ public:
     void tmrKeepAlive_Timer();
     void tmrCombine_Timer();
     void tmrAccInfoFile_Timer();
+    // The hour whose hourly work the keep-alive did last.
+    QString LastHour;
+    qint16 CombineTicks = 0;
+    // Documents shown to the customer as returned, and the return limit
+    // reached with cheques accepted.
+    qint16 ScreenRejectCount = 0;
+    bool blnRejectLimit = false;
+    // The returned-document events (stapled, short, long, ...), by name.
+    void mScanner_DocumentReturned(const QString &event, int id);
+    // The card validation (tests put a fixed result in its place).
+    virtual QString validateCard(const QString &track1, const QString &Track2, const QString &Track3);
+    // Takes the scanner's events (each bring-up).
+    void bindScanner();
+
+    // The operator's menu items and their handlers.
+    QAction *mnuShutdownMachine = nullptr;
+    QAction *mnuRestartMachine = nullptr;
+    QAction *ExitMenu = nullptr;
+    QAction *RunMenu = nullptr;
+    QAction *HaltMenu = nullptr;
+    QAction *MachineStatusMenu = nullptr;
+    QAction *ViewEvent = nullptr;
+    QAction *mnuTestContainer = nullptr;
+    QAction *mnuZarnTerminal = nullptr;
+    QAction *mnuShell = nullptr;
+    QAction *mnuSysConfig = nullptr;
+    void mnuShutdownMachine_Click();
+    void mnuRestartMachine_Click();
+    void ExitMenu_Click();
+    void RunMenu_Click();
+    void HaltMenu_Click();
+    void HostOnlineEnable_Click();
+    void MachineStatusMenu_Click();
+    void ViewEvent_Click();
+    void ClearLogMenu_Click();
+    void ShowScreen_Click();
+    void mnuTestContainer_Click();
+    void mnuZarnTerminal_Click();
+    void mnuShell_Click();
+    void mnuSysConfig_Click();
+    void DAVImageversion_Click();
 
     QAction *mnuShowScreen = nullptr;
     QPlainTextEdit *txtLog = nullptr;
@@ -272,17 +315,17 @@ public:
     // Connects the cheque stage's handlers to the scanner's events.
     void bindChequeScannerEvents(frmScanner *scanner);
 
-    void OpenTransaction();
+    virtual void OpenTransaction();
     void CLOSETRANSACTION();
-    void PrintAttemptSummary();
+    virtual void PrintAttemptSummary();
     void FinishImageSet();
-    void TESKOUTOFORDER(bool goprint);
+    virtual void TESKOUTOFORDER(bool goprint);
     void EndAfterDrawTimeout();
     virtual void CancelTransactionPrint();
     QString PrintSortSeq();
     void EnforceBinFull();
     bool RejectCriteria(const QString &codeline);
-    void IMAGEFAILEDHANDLING();
+    virtual void IMAGEFAILEDHANDLING();
 
     void mScanner_CodelineReady(const QString &strCodeLine);
     void mScanner_ESCROWREADY(int id);
@@ -315,12 +358,16 @@ protected:
     // ---- Business date, transaction record ----
     // False (logged) when the transaction cannot start: no business date
     // (the holiday table cannot be read), no head id, or no TRANS_HEAD row.
-    bool initTrans();
+    virtual bool initTrans();
     // The business date after the holiday table; nullopt when it cannot be read.
     std::optional<QDate> businessDateFrom(const QDate &date);
 
     // ---- Idle ----
     void GoIdle();
+
+    void closeEvent(QCloseEvent *event) override;
+    // Ends the program at once (tests watch instead).
+    virtual void EndProgram();
 
 private:
     static bool isResetState(qint32 ST);
@@ -330,7 +377,6 @@ private:
     // Engine, dispatcher, idle and entry helpers.
     void createTimers();
     void subscribeEventSources();
-    void bindScanner();
     void releaseScanner();
     void loadSystemTables(bool withTimers);
     void waitForFirstScannerReport();
@@ -380,6 +426,37 @@ private:
     // A cheque was sorted and its pocket count is still to be written with
     // its TRANS_DET row.
     bool m_pocketCountPending = false;
+
+    // Event handlers' helpers.
+    enum class EndKind { Exit, Restart, PowerOff };
+    void ScheduledShutdown(const QDateTime &now);
+    void startAccountFileTimer();
+    void askSorterGroupFile();
+    void depositHostFailure(const QString &rejcd);
+    void showSupervisorMenu();
+    void SupervisorEntry(bool customerPath);
+    void CardTakeOver();
+    void CardReceipt(bool expired);
+    void CardFailureThreshold();
+    QString scannerLine(const QString &event, int id) const;
+    bool ReceiptPrinterWorking() const;
+    void PrintHeadOnPrinterInUse(const QString &accNo, const QString &custRef, const QString &bankRef);
+    void PrintFailureReceiptHead();
+    void ReceiptDelivered(bool usb);
+    void TicketTaken();
+    void NearPaperEnd();
+    void PaperEnd();
+    void OfferConfiguredTools();
+    void EndOfProgram(EndKind kind);
+    void ScannerSetup_Click();
+    void UserPrinterSetUp_Click();
+    void CardReaderSetUp_Click();
+    void LoggingSetUp_Click();
+    void About_Click();
+    std::shared_ptr<SupervisorHost> m_supervisorHost;
+    bool m_programEnding = false;
+    // The log view's text, lines ended by CR LF.
+    QString m_logText;
 
     qint16 TimeoutCount = 0;
     qint16 TimeoutReload = 0;

@@ -36,6 +36,8 @@ void frmMain::mScanner_EndOfProcessing()
 {
     try {
         StopDeviceReplyTimer();
+        // The return limit holds for the batch that has just ended.
+        blnRejectLimit = false;
         frmScanner &scanner = frmScanner::instance();
         const int rejected = DocInBatch - OkDocInBatch;
         const auto totals = [this] { ::tr.intttlchq = OkProcessedDoc; };

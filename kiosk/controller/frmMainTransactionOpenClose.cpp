@@ -49,6 +49,8 @@ void frmMain::ClearChequeCounters()
     blnChqLimit = false;
     blnAutoFlushed = false;
     reject_count = false;
+    ScreenRejectCount = 0;
+    blnRejectLimit = false;
     SortBin = 0;
     for (QString &line : EndorseLines)
         line.clear();

@@ -1,0 +1,46 @@
+#include "kiosk/controller/MainSupervisorHost.h"
+
+#include "kiosk/controller/frmMain.h"
+#include "kiosk/host/frmAgent.h"
+#include "kiosk/host/queue/JoxUploadControl.h"
+
+bool MainSupervisorHost::EngineIsRunning() const
+{
+    return m_window.EngineIsRunning;
+}
+
+void MainSupervisorHost::StopEngine()
+{
+    m_window.StopEngine();
+}
+
+void MainSupervisorHost::ReStartEngine()
+{
+    m_window.ReStartEngine();
+}
+
+void MainSupervisorHost::SendTimeout(int state)
+{
+    m_window.SendTimeout(state);
+}
+
+bool MainSupervisorHost::checkPassCutOff()
+{
+    return m_window.checkPassCutOff();
+}
+
+frmAgent *MainSupervisorHost::agent()
+{
+    return m_window.mAgent;
+}
+
+void MainSupervisorHost::ResetChequeProcess()
+{
+    JoxUploadControl control;
+    control.ResetChequeProcess();
+    if (frmAgent *agent = m_window.mAgent) {
+        agent->UploadsFailing = false;
+        agent->FailedCheques = 0;
+        agent->FailedDeposits = 0;
+    }
+}

@@ -1,0 +1,283 @@
+// The card reader's reports turned into the customer's road: a customer card
+// opens the transaction, a supervisor card the supervisor functions; cards
+// taken, retained or jammed move the machine on and get their receipts.
+
+#include "kiosk/controller/frmMain.h"
+
+#include "kiosk/controller/MainSupervisorHost.h"
+#include "kiosk/controller/frmBScreen.h"
+#include "kiosk/controller/frmShowAdv.h"
+#include "kiosk/devices/cardreader/frmCardReader.h"
+#include "kiosk/foundation/EventLog.h"
+#include "kiosk/foundation/Journal.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/cards/CardInfo.h"
+#include "kiosk/foundation/cards/CardValidation.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "kiosk/reports/mainMenu.h"
+#include "kiosk/reports/reportView.h"
+
+namespace {
+
+// A log text followed by the state number, with its one leading blank.
+QString withCardState(const QString &text, qint32 st)
+{
+    return text + (st >= 0 ? QStringLiteral(" ") : QString()) + QString::number(st);
+}
+
+void cardException(const char *msgType, const char *severity, const char *code, const QString &text = QString())
+{
+    LogException(QLatin1String(msgType), QLatin1String(severity), QLatin1String(code), text);
+}
+
+} // namespace
+
+QString frmMain::validateCard(const QString &track1, const QString &Track2, const QString &Track3)
+{
+    return ValidateCard(track1, Track2, Track3);
+}
+
+void frmMain::showSupervisorMenu()
+{
+    if (!m_supervisorHost)
+        m_supervisorHost = std::make_shared<MainSupervisorHost>(*this);
+    mainMenu::showForSupervisor(*m_supervisorHost, mainMenu::Opening::SupervisorCard);
+}
+
+void frmMain::SupervisorEntry(bool customerPath)
+{
+    ClearTransaction();
+    SCFirstSeq = CardInfo.SupervisorId1 + CardInfo.SupervisorId2;
+    SetTimeout(1100, 1);
+    cardException("OEX", "S", "2038");
+    WriteJournal(QStringLiteral("ENTER SUPV. FUNCTION - ") + CardInfo.SupervisorId1 + CardInfo.SupervisorId2);
+    frmLogger::instance().Info(QStringLiteral("Supervisor Card inserted."));
+    if (customerPath)
+        gFlags.CardAccess = false;
+}
+
+void frmMain::CardTakeOver()
+{
+    ::tr.blncardaccess = true;
+    ::tr.strpancard = CardInfo.Pan;
+    ::tr.straccno = CardInfo.Pan;
+    ::tr.lngacctype = CardInfo.PanType;
+    ::tr.strcardbin = CardInfo.CardBin;
+    ::tr.strcardissue = QString::number(CardInfo.IssueNo);
+    ::tr.strcardpinretry = CardInfo.PinRetry;
+    ::tr.strcardexp = CardInfo.Expiry;
+    ::tr.strcardddata = CardInfo.DiscretionaryData;
+}
+
+void frmMain::CardReceipt(bool expired)
+{
+    TransResult.strStatus = QStringLiteral("Cancelled");
+    TransResult.strReason1 = expired ? QStringLiteral("Card expired") : QStringLiteral("Card retained");
+    TransResult.strReason2.clear();
+    TransResult.strReason3.clear();
+    TransResult.blnSuccess = false;
+    gFlags.PrintChequeImages = false;
+    const QString accNo = FormatAccNo(::tr.strpancard, expired ? 3 : CardInfo.PanType, QStringLiteral("True"));
+    if (expired)
+        PrintHeadOnPrinterInUse(accNo, QString(), ::tr.strmachid);
+    else
+        PrintHeadOnPrinterInUse(accNo, ::tr.strrefno, SP.strMachID);
+    CancelTransactionPrint();
+    setBlnStartPrint(true);
+}
+
+void frmMain::mCardReader_CardInPosition(const QString &track1, const QString &Track2, const QString &Track3,
+                                         int EncodeFault)
+{
+    frmLogger &log = frmLogger::instance();
+    if (frmShowAdv *adverts = frmShowAdv::existingInstance())
+        adverts->Unload();
+
+    if (state == 53 || state == 98 || state == 99 || state == 100) {
+        // Out of service only a supervisor card is taken.
+        if (EncodeFault == 0 && validateCard(track1, Track2, Track3) == QLatin1String("SUSER"))
+            SupervisorEntry(false);
+        return;
+    }
+    if (state == 1100)
+        return;
+    if (state != 1 && state != 1001 && state != 1002) {
+        log.Info(withCardState(QStringLiteral("Card inserted in state #"), state));
+        return;
+    }
+
+    if (EncodeFault != 0) {
+        if (!initTrans())
+            return;
+        log.Info(QStringLiteral("Card inserted (Read Error)"));
+        cardException("OEX", "I", "2002");
+        SendTimeout(39);
+        return;
+    }
+
+    const QString result = validateCard(track1, Track2, Track3);
+    CardInfo.Language = 1;
+    gFlags.CardAccess = true;
+    log.Info(QStringLiteral("Card Access = True"));
+    if (result == QLatin1String("SUSER")) {
+        SupervisorEntry(true);
+        return;
+    }
+
+    frmBScreen::instance().ScnLangSwitch(CardInfo.Language == 2 ? 2 : 1);
+    if (result == QLatin1String("SUCCESS") || result == QLatin1String("EXPIRED") || result == QLatin1String("NOTREAD")) {
+        // A card that cannot be read at all opens no transaction: nothing
+        // would ever close it.
+        if (!initTrans()) {
+            log.Info(QStringLiteral("Card inserted."));
+            return;
+        }
+    }
+    if (result == QLatin1String("SUCCESS")) {
+        CardTakeOver();
+        WriteJournal(MaskCardNumber(::tr.strpancard));
+        SendTimeout(3);
+    } else if (result == QLatin1String("EXPIRED")) {
+        CardTakeOver();
+        WriteJournal(MaskCardNumber(::tr.strpancard));
+        cardException("AEX", "T", "2008");
+        SendTimeout(ReceiptPrinterWorking() ? 45 : 46);
+    } else if (result == QLatin1String("NOTREAD")) {
+        SendTimeout(39);
+        cardException("OEX", "T", "2127");
+    }
+    log.Info(QStringLiteral("Card inserted."));
+}
+
+void frmMain::mCardReader_CardTaken()
+{
+    frmLogger &log = frmLogger::instance();
+    if (!(state == 1100 && NextState == 1100))
+        WriteJournal(QStringLiteral("Card taken"));
+    switch (state) {
+    case 3:
+        SendTimeout(5);
+        break;
+    case 39:
+        CancelTransaction();
+        SetTimeout(1001, 3);
+        break;
+    case 45:
+        if (ReceiptPrinterWorking())
+            CardReceipt(true);
+        else
+            CancelTransaction();
+        break;
+    case 46:
+        CancelTransaction();
+        SetTimeout(1001, qint16(TimerSeconds[QStringLiteral("100K")]));
+        break;
+    case 1100:
+        // Online the supervisor menu waits until the uploader has stopped.
+        if (!gFlags.HostOnline && EngineIsRunning) {
+            StopEngine();
+            showSupervisorMenu();
+        }
+        break;
+    default:
+        frmCardReader::instance().transactionEnd();
+        log.Info(withCardState(QStringLiteral("Card retired in state #"), state));
+        break;
+    }
+    log.Info(QStringLiteral("Card ejected."));
+}
+
+void frmMain::mCardReader_CardCapture()
+{
+    if (state == 0 || state == 98 || state == 99 || state == 100) {
+        cardException("OEX", "I", "2041");
+        return;
+    }
+    if (state != 1007) {
+        frmLogger::instance().Info(withCardState(QStringLiteral("Card captured in state #"), state));
+        cardException("OEX", "I", "2041");
+        return;
+    }
+    if (PrevState == 45 || PrevState == 46 || PrevState == 3)
+        cardException("AEX", "T", "2128", MaskCardNumber(::tr.strpancard));
+    else
+        cardException("OEX", "T", "2054");
+    if (ReceiptPrinterWorking()) {
+        SetTimeout(55, 1);
+        CardReceipt(false);
+    } else {
+        SetTimeout(56, 1);
+        CancelTransaction();
+    }
+}
+
+void frmMain::CardFailureThreshold()
+{
+    frmCardReader &reader = frmCardReader::instance();
+    if (reader.cntFailure() >= SP.intCRThreshold) {
+        cardException("OEX", "H", "2093");
+        reader.setCntFailure(0);
+    }
+}
+
+void frmMain::mCardReader_CardFailure(const QString &str)
+{
+    cardException("OEX", "H", "2042");
+    frmLogger::instance().Error(str);
+    CardFailureThreshold();
+}
+
+void frmMain::mCardReader_CardJam()
+{
+    frmLogger &log = frmLogger::instance();
+    CardFailureThreshold();
+    qint32 withPrinter = 0;
+    qint32 withoutPrinter = 0;
+    switch (state) {
+    case 3:
+        withPrinter = 49;
+        withoutPrinter = 50;
+        break;
+    case 39:
+        withPrinter = 40;
+        withoutPrinter = 41;
+        break;
+    case 45:
+        withPrinter = 47;
+        withoutPrinter = 48;
+        break;
+    case 1007:
+        withPrinter = 55;
+        withoutPrinter = 56;
+        break;
+    case 1100:
+        log.Warn(withCardState(QStringLiteral("Card jammed in state #"), state));
+        WriteJournal(QStringLiteral("Card jammed"));
+        return;
+    default:
+        cardException("OEX", "I", "2024");
+        log.Warn(withCardState(QStringLiteral("Card jammed in state #"), state));
+        return;
+    }
+    cardException("OEX", "I", state == 1007 ? "2024" : "2057");
+    const bool printerWorks = ReceiptPrinterWorking();
+    SendTimeout(printerWorks ? withPrinter : withoutPrinter);
+    if (printerWorks)
+        CardReceipt(false);
+    else
+        CancelTransaction();
+    log.Warn(QStringLiteral("Card reader Jamming"));
+}
+
+void frmMain::mCardReader_CardJamIn()
+{
+    frmLogger::instance().Warn(QStringLiteral("Card Jammed at insertion."));
+}
+
+void frmMain::mCardReader_CardJamOut()
+{
+    frmLogger::instance().Warn(QStringLiteral("Card Jammed at eject."));
+}

@@ -1,0 +1,345 @@
+// What the hosts' answers mean to the main window, by the state it is in:
+// the start-up chain in state 0, the re-tests on the out-of-service screens,
+// the deposit request in state 4 and the idle states' link answers.
+
+#include "kiosk/controller/frmMain.h"
+
+#include "kiosk/controller/CertificateExpiry.h"
+#include "kiosk/controller/frmBScreen.h"
+#include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/foundation/Counters.h"
+#include "kiosk/foundation/EventLog.h"
+#include "kiosk/foundation/NamedValues.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "kiosk/host/frmAgent.h"
+
+#include <QTimer>
+
+namespace {
+
+// Certificates that expire sooner than this are reported at start-up.
+constexpr qint16 CertificateWarningDays = 90;
+
+void hostException(const QString &code)
+{
+    LogException(QStringLiteral("OEX"), QStringLiteral("S"), code, QString());
+}
+
+bool isHostIdleState(qint32 st)
+{
+    return st == 1 || st == 2 || st == 1001 || st == 1002;
+}
+
+// The deposit request's reject screens: screen code -> state and the
+// reason printed on the receipt.
+struct RejectScreen
+{
+    const char *code;
+    qint32 state;
+    const char *reason;
+};
+constexpr RejectScreen RejectScreens[] = {
+    { "M01", 80, nullptr },
+    { "M02", 81, "Annual card fee overdue" },
+    { "M03", 82, nullptr },
+    { "M04", 83, "Card expired" },
+    { "M05", 84, nullptr },
+    { "M06", 85, nullptr },
+    { "M07", 86, nullptr },
+};
+
+} // namespace
+
+void frmMain::askSorterGroupFile()
+{
+    if (mAgent)
+        mAgent->GetConfigFile(gFlags.gtmcurrcutoff.date());
+}
+
+void frmMain::mAgent_OEX2037(bool sta)
+{
+    frmLogger &log = frmLogger::instance();
+    log.Info(QStringLiteral("OEX 2037 replied."));
+    if (state != 0)
+        return;
+    if (!sta) {
+        log.Info(QStringLiteral("sta is false"));
+        bMachineFault = true;
+        RevEngine();
+        return;
+    }
+    log.Info(QStringLiteral("sta is true"));
+    struct StoreCheck
+    {
+        int location;
+        const char *store;
+        const char *subject;
+    };
+    static constexpr StoreCheck checks[] = { { 1, "Root", "Sarv" }, { 1, "Root", "Miv" }, { 2, "My", "Miv" } };
+    bool expiring = false;
+    for (const StoreCheck &check : checks) {
+        qint16 days = 0;
+        if (ValidateCert(check.location, QLatin1String(check.store), QLatin1String(check.subject), days)
+            && days < CertificateWarningDays)
+            expiring = true;
+    }
+    if (expiring)
+        hostException(QStringLiteral("2259"));
+    LogException(QString(), QStringLiteral("I"), QStringLiteral("2037"), QString());
+    if (mAgent)
+        mAgent->sendRAD();
+}
+
+void frmMain::mAgent_RADready(bool sta)
+{
+    frmLogger::instance().Info(QStringLiteral("RAD replied."));
+    if (state == 0) {
+        if (sta) {
+            askSorterGroupFile();
+        } else {
+            bMachineFault = true;
+            RevEngine();
+        }
+    } else if (state == 100) {
+        if (sta)
+            askSorterGroupFile();
+        else
+            bMachineFault = true;
+    }
+}
+
+void frmMain::mAgent_Paramready(const QString &errcd)
+{
+    if (state == 0) {
+        frmLogger::instance().Info(QStringLiteral("state") + errcd);
+        if (errcd == QLatin1String("902")) {
+            RevEngine();
+        } else if (errcd == QLatin1String("904")) {
+            hostException(QStringLiteral("2287"));
+            hostException(QStringLiteral("2298"));
+        } else if (errcd == QLatin1String("905")) {
+            hostException(QStringLiteral("2288"));
+            hostException(QStringLiteral("2298"));
+            RevEngine();
+        } else if (errcd == QLatin1String("906")) {
+            bMachineFault = true;
+            hostException(QStringLiteral("2289"));
+            hostException(QStringLiteral("2298"));
+        }
+    } else if (state == 100) {
+        if (errcd == QLatin1String("902")) {
+            bCutOffHndlOK = KelvCutoffHandling();
+            StartDeviceReplyTimer();
+        } else if (errcd == QLatin1String("904") || errcd == QLatin1String("905") || errcd == QLatin1String("906")) {
+            const QString code = errcd == QLatin1String("904")   ? QStringLiteral("2287")
+                                 : errcd == QLatin1String("905") ? QStringLiteral("2288")
+                                                                 : QStringLiteral("2289");
+            hostException(code);
+            hostException(QStringLiteral("2298"));
+        }
+    }
+}
+
+void frmMain::mAgent_CLTready(bool sta)
+{
+    if (state == 0) {
+        if (!sta) {
+            bMachineFault = true;
+            RevEngine();
+        }
+    } else if (isHostIdleState(state)) {
+        if (sta) {
+            StartDeviceReplyTimer();
+        } else if (!IsMachineOK()) {
+            frmLogger::instance().Warn(QStringLiteral("ACLT timeout"));
+            LogException(QString(), QStringLiteral("S"), QStringLiteral("2211"), QString());
+            SendTimeout(53);
+        }
+    } else if (sta && state == 53) {
+        bCutOffHndlOK = KelvCutoffHandling();
+        StartDeviceReplyTimer();
+    } else if (sta && state == 99) {
+        StopEngine();
+        StartEngine();
+    } else if (sta && state == 100) {
+        if (mAgent && !mAgent->JoxisOK()) {
+            askSorterGroupFile();
+        } else {
+            bCutOffHndlOK = KelvCutoffHandling();
+            StartDeviceReplyTimer();
+        }
+    }
+}
+
+void frmMain::mAgent_LinkTest(const QString &errcd)
+{
+    if (state != 4)
+        return;
+    if (errcd == QLatin1String("912")) {
+        ::tr.intatsn = GetATSN(0);
+        if (SP.blnSplitDep && ::tr.lngacctype == 2 && ::tr.strrefno.isEmpty()) {
+            ::tr.strrefno = QStringLiteral("REF:") + SP.strMachID + QLatin1Char(' ')
+                          + QStringLiteral("%1").arg(::tr.intheadid % 10000, 4, 10, QLatin1Char('0'));
+            frmBScreen::instance().FlashStart->SetVariable(QStringLiteral("RefNoFieldvar"), ::tr.strrefno);
+        }
+        blnWaitCQD = true;
+        if (mAgent)
+            mAgent->sendCQDC(QStringLiteral("ACQD"), QStringLiteral("0000"));
+        SetTimeout(1022, 90);
+        return;
+    }
+    frmLogger::instance().Info(QStringLiteral("errcd: ") + errcd);
+    frmLogger::instance().Error(QStringLiteral("Check Jox failed."));
+    PrintFailureReceiptHead();
+    SendTimeout(51);
+    TransResult.strStatus = QStringLiteral("Cancelled");
+    TransResult.strReason1 = QStringLiteral("Machine out of order");
+    TransResult.strReason2.clear();
+    TransResult.strReason3.clear();
+    gFlags.TransExceptionCode = GetTransExceptionCode(::tr.strmachid, ::tr.intheadid, ::tr.strdt);
+    CancelTransactionPrint();
+    setBlnStartPrint(true);
+}
+
+// The card host did not check out or did not answer: the deposit ends as
+// machine out of order.
+void frmMain::depositHostFailure(const QString &rejcd)
+{
+    if (rejcd == QLatin1String("9999")) {
+        mAgent->KeepsendCLT();
+        mAgent->sendOEX(QStringLiteral("2116"));
+        mAgent->sendCQDC(QStringLiteral("ACQC"), QStringLiteral("4042"));
+        CompletionCd = QStringLiteral("4042");
+    } else {
+        mAgent->sendCQDC(QStringLiteral("ACQC"), QStringLiteral("4044"));
+        CompletionCd = QStringLiteral("4044");
+    }
+}
+
+void frmMain::mAgent_CQDReady(bool sta, const QString &rejcd)
+{
+    blnWaitCQD = false;
+    if (!mAgent || (state != 4 && state != 1050 && state != 1051))
+        return;
+    const bool again = !sta && rejcd == QLatin1String("3074");
+    const bool hostFailed = !sta && (rejcd == QLatin1String("9990") || rejcd == QLatin1String("9999"));
+    if (again) {
+        // The host asks for the request once more, with a new audit number.
+        LogException(QString(), QStringLiteral("T"), QStringLiteral("3074"), QString());
+        ::tr.intatsn = GetATSN(1);
+        mAgent->sendCQDC(QStringLiteral("ACQD"), QStringLiteral("0000"));
+        return;
+    }
+
+    if (state == 1050) {
+        if (sta) {
+            SendTimeout(1005);
+        } else if (hostFailed) {
+            depositHostFailure(rejcd);
+            SendTimeout(1019);
+        }
+        return;
+    }
+    if (state == 1051 && sta) {
+        SendTimeout(87);
+        return;
+    }
+    if (sta) {
+        if (!blnTrxPassCutOff && gFlags.blnPassCutOff) {
+            // The cut-off passed while the request was out.
+            ExitTransaction();
+            NextTransaction(true);
+            SendTimeout(1051);
+        } else {
+            ::tr.strnar1 = rejcd.trimmed();
+            OpenTransaction();
+            SetTimeout(1023, qint16(TimerSeconds[QStringLiteral("100B")] + 4));
+        }
+        return;
+    }
+    if (hostFailed) {
+        depositHostFailure(rejcd);
+        PrintFailureReceiptHead();
+        TESKOUTOFORDER(true);
+        return;
+    }
+    if (state == 1051) {
+        frmLogger::instance().Error(QStringLiteral("Fatal Error having this rejcd on this state!  - ") + rejcd);
+        return;
+    }
+    TransResult.strStatus = QStringLiteral("Cancelled");
+    TransResult.strReason1 = QStringLiteral("Others");
+    const QString screenCode = frmBScreen::instance().TeskScreenReject(rejcd);
+    qint32 next = 80;
+    bool known = false;
+    for (const RejectScreen &screen : RejectScreens) {
+        if (screenCode == QLatin1String(screen.code)) {
+            next = screen.state;
+            if (screen.reason)
+                TransResult.strReason1 = QLatin1String(screen.reason);
+            known = true;
+        }
+    }
+    if (!known)
+        frmLogger::instance().Warn(QStringLiteral("Invalid Screen reject code from CQD"));
+    SetTimeout(next, 1);
+    LogException(QString(), QStringLiteral("T"), rejcd, QString());
+    // These rejects keep the audit number; every other one uses it up.
+    if (rejcd != QLatin1String("3025") && rejcd != QLatin1String("3030") && rejcd != QLatin1String("3081"))
+        GetATSN(1);
+}
+
+void frmMain::mAgent_CQCready(bool sta, const QString &rej_code)
+{
+    if (!mAgent)
+        return;
+    if (state == 1050) {
+        // The completion of the first amount is followed by the request for
+        // the amount the customer entered again.
+        const qint64 cents = frmBScreen::amountInCents(GetNVR(QStringLiteral("NewReenterAmt")).trimmed());
+        if (cents >= 0)
+            ::tr.curttlamt = cents;
+        else
+            frmLogger::instance().Error(QStringLiteral("Re-entered amount unreadable; the amount stays."));
+        mAgent->sendCQDC(QStringLiteral("ACQD"), QStringLiteral("4052"));
+        if (rej_code == QLatin1String("9999")) {
+            mAgent->KeepsendCLT();
+            mAgent->ResendCQC();
+            SendTimeout(1019);
+        }
+    } else if (!sta && rej_code == QLatin1String("9999")) {
+        mAgent->KeepsendCLT();
+        mAgent->ResendCQC();
+    }
+}
+
+void frmMain::mAgent_ImageCD(const QString &errcd)
+{
+    const bool idle = isHostIdleState(state);
+    if (errcd == QLatin1String("909")) {
+        if (!idle)
+            hostException(QStringLiteral("2293"));
+        else if (!IsMachineOK())
+            SendTimeout(53);
+    } else if (errcd == QLatin1String("101") || errcd == QLatin1String("102")) {
+        if (!idle) {
+            hostException(QStringLiteral("2299"));
+        } else if (!IsMachineOK()) {
+            hostException(QStringLiteral("2299"));
+            hostException(QStringLiteral("2211"));
+            SendTimeout(53);
+        }
+    }
+}
+
+void frmMain::mAgent_UploaderEvt(const QString &)
+{
+    if (state != 1100)
+        return;
+    if (EngineIsRunning)
+        StopEngine();
+    showSupervisorMenu();
+}

@@ -1,0 +1,223 @@
+// The main window's watch over the machine while no customer needs it: the
+// once-a-minute keep-alive (health, device status poll, hourly work,
+// scheduled shut-down) and the one-shot watchdog shared by the device-reply
+// wait and the image wait.
+
+#include "kiosk/controller/frmMain.h"
+
+#include "kiosk/devices/cardreader/frmCardReader.h"
+#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/EventLog.h"
+#include "kiosk/foundation/Journal.h"
+#include "kiosk/foundation/NamedValues.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/SystemControl.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "kiosk/host/batch/MultiTiff.h"
+#include "kiosk/host/frmAgent.h"
+#include "platform/Clock.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+
+namespace {
+
+constexpr int KeepAliveMs = 60000;
+constexpr int DeviceReplyMs = 3000;
+constexpr qint16 PollEveryTicks = 5;
+constexpr qint16 ShutdownAnnounceTicks = 9;
+constexpr int ShutdownWindowMinutes = 30;
+const QString ShutdownDoneKey = QStringLiteral("ZARNSCSHUTDOWN");
+const QString KeepAliveCrLf = QStringLiteral("\r\n");
+
+bool isIdleState(qint32 st)
+{
+    return st == 1 || st == 2 || st == 1001 || st == 1002;
+}
+
+bool isOutOfServiceState(qint32 st)
+{
+    return st == 53 || st == 98 || st == 99 || st == 100;
+}
+
+// Whether today is one of the DownDay weekday digits (1 Sunday .. 7 Saturday)
+// and the time lies strictly inside DownTime and the half hour after it.
+bool shutdownWindowOpen(const QDateTime &now)
+{
+    const int weekday = now.date().dayOfWeek() % 7 + 1;
+    if (!gSettings.DownDay.contains(QString::number(weekday)))
+        return false;
+    QTime downTime = QTime::fromString(gSettings.DownTime.trimmed(), QStringLiteral("H:mm"));
+    if (!downTime.isValid())
+        downTime = QTime::fromString(gSettings.DownTime.trimmed(), QStringLiteral("H:mm:ss"));
+    if (!downTime.isValid())
+        return false;
+    const QDateTime opens(now.date(), downTime);
+    return now > opens && now < opens.addSecs(ShutdownWindowMinutes * 60);
+}
+
+} // namespace
+
+void frmMain::tmrKeepAlive_Timer()
+{
+    try {
+        // Health.
+        if (state == 53 || state == 100) {
+            bCutOffHndlOK = KelvCutoffHandling();
+        } else if (isIdleState(state)) {
+            bCutOffHndlOK = KelvCutoffHandling();
+            if (!IsMachineOK()) {
+                LogException(QStringLiteral("OEX"), QStringLiteral("S"),
+                             bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
+                SendTimeout(53);
+            }
+        }
+
+        // Device status poll, every fifth tick.
+        if (KeepAliveTicks > 1) {
+            --KeepAliveTicks;
+        } else {
+            const bool teskUnusable = mAgent && !mAgent->TeskisOK();
+            if (isIdleState(state) && !gFlags.HostOnline)
+                StartDeviceReplyTimer();
+            else if ((state == 53 || state == 98 || state == 100) && (teskUnusable || !gFlags.HostOnline))
+                StartDeviceReplyTimer();
+            KeepAliveTicks = PollEveryTicks;
+        }
+
+        const bool quiet = isIdleState(state) || isOutOfServiceState(state);
+        const QDateTime now = Clock::instance().now();
+
+        // The work of the hour, at the first quiet tick of the hour.
+        const QString hour = now.toString(QStringLiteral("HH"));
+        if (hour != LastHour && quiet) {
+            WriteJournal(KeepAliveCrLf + QStringLiteral("Miv ") + SP.strMachID + QStringLiteral(" AT ")
+                         + now.toString(QStringLiteral("HH:mm:ss")) + KeepAliveCrLf);
+            LastHour = hour;
+            if (hour == QLatin1String("00")) {
+                CloseJournal();
+                frmLogger::instance().BackupEventLog(now.addDays(-1));
+                OpenJournal();
+                SetNVR(ShutdownDoneKey, QStringLiteral("N"));
+            } else if (hour == QLatin1String("04")) {
+                const QString houseKeeping = gSettings.AppPath + QStringLiteral("HouseKeep.exe");
+                if (QFileInfo(houseKeeping).isExecutable()
+                    && QProcess::startDetached(houseKeeping, {}, gSettings.AppPath))
+                    frmLogger::instance().Info(QStringLiteral("HouseKeep Running.."));
+            }
+        }
+
+        // The scheduled shut-down: nine ticks on the shut-down screen, then
+        // the restart.
+        if (quiet && shutdownWindowOpen(now)) {
+            const QString done = GetNVR(ShutdownDoneKey);
+            if (done == QLatin1String("N") && !blnSchedShutdown) {
+                SendTimeout(98);
+                ++SchedShutdownTicks;
+                if (SchedShutdownTicks >= ShutdownAnnounceTicks)
+                    blnSchedShutdown = true;
+            } else if (done == QLatin1String("N")) {
+                ScheduledShutdown(now);
+            }
+        }
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("tmrKeepAlive_Timer"));
+    }
+}
+
+void frmMain::ScheduledShutdown(const QDateTime &now)
+{
+    frmLogger::instance().Info(QStringLiteral("Miv schedule shutdown .."));
+    WriteJournal(KeepAliveCrLf + QStringLiteral("Miv ") + SP.strMachID + QStringLiteral(" schedule shutdown at ")
+                 + FormatJournalDateTime(now) + KeepAliveCrLf);
+    LogException(QString(), QStringLiteral("I"), QStringLiteral("999"), QString());
+    if (mAgent)
+        mAgent->DeviceClose();
+    StopEngine();
+    frmLogger::instance().DeviceClose();
+    CloseJournal();
+    SetNVR(ShutdownDoneKey, QStringLiteral("Y"));
+    RebootMachine();
+    EndProgram();
+}
+
+void frmMain::StartDeviceReplyTimer()
+{
+    Timer2->setInterval(DeviceReplyMs);
+    Timer2->start();
+    bAwaitDeviceReply = true;
+    if (mScanner)
+        mScanner->QueryStatus();
+    frmLogger::instance().Info(QStringLiteral("Start timer waiting for reply."));
+    frmCardReader::instance().CheckMCRW();
+}
+
+void frmMain::StopDeviceReplyTimer()
+{
+    Timer2->stop();
+    bAwaitDeviceReply = false;
+}
+
+void frmMain::StartImageTimer(int ms)
+{
+    Timer2->stop();
+    // The image wait replaces a device-reply wait that never got its answer;
+    // its expiry is an image that did not come, not a dead scanner.
+    bAwaitDeviceReply = false;
+    // The wait is a 16-bit number of milliseconds.
+    Timer2->setInterval(qBound(0, ms, 32767));
+    Timer2->start();
+    frmLogger::instance().Info(QStringLiteral("Start timeout waiting for image....."));
+}
+
+void frmMain::StopImageTimer()
+{
+    Timer2->stop();
+}
+
+void frmMain::Timer2_Timer()
+{
+    frmLogger &log = frmLogger::instance();
+    Timer2->stop();
+    if (bAwaitDeviceReply) {
+        const QString dead = QStringLiteral("Time out!! No reply from Zarn. Machine is dead.");
+        if (state == 0 || state == 98 || state == 100) {
+            bMachineFault = true;
+            bScannerOK = false;
+            log.Error(dead);
+        } else if (state == 53) {
+            bScannerOK = false;
+        } else {
+            bScannerOK = false;
+            LogException(QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
+            SetTimeout(53, 1);
+            log.Error(dead);
+        }
+        bAwaitDeviceReply = false;
+        return;
+    }
+    IsImageNotArrive = true;
+    log.Info(QStringLiteral("End count for timeout waiting image ready....."));
+    log.Error(QStringLiteral("No image ready arrived.."));
+    if (mScanner)
+        mScanner->CloseGate();
+    IMAGEFAILEDHANDLING();
+}
+
+void frmMain::tmrCombine_Timer()
+{
+    if (CombineTicks == 0) {
+        frmLogger::instance().Error(QStringLiteral("Image set not completely arrive!!"));
+        MultiTiff::instance().ResetImageRecords();
+        tmrCombine->stop();
+    } else if (MultiTiff::instance().AllImagesArrived()) {
+        tmrCombine->stop();
+        MultiTiff::instance().OnAllImagesArrived();
+    }
+    --CombineTicks;
+}

@@ -1,0 +1,312 @@
+// The operator's console: the main window's menus, the end of the program,
+// and the log view.
+
+#include "kiosk/controller/frmMain.h"
+
+#include "kiosk/controller/MaintenanceWindows.h"
+#include "kiosk/controller/OperatorTools.h"
+#include "kiosk/controller/MainSupervisorHost.h"
+#include "kiosk/controller/frmBScreen.h"
+#include "kiosk/devices/cardreader/frmCardReader.h"
+#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/devices/scanner/frmScannerDialog.h"
+#include "kiosk/foundation/EventLog.h"
+#include "kiosk/foundation/Journal.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/ProgramStartup.h"
+#include "kiosk/foundation/SystemControl.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "kiosk/foundation/frmLoggerDialog.h"
+#include "kiosk/host/frmAgent.h"
+#include "kiosk/reports/mainMenu.h"
+#include "kiosk/reports/reportView.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+namespace {
+
+// The log view keeps about this many characters; the log file keeps all.
+constexpr int LogViewChars = 2000;
+const QString CrLfPair = QStringLiteral("\r\n");
+// Dual control takes any supervisor card as the second card after this.
+const QString NoSupervisorCard = QStringLiteral("000000");
+
+bool confirm(const QString &question)
+{
+    Prompter::Box box;
+    box.title = ApplicationTitle;
+    box.text = question;
+    box.icon = Prompter::Icon::Question;
+    box.buttons = Prompter::Buttons::YesNo;
+    box.defaultButton = Prompter::No;
+    return Prompter::instance().ask(box) == Prompter::Yes;
+}
+
+template<typename Dialog, typename... Args>
+void showModeless(Args &&...args)
+{
+    auto *dialog = new Dialog(std::forward<Args>(args)...);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
+
+} // namespace
+
+void frmMain::buildMenus()
+{
+    auto item = [this](QMenu *menu, const QString &caption, const QKeySequence &shortcut, void (frmMain::*handler)()) {
+        QAction *action = menu->addAction(caption);
+        if (!shortcut.isEmpty())
+            action->setShortcut(shortcut);
+        if (handler)
+            connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+
+    QMenu *fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuShutdownMachine = item(fileMenu, QStringLiteral("Shutdown Machine..."), {}, &frmMain::mnuShutdownMachine_Click);
+    mnuRestartMachine = item(fileMenu, QStringLiteral("Restart Machine..."), {}, &frmMain::mnuRestartMachine_Click);
+    ExitMenu = item(fileMenu, QStringLiteral("&Exit"), QKeySequence(Qt::Key_F3), &frmMain::ExitMenu_Click);
+
+    QMenu *run = menuBar()->addMenu(QStringLiteral("&Run"));
+    RunMenu = item(run, QStringLiteral("&Restart Program..."), QKeySequence(Qt::Key_F5), &frmMain::RunMenu_Click);
+    HaltMenu = item(run, QStringLiteral("&Halt Program..."), QKeySequence(Qt::Key_F4), &frmMain::HaltMenu_Click);
+
+    QMenu *setupmenu = menuBar()->addMenu(QStringLiteral("&Setup"));
+    item(setupmenu, QStringLiteral("&DPM.."), QKeySequence(Qt::CTRL | Qt::Key_D), &frmMain::ScannerSetup_Click);
+    item(setupmenu, QStringLiteral("&Printer.."), QKeySequence(Qt::CTRL | Qt::Key_P), &frmMain::UserPrinterSetUp_Click);
+    item(setupmenu, QStringLiteral("&CardReader.."), QKeySequence(Qt::CTRL | Qt::Key_C),
+         &frmMain::CardReaderSetUp_Click);
+    item(setupmenu, QStringLiteral("&Logging.."), QKeySequence(Qt::CTRL | Qt::Key_L), &frmMain::LoggingSetUp_Click);
+    // The OCR reader is not part of this machine.
+    item(setupmenu, QStringLiteral("&OCR.."), QKeySequence(Qt::CTRL | Qt::Key_O), nullptr)->setVisible(false);
+    mnuHostOnline = item(setupmenu, QStringLiteral("O&nline"), QKeySequence(Qt::Key_F8),
+                            &frmMain::HostOnlineEnable_Click);
+    mnuHostOnline->setCheckable(true);
+    mnuHostOnline->setChecked(true);
+
+    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
+    MachineStatusMenu = item(view, QStringLiteral("&Machine status"), {}, &frmMain::MachineStatusMenu_Click);
+    MachineStatusMenu->setCheckable(true);
+    ViewEvent = item(view, QStringLiteral("&Event log"), QKeySequence(Qt::CTRL | Qt::Key_E), &frmMain::ViewEvent_Click);
+    item(view, QStringLiteral("&Clear log window"), {}, &frmMain::ClearLogMenu_Click);
+    mnuShowScreen = item(view, QStringLiteral("Show &screen"), {}, &frmMain::ShowScreen_Click);
+    mnuShowScreen->setCheckable(true);
+    mnuShowScreen->setChecked(true);
+
+    QMenu *mnuAdmin = menuBar()->addMenu(QStringLiteral("A&dministration"));
+    mnuTestContainer = item(mnuAdmin, QStringLiteral("&Test Container"), QKeySequence(Qt::CTRL | Qt::Key_K),
+                            &frmMain::mnuTestContainer_Click);
+    mnuZarnTerminal = item(mnuAdmin, QStringLiteral("Zarn T&erminal"), QKeySequence(Qt::CTRL | Qt::Key_T),
+                           &frmMain::mnuZarnTerminal_Click);
+    mnuShell = item(mnuAdmin, QStringLiteral("&Shell"), QKeySequence(Qt::CTRL | Qt::Key_S), &frmMain::mnuShell_Click);
+    mnuSysConfig = item(mnuAdmin, QStringLiteral("System &Configuration..."), {}, &frmMain::mnuSysConfig_Click);
+
+    QMenu *aboutMenu = menuBar()->addMenu(QStringLiteral("&About"));
+    item(aboutMenu, QStringLiteral("&DAV  Library Version"), {}, &frmMain::DAVImageversion_Click);
+    item(aboutMenu, QStringLiteral("&About.."), {}, &frmMain::About_Click);
+
+    OfferConfiguredTools();
+}
+
+void frmMain::OfferConfiguredTools()
+{
+    // A tool that is not configured is not offered.
+    ViewEvent->setVisible(OperatorTools::isConfigured(OperatorTools::LogViewer));
+    mnuTestContainer->setVisible(OperatorTools::isConfigured(OperatorTools::TestContainer));
+    mnuZarnTerminal->setVisible(OperatorTools::isConfigured(OperatorTools::Terminal));
+    mnuShell->setVisible(OperatorTools::isConfigured(OperatorTools::Shell));
+}
+
+void frmMain::EndOfProgram(EndKind kind)
+{
+    LogException(QString(), QStringLiteral("I"), QStringLiteral("999"), QString());
+    StopEngine();
+    if (mAgent)
+        mAgent->DeviceClose();
+    frmLogger::instance().DeviceClose();
+    if (kind == EndKind::Exit)
+        frmLogger::instance().BackupEventLog(Clock::instance().now());
+    CloseJournal();
+    if (kind == EndKind::Restart)
+        RebootMachine();
+    else if (kind == EndKind::PowerOff)
+        PowerOffMachine();
+    EndProgram();
+}
+
+void frmMain::EndProgram()
+{
+    m_programEnding = true;
+    QCoreApplication::exit(0);
+}
+
+void frmMain::mnuShutdownMachine_Click()
+{
+    if (confirm(QStringLiteral("Shutdown now ?")))
+        EndOfProgram(EndKind::PowerOff);
+}
+
+void frmMain::mnuRestartMachine_Click()
+{
+    if (confirm(QStringLiteral("Restart now ?")))
+        EndOfProgram(EndKind::Restart);
+}
+
+void frmMain::ExitMenu_Click()
+{
+    if (confirm(QStringLiteral("Exit application ?")))
+        EndOfProgram(EndKind::Exit);
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    if (m_programEnding) {
+        event->accept();
+        return;
+    }
+    if (!confirm(QStringLiteral("Exit application ?"))) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    EndOfProgram(EndKind::Exit);
+}
+
+void frmMain::RunMenu_Click()
+{
+    if (EngineIsRunning) {
+        StopEngine();
+        if (mAgent)
+            mAgent->DeviceClose();
+        frmLogger::instance().DeviceClose();
+    }
+    if (!EngineIsRunning)
+        StartEngine();
+}
+
+void frmMain::HaltMenu_Click()
+{
+    StopEngine();
+    if (mAgent)
+        mAgent->DeviceClose();
+}
+
+void frmMain::ScannerSetup_Click()
+{
+    showModeless<frmScannerDialog>(mScanner ? *mScanner : frmScanner::instance(), this);
+}
+
+void frmMain::UserPrinterSetUp_Click()
+{
+    showModeless<frmPrinterConfig>(this);
+}
+
+void frmMain::CardReaderSetUp_Click()
+{
+    frmCardReader::instance().showSettings(this);
+}
+
+void frmMain::LoggingSetUp_Click()
+{
+    showModeless<frmLoggerDialog>(this);
+}
+
+void frmMain::HostOnlineEnable_Click()
+{
+    if (EngineIsRunning) {
+        // The action ticks itself; the tick stays as it was.
+        mnuHostOnline->setChecked(!mnuHostOnline->isChecked());
+        showMessage(ApplicationTitle, QStringLiteral("No changes can be made while Application is running!"));
+    }
+}
+
+void frmMain::MachineStatusMenu_Click()
+{
+    // The action has ticked or unticked itself already.
+    if (MachineStatusMenu->isChecked())
+        MaintenanceWindows::showStatusDecoder();
+    else
+        MaintenanceWindows::unloadStatusDecoder();
+}
+
+void frmMain::ViewEvent_Click()
+{
+    const QString logFile = gSettings.AppPath + QStringLiteral("events.log");
+    if (QFileInfo::exists(logFile))
+        OperatorTools::start(OperatorTools::LogViewer, { logFile });
+}
+
+void frmMain::ClearLogMenu_Click()
+{
+    m_logText.clear();
+    txtLog->clear();
+}
+
+void frmMain::ShowScreen_Click()
+{
+    // The action has ticked or unticked itself already.
+    if (!EngineIsRunning)
+        return;
+    if (mnuShowScreen->isChecked())
+        frmBScreen::instance().show();
+    else
+        frmBScreen::instance().hide();
+}
+
+void frmMain::mnuTestContainer_Click()
+{
+    OperatorTools::runFromMenu(OperatorTools::TestContainer, QStringLiteral("Test Container"));
+}
+
+void frmMain::mnuZarnTerminal_Click()
+{
+    OperatorTools::runFromMenu(OperatorTools::Terminal, QStringLiteral("Test Container"));
+}
+
+void frmMain::mnuShell_Click()
+{
+    OperatorTools::start(OperatorTools::Shell);
+}
+
+void frmMain::mnuSysConfig_Click()
+{
+    SCFirstSeq = NoSupervisorCard;
+    if (!m_supervisorHost)
+        m_supervisorHost = std::make_shared<MainSupervisorHost>(*this);
+    mainMenu::showForSupervisor(*m_supervisorHost, mainMenu::Opening::SystemConfiguration);
+}
+
+void frmMain::DAVImageversion_Click()
+{
+    showMessage(ApplicationTitle, (mScanner ? mScanner : &frmScanner::instance())->Version() + CrLfPair);
+}
+
+void frmMain::About_Click()
+{
+    MaintenanceWindows::showAbout();
+}
+
+void frmMain::mLogger_NotifyEvent(const QString &Message)
+{
+    if (m_logText.size() > LogViewChars) {
+        const qsizetype lineEnd = m_logText.indexOf(CrLfPair);
+        m_logText.remove(0, lineEnd >= 0 ? lineEnd + CrLfPair.size() : 1);
+    }
+    m_logText += Message + CrLfPair;
+    QString shown = m_logText;
+    shown.replace(CrLfPair, QStringLiteral("\n"));
+    if (shown.endsWith(QLatin1Char('\n')))
+        shown.chop(1);
+    txtLog->setPlainText(shown);
+    txtLog->verticalScrollBar()->setValue(txtLog->verticalScrollBar()->maximum());
+}

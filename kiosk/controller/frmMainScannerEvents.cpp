@@ -1,0 +1,328 @@
+// The scanner's status and exception reports: documents coming in and going
+// back to the customer, the customer's time-outs at the slots, the pockets,
+// the endorsement printer and stamp, the scanner ready again, and a missing
+// image.
+
+#include "kiosk/controller/frmMain.h"
+
+#include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/controller/frmBScreen.h"
+#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/foundation/EventLog.h"
+#include "kiosk/foundation/Journal.h"
+#include "kiosk/foundation/PocketBookkeeping.h"
+#include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/frmLogger.h"
+
+namespace {
+
+// A number after a log text, with its one leading blank for 0 and above.
+QString scanNumber(qint32 value)
+{
+    return (value >= 0 ? QStringLiteral(" ") : QString()) + QString::number(value);
+}
+
+// Documents taken back in one transaction before the feeding ends.
+constexpr qint16 ReturnLimit = 5;
+
+void scannerException(const char *msgType, const char *severity, const char *code)
+{
+    LogException(QLatin1String(msgType), QLatin1String(severity), QLatin1String(code), QString());
+}
+
+} // namespace
+
+QString frmMain::scannerLine(const QString &event, int id) const
+{
+    return event + QStringLiteral(" id: ") + scanNumber(id) + QStringLiteral(" from state: ") + scanNumber(state);
+}
+
+void frmMain::mScanner_DEBUGEVT(const QString &msg)
+{
+    frmLogger::instance().Error(QStringLiteral("*** EVENT !88 ") + msg + QStringLiteral(" ***"));
+}
+
+void frmMain::mscanner_DSPFEJL(int)
+{
+    frmLogger::instance().Error(QStringLiteral("*** Image module T.O.: Eject lower ***"));
+}
+
+void frmMain::mscanner_DSPFEJU(int)
+{
+    frmLogger::instance().Error(QStringLiteral("*** Image module T.O.: Eject upper ***"));
+}
+
+void frmMain::mScanner_INCOMINGDOC(int)
+{
+    SendTimeout(26);
+}
+
+void frmMain::mScanner_LOWERFREED(int id)
+{
+    SendTimeout(26);
+    frmLogger::instance().Info(QStringLiteral("LOWERFREED id:") + scanNumber(id) + QStringLiteral(" from Prev state:")
+                               + scanNumber(PrevState));
+}
+
+void frmMain::mScanner_BULKINPLACE(int id)
+{
+    frmLogger::instance().Info(scannerLine(QStringLiteral("BULKINPLACE"), id));
+}
+
+void frmMain::mScanner_EJLOWER(int id)
+{
+    if (state != 1016)
+        SendTimeout(58);
+    frmLogger::instance().Info(scannerLine(QStringLiteral("EJLOWER"), id));
+}
+
+void frmMain::mScanner_DocumentReturned(const QString &event, int id)
+{
+    if (state != 1016 && !blnRejectLimit)
+        SendTimeout(27);
+    frmLogger::instance().Info(scannerLine(event, id));
+}
+
+void frmMain::mScanner_STAPLE(int id)
+{
+    mScanner_DocumentReturned(QStringLiteral("STAPLE"), id);
+}
+
+void frmMain::mScanner_EJSHORT(int id)
+{
+    mScanner_DocumentReturned(QStringLiteral("EJSHORT"), id);
+}
+
+void frmMain::mScanner_EJLONG(int id)
+{
+    mScanner_DocumentReturned(QStringLiteral("EJLONG"), id);
+}
+
+void frmMain::mScanner_EJGENERIC(int id)
+{
+    mScanner_DocumentReturned(QStringLiteral("EJGENERIC"), id);
+}
+
+void frmMain::mScanner_EJMISALIGNED(int id)
+{
+    mScanner_DocumentReturned(QStringLiteral("EJMISALIGNED"), id);
+}
+
+void frmMain::mScanner_EJDOUBLE(int id)
+{
+    mScanner_DocumentReturned(QStringLiteral("EJDOUBLE"), id);
+}
+
+void frmMain::mScanner_EJFOLDED(int id)
+{
+    mScanner_DocumentReturned(QStringLiteral("EJFOLDED"), id);
+}
+
+void frmMain::mScanner_USERMUSTRETRY(int id)
+{
+    mScanner_DocumentReturned(QStringLiteral("USERMUSTRETRY"), id);
+}
+
+void frmMain::mScanner_UNEXPECTEDDOCEJECT(int id)
+{
+    mScanner_DocumentReturned(QStringLiteral("UNEXPECTEDDOCEJECT"), id);
+}
+
+void frmMain::mScanner_PRINTERWARN(int id)
+{
+    frmLogger::instance().Warn(scannerLine(QStringLiteral("PRINTERWARN"), id));
+}
+
+void frmMain::mScanner_TRANSTIMEOUT(int)
+{
+    frmLogger::instance().Error(QStringLiteral("Transaction Time Out?!? from state:") + scanNumber(state));
+}
+
+void frmMain::mScanner_FSHTOBOX(int id)
+{
+    scannerException("OEX", "I", "2249");
+    frmLogger::instance().Warn(scannerLine(QStringLiteral("FSHTOBOX"), id));
+}
+
+void frmMain::mScanner_FSHTOEND(int id)
+{
+    scannerException("OEX", "I", "2247");
+    frmLogger::instance().Info(scannerLine(QStringLiteral("FSHTOEND"), id));
+}
+
+void frmMain::mScanner_USERTOUTDRAWL(int id)
+{
+    SendTimeout(1016);
+    frmLogger::instance().Info(scannerLine(QStringLiteral("USERTOUTDRAWL"), id));
+}
+
+void frmMain::mScanner_USERTOUTINSERT(int id)
+{
+    SendTimeout(1017);
+    frmLogger::instance().Info(scannerLine(QStringLiteral("USERTOUTINSERT"), id));
+}
+
+void frmMain::mScanner_USERTOUTDRAWU(int id)
+{
+    frmLogger::instance().Info(scannerLine(QStringLiteral("USERTOUTDRAWU"), id));
+}
+
+void frmMain::mScanner_UPPERFREED(int id)
+{
+    frmLogger &log = frmLogger::instance();
+    if (state == 27) {
+        SendTimeout(28);
+        ++countreject;
+        if (countreject == ReturnLimit) {
+            if (OkProcessedDoc < 1) {
+                if (mScanner)
+                    mScanner->CloseGate();
+                SendTimeout(37);
+                log.Warn(QStringLiteral(
+                    "Cheques rejected too many times (5). Nothing accepted . -- Cancel transaction --"));
+                CancelTransaction();
+            } else {
+                ::tr.intttlchq = OkProcessedDoc;
+                if (mScanner)
+                    mScanner->CloseGate();
+                SendTimeout(69);
+                blnRejectLimit = true;
+                log.Warn(QStringLiteral("Cheque Accepted : ") + QString::number(OkProcessedDoc)
+                         + QStringLiteral(", countreject = 5. -- EndofCount --"));
+            }
+        }
+    }
+    log.Info(scannerLine(QStringLiteral("UPPERFREED"), id));
+}
+
+void frmMain::mScanner_ALERTREMOVEBULK(int id)
+{
+    if (state == 1016) {
+        if (mScanner)
+            mScanner->CloseGate();
+    } else {
+        SetTimeout(blnRejectLimit ? 68 : 27, 1);
+    }
+    frmLogger::instance().Info(scannerLine(QStringLiteral("ALERTREMOVEBULK"), id));
+}
+
+void frmMain::mScanner_ALERTPLACEBULK(int id)
+{
+    if (state == 26 || state == 27 || state == 29 || state == 1016)
+        SendTimeout(28);
+    else if (state == 4 || state == 87)
+        SendTimeout(25);
+    frmLogger::instance().Info(scannerLine(QStringLiteral("ALERTPLACEBULK"), id));
+}
+
+void frmMain::mScanner_BINSTATCHG(int)
+{
+    if (mScanner)
+        mScanner->PocketQuery();
+    const QString text = QStringLiteral("Pocket status change in state: ") + scanNumber(state);
+    WriteJournal(text);
+    frmLogger::instance().Info(text);
+}
+
+void frmMain::mScanner_POCKETSTATUS(const QString &msg)
+{
+    const int position = CurrentBin - 1;
+    const QChar c = position >= 0 && position < msg.size() ? msg.at(position) : QChar();
+    if (c == QLatin1Char('!'))
+        ++BinFullSignals;
+    else if (c == QLatin1Char('.'))
+        BinFullSignals = 0;
+    frmLogger::instance().Info(QStringLiteral("Decode bin status: ") + msg);
+}
+
+void frmMain::mScanner_STORECAPTURE(int id)
+{
+    ++RetainedDoc;
+    AddToRetractBin(1);
+    frmLogger::instance().Info(scannerLine(QStringLiteral("STORECAPTURE"), id));
+}
+
+void frmMain::mScanner_LONGDOCTOLOWER(int id)
+{
+    SendTimeout(27);
+    ++ProcessedDoc;
+    ++DocInBatch;
+    ++ScreenRejectCount;
+    CustomerMovie *movie = frmBScreen::instance().FlashStart;
+    movie->SetVariable(QStringLiteral("ChqRcvFieldvar"), QString::number(OkProcessedDoc));
+    movie->SetVariable(QStringLiteral("ChqRejFieldvar"), QString::number(ScreenRejectCount));
+    frmLogger::instance().Info(scannerLine(QStringLiteral("LONGDOCTOLOWER"), id));
+}
+
+void frmMain::mScanner_MACHOK(int id)
+{
+    bScannerOK = true;
+    const bool outOfService = state == 53 || state == 51 || state == 100 || state == 1101 || state == 1102;
+    if (outOfService && IsMachineOK()) {
+        if (mScanner) {
+            if (!mScanner->bZarn_Miss24V)
+                scannerException("OEX", "S", "2281");
+            mScanner->bZarn_Miss24V = false;
+            mScanner->bZarn_FeederEng = false;
+            mScanner->SetTimeouts();
+            mScanner->Stamp();
+        }
+        LogEvent(QStringLiteral("S"), QStringLiteral("990"), QString());
+        SetTimeout(1001, 5);
+    }
+    frmLogger::instance().Info(scannerLine(QStringLiteral("MACHOK"), id));
+}
+
+void frmMain::mScanner_PRINTERFAIL(int id)
+{
+    if (OkProcessedDoc >= 1)
+        scannerException("AEX", "T", "2266");
+    else
+        scannerException("OEX", "H", "2286");
+    frmLogger::instance().Error(scannerLine(QStringLiteral("PRINTERFAIL"), id));
+}
+
+void frmMain::mScanner_STAMPWARN(int id)
+{
+    if (!mScanner)
+        return;
+    ++mScanner->iZarn_DrumWarnPts;
+    if (mScanner->iZarn_DrumWarnPts >= 2) {
+        mScanner->bZarn_DrumFail = true;
+        if (ProcessedDoc >= 1)
+            scannerException("AEX", "T", "2265");
+        else
+            scannerException("OEX", "H", "2285");
+        frmLogger::instance().Error(QStringLiteral("STAMPERROR Consecutive id: ") + scanNumber(id)
+                                    + QStringLiteral(" from state: ") + scanNumber(state));
+    } else {
+        frmLogger::instance().Warn(scannerLine(QStringLiteral("STAMPWARN"), id));
+    }
+}
+
+void frmMain::mScanner_AUTOFLUSH(int)
+{
+    frmLogger::instance().Warn(QStringLiteral("Autoflush from state: ") + scanNumber(state));
+    blnAutoFlushed = true;
+    StopImageTimer();
+}
+
+void frmMain::mScanner_EndOfImageNotArrive()
+{
+    StopDeviceReplyTimer();
+    const bool feeding = state == 25 || state == 26 || state == 27 || state == 28 || state == 68 || state == 1016
+                         || state == 1017;
+    if (!feeding) {
+        frmLogger::instance().Warn(QStringLiteral("EndOfImageNoArrive from state: ") + scanNumber(state));
+        return;
+    }
+    bScannerOK = false;
+    scannerException("AEX", "T", "2294");
+    PrintAttemptSummary();
+    ::tr.intttlchq = OkProcessedDoc;
+    if (OkProcessedDoc < 1)
+        SafeOutOfOrder(false);
+    else
+        SendTimeout(ReceiptPrinterWorking() ? 59 : 60);
+    frmLogger::instance().Error(QStringLiteral("Image not arrive exception."));
+}

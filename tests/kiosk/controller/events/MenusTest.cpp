@@ -1,0 +1,199 @@
+#include "tests/kiosk/controller/events/EventsFixture.h"
+
+#include "kiosk/foundation/Journal.h"
+#include "kiosk/reports/mainMenu.h"
+#include "kiosk/reports/reportView.h"
+
+#include <QPushButton>
+
+#include <QAction>
+#include <QFile>
+#include <QPlainTextEdit>
+
+namespace {
+
+class MenusTest : public EventsFixture
+{
+protected:
+    void startEngine() { main->EngineIsRunning = true; }
+};
+
+TEST_F(MenusTest, OnlineRefusedWhileTheEngineRuns)
+{
+    startEngine();
+    const bool before = main->mnuHostOnline->isChecked();
+    main->mnuHostOnline->trigger();
+    EXPECT_EQ(main->mnuHostOnline->isChecked(), before);
+    ASSERT_EQ(prompter.boxes.size(), 1);
+    EXPECT_EQ(prompter.boxes.first().text, QStringLiteral("No changes can be made while Application is running!"));
+
+    main->HaltMenu->trigger();
+    EXPECT_EQ(main->calls, QStringList { QStringLiteral("StopEngine") });
+    main->mnuHostOnline->trigger();
+    EXPECT_NE(main->mnuHostOnline->isChecked(), before);
+    EXPECT_EQ(prompter.boxes.size(), 1);
+}
+
+TEST_F(MenusTest, EndOfProgramByItem)
+{
+    struct Case
+    {
+        const char *item;
+        const char *question;
+        QStringList power;
+    };
+    const Case cases[] = {
+        { "exit", "Exit application ?", {} },
+        { "restart", "Restart now ?", { QStringLiteral("reboot") } },
+        { "shutdown", "Shutdown now ?", { QStringLiteral("powerOff") } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        for (const bool yes : { false, true }) {
+            makeMain();
+            main->setAgent(&agent);
+            startEngine();
+            OpenJournal();
+            power.calls.clear();
+            prompter.boxes.clear();
+            prompter.answers = { yes ? Prompter::Yes : Prompter::No };
+            gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"), {}, QStringLiteral("test"));
+            QAction *action = QLatin1String(c.item) == QLatin1String("exit")      ? main->ExitMenu
+                              : QLatin1String(c.item) == QLatin1String("restart") ? main->mnuRestartMachine
+                                                                                  : main->mnuShutdownMachine;
+            action->trigger();
+            ASSERT_EQ(prompter.boxes.size(), 1);
+            EXPECT_EQ(prompter.boxes.first().text, QLatin1String(c.question));
+            if (!yes) {
+                EXPECT_TRUE(main->calls.isEmpty());
+                EXPECT_TRUE(power.calls.isEmpty());
+                EXPECT_TRUE(IsJournalOpen());
+                continue;
+            }
+            // The event is recorded first, the journal closed before the machine goes.
+            EXPECT_EQ(events(), QStringList { QStringLiteral("I 999") });
+            EXPECT_EQ(main->calls, QStringList({ QStringLiteral("StopEngine"), QStringLiteral("EndProgram") }));
+            EXPECT_FALSE(IsJournalOpen());
+            EXPECT_EQ(power.calls, c.power);
+            EXPECT_TRUE(sink.sent.isEmpty());
+        }
+    }
+}
+
+TEST_F(MenusTest, ClosingTheWindowAsksFirst)
+{
+    startEngine();
+    prompter.answers = { Prompter::No };
+    EXPECT_FALSE(main->close());
+    EXPECT_TRUE(main->calls.isEmpty());
+    EXPECT_TRUE(main->engineRunning());
+
+    prompter.answers = { Prompter::Yes };
+    EXPECT_TRUE(main->close());
+    EXPECT_EQ(main->calls, QStringList({ QStringLiteral("StopEngine"), QStringLiteral("EndProgram") }));
+}
+
+TEST_F(MenusTest, RestartProgramStopsARunningEngineFirst)
+{
+    main->RunMenu->trigger();
+    EXPECT_EQ(main->calls, QStringList { QStringLiteral("StartEngine") });
+    main->calls.clear();
+    startEngine();
+    main->RunMenu->trigger();
+    EXPECT_EQ(main->calls, QStringList({ QStringLiteral("StopEngine"), QStringLiteral("StartEngine") }));
+    EXPECT_TRUE(prompter.boxes.isEmpty());
+}
+
+TEST_F(MenusTest, ShowScreenWithTheEngineStoppedOnlyToggles)
+{
+    EXPECT_TRUE(main->mnuShowScreen->isChecked());
+    main->mnuShowScreen->trigger();
+    EXPECT_FALSE(main->mnuShowScreen->isChecked());
+    EXPECT_FALSE(frmBScreen::instance().isVisible());
+    main->mnuShowScreen->trigger();
+    EXPECT_TRUE(main->mnuShowScreen->isChecked());
+    EXPECT_FALSE(frmBScreen::instance().isVisible());
+}
+
+TEST_F(MenusTest, LogViewKeepsAboutTwoThousandCharacters)
+{
+    main->ClearLogMenu_Click();
+    QString text = QStringLiteral("abc\r\n");
+    text += QString(2001 - text.size() - 2, QLatin1Char('x')) + QStringLiteral("\r\n");
+    ASSERT_EQ(text.size(), 2001);
+    // Fill the view with exactly that text, one line at a time.
+    emit frmLogger::instance().NotifyEvent(QStringLiteral("abc"));
+    emit frmLogger::instance().NotifyEvent(QString(2001 - 5 - 2, QLatin1Char('x')));
+    emit frmLogger::instance().NotifyEvent(QStringLiteral("new"));
+    const QString shown = main->txtLog->toPlainText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("xxx")));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("\nnew")));
+    EXPECT_EQ(shown.size(), 2001 - 5 - 2 + 1 + 3);
+}
+
+TEST_F(MenusTest, ToolsNotConfiguredAreNotOffered)
+{
+    EXPECT_FALSE(main->mnuTestContainer->isVisible());
+    EXPECT_FALSE(main->mnuZarnTerminal->isVisible());
+    EXPECT_FALSE(main->mnuShell->isVisible());
+    EXPECT_FALSE(main->ViewEvent->isVisible());
+
+    site.setIni(QStringLiteral("TOOLS"), QStringLiteral("Shell"), QStringLiteral("/bin/true"));
+    makeMain();
+    EXPECT_TRUE(main->mnuShell->isVisible());
+    EXPECT_FALSE(main->mnuTestContainer->isVisible());
+}
+
+TEST_F(MenusTest, MissingToolFilesAreNamed)
+{
+    const QString program = site.path() + QStringLiteral("Tools/terminal");
+    const QString settings = site.path() + QStringLiteral("Tools/zarn.trm");
+    site.setIni(QStringLiteral("TOOLS"), QStringLiteral("TestContainer"), site.path() + QStringLiteral("nothere"));
+    site.setIni(QStringLiteral("TOOLS"), QStringLiteral("Terminal"), program + QLatin1Char(' ') + settings);
+    QFile exe(program);
+    ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+    exe.close();
+    makeMain();
+    ASSERT_TRUE(main->mnuTestContainer->isVisible());
+
+    main->mnuTestContainer->trigger();
+    main->mnuZarnTerminal->trigger();
+    ASSERT_EQ(prompter.boxes.size(), 2);
+    EXPECT_EQ(prompter.boxes.at(0).title, QStringLiteral("Test Container"));
+    EXPECT_EQ(prompter.boxes.at(0).text, QStringLiteral("File: ") + site.path() + QStringLiteral("nothere not found."));
+    EXPECT_EQ(prompter.boxes.at(0).icon, Prompter::Icon::Exclamation);
+    EXPECT_EQ(prompter.boxes.at(1).text, QStringLiteral("File: ") + program + QLatin1Char(' ') + settings + QStringLiteral(" not found."));
+}
+
+TEST_F(MenusTest, AToolThatFailsToStart)
+{
+    const QString program = site.path() + QStringLiteral("Tools/notexecutable");
+    QFile exe(program);
+    ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
+    exe.close();
+    site.setIni(QStringLiteral("TOOLS"), QStringLiteral("TestContainer"), program);
+    makeMain();
+    main->mnuTestContainer->trigger();
+    ASSERT_EQ(prompter.boxes.size(), 1);
+    EXPECT_EQ(prompter.boxes.first().text, QStringLiteral("Program failed to run."));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MenusTest, SystemConfigurationOpensTheMenuWithoutACard)
+{
+    main->EngineIsRunning = true;
+    main->SCFirstSeq = QStringLiteral("580461");
+    main->mnuSysConfig->trigger();
+    ASSERT_NE(mainMenu::current(), nullptr);
+    EXPECT_TRUE(mainMenu::current()->isVisible());
+    EXPECT_TRUE(mainMenu::current()->CMD_EXIT->isHidden());
+    EXPECT_FALSE(mainMenu::current()->CMD_QUIT->isHidden());
+    EXPECT_EQ(main->SCFirstSeq, QStringLiteral("000000"));
+    EXPECT_TRUE(main->calls.isEmpty());
+    delete mainMenu::current();
+}
+
+} // namespace
