@@ -25,14 +25,15 @@ TEST_F(EngineStartTest, BringUpOutcomes)
         qint32 armed;
     };
     // The card reader and the printer have no device here: each bring-up
-    // warns about both and reports the card reader (2024), without a fault.
+    // warns about both and reports the card reader (its failure event 2042,
+    // then 2024), without a fault.
     const Case cases[] = {
-        { "printer and card reader fail only", true, false, true, false, { "H 2024" }, 1001 },
-        { "scanner fails", false, false, true, false, { "H 2136", "H 2024", "S 2211" }, 100 },
+        { "printer and card reader fail only", true, false, true, false, { "H 2042", "H 2024" }, 1001 },
+        { "scanner fails", false, false, true, false, { "H 2136", "H 2042", "H 2024", "S 2211" }, 100 },
         // The pocket bookkeeping reports the full pocket itself (2233).
-        { "pocket 4 full", true, true, true, false, { "H 2233", "H 2024", "S 2211" }, 100 },
-        { "cut-off handling fails with a fault", true, true, false, false, { "H 2233", "H 2024", "S 2296" }, 100 },
-        { "online with the card host failed", true, true, true, true, { "H 2233", "H 2024", "S 2211" }, 99 },
+        { "pocket 4 full", true, true, true, false, { "H 2233", "H 2042", "H 2024", "S 2211" }, 100 },
+        { "cut-off handling fails with a fault", true, true, false, false, { "H 2233", "H 2042", "H 2024", "S 2296" }, 100 },
+        { "online with the card host failed", true, true, true, true, { "H 2233", "H 2042", "H 2024", "S 2211" }, 99 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,7 +83,8 @@ TEST_F(EngineStartTest, SilentScannerEndsTheWaitAsAFailedStart)
     EXPECT_FALSE(main->bAwaitDeviceReply);
     EXPECT_FALSE(main->bScannerOK);
     EXPECT_TRUE(logged(QStringLiteral("No first report from the scanner within")));
-    EXPECT_EQ(exceptions(), QStringList({ QStringLiteral("H 2024"), QStringLiteral("H 2136"), QStringLiteral("S 2211") }));
+    EXPECT_EQ(exceptions(), QStringList({ QStringLiteral("H 2042"), QStringLiteral("H 2024"), QStringLiteral("H 2136"),
+                                      QStringLiteral("S 2211") }));
     EXPECT_EQ(main->NextState, 100);
 }
 
@@ -112,7 +114,7 @@ TEST_F(EngineStartTest, OfflineStartAgainstTheScannerSimulatorReachesIdle)
     main->Form_Load({ QStringLiteral("ZarnKiosk"), QStringLiteral("/run") });
     EXPECT_TRUE(main->EngineIsRunning);
     EXPECT_TRUE(scanner.hasClient());
-    EXPECT_EQ(exceptions(), QStringList({ QStringLiteral("I 2037"), QStringLiteral("H 2024") }));
+    EXPECT_EQ(exceptions(), QStringList({ QStringLiteral("I 2037"), QStringLiteral("H 2042"), QStringLiteral("H 2024") }));
     EXPECT_EQ(GetNVR(QStringLiteral("CutOffElapseTime")), QStringLiteral("0"));
     EXPECT_EQ(GetNVR(QStringLiteral("CutOffAutoUp")), QStringLiteral("30"));
     EXPECT_EQ(gFlags.gtmcurrcutoff, QDateTime(clock.today(), QTime(0, 0)));
