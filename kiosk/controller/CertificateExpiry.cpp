@@ -37,8 +37,8 @@ QString subjectLine(X509 *certificate)
     return QString::fromUtf8(data, int(length));
 }
 
-// Whole days from now to the certificate's end of validity; nullopt-like
-// failure is reported through ok.
+// Whole days from now to the certificate's end of validity; ok is false when
+// the dates cannot be compared.
 qint16 daysLeft(X509 *certificate, bool &ok)
 {
     ok = false;
