@@ -1,6 +1,8 @@
 #include "kiosk/controller/ScreenServices.h"
 
+#include "kiosk/controller/frmMain.h"
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
+#include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/NamedValues.h"
@@ -11,6 +13,7 @@
 #include "kiosk/foundation/accounts/CustomerReference.h"
 #include "kiosk/foundation/cards/CardInfo.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "kiosk/host/frmAgent.h"
 
 namespace {
 
@@ -34,15 +37,18 @@ public:
     int TimerSeconds(const QString &code) override { return ::TimerSeconds[code]; }
     void sendCQDC(const QString &messageType, const QString &completionCode) override
     {
-        // The host agent is not part of the program yet.
-        frmLogger::instance().Warn(QStringLiteral("No host agent to send ") + messageType + QLatin1Char(' ')
-                                   + completionCode);
+        frmMain *main = frmMain::instance();
+        if (!main || !main->mAgent) {
+            frmLogger::instance().Warn(QStringLiteral("No host agent to send ") + messageType + QLatin1Char(' ')
+                                       + completionCode);
+            return;
+        }
+        main->mAgent->sendCQDC(messageType, completionCode);
     }
     bool receiptPrinterWorking() override
     {
-        // The USB receipt printer is not part of the program yet.
         if (gFlags.UsbPrinterInUse != 0)
-            return true;
+            return frmUserPrinterUSB::instance().Working;
         return frmUserPrinter::instance().Working();
     }
 

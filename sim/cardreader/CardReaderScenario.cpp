@@ -89,6 +89,15 @@ bool parseLine(const QString &line, Step *step, QString *why)
         }
         return true;
     }
+    if (verb == QLatin1String("wait-for-file")) {
+        step->kind = Step::WaitForFile;
+        if (args.size() != 1) {
+            *why = QStringLiteral("wait-for-file takes one path");
+            return false;
+        }
+        step->path = args[0];
+        return true;
+    }
     if (verb == QLatin1String("wait-for")) {
         step->kind = Step::WaitFor;
         if (args.isEmpty() || !parseCommand(args[0], &step->command)

@@ -15,6 +15,8 @@
 //   leave                               the card is left where it is
 //   wait <ms>                           pause
 //   wait-for <command> [<ms>]           until the kiosk sends the command
+//   wait-for-file <path>                until the file exists (the customer
+//                                       standing at the slot); it is removed
 //   fault <kind> [<command>] [<times>]  kind: no-ack nak ack-no-reply stall bad-crc negative
 //   jam <command> [<times>]             the card sticks on that command
 //   clear-faults
@@ -24,7 +26,7 @@
 // red read any. Times default to 1; -1 means for good.
 struct CardReaderScenarioStep
 {
-    enum Kind { Tracks, PowerOn, Insert, InsertAtGate, Take, Leave, Wait, WaitFor, AddFault,
+    enum Kind { Tracks, PowerOn, Insert, InsertAtGate, Take, Leave, Wait, WaitFor, WaitForFile, AddFault,
                 ClearFaults, Repeat, Quit };
 
     Kind kind = Leave;
@@ -34,6 +36,7 @@ struct CardReaderScenarioStep
     CardReaderSim::Command command = CardReaderSim::Command::Any;
     int times = 1;
     int ms = 0; // wait; for wait-for the limit, 0 without one
+    QString path; // wait-for-file
     int line = 0;
 };
 

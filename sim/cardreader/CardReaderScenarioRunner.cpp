@@ -1,5 +1,7 @@
 #include "sim/cardreader/CardReaderScenarioRunner.h"
 
+#include <QFile>
+
 namespace {
 constexpr int RetryMs = 100;
 }
@@ -98,6 +100,14 @@ void CardReaderScenarioRunner::runNext()
             return;
         }
         emit progress(QStringLiteral("gave up waiting for ") + CardReaderSim::nameOf(step.command));
+        break;
+    case Step::WaitForFile:
+        if (!QFile::exists(step.path)) {
+            retryLater(RetryMs);
+            return;
+        }
+        QFile::remove(step.path);
+        emit progress(QStringLiteral("customer at the slot"));
         break;
     case Step::AddFault:
         m_reader.addFault(step.fault, step.command, step.times);

@@ -34,9 +34,12 @@ bool CustomerScenario::parse(const QByteArray &json, QString *error)
                 continue;
             }
             const QJsonObject object = value.toObject();
-            if (!value.isObject() || !object.value(QStringLiteral("command")).isString())
+            const bool hasCommand = object.value(QStringLiteral("command")).isString();
+            const bool hasTouch = object.value(QStringLiteral("touch")).isString();
+            if (!value.isObject() || (!hasCommand && !hasTouch))
                 return fail(error, QStringLiteral("An answer of ") + label.key() + QStringLiteral(" has no command"));
             answer.command = object.value(QStringLiteral("command")).toString();
+            answer.touch = object.value(QStringLiteral("touch")).toString();
             answer.args = object.value(QStringLiteral("args")).toString();
             const QJsonObject set = object.value(QStringLiteral("set")).toObject();
             for (auto variable = set.begin(); variable != set.end(); ++variable)

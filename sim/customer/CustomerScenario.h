@@ -20,14 +20,20 @@
 // with its args ("" when left out). null is a showing the customer lets
 // pass without touching the screen; when a label's answers are used up the
 // customer does nothing more there.
+//
+// An answer may instead (or as well) "touch" a file: the customer's signal
+// to the card reader simulator that the card goes into the slot now (its
+// scenario step wait-for-file), e.g. "A01A": [ { "touch": "demo-run/card" } ].
+// A relative path is taken from the kiosk's working folder (its site).
 class CustomerScenario
 {
 public:
     struct Answer
     {
         QList<QPair<QString, QString>> set;
-        QString command; // empty: no answer
+        QString command; // empty: no command
         QString args;
+        QString touch; // empty: no file
     };
 
     // false and a reason for text that is not a scenario.

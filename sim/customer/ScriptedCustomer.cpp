@@ -1,6 +1,9 @@
 #include "sim/customer/ScriptedCustomer.h"
 
+#include <QFile>
 #include <QTimer>
+
+#include <cstdio>
 
 ScriptedCustomer::ScriptedCustomer(CustomerScenario scenario, QObject *parent)
     : CustomerMovie(parent), m_scenario(std::move(scenario))
@@ -20,6 +23,7 @@ ScriptedCustomer *ScriptedCustomer::fromEnvironment(QString *error)
     const int delay = qEnvironmentVariableIntValue("ZARN_CUSTOMER_DELAY_MS", &ok);
     if (ok && delay > 0)
         customer->setAnswerDelay(delay);
+    customer->setNarrating(true);
     return customer;
 }
 
@@ -50,6 +54,8 @@ void ScriptedCustomer::TGotoLabel(const QString &target, const QString &label)
 {
     m_label = label;
     m_labelsShown << label;
+    if (m_narrating)
+        std::fprintf(stderr, "customer: sees screen %s\n", qPrintable(label));
     if (m_shown)
         m_shown->TGotoLabel(target, label);
     QTimer::singleShot(m_answerDelayMs, this, [this, label] { answer(label); });
@@ -61,6 +67,14 @@ void ScriptedCustomer::answer(const QString &label)
     if (m_label != label)
         return;
     const CustomerScenario::Answer reply = m_scenario.next(label);
+    if (!reply.touch.isEmpty()) {
+        QFile signal(reply.touch);
+        if (!signal.open(QIODevice::WriteOnly))
+            qWarning("Scripted customer cannot write %s", qPrintable(reply.touch));
+        m_touched << reply.touch;
+        if (m_narrating)
+            std::fprintf(stderr, "customer: card into the slot\n");
+    }
     if (reply.command.isEmpty())
         return;
     for (const auto &[name, value] : reply.set) {
@@ -69,6 +83,13 @@ void ScriptedCustomer::answer(const QString &label)
             m_shown->SetVariable(name, value);
     }
     m_commandsSent << reply.command + QLatin1Char(' ') + reply.args;
+    if (m_narrating) {
+        QStringList typed;
+        for (const auto &[name, value] : reply.set)
+            typed << name + QStringLiteral("=\"") + value + QLatin1Char('"');
+        std::fprintf(stderr, "customer: %s%s %s\n", typed.isEmpty() ? "" : qPrintable(typed.join(QLatin1Char(' ')) + QStringLiteral(", ")),
+                     qPrintable(reply.command), qPrintable(reply.args));
+    }
     emit FSCommand(reply.command, reply.args);
 }
 

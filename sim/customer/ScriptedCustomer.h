@@ -25,6 +25,8 @@ public:
     // How long the customer looks at a screen before answering (0: at once,
     // after the kiosk has finished showing it).
     void setAnswerDelay(int ms) { m_answerDelayMs = ms; }
+    // Tells on standard error what the customer sees and does (the demo).
+    void setNarrating(bool on) { m_narrating = on; }
 
     // The customer the kiosk uses in place of the screen's movie when the
     // environment names a scenario file (ZARN_CUSTOMER_SCENARIO; the answer
@@ -45,6 +47,8 @@ public:
     const QStringList &moviesLoaded() const { return m_moviesLoaded; }
     // Every command sent, as "command args".
     const QStringList &commandsSent() const { return m_commandsSent; }
+    // Every file touched, in order.
+    const QStringList &filesTouched() const { return m_touched; }
 
 private:
     void answer(const QString &label);
@@ -52,10 +56,12 @@ private:
     CustomerScenario m_scenario;
     CustomerMovie *m_shown = nullptr;
     int m_answerDelayMs = 0;
+    bool m_narrating = false;
     QString m_file;
     QString m_label;
     QHash<QString, QString> m_variables;
     QStringList m_labelsShown;
     QStringList m_moviesLoaded;
     QStringList m_commandsSent;
+    QStringList m_touched;
 };

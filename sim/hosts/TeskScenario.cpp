@@ -37,6 +37,20 @@ QByteArray TeskScenario::builtInReply(const QByteArray &messageType)
     return head;
 }
 
+QByteArray TeskScenario::replyAccount(const QByteArray &request)
+{
+    // The host answers with the request's second account (characters 63-74)
+    // in the 16 characters the kiosk checks by that account's type
+    // (character 56).
+    const QByteArray type = request.mid(55, 1);
+    const QByteArray account = padded(request.mid(62, 12), 12);
+    if (type == "1")
+        return "0000" + account.left(3) + account.mid(4, 6) + "000";
+    if (type == "3")
+        return "000000" + account.left(10);
+    return "0000" + account;
+}
+
 QByteArray TeskScenario::fillPlaceholders(const QByteArray &text, const QByteArray &request)
 {
     const QDateTime now = QDateTime::currentDateTime();
@@ -45,7 +59,7 @@ QByteArray TeskScenario::fillPlaceholders(const QByteArray &text, const QByteArr
     filled.replace("{DATETIME}", now.toString(QStringLiteral("yyMMddHHmm")).toLatin1());
     filled.replace("{PROC}", padded(request.mid(1, 3), 3));
     filled.replace("{CUTOFF}", now.toString(QStringLiteral("yyyyMMdd")).toLatin1() + "1800");
-    filled.replace("{ACCOUNT}", padded(request.mid(43, 12), 16));
+    filled.replace("{ACCOUNT}", replyAccount(request));
     filled.replace("{AMOUNT}", padded(request.mid(85, 10), 10));
     return filled;
 }

@@ -16,7 +16,10 @@
 //   {DATETIME} the host's date and time, "yymmddhhmm"
 //   {PROC}     characters 2-4 (e.g. "CQD")
 //   {CUTOFF}   today's cut-off, "yyyymmdd1800"
-//   {ACCOUNT}  characters 44-55, filled with blanks to 16
+//   {ACCOUNT}  the request's second account (characters 63-74) in the 16
+//              characters of the reply's account field, by its type
+//              (character 56): type 1 "0000" + characters 1-3 and 5-10 +
+//              "000", type 3 "000000" + characters 1-10, others "0000" + all
 //   {AMOUNT}   characters 86-95
 struct TeskScenario
 {
@@ -33,4 +36,5 @@ struct TeskScenario
     // The accepted reply of a message type, with placeholders.
     static QByteArray builtInReply(const QByteArray &messageType);
     static QByteArray fillPlaceholders(const QByteArray &text, const QByteArray &request);
+    static QByteArray replyAccount(const QByteArray &request);
 };

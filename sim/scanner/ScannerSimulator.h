@@ -43,6 +43,9 @@ public:
     void sendMessage(const QString &message);
     void sendLine(const QByteArray &line);
     void sendStatus(quint32 word);
+    // The status word a scanner reports when it is idle, as the scenario
+    // has it (pockets, 24 V, feeder).
+    void sendIdleStatus() { sendStatus(endStatus()); }
     // Drops the kiosk's connection, as a scanner reset would.
     void dropClient();
 

@@ -11,6 +11,7 @@
 #include <QCommandLineParser>
 #include <QGuiApplication>
 #include <QTextStream>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -64,6 +65,11 @@ int main(int argc, char *argv[])
         }
         err << "scanner-sim: listening on " << address.toString() << ":" << simulator.port() << Qt::endl;
     }
+    // A scanner reports its status once its interface is up: the kiosk waits
+    // for that first report before it serves customers.
+    QObject::connect(&simulator, &ScannerSimulator::clientConnected, &app, [&simulator] {
+        QTimer::singleShot(500, &simulator, [&simulator] { simulator.sendIdleStatus(); });
+    });
     QObject::connect(&simulator, &ScannerSimulator::commandReceived, &app,
                      [&err](const QString &verb) { err << "scanner-sim: " << verb << Qt::endl; });
     return app.exec();

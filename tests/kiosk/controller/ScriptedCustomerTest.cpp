@@ -2,6 +2,9 @@
 
 #include "platform/WaitUntil.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace {
 
 TEST(CustomerScenarioTest, ParsesAnswersAndRefusesWhatIsNoScenario)
@@ -61,6 +64,36 @@ TEST_F(ScriptedCustomerTest, CustomerAnswersEachScreenAsTheScenarioSays)
     EXPECT_EQ(scripted->commandsSent(),
               QStringList({ QStringLiteral("BeginTrans "), QStringLiteral("SelLanguage English"),
                             QStringLiteral("Confirm ENTERAMT_STA"), QStringLiteral("Cancel ADD_REF_PROMPT_STA") }));
+}
+
+TEST_F(ScriptedCustomerTest, CustomerSignalsTheCardReaderByTouchingAFile)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString signal = folder.filePath(QStringLiteral("card"));
+    CustomerScenario scenario;
+    ASSERT_TRUE(scenario.parse(QStringLiteral(R"({ "A01A": [ { "touch": "%1" } ] })").arg(signal).toUtf8()));
+    auto *scripted = new ScriptedCustomer(scenario);
+    frmBScreen::instance().setMovie(scripted);
+
+    main->enterOnly.remove(1);
+    main->SendTimeout(1);
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(signal); }, 2000));
+    EXPECT_EQ(scripted->filesTouched(), QStringList({ signal }));
+    EXPECT_TRUE(scripted->commandsSent().isEmpty());
+    // Shown again, the screen gets no second signal: the answers are used up.
+    QFile::remove(signal);
+    main->SendTimeout(1);
+    waitFor(20);
+    EXPECT_FALSE(QFile::exists(signal));
+}
+
+TEST_F(ScriptedCustomerTest, DemoCustomerScenarioIsValid)
+{
+    CustomerScenario scenario;
+    QString error;
+    EXPECT_TRUE(scenario.load(QStringLiteral(ZARN_SOURCE_DIR "/data/demo/customer.json"), &error))
+        << error.toStdString();
 }
 
 TEST_F(ScriptedCustomerTest, CustomerWhoWaitsLetsTheScreenTimeOut)

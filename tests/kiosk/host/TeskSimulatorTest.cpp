@@ -103,6 +103,24 @@ TEST_F(TeskSimulatorTest, StartupParametersDepositAndCompletion)
     EXPECT_EQ(received.at(3).mid(121, 4), "4000");
 }
 
+TEST_F(TeskSimulatorTest, BuiltInDepositRepliesMatchTheRequest)
+{
+    // Card deposits to an account of each type: the built-in replies name the
+    // account and amount the way the kiosk checks them.
+    for (const int accountType : { 1, 2, 3 }) {
+        events.clear();
+        cardDeposit();
+        ::tr.lngacctype = accountType;
+        const QString numbers[] = { QStringLiteral("1234567890"), QStringLiteral("123456782012"),
+                                    QStringLiteral("4000001234567899") };
+        ::tr.straccno = numbers[accountType - 1];
+        ::tr.strpancard = ::tr.straccno;
+        agent->sendCQDC(QStringLiteral("ACQD"));
+        ASSERT_TRUE(waitForEvents(1)) << accountType;
+        EXPECT_EQ(events.last(), QStringLiteral("CQDready 1 DEPOSIT ACCEPTED          ")) << accountType;
+    }
+}
+
 TEST_F(TeskSimulatorTest, AnEmptyReplyCountsAsNone)
 {
     TeskScenario scenario;

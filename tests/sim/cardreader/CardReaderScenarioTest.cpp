@@ -50,9 +50,21 @@ TEST(CardReaderScenarioTest, ReadsEveryKindOfStep)
     EXPECT_EQ(steps[15].kind, Step::Quit);
 }
 
+TEST(CardReaderScenarioTest, WaitsForTheCustomersSignalFile)
+{
+    QList<Step> steps;
+    QString error;
+    ASSERT_TRUE(CardReaderScenario::parse(QStringLiteral("wait-for-file demo-run/at-the-slot\n"), &steps, &error))
+        << error.toStdString();
+    ASSERT_EQ(steps.size(), 1);
+    EXPECT_EQ(steps[0].kind, Step::WaitForFile);
+    EXPECT_EQ(steps[0].path, QStringLiteral("demo-run/at-the-slot"));
+}
+
 TEST(CardReaderScenarioTest, NamesTheLineOfAMistake)
 {
     const char *bad[] = { "tracks only~two", "power-on somewhere", "wait", "wait soon", "wait-for nothing",
+                          "wait-for-file", "wait-for-file two paths",
                           "fault melt", "fault nak eject twice", "jam", "dance" };
     for (const char *line : bad) {
         QList<Step> steps;
@@ -66,13 +78,17 @@ TEST(CardReaderScenarioTest, NamesTheLineOfAMistake)
 
 TEST(CardReaderScenarioTest, ShippedScenariosAreValid)
 {
-    const QDir folder(QStringLiteral(ZARN_SOURCE_DIR "/sim/cardreader/scenarios"));
-    const QStringList files = folder.entryList({ QStringLiteral("*.scn") });
-    ASSERT_FALSE(files.isEmpty());
+    QStringList files;
+    for (const char *path : { ZARN_SOURCE_DIR "/sim/cardreader/scenarios", ZARN_SOURCE_DIR "/data/demo" }) {
+        const QDir folder(QString::fromLatin1(path));
+        for (const QString &name : folder.entryList({ QStringLiteral("*.scn") }))
+            files << folder.filePath(name);
+    }
+    ASSERT_GT(files.size(), 3);
     for (const QString &name : files) {
         QList<Step> steps;
         QString error;
-        EXPECT_TRUE(CardReaderScenario::load(folder.filePath(name), &steps, &error))
+        EXPECT_TRUE(CardReaderScenario::load(name, &steps, &error))
             << name.toStdString() << ": " << error.toStdString();
     }
 }

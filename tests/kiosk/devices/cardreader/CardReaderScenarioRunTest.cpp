@@ -27,6 +27,31 @@ TEST_F(CardReaderFixture, ScenarioPlaysACustomerAgainstTheReader)
     EXPECT_TRUE(waitUntil([&] { return runner.finished(); }, Limit));
 }
 
+TEST_F(CardReaderFixture, CardWaitsUntilTheCustomerIsAtTheSlot)
+{
+    const QString signal = site.path() + QStringLiteral("at-the-slot");
+    QList<CardReaderScenarioStep> steps;
+    QString error;
+    ASSERT_TRUE(CardReaderScenario::parse(QStringLiteral("tracks a~b~c\nwait-for-file ") + signal
+                                              + QStringLiteral("\ninsert\n"),
+                                          &steps, &error))
+        << error.toStdString();
+    CardReaderScenarioRunner runner(sim, steps);
+    runner.start();
+    ASSERT_TRUE(reader->init());
+    waitFor(300);
+    EXPECT_FALSE(runner.finished());
+    EXPECT_FALSE(events.contains(QStringLiteral("CardInPosition")));
+
+    QFile file(signal);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(waitForEvent(QStringLiteral("CardInPosition")));
+    EXPECT_TRUE(runner.finished());
+    // The signal is used up, so a repeated scenario waits for the next one.
+    EXPECT_FALSE(QFile::exists(signal));
+}
+
 TEST_F(CardReaderFixture, TheProgramServesTheSitesComPort)
 {
     const QString scenarioFile = site.path() + QStringLiteral("customer.scn");
