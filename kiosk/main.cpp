@@ -1,6 +1,7 @@
 #include "kiosk/controller/QmlMovie.h"
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/frmMain.h"
+#include "kiosk/controller/frmShowAdv.h"
 #include "kiosk/devices/printerconfig/frmPrinterConfig.h"
 #include "kiosk/foundation/ProgramStartup.h"
 #include "kiosk/foundation/frmLogger.h"
@@ -9,6 +10,13 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +38,35 @@ void placeScriptedCustomer()
     frmLogger::instance().Info(QStringLiteral("A scripted customer stands at the customer screen"));
 }
 
+// A stop signal (SIGTERM, SIGINT) is handed to the event loop through a
+// socket pair; the loop then ends the program as its Exit menu does.
+int stopSignalSockets[2] = { -1, -1 };
+
+void onStopSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(stopSignalSockets[1], &byte, 1);
+}
+
+void endOnStopSignals(const std::function<void()> &end)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, stopSignalSockets) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(stopSignalSockets[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [notifier, end] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t read = ::read(stopSignalSockets[0], &byte, 1);
+        notifier->setEnabled(false);
+        end();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -41,7 +78,15 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("ZARN_CERT_DIR"))
         qputenv("ZARN_CERT_DIR", QFile::encodeName(siteFolderFromArguments(app.arguments()) + QStringLiteral("Certs")));
 
-    frmMain *window = nullptr;
+    QPointer<frmMain> window;
+    bool stopRequested = false;
+    endOnStopSignals([&window, &stopRequested] {
+        stopRequested = true;
+        if (window)
+            window->EndOnRequest();
+        else
+            QCoreApplication::exit(0);
+    });
     StartupHooks hooks;
     hooks.initPrinterChoice = [] { frmPrinterConfig::init(); };
     hooks.showMainWindow = [&window, &app] {
@@ -51,7 +96,15 @@ int main(int argc, char *argv[])
         placeScriptedCustomer();
         window->Form_Load(app.arguments());
     };
+    // The program-wide windows go before the application object does.
+    const auto releaseWindows = qScopeGuard([] {
+        frmShowAdv::releaseInstance();
+        frmBScreen::releaseInstance();
+    });
     if (!Main(app.arguments(), hooks))
         return 1;
+    // A stop during the start-up has ended the program already.
+    if (stopRequested)
+        return 0;
     return app.exec();
 }

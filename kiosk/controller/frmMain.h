@@ -212,6 +212,10 @@ public:
     void mnuShutdownMachine_Click();
     void mnuRestartMachine_Click();
     void ExitMenu_Click();
+    // The operating system asks the program to end (a stop signal): it ends
+    // as its Exit menu does, without the question, so that the uploader it
+    // started is asked to stop as well.
+    void EndOnRequest();
     void RunMenu_Click();
     void HaltMenu_Click();
     void HostOnlineEnable_Click();

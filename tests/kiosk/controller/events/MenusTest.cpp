@@ -93,6 +93,20 @@ TEST_F(MenusTest, ClosingTheWindowAsksFirst)
     EXPECT_EQ(main->calls, QStringList({ QStringLiteral("StopEngine"), QStringLiteral("EndProgram") }));
 }
 
+TEST_F(MenusTest, StopRequestedBySystemEndsWithoutAsking)
+{
+    main->setAgent(&agent);
+    startEngine();
+    OpenJournal();
+    gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"), {}, QStringLiteral("test"));
+    main->EndOnRequest();
+    EXPECT_TRUE(prompter.boxes.isEmpty());
+    EXPECT_EQ(events(), QStringList { QStringLiteral("I 999") });
+    EXPECT_EQ(main->calls, QStringList({ QStringLiteral("StopEngine"), QStringLiteral("EndProgram") }));
+    EXPECT_FALSE(IsJournalOpen());
+    EXPECT_TRUE(power.calls.isEmpty());
+}
+
 TEST_F(MenusTest, RestartProgramStopsARunningEngineFirst)
 {
     main->RunMenu->trigger();

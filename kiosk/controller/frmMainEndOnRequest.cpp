@@ -1,0 +1,13 @@
+// The end of the program that the operating system asks for.
+
+#include "kiosk/controller/frmMain.h"
+
+#include "kiosk/foundation/frmLogger.h"
+
+void frmMain::EndOnRequest()
+{
+    if (m_programEnding)
+        return;
+    frmLogger::instance().Info(QStringLiteral("Stop requested by the system."));
+    EndOfProgram(EndKind::Exit);
+}
