@@ -46,10 +46,13 @@ function(zarn_subsystem_library name)
     target_link_libraries(${name} PUBLIC zarn_config ${ARG_LIBS})
 endfunction()
 
-# zarn_test_suite(NAME LIBS ...)
+# zarn_test_suite(NAME [TIMEOUT seconds] LIBS ...)
 # One GoogleTest program per test folder, from every test source in it.
 function(zarn_test_suite name)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
          ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
          ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -67,5 +70,5 @@ function(zarn_test_suite name)
     target_link_libraries(${name} PRIVATE zarn_config zarn_testsupport ${ARG_LIBS})
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZARN_TEST=1" TIMEOUT 120)
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZARN_TEST=1" TIMEOUT ${ARG_TIMEOUT})
 endfunction()

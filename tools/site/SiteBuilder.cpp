@@ -45,11 +45,14 @@ void writeScannerLinkSettings(const QString &site)
 {
     QSettings scanner(site + QStringLiteral("config/frmDAV.conf"), QSettings::NativeFormat);
     scanner.setValue(QStringLiteral("Link Settings/Socket address"), QStringLiteral("127.0.0.1:9023"));
+    // The receipt prints each cheque's dithered front image.
+    scanner.setValue(QStringLiteral("StartUp Settings/Save Front Dithering"), QStringLiteral("1"));
 }
 
-// The USB receipt printer's label files and mask go into the image folder,
-// its receipt pictures into the program folder's "bmp" folder.
-bool copyUsbPrinterFiles(const QString &site, const QString &iniFile, QString *error)
+// The receipt printers' label files and cheque image masks go into the image
+// folder, the USB printer's receipt pictures into the program folder's "bmp"
+// folder.
+bool copyPrinterFiles(const QString &site, const QString &iniFile, QString *error)
 {
     IniFile ini;
     const QString imgPath = withTrailingSlash(site + normalisePath(ini.ReadINI(QStringLiteral("PATH"), QStringLiteral("ImgPath"), iniFile)));
@@ -57,12 +60,12 @@ bool copyUsbPrinterFiles(const QString &site, const QString &iniFile, QString *e
     QDir().mkpath(imgPath);
     QDir().mkpath(bmpPath);
     const std::pair<const char *, QString> files[] = {
-        { "ChiCas.txt", imgPath }, { "ThaiCas.txt", imgPath }, { "blurusb.bmp", imgPath },
+        { "ChiCas.txt", imgPath }, { "ThaiCas.txt", imgPath }, { "blurusb.bmp", imgPath }, { "blurcom.bmp", imgPath },
         { "headEn.bmp", bmpPath }, { "ETailnote.bmp", bmpPath }, { "CTailnote.bmp", bmpPath },
     };
     for (const auto &[name, folder] : files) {
         const QString target = folder + QString::fromLatin1(name);
-        if (!QFile::copy(QStringLiteral(":/data/usbprinter/") + QString::fromLatin1(name), target))
+        if (!QFile::copy(QStringLiteral(":/data/printerfiles/") + QString::fromLatin1(name), target))
             return fail(error, QStringLiteral("Cannot write ") + target);
         QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
     }
@@ -135,7 +138,7 @@ bool SiteBuilder::init(const QString &folder, QString *error)
         return fail(error, QStringLiteral("Cannot create the certificates: ") + certError);
 
     QString copyError;
-    if (!copyUsbPrinterFiles(site, iniFile, &copyError))
+    if (!copyPrinterFiles(site, iniFile, &copyError))
         return fail(error, copyError);
 
     return true;

@@ -152,8 +152,6 @@ QString frmUserPrinter::BlurImageFile(const QString &FileToBeModified)
 {
     try {
         const QString out = gSettings.TempPicPath + QFileInfo(FileToBeModified).fileName();
-        if (QFile::exists(out))
-            QFile::remove(out);
 
         QFile source(FileToBeModified);
         if (!source.open(QIODevice::ReadOnly))
@@ -164,8 +162,13 @@ QString frmUserPrinter::BlurImageFile(const QString &FileToBeModified)
         if (!mask.open(QIODevice::ReadOnly))
             throw ZarnError(53, QStringLiteral("frmUserPrinter"), QStringLiteral("File not found: ") + maskFile);
 
+        // The scanner leaves its dithered images in the same folder as the
+        // copy, so the source is read whole before the copy replaces it.
         QByteArray image = source.readAll();
         const QByteArray maskBytes = mask.readAll();
+        source.close();
+        if (QFile::exists(out))
+            QFile::remove(out);
         if (image.size() > MaskThreshold) {
             const qsizetype count = qMin(maskBytes.size(), qMax<qsizetype>(0, image.size() - MaskOffset));
             image.replace(MaskOffset, count, maskBytes.left(count));

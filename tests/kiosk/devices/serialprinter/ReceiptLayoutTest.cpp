@@ -281,6 +281,24 @@ TEST_F(ReceiptLayoutTest, MaskingByteMap)
     EXPECT_EQ(copy.mid(5242), source.mid(5242));
 }
 
+// The scanner writes its dithered front images into the temporary picture
+// folder, where the masked copy goes too.
+TEST_F(ReceiptLayoutTest, MaskingAnImageInTheCopyFolderKeepsItsPicture)
+{
+    const QByteArray source(6000, 's');
+    const QString inPlace = gSettings.TempPicPath + QStringLiteral("SIM000001.front.bmp");
+    writeFile(inPlace, source);
+    writeFile(gSettings.ImgPath + QStringLiteral("blurcom.bmp"), QByteArray(100, 'M'));
+
+    EXPECT_EQ(printer->BlurImageFile(inPlace), inPlace);
+    QFile file(inPlace);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray copy = file.readAll();
+    EXPECT_EQ(copy.size(), source.size());
+    EXPECT_EQ(copy.count('M'), 100);
+    EXPECT_EQ(copy.left(4242), source.left(4242));
+}
+
 TEST_F(ReceiptLayoutTest, MaskingEdges)
 {
     const struct { int sourceSize; int maskSize; int masked; } table[] = {

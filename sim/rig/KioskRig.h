@@ -1,0 +1,108 @@
+#pragma once
+
+#include "kiosk/foundation/Database.h"
+#include "sim/hosts/JoxSim.h"
+#include "sim/hosts/TeskSim.h"
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The whole kiosk on simulators, as a branch would run it: a new site, the
+// Tesk and Jox hosts over TLS (in this process, so that their requests can
+// be read), the card reader, scanner and receipt printer simulators and
+// ZarnKiosk /RUN (programs of their own) with a scripted customer at its
+// screen. The end-to-end tests and the system benchmarks stand on it.
+//
+// Every start step returns false with a reason; the destructor stops every
+// program it started, the uploader the kiosk started included.
+class KioskRig
+{
+public:
+    // The card of the rig's customer: account 123-456782-012, which the
+    // site's account table holds.
+    static const char *const CustomerTracks;
+    static const char *const CustomerAccount;
+
+    // binFolder: where the programs are (the test program's own folder when
+    // empty).
+    explicit KioskRig(const QString &binFolder = QString());
+    ~KioskRig();
+    KioskRig(const KioskRig &) = delete;
+    KioskRig &operator=(const KioskRig &) = delete;
+
+    // A new site in a temporary folder: the customer's account, parameter
+    // files for Jox, the kiosk's log in events.log, and the wait for more
+    // cheques after a batch shortened to moreChequesSeconds.
+    bool createSite(QString *error, int moreChequesSeconds = 2);
+    QString site() const { return m_site; }
+    QString receiptsFolder() const { return m_site + QStringLiteral("Receipts/"); }
+
+    // The hosts, in this process; their ports go into the site's INI file.
+    bool startHosts(const TeskScenario &tesk, const JoxScenario &jox, QString *error);
+    TeskSim &tesk() { return m_tesk; }
+    JoxSim &jox() { return m_jox; }
+
+    // The device simulators, each from its scenario text (the formats of
+    // scanner-sim, cardreader-sim and printer-sim).
+    bool startScanner(const QByteArray &scenarioJson, QString *error);
+    bool startCardReader(const QByteArray &scenario, QString *error);
+    bool startPrinter(const QByteArray &scenarioJson, QString *error);
+
+    // ZarnKiosk /RUN with the customer of this scenario (the format of
+    // CustomerScenario) answering after answerDelayMs.
+    bool startKiosk(const QByteArray &customerJson, QString *error, int answerDelayMs = 0);
+    // Ends the kiosk as its Exit menu does (SIGTERM); true when it ended.
+    bool stopKiosk();
+    // Kills the kiosk at once, as a power cut would.
+    void killKiosk();
+    bool kioskRunning() const;
+    qint64 kioskPid() const;
+
+    // The uploader the kiosk started (from its instance lock), 0 when none runs.
+    qint64 uploaderPid() const;
+    void killUploader();
+
+    // The kiosk's output so far (standard output and error).
+    QString kioskOutput();
+    // The screens the customer was shown, in order (frame labels).
+    QStringList screensShown();
+    // The kiosk's log file.
+    QString kioskLog() const;
+    // Today's journal, all parts.
+    QString journal() const;
+    // The text beside each receipt the printer simulator drew, in order.
+    QStringList receiptTexts() const;
+    QStringList receiptImages() const;
+
+    // The site's database, opened on first use (a connection of its own).
+    Database &database();
+    // The first field of the first row, or an invalid value.
+    QVariant value(const QString &sql, const QVariantList &params = {});
+
+    // Keeps this process's event loop (and so the hosts) running meanwhile.
+    static bool waitUntil(const std::function<bool()> &condition, int limitMs);
+
+private:
+    bool startDevice(QProcess &process, const QString &name, const QStringList &arguments,
+                     const QString &readyText, QString *readyLine, QString *error);
+    bool setIni(const QString &section, const QString &key, const QString &value, QString *error);
+    QString program(const QString &name) const;
+    void stopProcess(QProcess &process);
+
+    QString m_binFolder;
+    QTemporaryDir m_folder;
+    QString m_site;
+    TeskSim m_tesk;
+    JoxSim m_jox;
+    QProcess m_scanner;
+    QProcess m_cardReader;
+    QProcess m_printer;
+    QProcess m_kiosk;
+    QByteArray m_kioskOutput;
+    std::unique_ptr<Database> m_database;
+};
