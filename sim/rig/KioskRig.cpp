@@ -209,6 +209,12 @@ bool KioskRig::startCardReader(const QByteArray &scenario, QString *error)
                        QStringLiteral("reader on"), &line, error);
 }
 
+QString KioskRig::cardReaderOutput()
+{
+    m_cardReaderOutput += m_cardReader.readAll();
+    return QString::fromUtf8(m_cardReaderOutput);
+}
+
 bool KioskRig::startPrinter(const QByteArray &scenarioJson, QString *error)
 {
     const QString file = m_folder.path() + QStringLiteral("/printer.json");

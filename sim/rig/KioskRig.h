@@ -52,6 +52,9 @@ public:
     bool startScanner(const QByteArray &scenarioJson, QString *error);
     bool startCardReader(const QByteArray &scenario, QString *error);
     bool startPrinter(const QByteArray &scenarioJson, QString *error);
+    // What the card reader simulator has told so far ("kiosk sent capture",
+    // "card left"...).
+    QString cardReaderOutput();
 
     // ZarnKiosk /RUN with the customer of this scenario (the format of
     // CustomerScenario) answering after answerDelayMs.
@@ -104,5 +107,6 @@ private:
     QProcess m_printer;
     QProcess m_kiosk;
     QByteArray m_kioskOutput;
+    QByteArray m_cardReaderOutput;
     std::unique_ptr<Database> m_database;
 };
