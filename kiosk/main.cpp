@@ -7,6 +7,7 @@
 #include "kiosk/foundation/frmLogger.h"
 #include "platform/SiteFolder.h"
 #include "sim/customer/ScriptedCustomer.h"
+#include "sim/supervisor/ScriptedSupervisor.h"
 
 #include <QApplication>
 #include <QFile>
@@ -36,6 +37,21 @@ void placeScriptedCustomer()
         customer->setShownMovie(new QmlMovie);
     frmBScreen::instance().setMovie(customer);
     frmLogger::instance().Info(QStringLiteral("A scripted customer stands at the customer screen"));
+}
+
+// The end-to-end tests put a scripted supervisor at the
+// supervisor windows: ZARN_SUPERVISOR_SCENARIO names what it presses.
+void placeScriptedSupervisor()
+{
+    QString error;
+    ScriptedSupervisor *supervisor = ScriptedSupervisor::fromEnvironment(&error);
+    if (!supervisor) {
+        if (!error.isEmpty())
+            frmLogger::instance().Error(QStringLiteral("Scripted supervisor not used: ") + error);
+        return;
+    }
+    supervisor->setParent(qApp);
+    frmLogger::instance().Info(QStringLiteral("A scripted supervisor stands at the supervisor windows"));
 }
 
 // A stop signal (SIGTERM, SIGINT) is handed to the event loop through a
@@ -94,6 +110,7 @@ int main(int argc, char *argv[])
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
         placeScriptedCustomer();
+        placeScriptedSupervisor();
         window->Form_Load(app.arguments());
     };
     // The program-wide windows go before the application object does.

@@ -157,7 +157,11 @@ void frmMain::mCardReader_CardTaken()
     frmLogger &log = frmLogger::instance();
     if (!(state == 1100 && NextState == 1100))
         WriteJournal(QStringLiteral("Card taken"));
-    switch (state) {
+    // The supervisor state is entered a second after the card was read; a
+    // supervisor who takes the card back sooner still came with a supervisor
+    // card, or the machine would wait on the supervisor screen for good.
+    const bool supervisorCardPending = NextState == 1100 && Timer1->isActive();
+    switch (supervisorCardPending ? 1100 : state) {
     case 3:
         SendTimeout(5);
         break;
@@ -176,10 +180,16 @@ void frmMain::mCardReader_CardTaken()
         SetTimeout(1001, qint16(TimerSeconds[QStringLiteral("100K")]));
         break;
     case 1100:
-        // Online the supervisor menu waits until the uploader has stopped.
-        if (!gFlags.HostOnline && EngineIsRunning) {
-            StopEngine();
-            showSupervisorMenu();
+        if (!gFlags.HostOnline) {
+            if (EngineIsRunning) {
+                StopEngine();
+                showSupervisorMenu();
+            }
+        } else if (mAgent) {
+            // Online the supervisor menu opens once the uploader has stopped
+            // (mAgent_UploaderEvt); it is asked to stop here, after the
+            // uploads it holds, since nothing else would ask it.
+            mAgent->Halt();
         }
         break;
     default:

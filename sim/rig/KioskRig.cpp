@@ -19,6 +19,7 @@ const char *const KioskRig::CustomerTracks
       ";000000123456782012=29121010000000000~"
       "02000000123456782012=0000000000000000000000000000020000029121=000000000000=000000000000==";
 const char *const KioskRig::CustomerAccount = "123456782012";
+const char *const KioskRig::SupervisorTracks = "%BSUPERVISOR^KELV BRANCH^?~5804612912~";
 
 namespace {
 
@@ -238,6 +239,9 @@ bool KioskRig::startKiosk(const QByteArray &customerJson, QString *error, int an
     environment.remove(QStringLiteral("ZARN_TEST"));
     environment.insert(QStringLiteral("ZARN_CUSTOMER_SCENARIO"), scenario);
     environment.insert(QStringLiteral("ZARN_CUSTOMER_DELAY_MS"), QString::number(answerDelayMs));
+    environment.remove(QStringLiteral("ZARN_SUPERVISOR_SCENARIO"));
+    if (!m_supervisorScenario.isEmpty())
+        environment.insert(QStringLiteral("ZARN_SUPERVISOR_SCENARIO"), m_supervisorScenario);
     environment.insert(QStringLiteral("ZARN_AUTOANSWER"), QStringLiteral("1"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_kiosk.setProcessEnvironment(environment);
@@ -251,6 +255,24 @@ bool KioskRig::startKiosk(const QByteArray &customerJson, QString *error, int an
         return false;
     }
     return true;
+}
+
+bool KioskRig::setSupervisorScenario(const QByteArray &json, QString *error)
+{
+    const QString scenario = m_folder.path() + QStringLiteral("/supervisor.json");
+    if (!writeFile(scenario, json, error))
+        return false;
+    m_supervisorScenario = scenario;
+    return true;
+}
+
+QStringList KioskRig::supervisorPresses()
+{
+    static const QRegularExpression pressed(QStringLiteral("(?m)^supervisor: presses (.+)$"));
+    QStringList presses;
+    for (const QRegularExpressionMatch &match : pressed.globalMatch(kioskOutput()))
+        presses.append(match.captured(1).trimmed());
+    return presses;
 }
 
 bool KioskRig::stopKiosk()

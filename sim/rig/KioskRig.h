@@ -27,6 +27,9 @@ public:
     // site's account table holds.
     static const char *const CustomerTracks;
     static const char *const CustomerAccount;
+    // A supervisor card: number 580461 of the site's [SUPERVISOR] list,
+    // expiry December 2029.
+    static const char *const SupervisorTracks;
 
     // binFolder: where the programs are (the test program's own folder when
     // empty).
@@ -59,6 +62,11 @@ public:
     // ZarnKiosk /RUN with the customer of this scenario (the format of
     // CustomerScenario) answering after answerDelayMs.
     bool startKiosk(const QByteArray &customerJson, QString *error, int answerDelayMs = 0);
+    // A supervisor at the supervisor windows of the kiosk started next (the
+    // format of SupervisorScenario); what it presses is in the kiosk's
+    // output ("supervisor: presses ...", supervisorPresses()).
+    bool setSupervisorScenario(const QByteArray &json, QString *error);
+    QStringList supervisorPresses();
     // Ends the kiosk as its Exit menu does (SIGTERM); true when it ended.
     bool stopKiosk();
     // Kills the kiosk at once, as a power cut would.
@@ -106,6 +114,7 @@ private:
     QProcess m_cardReader;
     QProcess m_printer;
     QProcess m_kiosk;
+    QString m_supervisorScenario;
     QByteArray m_kioskOutput;
     QByteArray m_cardReaderOutput;
     std::unique_ptr<Database> m_database;

@@ -4,6 +4,7 @@
 #include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/cards/CardInfo.h"
+#include "kiosk/reports/mainMenu.h"
 
 namespace {
 
@@ -162,6 +163,36 @@ TEST_F(CardReaderEventsTest, CardTakenTable)
     }
     EXPECT_TRUE(log.contains(QStringLiteral("Card retired in state # 1001")));
     EXPECT_EQ(TransResult.strReason1, QStringLiteral("Card expired"));
+}
+
+TEST_F(CardReaderEventsTest, SupervisorCardTakenOpensTheMenuOrAsksTheUploaderToStop)
+{
+    // Online the menu waits for the uploader's stop, so the uploader is
+    // asked to stop: with nothing queued, at once by a control row.
+    freshMain();
+    main->putInState(1100);
+    main->EngineIsRunning = true;
+    gFlags.HostOnline = true;
+    main->mCardReader_CardTaken();
+    EXPECT_TRUE(main->calls.isEmpty());
+    EXPECT_EQ(mainMenu::current(), nullptr);
+    EXPECT_EQ(agent.JoxState, 5);
+    const Recordset control = GetRst(*gSettings.DBConn, QStringLiteral("SELECT DATA FROM MSGQUEUE"), {});
+    ASSERT_EQ(control.status(), Recordset::Status::Rows);
+    EXPECT_TRUE(control.field(0).toString().startsWith(QStringLiteral("HTUP")));
+
+    // Taken before the supervisor state was entered (a second after the
+    // read), the card still opens the menu offline.
+    freshMain();
+    main->putInState(1001);
+    main->EngineIsRunning = true;
+    gFlags.HostOnline = false;
+    main->SetTimeout(1100, 1);
+    main->mCardReader_CardTaken();
+    EXPECT_EQ(main->calls, QStringList { QStringLiteral("StopEngine") });
+    ASSERT_NE(mainMenu::current(), nullptr);
+    EXPECT_TRUE(mainMenu::current()->isVisible());
+    delete mainMenu::current();
 }
 
 TEST_F(CardReaderEventsTest, CardCapturedTable)

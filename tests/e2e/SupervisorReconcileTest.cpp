@@ -1,0 +1,162 @@
+#include "E2eFixture.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+// The accepted deposit of the three-cheque test (two cheques kept, 1,000.00
+// after the correction); at the next welcome screen the supervisor's card
+// goes into the slot.
+const QByteArray depositThenSupervisorCustomer = R"({
+  "A01A": [ { "touch": "card-at-slot" }, { "touch": "supervisor-at-slot" } ],
+  "J01":  [ { "command": "SelLanguage", "args": "English" } ],
+  "K01":  [ { "set": { "DepAmtFieldvar": "1,500.00" }, "command": "Confirm", "args": "ENTERAMT_STA" } ],
+  "A13":  [ { "command": "Confirm", "args": "ADD_REF_PROMPT_STA" } ],
+  "K02":  [ { "set": { "RefNoFieldvar": "INVOICE 2291" }, "command": "Confirm", "args": "ENTERREF_STA" } ],
+  "A11":  [ { "command": "Cancel", "args": "RETRY_PROMPT_STA" } ],
+  "K03":  [ { "set": { "AdjAmtvar": "1000.00" }, "command": "Confirm", "args": "REENTERAMT_STA" } ],
+  "E01":  [ { "command": "Print", "args": "NOIMAGE" } ],
+  "A12":  [ { "command": "Cancel", "args": "NEXT_TRANS_PROMPT_STA" } ]
+})";
+
+// The reconcile totals, Reset, "Yes", and out of the menu.
+const QByteArray reconcilingSupervisor = R"([
+  { "window": "mainMenu",     "press": "07 - Reconcile Totals" },
+  { "window": "reportView",   "press": "Reset" },
+  { "window": "dlgReconcile", "press": "Yes" },
+  { "window": "mainMenu",     "press": "00 - Exit" }
+])";
+
+// The customer's card, then the supervisor's, each inserted when its holder
+// touches the slot and taken back after the reader hands it out.
+QByteArray customerThenSupervisorCards()
+{
+    return QByteArrayLiteral("tracks ") + KioskRig::CustomerTracks
+        + QByteArrayLiteral("\n"
+                            "power-on none\n"
+                            "wait-for-file card-at-slot\n"
+                            "insert\n"
+                            "wait-for eject\n"
+                            "wait 200\n"
+                            "take\n"
+                            "tracks ")
+        + KioskRig::SupervisorTracks
+        + QByteArrayLiteral("\n"
+                            "wait-for-file supervisor-at-slot\n"
+                            "insert\n"
+                            "wait-for eject\n"
+                            "wait 200\n"
+                            "take\n");
+}
+
+QString readWhole(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Where the first line holding the text is, -1 when none does.
+qsizetype lineOf(const QString &text, const QString &what)
+{
+    const qsizetype at = text.indexOf(what);
+    return at < 0 ? -1 : text.left(at).count(QLatin1Char('\n'));
+}
+
+} // namespace
+
+TEST_F(E2eTest, SupervisorReconcilesTheDaysDepositAndTheKioskReturnsToService)
+{
+    QString error;
+    ASSERT_TRUE(rig->startHosts({}, {}, &error)) << error.toStdString();
+    ASSERT_TRUE(rig->startScanner(scannerScenario({ { OtherBankCheque, UnreadableCheque, OwnBankCheque } }), &error))
+        << error.toStdString();
+    ASSERT_TRUE(rig->startCardReader(customerThenSupervisorCards(), &error)) << error.toStdString();
+    ASSERT_TRUE(rig->startPrinter(readyPrinterScenario(), &error)) << error.toStdString();
+    ASSERT_TRUE(rig->setSupervisorScenario(reconcilingSupervisor, &error)) << error.toStdString();
+    ASSERT_TRUE(rig->startKiosk(depositThenSupervisorCustomer, &error)) << error.toStdString();
+
+    ASSERT_TRUE(waitForClosedDeposits(1));
+    const QString resetLine = QStringLiteral(" MIV 0001 Reconcile Date has been reset successfully.");
+    ASSERT_TRUE(rig->waitUntil([&] { return rig->journal().contains(resetLine) || !rig->kioskRunning(); },
+                               DepositLimitMs))
+        << "the reconciliation does not reset the totals";
+    ASSERT_TRUE(waitForScreen(QStringLiteral("A01A"), 3)) << "the kiosk does not come back to its welcome screen";
+    ASSERT_TRUE(rig->waitUntil([&] { return rig->supervisorPresses().size() == 4; }, StartUpLimitMs));
+    EXPECT_EQ(rig->supervisorPresses(),
+              QStringList({ "mainMenu: 07 - Reconcile Totals", "reportView: Reset", "dlgReconcile: Yes",
+                            "mainMenu: 00 - Exit" }));
+    EXPECT_EQ(rig->screensShown().last(), QStringLiteral("A01A"));
+
+    // The engine stopped for the menu (the devices closed, the customer
+    // screen gone) and started again after it: the restart is reported to
+    // Tesk and the parameters are asked for again.
+    const QString log = readWhole(rig->kioskLog());
+    const qsizetype supervisorIn = lineOf(log, QStringLiteral("Supervisor Card inserted."));
+    ASSERT_GE(supervisorIn, 0);
+    EXPECT_GT(lineOf(log.mid(log.indexOf(QStringLiteral("Supervisor Card inserted."))), QStringLiteral("Shutting down..")), 0);
+    QByteArrayList teskTypes;
+    for (const QByteArray &message : rig->tesk().messages())
+        teskTypes.append(message.left(4));
+    const qsizetype statistics = teskTypes.indexOf("ACQS");
+    ASSERT_GE(statistics, 0) << teskTypes.join(' ').toStdString();
+    EXPECT_EQ(teskTypes.count("ACQS"), 1);
+    const QByteArrayList afterReconcile = teskTypes.mid(statistics + 1);
+    EXPECT_TRUE(afterReconcile.contains("AOEX")) << teskTypes.join(' ').toStdString();
+    EXPECT_TRUE(afterReconcile.contains("ARAD")) << teskTypes.join(' ').toStdString();
+    for (const char *code : { "2038", "2039" })
+        EXPECT_EQ(rig->value(QStringLiteral("SELECT COUNT(*) FROM EVENT_LOG WHERE EXCEP_CODE = ?"),
+                             { QLatin1String(code) })
+                      .toInt(),
+                  1)
+            << code;
+
+    // The terminal statistics record went to Tesk after the 23-character
+    // head: the deposit counted with its cheques, its reference, the
+    // returned cheque and its 1,000.00 as one bulk deposit of two cheques.
+    const QByteArray request = rig->tesk().messages().at(statistics);
+    ASSERT_GE(request.size(), 23 + 110) << request.toStdString();
+    const QByteArray record = request.mid(23, 110);
+    EXPECT_EQ(record.left(7), QDate::currentDate().toString(QStringLiteral("ddMMMyy")).toLatin1()) << record.toStdString();
+    EXPECT_EQ(record.mid(48, 6), "001001") << record.toStdString();              // deposits, with a reference
+    EXPECT_EQ(record.mid(59, 5), "00001") << record.toStdString();               // rejected cheques
+    EXPECT_EQ(record.mid(69, 3), "000") << record.toStdString();                 // single deposits
+    EXPECT_EQ(record.mid(87, 19), "00100002" "00000100000") << record.toStdString(); // bulk: 1 deposit, 2 cheques, amount
+
+    // The reconcile totals: the report file, its printout and its journal copy.
+    const QString report = readWhole(rig->site() + QStringLiteral("Reports/output.txt"));
+    for (const QString &line : { QStringLiteral("MIV Reconcile Totals\t0001"),
+                                 QStringLiteral("Total No. of Transaction: 01"),
+                                 QStringLiteral("Total No. of Account Deposit: 01"),
+                                 QStringLiteral("Total No. of CHQ        : 02"),
+                                 QStringLiteral("Total TXN Amt           : THB1,000.00"),
+                                 QStringLiteral("Total Account Deposit Amt: THB1,000.00"),
+                                 QStringLiteral("PLEASE PRESS 'RESET' TO RESET ALL TOTAL ") }) {
+        EXPECT_TRUE(report.contains(line)) << line.toStdString() << "\n" << report.toStdString();
+        EXPECT_TRUE(rig->journal().contains(line)) << line.toStdString();
+    }
+    const QStringList receipts = rig->receiptTexts();
+    ASSERT_FALSE(receipts.isEmpty());
+    EXPECT_TRUE(receipts.last().contains(QStringLiteral("Total TXN Amt           : THB1,000.00")))
+        << receipts.last().toStdString();
+
+    // The reset: a new reconcile period, empty pockets, the cheque marks
+    // moved from the temporary folder into the cheque-mark folder.
+    Recordset reconcile = rig->database().query(QStringLiteral("SELECT MACH_ID, CUTOFF FROM RECONCILE_DT"));
+    ASSERT_EQ(reconcile.status(), Recordset::Status::Rows);
+    EXPECT_EQ(reconcile.field(QStringLiteral("MACH_ID")).toString(), QStringLiteral("0001"));
+    EXPECT_EQ(reconcile.field(QStringLiteral("CUTOFF")).toString(), QStringLiteral("N"));
+    EXPECT_EQ(rig->value(QStringLiteral("SELECT COUNT(*) FROM RECONCILE_DT")).toInt(), 1);
+    EXPECT_EQ(rig->value(QStringLiteral("SELECT COALESCE(SUM(CHQ_NO), -1) FROM CHQBIN")).toInt(), 0);
+    EXPECT_EQ(rig->value(QStringLiteral("SELECT VAR_VALUE FROM TEMP_TABLE WHERE VAR_NM = 'strChqLstTrx'")).toString(),
+              QStringLiteral("0"));
+    const QString day = QDate::currentDate().toString(QStringLiteral("ddMMMyy"));
+    EXPECT_TRUE(QDir(rig->site() + QStringLiteral("TempRecon")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(QDir(rig->site() + QStringLiteral("VellChequeMark/") + day).isEmpty());
+
+    // The journal tells the supervisor's visit.
+    const QString journal = rig->journal();
+    EXPECT_TRUE(journal.contains(QStringLiteral("ENTER SUPV. FUNCTION - "))) << journal.toStdString();
+    EXPECT_FALSE(journal.contains(QStringLiteral("TERMINAL STATISTIC UPLOAD NOT SUCCESSFUL")));
+}
