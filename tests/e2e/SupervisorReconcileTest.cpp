@@ -57,13 +57,6 @@ QString readWhole(const QString &fileName)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// Where the first line holding the text is, -1 when none does.
-qsizetype lineOf(const QString &text, const QString &what)
-{
-    const qsizetype at = text.indexOf(what);
-    return at < 0 ? -1 : text.left(at).count(QLatin1Char('\n'));
-}
-
 } // namespace
 
 TEST_F(E2eTest, SupervisorReconcilesTheDaysDepositAndTheKioskReturnsToService)
@@ -93,9 +86,14 @@ TEST_F(E2eTest, SupervisorReconcilesTheDaysDepositAndTheKioskReturnsToService)
     // screen gone) and started again after it: the restart is reported to
     // Tesk and the parameters are asked for again.
     const QString log = readWhole(rig->kioskLog());
-    const qsizetype supervisorIn = lineOf(log, QStringLiteral("Supervisor Card inserted."));
-    ASSERT_GE(supervisorIn, 0);
-    EXPECT_GT(lineOf(log.mid(log.indexOf(QStringLiteral("Supervisor Card inserted."))), QStringLiteral("Shutting down..")), 0);
+    const qsizetype inserted = log.indexOf(QStringLiteral("Supervisor Card inserted."));
+    ASSERT_GE(inserted, 0);
+    const qsizetype uploaderStopped = log.indexOf(QStringLiteral("Jox Message reply: 907"), inserted);
+    const qsizetype engineStopped = log.indexOf(QStringLiteral("Shutting down.."), inserted);
+    const qsizetype reportPrinted = log.indexOf(QStringLiteral("output.txt is successfully printed"), inserted);
+    EXPECT_GT(uploaderStopped, inserted) << "the uploader is not stopped for the supervisor";
+    EXPECT_GT(engineStopped, uploaderStopped);
+    EXPECT_GT(reportPrinted, engineStopped);
     QByteArrayList teskTypes;
     for (const QByteArray &message : rig->tesk().messages())
         teskTypes.append(message.left(4));
@@ -105,6 +103,8 @@ TEST_F(E2eTest, SupervisorReconcilesTheDaysDepositAndTheKioskReturnsToService)
     const QByteArrayList afterReconcile = teskTypes.mid(statistics + 1);
     EXPECT_TRUE(afterReconcile.contains("AOEX")) << teskTypes.join(' ').toStdString();
     EXPECT_TRUE(afterReconcile.contains("ARAD")) << teskTypes.join(' ').toStdString();
+    EXPECT_TRUE(rig->waitUntil([&] { return rig->uploaderPid() != 0; }, StartUpLimitMs))
+        << "the uploader is not started again";
     for (const char *code : { "2038", "2039" })
         EXPECT_EQ(rig->value(QStringLiteral("SELECT COUNT(*) FROM EVENT_LOG WHERE EXCEP_CODE = ?"),
                              { QLatin1String(code) })
@@ -154,6 +154,8 @@ TEST_F(E2eTest, SupervisorReconcilesTheDaysDepositAndTheKioskReturnsToService)
     const QString day = QDate::currentDate().toString(QStringLiteral("ddMMMyy"));
     EXPECT_TRUE(QDir(rig->site() + QStringLiteral("TempRecon")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_FALSE(QDir(rig->site() + QStringLiteral("VellChequeMark/") + day).isEmpty());
+
+    EXPECT_TRUE(rig->kioskOutput().contains(QStringLiteral("Reset Successful | Reconcile Date has been reset")));
 
     // The journal tells the supervisor's visit.
     const QString journal = rig->journal();
