@@ -340,6 +340,12 @@ QString KioskRig::kioskOutput()
     return QString::fromUtf8(m_kioskOutput);
 }
 
+QByteArray KioskRig::kioskOutputFrom(qsizetype offset)
+{
+    m_kioskOutput += m_kiosk.readAll();
+    return m_kioskOutput.mid(offset);
+}
+
 QStringList KioskRig::screensShown()
 {
     static const QRegularExpression shown(QStringLiteral("(?m)^customer: sees screen (\\S+)"));

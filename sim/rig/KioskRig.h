@@ -80,6 +80,9 @@ public:
 
     // The kiosk's output so far (standard output and error).
     QString kioskOutput();
+    // The kiosk's output from this byte offset on, for a reader that keeps
+    // its place in a long run.
+    QByteArray kioskOutputFrom(qsizetype offset);
     // The screens the customer was shown, in order (frame labels).
     QStringList screensShown();
     // The kiosk's log file.

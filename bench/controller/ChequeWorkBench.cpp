@@ -1,0 +1,257 @@
+// The scanner takes up to 100 documents a minute, a cheque every 600 ms.
+// This is the kiosk's own work for one accepted cheque, on the real
+// controller and foundation code in this process: the scanner's messages
+// read from its link, the code line decoded and validated, the pocket
+// chosen, the sequence number taken, the endorsement and park orders sent,
+// the image files copied into the day's and the business date's folders,
+// the pocket count and the TRANS_DET row written, the image record added.
+// The scanner's own work (writing the image files) is outside the timing.
+// The result is printed as a ratio of the 600 ms cycle.
+
+#include "kiosk/controller/frmBScreen.h"
+#include "kiosk/controller/frmMain.h"
+#include "kiosk/devices/scanner/ScannerLink.h"
+#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/foundation/ChequeDocs.h"
+#include "kiosk/foundation/Counters.h"
+#include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/Journal.h"
+#include "kiosk/foundation/PocketBookkeeping.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "kiosk/host/batch/MultiTiff.h"
+#include "kiosk/host/frmAgent.h"
+#include "sim/customer/ScriptedCustomer.h"
+#include "sim/scanner/ScannerImageWriter.h"
+#include "tests/support/RecordingPrompter.h"
+#include "tests/support/TempSite.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr double ScannerCycleSeconds = 0.6;
+// A deposit takes at most 30 cheques; the bench opens a new one before that.
+constexpr int ChequesPerDeposit = 25;
+// Twenty deposits' worth: one run, one ratio.
+constexpr int ChequeRuns = 500;
+
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "bench_cheque_work";
+    static char *argv[] = { name, nullptr };
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
+    }
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray scannerLine(const QString &verb, const QStringList &args)
+{
+    return ScannerLink::encodeLine(verb, args);
+}
+
+// The four image files the scanner stores for each cheque, drawn once by
+// the scanner simulator's own image writer.
+struct ChequeImages
+{
+    QByteArray frontJpg, rearJpg, frontTif, rearTif;
+
+    bool load(const QString &folder)
+    {
+        const QString codeLine = QStringLiteral("o100001o040d0012t1234567890o01");
+        const QImage front = ScannerImageWriter::front(codeLine, 1);
+        const QImage rear = ScannerImageWriter::rear(1);
+        const QString base = folder + QStringLiteral("template");
+        if (!ScannerImageWriter::write(front, base + QStringLiteral(".front.jpg"))
+            || !ScannerImageWriter::write(rear, base + QStringLiteral(".rear.jpg"))
+            || !ScannerImageWriter::write(front, base + QStringLiteral(".front.tif"))
+            || !ScannerImageWriter::write(rear, base + QStringLiteral(".rear.tif")))
+            return false;
+        frontJpg = fileBytes(base + QStringLiteral(".front.jpg"));
+        rearJpg = fileBytes(base + QStringLiteral(".rear.jpg"));
+        frontTif = fileBytes(base + QStringLiteral(".front.tif"));
+        rearTif = fileBytes(base + QStringLiteral(".rear.tif"));
+        return !frontJpg.isEmpty() && !rearJpg.isEmpty() && !frontTif.isEmpty() && !rearTif.isEmpty();
+    }
+
+    bool store(const QString &root) const
+    {
+        return writeBytes(root + QStringLiteral(".front.jpg"), frontJpg)
+            && writeBytes(root + QStringLiteral(".rear.jpg"), rearJpg)
+            && writeBytes(root + QStringLiteral(".front.tif"), frontTif)
+            && writeBytes(root + QStringLiteral(".rear.tif"), rearTif);
+    }
+};
+
+// A main window whose image watchdog does not run: the bench never returns
+// to the event loop between a cheque's messages.
+class BenchMain : public frmMain
+{
+public:
+    bool KelvCutoffHandling() override { return true; }
+};
+
+// A deposit of THB 1,234.56 to the rig's account, accepted by the host.
+bool openDeposit(BenchMain &main)
+{
+    ClearTrans();
+    ClearTransResult();
+    ResetChequeDocs();
+    main.ClearChequeCounters();
+    MultiTiff::instance().ResetImageRecords();
+    const QDate today = QDate::currentDate();
+    tr.strmachid = SP.strMachID;
+    tr.strdt = today.toString(Qt::ISODate);
+    tr.strtm = tr.strdt + QStringLiteral(" 10:00:00");
+    tr.strbussdate = tr.strdt;
+    tr.intheadid = GetNextHeadId(tr.strmachid, tr.strdt).value_or(1);
+    tr.straccno = QStringLiteral("123456782012");
+    tr.lngacctype = 1;
+    tr.curttlamt = 123456;
+    tr.strrefno = QStringLiteral("BENCH");
+    tr.strtranstype = QStringLiteral("D");
+    return InsertTransHead(tr);
+}
+
+int chequeRowsWithImages()
+{
+    return GetRst(*gSettings.DBConn, QStringLiteral("SELECT COUNT(*) FROM TRANS_DET WHERE FRONT <> ''")).field(0).toInt();
+}
+
+void BM_KioskWorkPerAcceptedCheque(benchmark::State &state)
+{
+    ensureApplication();
+    RecordingPrompter prompter;
+    TempSite site;
+    if (!site.isValid() || !site.start()) {
+        state.SkipWithError("the site could not be prepared");
+        return;
+    }
+    frmLogger::instance().init();
+    if (!gSettings.DBConn->execute(QStringLiteral("INSERT INTO BANK_BRANCH (BANK_NO, BRANCH_NO) VALUES "
+                                                  "('024', '001'), ('040', '001'), ('040', '012')"))
+        || !InitSeqNo(QStringLiteral("12"), 100000, 99999990, 100000) || !OpenJournal()) {
+        state.SkipWithError("the site's tables could not be prepared");
+        return;
+    }
+    gFlags.UsbPrinterInUse = 0;
+    gFlags.BussDateFolder = site.path() + QStringLiteral("BussDate/");
+    QDir().mkpath(gFlags.BussDateFolder);
+    frmScanner &scanner = frmScanner::instance();
+    scanner.ImagesPath = QDate::currentDate().toString(QStringLiteral("ddMMMyy"));
+    const QString scannerFolder = gSettings.ChqImgPath + scanner.ImagesPath + QLatin1Char('/');
+    QDir().mkpath(scannerFolder);
+
+    ChequeImages images;
+    if (!images.load(site.path())) {
+        state.SkipWithError("the cheque images could not be drawn");
+        return;
+    }
+
+    // The scanner's end of the link: it takes the kiosk's orders.
+    QTcpServer scannerEnd;
+    scannerEnd.listen(QHostAddress::LocalHost);
+    QObject::connect(&scannerEnd, &QTcpServer::newConnection, &scannerEnd, [&scannerEnd] {
+        while (QTcpSocket *socket = scannerEnd.nextPendingConnection())
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+    });
+    scanner.DAVImg().setSocketAddress(QStringLiteral("127.0.0.1:") + QString::number(scannerEnd.serverPort()));
+    if (scanner.DAVImg().OpenSocket()) {
+        state.SkipWithError("the scanner link did not open");
+        return;
+    }
+
+    frmAgent agent;
+    BenchMain main;
+    main.mAgent = &agent;
+    frmBScreen::instance().setMovie(new ScriptedCustomer(CustomerScenario {}));
+    main.bindChequeScannerEvents(&scanner);
+    if (!openDeposit(main)) {
+        state.SkipWithError("no deposit could be opened");
+        return;
+    }
+    main.SendTimeout(26);
+
+    int document = 0;
+    int rootSerial = 0;
+    qint64 cheques = 0;
+    double workSeconds = 0;
+    for (auto _ : state) {
+        if (document == ChequesPerDeposit) {
+            if (!openDeposit(main)) {
+                state.SkipWithError("no deposit could be opened");
+                break;
+            }
+            document = 0;
+        }
+        ++document;
+        const QString id = QString::number(document);
+        const QString root = QStringLiteral("BENCH%1").arg(++rootSerial, 6, 10, QLatin1Char('0'));
+        const QString codeLine = QStringLiteral("o%1o040d0012t1234567890o01").arg(100000 + rootSerial % 900000);
+        if (!images.store(scannerFolder + root)) {
+            state.SkipWithError("the scanner's image files could not be written");
+            break;
+        }
+
+        QElapsedTimer timer;
+        timer.start();
+        ScannerLink &link = scanner.DAVImg();
+        link.feed(scannerLine(QStringLiteral("MSG"), { QStringLiteral("!E01,") + id + QLatin1Char(',') }));
+        link.feed(scannerLine(QStringLiteral("MSG"), { QLatin1Char('|') + codeLine + QLatin1Char('|') + id + QLatin1Char('|') }));
+        link.feed(scannerLine(QStringLiteral("MSG"), { QStringLiteral("!E25,") + id + QLatin1Char(',') }));
+        link.feed(scannerLine(QStringLiteral("STORED"), { QStringLiteral("0"), id, root }));
+        link.feed(scannerLine(QStringLiteral("MSG"), { QStringLiteral("!E99,") + id + QLatin1Char(',') }));
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        workSeconds += seconds;
+        ++cheques;
+        // What the kiosk sent the scanner is read off, as the scanner would.
+        QCoreApplication::processEvents();
+    }
+    if (cheques > 0 && chequeRowsWithImages() != cheques) {
+        state.SkipWithError("not every cheque was recorded with its images: the path measured is not the accepted one");
+        return;
+    }
+    if (cheques > 0) {
+        const double perCheque = workSeconds / double(cheques);
+        state.counters["ms_per_cheque"] = perCheque * 1000.0;
+        state.counters["ratio_to_600ms"] = perCheque / ScannerCycleSeconds;
+        std::printf("ratio: kiosk work per accepted cheque %.2f ms / 600 ms scanner cycle = %.4f (%lld cheques)\n",
+                    perCheque * 1000.0, perCheque / ScannerCycleSeconds, cheques);
+    }
+    frmBScreen::releaseInstance();
+    CloseJournal();
+}
+
+} // namespace
+
+BENCHMARK(BM_KioskWorkPerAcceptedCheque)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(ChequeRuns);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,191 @@
+// The whole kiosk on simulators at their fastest, against what a branch
+// needs of it:
+//  - start-up: from ZarnKiosk /RUN (both hosts up) to the welcome screen,
+//    against a budget of 10 s;
+//  - a 30-cheque deposit from the card to the receipt, per cheque against
+//    the 600 ms cycle of a 100 documents-per-minute scanner;
+//  - the kiosk's memory after N one-cheque deposits against after 10
+//    (N from ZARN_BENCH_DEPOSITS, 1000 when unset): it must not grow.
+// Each benchmark runs once and prints its ratios on lines beginning
+// "ratio:"; the kiosk's screens and where the time went go to stderr.
+
+#include "FastKiosk.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr double StartUpBudgetSeconds = 10.0;
+constexpr double ScannerCycleSeconds = 0.6;
+constexpr int StartUpLimitMs = 60000;
+constexpr int DepositLimitMs = 180000;
+constexpr int ChequesInFullDeposit = 30;
+constexpr int DepositsBeforeFirstSample = 10;
+
+int depositsForMemory()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("ZARN_BENCH_DEPOSITS", &ok);
+    return ok && n > DepositsBeforeFirstSample ? n : 1000;
+}
+
+void fail(benchmark::State &state, FastKiosk &kiosk, const QString &what)
+{
+    std::fprintf(stderr, "%s\n%s\n", qPrintable(what), qPrintable(kiosk.diagnosis()));
+    state.SkipWithError(qPrintable(what));
+}
+
+void printTimeline(FastKiosk &kiosk, qint64 fromMs)
+{
+    QStringList steps;
+    for (const FastKiosk::Showing &showing : kiosk.showings())
+        if (showing.atMs >= fromMs)
+            steps << QStringLiteral("%1 %2").arg(showing.label).arg(double(showing.atMs - fromMs) / 1000.0, 0, 'f', 2);
+    std::fprintf(stderr, "screens (s from the card): %s\n", qPrintable(steps.join(QStringLiteral(", "))));
+}
+
+void BM_StartUpToWelcomeScreen(benchmark::State &state)
+{
+    for (auto _ : state) {
+        FastKiosk kiosk;
+        QString error;
+        if (!kiosk.prepare({ 0, 0, false }, &error) || !kiosk.startKiosk(&error)) {
+            fail(state, kiosk, error);
+            return;
+        }
+        if (!kiosk.waitFor([&] { return kiosk.timesShown(QStringLiteral("A01A")) >= 1; }, StartUpLimitMs)) {
+            fail(state, kiosk, QStringLiteral("the welcome screen did not come"));
+            return;
+        }
+        const double seconds = double(kiosk.shownAtMs(QStringLiteral("A01A"), 1)) / 1000.0;
+        state.SetIterationTime(seconds);
+        state.counters["start_s"] = seconds;
+        state.counters["ratio_to_10s"] = seconds / StartUpBudgetSeconds;
+        std::printf("ratio: start-up /RUN to welcome screen %.2f s / %.0f s budget = %.3f\n", seconds,
+                    StartUpBudgetSeconds, seconds / StartUpBudgetSeconds);
+    }
+}
+
+void BM_ThirtyChequeDeposit(benchmark::State &state)
+{
+    for (auto _ : state) {
+        FastKiosk kiosk;
+        QString error;
+        if (!kiosk.prepare({ 1, ChequesInFullDeposit, true }, &error) || !kiosk.startKiosk(&error)) {
+            fail(state, kiosk, error);
+            return;
+        }
+        if (!kiosk.waitFor([&] { return kiosk.timesShown(QStringLiteral("A01A")) >= 1; }, StartUpLimitMs)) {
+            fail(state, kiosk, QStringLiteral("the welcome screen did not come"));
+            return;
+        }
+        // The customer inserts the card the moment the welcome screen shows.
+        const qint64 cardMs = kiosk.shownAtMs(QStringLiteral("A01A"), 1);
+        const int receiptsBefore = kiosk.receiptCount();
+        if (!kiosk.waitFor([&] { return kiosk.receiptCount() > receiptsBefore; }, DepositLimitMs)) {
+            fail(state, kiosk, QStringLiteral("no receipt came"));
+            return;
+        }
+        const qint64 receiptMs = kiosk.elapsedMs();
+        if (!kiosk.waitFor([&] { return kiosk.timesShown(QStringLiteral("A01A")) >= 2; }, DepositLimitMs)) {
+            fail(state, kiosk, QStringLiteral("the kiosk did not come back to its welcome screen"));
+            return;
+        }
+        const qint64 idleMs = kiosk.shownAtMs(QStringLiteral("A01A"), 2);
+        const int recorded = kiosk.rig().value(QStringLiteral("SELECT COUNT(*) FROM TRANS_DET WHERE FRONT <> ''")).toInt();
+        if (recorded != ChequesInFullDeposit) {
+            fail(state, kiosk, QStringLiteral("%1 cheques recorded with images, not %2").arg(recorded).arg(ChequesInFullDeposit));
+            return;
+        }
+        printTimeline(kiosk, cardMs);
+        const double seconds = double(receiptMs - cardMs) / 1000.0;
+        const double perCheque = seconds / ChequesInFullDeposit;
+        state.SetIterationTime(seconds);
+        state.counters["card_to_receipt_s"] = seconds;
+        state.counters["card_to_idle_s"] = double(idleMs - cardMs) / 1000.0;
+        state.counters["s_per_cheque"] = perCheque;
+        state.counters["ratio_to_600ms"] = perCheque / ScannerCycleSeconds;
+        std::printf("ratio: 30-cheque deposit card to receipt %.2f s, %.0f ms per cheque / 600 ms = %.3f "
+                    "(back at the welcome screen after %.2f s)\n",
+                    seconds, perCheque * 1000.0, perCheque / ScannerCycleSeconds, double(idleMs - cardMs) / 1000.0);
+    }
+}
+
+void BM_MemoryAcrossDeposits(benchmark::State &state)
+{
+    const int deposits = depositsForMemory();
+    for (auto _ : state) {
+        FastKiosk kiosk;
+        QString error;
+        if (!kiosk.prepare({ deposits, 1, false }, &error) || !kiosk.startKiosk(&error)) {
+            fail(state, kiosk, error);
+            return;
+        }
+        // After the k-th deposit the kiosk shows its welcome screen for the
+        // (k+1)-th time: every sample is taken at that same point.
+        const auto backAtIdleAfter = [&](int k) {
+            return kiosk.waitFor([&] { return kiosk.timesShown(QStringLiteral("A01A")) >= k + 1; },
+                                 DepositLimitMs);
+        };
+        FastKiosk::Memory first;
+        qint64 firstMs = 0;
+        for (int k = 1; k <= deposits; ++k) {
+            if (!backAtIdleAfter(k)) {
+                fail(state, kiosk, QStringLiteral("deposit %1 of %2 did not end at the welcome screen").arg(k).arg(deposits));
+                return;
+            }
+            if (k == DepositsBeforeFirstSample) {
+                first = kiosk.kioskMemory();
+                firstMs = kiosk.elapsedMs();
+            }
+            if (k % 50 == 0 || k == DepositsBeforeFirstSample) {
+                const FastKiosk::Memory now = kiosk.kioskMemory();
+                std::fprintf(stderr, "after %d deposits: VmRSS %lld kB, Pss %lld kB\n", k, now.rssKb, now.pssKb);
+            }
+        }
+        const FastKiosk::Memory last = kiosk.kioskMemory();
+        const qint64 lastMs = kiosk.elapsedMs();
+        const int closed = kiosk.closedDeposits();
+        if (closed != deposits) {
+            fail(state, kiosk, QStringLiteral("%1 deposits closed, not %2").arg(closed).arg(deposits));
+            return;
+        }
+        const double secondsPerDeposit = double(lastMs - firstMs) / 1000.0 / (deposits - DepositsBeforeFirstSample);
+        state.SetIterationTime(double(lastMs) / 1000.0);
+        state.counters["deposits"] = deposits;
+        state.counters["rss_10_kB"] = double(first.rssKb);
+        state.counters["rss_N_kB"] = double(last.rssKb);
+        state.counters["pss_10_kB"] = double(first.pssKb);
+        state.counters["pss_N_kB"] = double(last.pssKb);
+        state.counters["rss_ratio"] = double(last.rssKb) / double(first.rssKb);
+        state.counters["pss_ratio"] = double(last.pssKb) / double(first.pssKb);
+        state.counters["s_per_deposit"] = secondsPerDeposit;
+        std::printf("ratio: kiosk memory after %d deposits / after %d: VmRSS %lld / %lld kB = %.3f, "
+                    "Pss %lld / %lld kB = %.3f (%.2f s per one-cheque deposit)\n",
+                    deposits, DepositsBeforeFirstSample, last.rssKb, first.rssKb,
+                    double(last.rssKb) / double(first.rssKb), last.pssKb, first.pssKb,
+                    double(last.pssKb) / double(first.pssKb), secondsPerDeposit);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_StartUpToWelcomeScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ThirtyChequeDeposit)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_MemoryAcrossDeposits)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
