@@ -100,9 +100,17 @@ bool FastKiosk::prepare(const Plan &plan, QString *error)
     m_plan = plan;
     const QByteArray card = QByteArrayLiteral("tracks ") + KioskRig::CustomerTracks
         + QByteArrayLiteral("\npower-on none\nwait-for-file card-at-slot\ninsert\nwait-for eject\ntake\nrepeat\n");
-    return m_rig->createSite(error, 1) && m_rig->startHosts({}, {}, error)
+    if (!m_rig->createSite(error, 1))
+        return false;
+    // The closing screen's check before the welcome screen, at its shortest.
+    if (!m_rig->database().execute(QStringLiteral("UPDATE SYSTEM_TIMER SET TIMER_SEC = 1 WHERE TIMER_CODE = '200C'"),
+                                   {}, QStringLiteral("FastKiosk"))) {
+        *error = QStringLiteral("cannot shorten the site's timers");
+        return false;
+    }
+    return m_rig->startHosts({}, {}, error)
         && m_rig->startScanner(scannerJson(plan), error) && m_rig->startCardReader(card, error)
-        && m_rig->startPrinter(QByteArrayLiteral(R"({ "paper": "ok", "ticketTakenAfterPolls": 1, "quietMs": 50 })"),
+        && m_rig->startPrinter(QByteArrayLiteral(R"({ "paper": "ok", "ticketTakenAfterPolls": 2, "quietMs": 50 })"),
                                error);
 }
 
@@ -133,15 +141,17 @@ void FastKiosk::poll()
     }
 }
 
+std::atomic<bool> FastKiosk::interrupted { false };
+
 bool FastKiosk::waitFor(const std::function<bool()> &condition, int limitMs)
 {
     return m_rig->waitUntil(
                [&] {
                    poll();
-                   return condition() || !m_rig->kioskRunning();
+                   return condition() || !m_rig->kioskRunning() || interrupted;
                },
                limitMs)
-        && condition();
+        && !interrupted && condition();
 }
 
 int FastKiosk::timesShown(const QString &label) const
@@ -169,6 +179,8 @@ FastKiosk::Memory FastKiosk::kioskMemory() const
     Memory memory;
     memory.rssKb = readProcKb(proc + QStringLiteral("status"), QStringLiteral("VmRSS"));
     memory.pssKb = readProcKb(proc + QStringLiteral("smaps_rollup"), QStringLiteral("Pss"));
+    memory.privateKb = readProcKb(proc + QStringLiteral("smaps_rollup"), QStringLiteral("Private_Clean"))
+        + readProcKb(proc + QStringLiteral("smaps_rollup"), QStringLiteral("Private_Dirty"));
     return memory;
 }
 

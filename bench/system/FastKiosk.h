@@ -7,12 +7,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 
 // The kiosk on the rig with every simulator at its fastest: the scanner
 // without pauses between its steps, the card taken at once, receipts taken
 // at once, the customer answering the moment a screen shows, and the wait
-// for more cheques after a batch at its shortest (1 s).
+// for more cheques after a batch and the closing screen's check at their
+// shortest (1 s).
 class FastKiosk
 {
 public:
@@ -45,6 +48,9 @@ public:
     // Reads what the kiosk has shown since the last call.
     void poll();
     qint64 elapsedMs() const { return m_sinceStart.elapsed(); }
+    // Set by a signal handler: every wait gives up, so that the rig stops
+    // what it started.
+    static std::atomic<bool> interrupted;
     // Keeps polling until the condition holds (or the limit passes, or the
     // kiosk ends).
     bool waitFor(const std::function<bool()> &condition, int limitMs);
@@ -55,11 +61,15 @@ public:
     int closedDeposits();
     int receiptCount() const { return int(m_rig->receiptImages().size()); }
 
-    // The kiosk's memory from /proc: resident set and proportional set, kB.
+    // The kiosk's memory from /proc, kB: resident set, proportional set
+    // (shared pages divided among the processes that map them, so it moves
+    // with the other programs running), and the pages of its own (private
+    // clean and dirty: the heap among them).
     struct Memory
     {
         qint64 rssKb = 0;
         qint64 pssKb = 0;
+        qint64 privateKb = 0;
     };
     Memory kioskMemory() const;
 

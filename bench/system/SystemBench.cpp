@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -35,6 +36,10 @@ int depositsForMemory()
 
 void fail(benchmark::State &state, FastKiosk &kiosk, const QString &what)
 {
+    if (FastKiosk::interrupted) {
+        state.SkipWithError("interrupted");
+        return;
+    }
     std::fprintf(stderr, "%s\n%s\n", qPrintable(what), qPrintable(kiosk.diagnosis()));
     state.SkipWithError(qPrintable(what));
 }
@@ -70,12 +75,15 @@ void BM_StartUpToWelcomeScreen(benchmark::State &state)
     }
 }
 
+// Argument 0: a plain receipt; 1: a receipt with the 30 cheque images
+// (eight pages).
 void BM_ThirtyChequeDeposit(benchmark::State &state)
 {
+    const bool imageReceipt = state.range(0) != 0;
     for (auto _ : state) {
         FastKiosk kiosk;
         QString error;
-        if (!kiosk.prepare({ 1, ChequesInFullDeposit, true }, &error) || !kiosk.startKiosk(&error)) {
+        if (!kiosk.prepare({ 1, ChequesInFullDeposit, imageReceipt }, &error) || !kiosk.startKiosk(&error)) {
             fail(state, kiosk, error);
             return;
         }
@@ -85,12 +93,30 @@ void BM_ThirtyChequeDeposit(benchmark::State &state)
         }
         // The customer inserts the card the moment the welcome screen shows.
         const qint64 cardMs = kiosk.shownAtMs(QStringLiteral("A01A"), 1);
-        const int receiptsBefore = kiosk.receiptCount();
-        if (!kiosk.waitFor([&] { return kiosk.receiptCount() > receiptsBefore; }, DepositLimitMs)) {
+        // The receipt is the first the printer completes after the customer
+        // asked for it (the start-up slip came before).
+        if (!kiosk.waitFor([&] { return kiosk.timesShown(QStringLiteral("E01")) >= 1; }, DepositLimitMs)) {
+            fail(state, kiosk, QStringLiteral("the receipt choice did not come"));
+            return;
+        }
+        // A long receipt comes in pages; it is complete with its last page,
+        // before the kiosk asks about a next transaction.
+        int receipts = kiosk.receiptCount();
+        const int receiptsBefore = receipts;
+        qint64 receiptMs = -1;
+        kiosk.waitFor(
+            [&] {
+                if (const int now = kiosk.receiptCount(); now > receipts) {
+                    receipts = now;
+                    receiptMs = kiosk.elapsedMs();
+                }
+                return kiosk.timesShown(QStringLiteral("A12")) >= 1;
+            },
+            DepositLimitMs);
+        if (receipts == receiptsBefore) {
             fail(state, kiosk, QStringLiteral("no receipt came"));
             return;
         }
-        const qint64 receiptMs = kiosk.elapsedMs();
         if (!kiosk.waitFor([&] { return kiosk.timesShown(QStringLiteral("A01A")) >= 2; }, DepositLimitMs)) {
             fail(state, kiosk, QStringLiteral("the kiosk did not come back to its welcome screen"));
             return;
@@ -109,9 +135,10 @@ void BM_ThirtyChequeDeposit(benchmark::State &state)
         state.counters["card_to_idle_s"] = double(idleMs - cardMs) / 1000.0;
         state.counters["s_per_cheque"] = perCheque;
         state.counters["ratio_to_600ms"] = perCheque / ScannerCycleSeconds;
-        std::printf("ratio: 30-cheque deposit card to receipt %.2f s, %.0f ms per cheque / 600 ms = %.3f "
+        std::fprintf(stderr, "receipt pages: %d\n", receipts - receiptsBefore);
+        std::printf("ratio: 30-cheque deposit, %s receipt: card to receipt %.2f s, %.0f ms per cheque / 600 ms = %.3f "
                     "(back at the welcome screen after %.2f s)\n",
-                    seconds, perCheque * 1000.0, perCheque / ScannerCycleSeconds, double(idleMs - cardMs) / 1000.0);
+                    imageReceipt ? "image" : "plain", seconds, perCheque * 1000.0, perCheque / ScannerCycleSeconds, double(idleMs - cardMs) / 1000.0);
     }
 }
 
@@ -144,7 +171,8 @@ void BM_MemoryAcrossDeposits(benchmark::State &state)
             }
             if (k % 50 == 0 || k == DepositsBeforeFirstSample) {
                 const FastKiosk::Memory now = kiosk.kioskMemory();
-                std::fprintf(stderr, "after %d deposits: VmRSS %lld kB, Pss %lld kB\n", k, now.rssKb, now.pssKb);
+                std::fprintf(stderr, "after %d deposits: VmRSS %lld kB, Pss %lld kB, private %lld kB\n", k, now.rssKb,
+                             now.pssKb, now.privateKb);
             }
         }
         const FastKiosk::Memory last = kiosk.kioskMemory();
@@ -163,23 +191,28 @@ void BM_MemoryAcrossDeposits(benchmark::State &state)
         state.counters["pss_N_kB"] = double(last.pssKb);
         state.counters["rss_ratio"] = double(last.rssKb) / double(first.rssKb);
         state.counters["pss_ratio"] = double(last.pssKb) / double(first.pssKb);
+        state.counters["private_ratio"] = double(last.privateKb) / double(first.privateKb);
         state.counters["s_per_deposit"] = secondsPerDeposit;
         std::printf("ratio: kiosk memory after %d deposits / after %d: VmRSS %lld / %lld kB = %.3f, "
-                    "Pss %lld / %lld kB = %.3f (%.2f s per one-cheque deposit)\n",
+                    "Pss %lld / %lld kB = %.3f, private %lld / %lld kB = %.3f (%.2f s per one-cheque deposit)\n",
                     deposits, DepositsBeforeFirstSample, last.rssKb, first.rssKb,
                     double(last.rssKb) / double(first.rssKb), last.pssKb, first.pssKb,
-                    double(last.pssKb) / double(first.pssKb), secondsPerDeposit);
+                    double(last.pssKb) / double(first.pssKb), last.privateKb, first.privateKb,
+                    double(last.privateKb) / double(first.privateKb), secondsPerDeposit);
     }
 }
 
 } // namespace
 
 BENCHMARK(BM_StartUpToWelcomeScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_ThirtyChequeDeposit)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ThirtyChequeDeposit)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_MemoryAcrossDeposits)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv)
 {
+    // Ctrl-C ends the run through the rig, which stops every program it started.
+    std::signal(SIGINT, [](int) { FastKiosk::interrupted = true; });
+    std::signal(SIGTERM, [](int) { FastKiosk::interrupted = true; });
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
