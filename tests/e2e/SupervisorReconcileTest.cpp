@@ -29,6 +29,15 @@ const QByteArray reconcilingSupervisor = R"([
   { "window": "mainMenu",     "press": "00 - Exit" }
 ])";
 
+// The same, but the reconciliation fails: the viewer stays open and is closed.
+const QByteArray failedReconcileSupervisor = R"([
+  { "window": "mainMenu",     "press": "07 - Reconcile Totals" },
+  { "window": "reportView",   "press": "Reset" },
+  { "window": "dlgReconcile", "press": "Yes" },
+  { "window": "reportView",   "press": "Close" },
+  { "window": "mainMenu",     "press": "00 - Exit" }
+])";
+
 // The customer's card, then the supervisor's, each inserted when its holder
 // touches the slot and taken back after the reader hands it out.
 QByteArray customerThenSupervisorCards()
@@ -59,63 +68,86 @@ QString readWhole(const QString &fileName)
 
 } // namespace
 
-TEST_F(E2eTest, SupervisorReconcilesTheDaysDepositAndTheKioskReturnsToService)
+// A customer's deposit, then a supervisor at the report menu.
+class SupervisorVisitTest : public E2eTest
 {
-    QString error;
-    ASSERT_TRUE(rig->startHosts({}, {}, &error)) << error.toStdString();
-    ASSERT_TRUE(rig->startScanner(scannerScenario({ { OtherBankCheque, UnreadableCheque, OwnBankCheque } }), &error))
-        << error.toStdString();
-    ASSERT_TRUE(rig->startCardReader(customerThenSupervisorCards(), &error)) << error.toStdString();
-    ASSERT_TRUE(rig->startPrinter(readyPrinterScenario(), &error)) << error.toStdString();
-    ASSERT_TRUE(rig->setSupervisorScenario(reconcilingSupervisor, &error)) << error.toStdString();
-    ASSERT_TRUE(rig->startKiosk(depositThenSupervisorCustomer, &error)) << error.toStdString();
+protected:
+    void startDepositThenSupervisor(const TeskScenario &tesk, const QByteArray &supervisor)
+    {
+        QString error;
+        ASSERT_TRUE(rig->startHosts(tesk, {}, &error)) << error.toStdString();
+        ASSERT_TRUE(
+            rig->startScanner(scannerScenario({ { OtherBankCheque, UnreadableCheque, OwnBankCheque } }), &error))
+            << error.toStdString();
+        ASSERT_TRUE(rig->startCardReader(customerThenSupervisorCards(), &error)) << error.toStdString();
+        ASSERT_TRUE(rig->startPrinter(readyPrinterScenario(), &error)) << error.toStdString();
+        ASSERT_TRUE(rig->setSupervisorScenario(supervisor, &error)) << error.toStdString();
+        ASSERT_TRUE(rig->startKiosk(depositThenSupervisorCustomer, &error)) << error.toStdString();
+    }
 
-    ASSERT_TRUE(waitForClosedDeposits(1));
-    const QString resetLine = QStringLiteral(" MIV 0001 Reconcile Date has been reset successfully.");
-    ASSERT_TRUE(rig->waitUntil([&] { return rig->journal().contains(resetLine) || !rig->kioskRunning(); },
-                               DepositLimitMs))
-        << "the reconciliation does not reset the totals";
-    ASSERT_TRUE(waitForScreen(QStringLiteral("A01A"), 3)) << "the kiosk does not come back to its welcome screen";
-    ASSERT_TRUE(rig->waitUntil([&] { return rig->supervisorPresses().size() == 4; }, StartUpLimitMs));
-    EXPECT_EQ(rig->supervisorPresses(),
-              QStringList({ "mainMenu: 07 - Reconcile Totals", "reportView: Reset", "dlgReconcile: Yes",
-                            "mainMenu: 00 - Exit" }));
-    EXPECT_EQ(rig->screensShown().last(), QStringLiteral("A01A"));
+    // Until the supervisor has pressed every button and the kiosk shows its
+    // welcome screen again, the third time.
+    void waitForTheSupervisorToLeave(const QStringList &presses)
+    {
+        ASSERT_TRUE(waitForClosedDeposits(1));
+        ASSERT_TRUE(rig->waitUntil(
+            [&] { return rig->supervisorPresses().size() >= presses.size() || !rig->kioskRunning(); },
+            DepositLimitMs))
+            << "the supervisor cannot press what the scenario says";
+        EXPECT_EQ(rig->supervisorPresses(), presses);
+        ASSERT_TRUE(waitForScreen(QStringLiteral("A01A"), 3)) << "the kiosk does not come back to its welcome screen";
+        EXPECT_EQ(rig->screensShown().last(), QStringLiteral("A01A"));
+    }
 
-    // The engine stopped for the menu (the devices closed, the customer
-    // screen gone) and started again after it: the restart is reported to
-    // Tesk and the parameters are asked for again.
-    const QString log = readWhole(rig->kioskLog());
-    const qsizetype inserted = log.indexOf(QStringLiteral("Supervisor Card inserted."));
-    ASSERT_GE(inserted, 0);
-    const qsizetype uploaderStopped = log.indexOf(QStringLiteral("Jox Message reply: 907"), inserted);
-    const qsizetype engineStopped = log.indexOf(QStringLiteral("Shutting down.."), inserted);
-    const qsizetype reportPrinted = log.indexOf(QStringLiteral("output.txt is successfully printed"), inserted);
-    EXPECT_GT(uploaderStopped, inserted) << "the uploader is not stopped for the supervisor";
-    EXPECT_GT(engineStopped, uploaderStopped);
-    EXPECT_GT(reportPrinted, engineStopped);
-    QByteArrayList teskTypes;
-    for (const QByteArray &message : rig->tesk().messages())
-        teskTypes.append(message.left(4));
-    const qsizetype statistics = teskTypes.indexOf("ACQS");
-    ASSERT_GE(statistics, 0) << teskTypes.join(' ').toStdString();
-    EXPECT_EQ(teskTypes.count("ACQS"), 1);
-    const QByteArrayList afterReconcile = teskTypes.mid(statistics + 1);
-    EXPECT_TRUE(afterReconcile.contains("AOEX")) << teskTypes.join(' ').toStdString();
-    EXPECT_TRUE(afterReconcile.contains("ARAD")) << teskTypes.join(' ').toStdString();
-    EXPECT_TRUE(rig->waitUntil([&] { return rig->uploaderPid() != 0; }, StartUpLimitMs))
-        << "the uploader is not started again";
-    for (const char *code : { "2038", "2039" })
-        EXPECT_EQ(rig->value(QStringLiteral("SELECT COUNT(*) FROM EVENT_LOG WHERE EXCEP_CODE = ?"),
-                             { QLatin1String(code) })
-                      .toInt(),
-                  1)
-            << code;
+    // The engine stopped for the menu once the uploader had stopped, the
+    // reconcile totals were printed meanwhile, and the engine started again
+    // after the menu: the restart reported to Tesk, the parameters asked for
+    // again, a new uploader. Gives the statistics request Tesk received.
+    QByteArray expectEngineStoppedForTheMenuAndRestarted()
+    {
+        const QString log = readWhole(rig->kioskLog());
+        const qsizetype inserted = log.indexOf(QStringLiteral("Supervisor Card inserted."));
+        EXPECT_GE(inserted, 0);
+        const qsizetype uploaderStopped = log.indexOf(QStringLiteral("Jox Message reply: 907"), inserted);
+        const qsizetype engineStopped = log.indexOf(QStringLiteral("Shutting down.."), inserted);
+        const qsizetype reportPrinted = log.indexOf(QStringLiteral("output.txt is successfully printed"), inserted);
+        EXPECT_GT(uploaderStopped, inserted) << "the uploader is not stopped for the supervisor";
+        EXPECT_GT(engineStopped, uploaderStopped);
+        EXPECT_GT(reportPrinted, engineStopped);
+
+        QByteArrayList teskTypes;
+        for (const QByteArray &message : rig->tesk().messages())
+            teskTypes.append(message.left(4));
+        const qsizetype statistics = teskTypes.indexOf("ACQS");
+        EXPECT_EQ(teskTypes.count("ACQS"), 1) << teskTypes.join(' ').toStdString();
+        const QByteArrayList afterReconcile = teskTypes.mid(statistics + 1);
+        EXPECT_TRUE(afterReconcile.contains("AOEX")) << teskTypes.join(' ').toStdString();
+        EXPECT_TRUE(afterReconcile.contains("ARAD")) << teskTypes.join(' ').toStdString();
+        EXPECT_TRUE(rig->waitUntil([&] { return rig->uploaderPid() != 0; }, StartUpLimitMs))
+            << "the uploader is not started again";
+        for (const char *code : { "2038", "2039" })
+            EXPECT_EQ(rig->value(QStringLiteral("SELECT COUNT(*) FROM EVENT_LOG WHERE EXCEP_CODE = ?"),
+                                 { QLatin1String(code) })
+                          .toInt(),
+                      1)
+                << code;
+        EXPECT_TRUE(rig->journal().contains(QStringLiteral("ENTER SUPV. FUNCTION - ")));
+        return statistics < 0 ? QByteArray() : rig->tesk().messages().at(statistics);
+    }
+
+    QString report() const { return readWhole(rig->site() + QStringLiteral("Reports/output.txt")); }
+};
+
+TEST_F(SupervisorVisitTest, SupervisorReconcilesTheDaysDepositAndTheKioskReturnsToService)
+{
+    startDepositThenSupervisor({}, reconcilingSupervisor);
+    waitForTheSupervisorToLeave({ "mainMenu: 07 - Reconcile Totals", "reportView: Reset", "dlgReconcile: Yes",
+                                  "mainMenu: 00 - Exit" });
+    const QByteArray request = expectEngineStoppedForTheMenuAndRestarted();
 
     // The terminal statistics record went to Tesk after the 23-character
     // head: the deposit counted with its cheques, its reference, the
     // returned cheque and its 1,000.00 as one bulk deposit of two cheques.
-    const QByteArray request = rig->tesk().messages().at(statistics);
     ASSERT_GE(request.size(), 23 + 110) << request.toStdString();
     const QByteArray record = request.mid(23, 110);
     EXPECT_EQ(record.left(7), QDate::currentDate().toString(QStringLiteral("ddMMMyy")).toLatin1()) << record.toStdString();
@@ -125,7 +157,7 @@ TEST_F(E2eTest, SupervisorReconcilesTheDaysDepositAndTheKioskReturnsToService)
     EXPECT_EQ(record.mid(87, 19), "00100002" "00000100000") << record.toStdString(); // bulk: 1 deposit, 2 cheques, amount
 
     // The reconcile totals: the report file, its printout and its journal copy.
-    const QString report = readWhole(rig->site() + QStringLiteral("Reports/output.txt"));
+    const QString report = this->report();
     for (const QString &line : { QStringLiteral("MIV Reconcile Totals\t0001"),
                                  QStringLiteral("Total No. of Transaction: 01"),
                                  QStringLiteral("Total No. of Account Deposit: 01"),
@@ -156,9 +188,41 @@ TEST_F(E2eTest, SupervisorReconcilesTheDaysDepositAndTheKioskReturnsToService)
     EXPECT_FALSE(QDir(rig->site() + QStringLiteral("VellChequeMark/") + day).isEmpty());
 
     EXPECT_TRUE(rig->kioskOutput().contains(QStringLiteral("Reset Successful | Reconcile Date has been reset")));
+    EXPECT_TRUE(rig->journal().contains(QStringLiteral(" MIV 0001 Reconcile Date has been reset successfully.")));
+    EXPECT_FALSE(rig->journal().contains(QStringLiteral("TERMINAL STATISTIC UPLOAD NOT SUCCESSFUL")));
+}
 
-    // The journal tells the supervisor's visit.
+// Tesk refuses the statistics: the failure is reported on the viewer and in
+// the journal, and nothing is reset, so the day can be reconciled again.
+TEST_F(SupervisorVisitTest, RefusedStatisticsLeaveTheTotalsForTheNextReconciliation)
+{
+    TeskScenario tesk;
+    tesk.setReplies(QStringLiteral("ACQS"), { HostReplyStep::withText("{TERM}{DATETIME}CQS9002") });
+    startDepositThenSupervisor(tesk, failedReconcileSupervisor);
+    waitForTheSupervisorToLeave({ "mainMenu: 07 - Reconcile Totals", "reportView: Reset", "dlgReconcile: Yes",
+                                  "reportView: Close", "mainMenu: 00 - Exit" });
+    EXPECT_FALSE(expectEngineStoppedForTheMenuAndRestarted().isEmpty()) << "no statistics reached Tesk";
+
     const QString journal = rig->journal();
-    EXPECT_TRUE(journal.contains(QStringLiteral("ENTER SUPV. FUNCTION - "))) << journal.toStdString();
-    EXPECT_FALSE(journal.contains(QStringLiteral("TERMINAL STATISTIC UPLOAD NOT SUCCESSFUL")));
+    EXPECT_EQ(journal.count(QStringLiteral("TERMINAL STATISTIC UPLOAD NOT SUCCESSFUL")), 1);
+    EXPECT_FALSE(journal.contains(QStringLiteral("Reconcile Date has been reset successfully.")));
+    const QString failure = report();
+    for (const QString &line : { QStringLiteral("MIV & TESK Reconcile Totals 0001"),
+                                 QStringLiteral("Total TXN Amt           : THB1,000.00"),
+                                 QStringLiteral("Communication Link Failure"),
+                                 QStringLiteral("Please do this function later"),
+                                 QStringLiteral("PLEASE PRESS 'CLOSE' TO RETURN TO MAIN MENU WITHOUT CLEARING THE "
+                                                "TOTALS OR TRANSACTION DETAILS") }) {
+        EXPECT_TRUE(failure.contains(line)) << line.toStdString() << "\n" << failure.toStdString();
+        EXPECT_TRUE(journal.contains(line)) << line.toStdString();
+    }
+
+    // Nothing reset: no new period, the pockets still count the two
+    // cheques, the cheque marks still wait in the temporary folder.
+    EXPECT_EQ(rig->value(QStringLiteral("SELECT COUNT(*) FROM RECONCILE_DT")).toInt(), 0);
+    EXPECT_EQ(rig->value(QStringLiteral("SELECT SUM(CHQ_NO) FROM CHQBIN")).toInt(), 2);
+    const QString day = QDate::currentDate().toString(QStringLiteral("ddMMMyy"));
+    EXPECT_FALSE(QDir(rig->site() + QStringLiteral("TempRecon/") + day).isEmpty());
+    EXPECT_FALSE(QDir(rig->site() + QStringLiteral("VellChequeMark/") + day).exists());
+    EXPECT_FALSE(rig->kioskOutput().contains(QStringLiteral("Reset Successful")));
 }
