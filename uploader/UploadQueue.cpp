@@ -24,6 +24,9 @@ const QString AnswerQueueStatement = QStringLiteral(
 const QString AnswerCopyStatement = QStringLiteral(
     "UPDATE MSGQUEUE_BAK SET PROCESS_DT = ?, PROCESS_TM = ?, PROCESS_STATUS = ?, PROCESS_IND = 'KV' "
     "WHERE rowid = (SELECT MAX(rowid) FROM MSGQUEUE_BAK WHERE QUEUE_POS = ?)");
+const QString StoreLastQueuedIdStatement = QStringLiteral(
+    "INSERT INTO TEMP_TABLE (VAR_NM, VAR_VALUE) VALUES ('LASTQUEUEDID', ?) "
+    "ON CONFLICT (VAR_NM) DO UPDATE SET VAR_VALUE = excluded.VAR_VALUE");
 const QString DeleteControlRowStatement = QStringLiteral("DELETE FROM MSGQUEUE WHERE QUEUE_POS = 0");
 
 void logStatementFailure(const QString &error, const QString &procedure, const QString &statement)
@@ -72,7 +75,34 @@ UploadQueue::Row UploadQueue::readRow(qint64 position, const QString &procedure)
     return row;
 }
 
-bool UploadQueue::writeAnswer(const QString &reply, qint64 position, const QString &procedure)
+bool UploadQueue::takeRow(qint64 position, const QString &procedure)
+{
+    Database::Transaction transaction(m_db);
+    if (!transaction.isActive()) {
+        logStatementFailure(QStringLiteral("The database is busy"), procedure, SetReadPositionStatement);
+        return false;
+    }
+    const QList<QPair<QString, QVariantList>> statements {
+        { SetReadPositionStatement, { position + 1 } },
+        { StoreLastQueuedIdStatement, { QString::number(position) } },
+    };
+    for (const auto &[statement, values] : statements) {
+        const Recordset result = m_db.query(statement, values);
+        if (result.isFailed()) {
+            logStatementFailure(result.error(), procedure, statement);
+            return false;
+        }
+    }
+    if (!transaction.commit()) {
+        logStatementFailure(QStringLiteral("The read position could not be committed"), procedure,
+                            SetReadPositionStatement);
+        return false;
+    }
+    return true;
+}
+
+bool UploadQueue::writeAnswer(const QString &reply, qint64 position, const QString &procedure,
+                              const QString &lastQueuedId)
 {
     const QDateTime now = Clock::instance().now();
     const QVariantList values { now, now, reply.trimmed(), position };
@@ -81,8 +111,12 @@ bool UploadQueue::writeAnswer(const QString &reply, qint64 position, const QStri
         logStatementFailure(QStringLiteral("The database is busy"), procedure, AnswerQueueStatement);
         return false;
     }
-    for (const QString &statement : { AnswerQueueStatement, AnswerCopyStatement }) {
-        const Recordset result = m_db.query(statement, values);
+    QList<QPair<QString, QVariantList>> statements { { AnswerQueueStatement, values },
+                                                     { AnswerCopyStatement, values } };
+    if (!lastQueuedId.isNull())
+        statements.append({ StoreLastQueuedIdStatement, { lastQueuedId } });
+    for (const auto &[statement, statementValues] : statements) {
+        const Recordset result = m_db.query(statement, statementValues);
         if (result.isFailed()) {
             logStatementFailure(result.error(), procedure, statement);
             return false;
@@ -95,9 +129,9 @@ bool UploadQueue::writeAnswer(const QString &reply, qint64 position, const QStri
     return true;
 }
 
-bool UploadQueue::UPDATEMSGQUEUE(const QString &reply, qint64 position)
+bool UploadQueue::UPDATEMSGQUEUE(const QString &reply, qint64 position, const QString &lastQueuedId)
 {
-    return writeAnswer(reply, position, QStringLiteral("UPDATEMSGQUEUE"));
+    return writeAnswer(reply, position, QStringLiteral("UPDATEMSGQUEUE"), lastQueuedId);
 }
 
 bool UploadQueue::JoxShutOffRequire()

@@ -27,10 +27,16 @@ public:
     bool setReadPosition(qint64 position, const QString &procedure);
     Row readRow(qint64 position, const QString &procedure);
 
+    // Takes the row at the position for upload: the read position moves past
+    // it and LASTQUEUEDID names it, together, so that an uploader that dies
+    // before the row is answered leaves it to be sent again by the next one.
+    bool takeRow(qint64 position, const QString &procedure);
+
     // Records the answer of the row at the position: now, the reply without
     // its outer blanks, and "KV", in MSGQUEUE and in the copy of that row in
-    // MSGQUEUE_BAK, both or neither. False when it was not recorded.
-    bool UPDATEMSGQUEUE(const QString &reply, qint64 position);
+    // MSGQUEUE_BAK, with LASTQUEUEDID set to lastQueuedId (unless null): all
+    // or nothing. False when it was not recorded.
+    bool UPDATEMSGQUEUE(const QString &reply, qint64 position, const QString &lastQueuedId = QString());
 
     // Whether the kiosk asks the uploader to stop (a control row whose DATA
     // begins "HTUP"); such a row has been answered "907YN" when this says so.
@@ -43,7 +49,8 @@ public:
     static const QString StopAnswer;
 
 private:
-    bool writeAnswer(const QString &reply, qint64 position, const QString &procedure);
+    bool writeAnswer(const QString &reply, qint64 position, const QString &procedure,
+                     const QString &lastQueuedId = QString());
 
     Database &m_db;
 };

@@ -236,7 +236,7 @@ void modUpload::GETQUEUE()
             return;
         }
         SetAmIWork(true);
-        if (!m_queue->setReadPosition(m_currentPosition + 1, procedure)) {
+        if (!m_queue->takeRow(m_currentPosition, procedure)) {
             SetAmIWork(false);
             m_ready = true;
             return;
@@ -268,8 +268,8 @@ void modUpload::GETQUEUEII(qint64 pos)
         }
         m_currentPosition = row.position;
         const QString file = row.data.trimmed();
+        // LASTQUEUEDID keeps naming the row until its answer is recorded.
         SetAmIWork(true);
-        setLastQueuedId(QStringLiteral("0"));
         OpenUploader(file);
     } catch (const std::exception &e) {
         logUploadFailure(e, procedure);
@@ -289,12 +289,12 @@ void modUpload::JoxUploadShutCompleted()
         m_queue->JoxUploadShutCompleted();
 }
 
-bool modUpload::answerRow(const QString &reply, const QString &fileToMove)
+bool modUpload::answerRow(const QString &reply, const QString &lastQueuedId, const QString &fileToMove)
 {
     m_replyText = reply;
-    if (m_queue->UPDATEMSGQUEUE(reply, m_currentPosition))
+    if (m_queue->UPDATEMSGQUEUE(reply, m_currentPosition, lastQueuedId))
         return true;
-    m_pending = PendingAnswer { m_currentPosition, reply, fileToMove };
+    m_pending = PendingAnswer { m_currentPosition, reply, lastQueuedId, fileToMove };
     WriteUploadLog(QStringLiteral("Answer kept until it can be recorded, queue row ") + QString::number(m_currentPosition));
     return false;
 }
@@ -303,7 +303,7 @@ bool modUpload::recordPendingAnswer()
 {
     if (!m_pending)
         return true;
-    if (!m_queue->UPDATEMSGQUEUE(m_pending->reply, m_pending->position))
+    if (!m_queue->UPDATEMSGQUEUE(m_pending->reply, m_pending->position, m_pending->lastQueuedId))
         return false;
     WriteUploadLog(QStringLiteral("Answer recorded, queue row ") + QString::number(m_pending->position));
     const QString file = m_pending->fileToMove;
@@ -316,7 +316,7 @@ bool modUpload::recordPendingAnswer()
 void modUpload::refuseRow(const QString &data, const QString &why)
 {
     WriteUploadLog(QStringLiteral("Queue row refused, ") + why + QStringLiteral(" ... ") + data);
-    answerRow(uploaderReply(QStringLiteral("909"), QStringLiteral("YN"), data.trimmed()));
+    answerRow(uploaderReply(QStringLiteral("909"), QStringLiteral("YN"), data.trimmed()), QStringLiteral("0"));
 }
 
 // ---- one upload --------------------------------------------------------------
@@ -346,7 +346,7 @@ void modUpload::OpenUploader(const QString &file)
         }
         if (file.endsWith(QLatin1String("WTF"))) {
             WriteUploadLog(QStringLiteral("WTF EXIST"));
-            answerRow(uploaderReply(QStringLiteral("909"), QStringLiteral("YN"), file));
+            answerRow(uploaderReply(QStringLiteral("909"), QStringLiteral("YN"), file), QStringLiteral("0"));
             SetAmIWork(false);
             finish(false);
             return;
@@ -362,20 +362,19 @@ void modUpload::OpenUploader(const QString &file)
 
         const auto giveUp = [&](const QString &returnCode) {
             const QString reply = uploaderReply(QStringLiteral("909"), QStringLiteral("NY"), file);
+            QString lastQueuedId = QString::number(m_currentPosition);
             if (QFileInfo::exists(file)) {
-                setLastQueuedId(QString::number(m_currentPosition));
                 done = false;
             } else {
                 WriteUploadLog(QStringLiteral("ZipFile Not Exists ... ") + file);
-                setLastQueuedId(QStringLiteral("0"));
+                lastQueuedId = QStringLiteral("0");
             }
-            answerRow(reply);
+            answerRow(reply, lastQueuedId);
             WriteUploadLog(QStringLiteral("File not uploaded ... ") + file + QStringLiteral(" ")
                            + QStringLiteral(", Return code: ") + returnCode);
         };
         const auto refused = [&](const QString &reply) {
-            setLastQueuedId(QString::number(m_currentPosition));
-            answerRow(reply);
+            answerRow(reply, QString::number(m_currentPosition));
             done = false;
             WriteUploadLog(QStringLiteral("File not uploaded ... ") + file + QStringLiteral(" ")
                            + QStringLiteral(", Return code: ") + reply.left(3));
@@ -416,7 +415,7 @@ void modUpload::OpenUploader(const QString &file)
                 break;
             }
             if (code == QLatin1String("000")) {
-                const bool recorded = answerRow(reply, file);
+                const bool recorded = answerRow(reply, QStringLiteral("0"), file);
                 WriteUploadLog(QStringLiteral("File uploaded ... ") + file);
                 if (recorded)
                     moveToDone(file);

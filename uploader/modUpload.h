@@ -81,12 +81,14 @@ private:
     {
         qint64 position = 0;
         QString reply;
+        QString lastQueuedId;
         QString fileToMove; // an uploaded file waits for its answer in the Ready folder
     };
 
     void DisplayStatus(const QString &text);
     void PerformPing();
-    bool answerRow(const QString &reply, const QString &fileToMove = QString());
+    // Records the answer with the row to take again next ("0": none).
+    bool answerRow(const QString &reply, const QString &lastQueuedId, const QString &fileToMove = QString());
     void moveToDone(const QString &file);
     void refuseRow(const QString &data, const QString &why);
     void setLastQueuedId(const QString &value);

@@ -75,7 +75,7 @@ KioskRig::~KioskRig()
         killKiosk();
     if (const qint64 pid = uploaderPid())
         ::kill(pid_t(pid), SIGTERM);
-    for (QProcess *process : { &m_scanner, &m_cardReader, &m_printer })
+    for (QProcess *process : { &m_uploader, &m_scanner, &m_cardReader, &m_printer })
         stopProcess(*process);
     m_tesk.stop();
     m_jox.stop();
@@ -321,6 +321,34 @@ void KioskRig::killUploader()
         return;
     ::kill(pid_t(pid), SIGKILL);
     waitUntil([&] { return uploaderPid() == 0; }, 10000);
+}
+
+bool KioskRig::startUploader(QString *error)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("ZARN_CERT_DIR"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    m_uploader.setProcessEnvironment(environment);
+    m_uploader.setProcessChannelMode(QProcess::MergedChannels);
+    m_uploader.setWorkingDirectory(m_site);
+    m_uploader.start(program(QStringLiteral("zarnUpload")),
+                     { QStringLiteral("--home"), m_site, QStringLiteral("/run") });
+    if (!m_uploader.waitForStarted(ProgramStartMs)) {
+        *error = QStringLiteral("zarnUpload did not start: ") + m_uploader.errorString();
+        return false;
+    }
+    if (!waitUntil([&] { return uploaderPid() == m_uploader.processId() || m_uploader.state() == QProcess::NotRunning; },
+                   ProgramStartMs)
+        || uploaderPid() != m_uploader.processId()) {
+        *error = QStringLiteral("zarnUpload did not take its lock: ") + QString::fromUtf8(m_uploader.readAll());
+        return false;
+    }
+    return true;
+}
+
+void KioskRig::stopScanner()
+{
+    stopProcess(m_scanner);
 }
 
 void KioskRig::stopProcess(QProcess &process)

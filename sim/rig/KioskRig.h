@@ -77,6 +77,13 @@ public:
     // The uploader the kiosk started (from its instance lock), 0 when none runs.
     qint64 uploaderPid() const;
     void killUploader();
+    // Starts the uploader as the kiosk does ("zarnUpload --home SITE /run"),
+    // for a test that ended the kiosk's own.
+    bool startUploader(QString *error);
+
+    // Stops the scanner simulator, so that startScanner can start it again
+    // with a new scenario.
+    void stopScanner();
 
     // The kiosk's output so far (standard output and error).
     QString kioskOutput();
@@ -118,6 +125,7 @@ private:
     QProcess m_printer;
     QProcess m_kiosk;
     QString m_supervisorScenario;
+    QProcess m_uploader;
     QByteArray m_kioskOutput;
     QByteArray m_cardReaderOutput;
     std::unique_ptr<Database> m_database;

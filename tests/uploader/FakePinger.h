@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 // Answers echoes from a script; once the script is used up every echo gets
 // the last answer (or nothing, when the script was empty).
 class FakePinger : public Pinger
@@ -47,6 +49,8 @@ public:
     EchoReply echo(quint32, const QByteArray &data, int timeToLive, int) override
     {
         ++echoes;
+        if (onEcho)
+            onEcho();
         lastData = data;
         lastTimeToLive = timeToLive;
         if (replies.isEmpty())
@@ -55,6 +59,8 @@ public:
     }
     void close() override { ++closes; }
 
+    // Called at every echo: a look at the uploader in the middle of an upload.
+    std::function<void()> onEcho;
     bool openWorks = true;
     bool resolveWorks = true;
     QList<EchoReply> replies { success() };

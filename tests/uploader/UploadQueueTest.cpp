@@ -193,3 +193,46 @@ TEST_F(UploaderQueue, AnAnswerThatCannotBeWrittenIsKeptAndTheFileWaitsUntilItIsR
     EXPECT_TRUE(QFile::exists(doneFolder() + QStringLiteral("KEEP.ZIP")));
     EXPECT_EQ(sends(), 2); // and the same tick went on with the next row
 }
+
+// An uploader that dies while a row is on its way to Jox (killed, power cut)
+// leaves the read position past that row and no answer in it; the row must
+// still be named for the next uploader to send again, whether it was taken
+// at the read position or as a row to try again.
+TEST_F(UploaderQueue, ARowInFlightIsNamedToBeSentAgainUntilItsAnswerIsRecorded)
+{
+    struct Case
+    {
+        const char *name;
+        bool takenAgain; // through LASTQUEUEDID, else at the read position
+    };
+    const Case cases[] = { { "taken at the read position", false }, { "taken again", true } };
+    qint64 position = 3;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++position;
+        ASSERT_TRUE(kiosk.execute(QStringLiteral("DELETE FROM MSGQUEUE")));
+        queueRow(position, readyFile(QStringLiteral("FLIGHT%1.ZIP").arg(position)));
+        setNamed(QStringLiteral("LASTQUEUEDID"), c.takenAgain ? QString::number(position) : QStringLiteral("0"));
+        setReadPosition(c.takenAgain ? position + 1 : position);
+        window->upload().setReady(true);
+
+        QString namedDuring;
+        qint64 readPositionDuring = -1;
+        pinger->onEcho = [&] {
+            if (readPositionDuring < 0) {
+                namedDuring = named(QStringLiteral("LASTQUEUEDID"));
+                readPositionDuring = readPosition();
+            }
+        };
+        const int sendsBefore = sends();
+        tick();
+        pinger->onEcho = nullptr;
+
+        EXPECT_EQ(namedDuring, QString::number(position));
+        EXPECT_EQ(readPositionDuring, position + 1);
+        EXPECT_EQ(sends(), sendsBefore + 1);
+        EXPECT_EQ(answer(QStringLiteral("MSGQUEUE"), position).status.left(3), QStringLiteral("000"));
+        EXPECT_EQ(named(QStringLiteral("LASTQUEUEDID")), QStringLiteral("0"));
+        EXPECT_EQ(readPosition(), position + 1);
+    }
+}
