@@ -337,7 +337,9 @@ void frmMain::mAgent_ImageCD(const QString &errcd)
 
 void frmMain::mAgent_UploaderEvt(const QString &)
 {
-    if (state != 1100)
+    // The supervisor state may still be pending (entered a second after the
+    // card was read) when the uploader already answers.
+    if (state != 1100 && !(NextState == 1100 && Timer1->isActive()))
         return;
     if (EngineIsRunning)
         StopEngine();

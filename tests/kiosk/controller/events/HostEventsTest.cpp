@@ -349,6 +349,18 @@ TEST_F(HostEventsTest, UploaderStoppedOpensTheSupervisorMenuOnlyForASupervisor)
     delete mainMenu::current();
 }
 
+TEST_F(HostEventsTest, UploaderStoppedBeforeTheSupervisorStateIsEnteredOpensTheMenu)
+{
+    main->putInState(1001);
+    main->EngineIsRunning = true;
+    main->SetTimeout(1100, 1);
+    main->mAgent_UploaderEvt(QStringLiteral("907"));
+    EXPECT_EQ(main->calls, QStringList { QStringLiteral("StopEngine") });
+    ASSERT_NE(mainMenu::current(), nullptr);
+    EXPECT_TRUE(mainMenu::current()->isVisible());
+    delete mainMenu::current();
+}
+
 TEST_F(HostEventsTest, GoodAnswersAskForTheSorterGroupFile)
 {
     main->putInState(0);
