@@ -90,6 +90,11 @@ TEST_F(E2eTest, ChequeJamMidDepositKeepsTheAcceptedChequeAndGoesOutOfService)
     startAll({ { OtherBankCheque, { OwnBankCheque, "jam" }, OwnBankCheque } }, customer);
     ASSERT_TRUE(waitForClosedDeposits(1));
     ASSERT_TRUE(waitForScreen(QStringLiteral("I02"))) << "the kiosk does not go out of service";
+    // The out-of-service record follows the screen.
+    ASSERT_TRUE(rig->waitUntil([&] { return eventCodes(*rig).contains(QStringLiteral("S 999")); }, StartUpLimitMs));
+    ASSERT_TRUE(rig->waitUntil(
+        [&] { return teskRequests(rig->tesk().messages()).contains(QStringLiteral("AOEX 2211")); }, StartUpLimitMs))
+        << "Tesk never hears that the kiosk is out of service";
     ASSERT_TRUE(rig->waitUntil(
         [&] { return rig->value(QStringLiteral("SELECT JOX_SENT FROM TRANS_HEAD")).toInt() == 1; }, DepositLimitMs))
         << "the accepted cheque's images do not reach Jox";
@@ -197,6 +202,11 @@ TEST_F(E2eTest, ChequeJamOnTheFirstChequeClosesTheDepositWithoutReceipt)
     startAll({ { { OwnBankCheque, "jam" }, OtherBankCheque } }, customer);
     ASSERT_TRUE(waitForClosedDeposits(1));
     ASSERT_TRUE(waitForScreen(QStringLiteral("I02"))) << "the kiosk does not go out of service";
+    // The out-of-service record follows the screen.
+    ASSERT_TRUE(rig->waitUntil([&] { return eventCodes(*rig).contains(QStringLiteral("S 999")); }, StartUpLimitMs));
+    ASSERT_TRUE(rig->waitUntil(
+        [&] { return teskRequests(rig->tesk().messages()).contains(QStringLiteral("AOEX 2211")); }, StartUpLimitMs))
+        << "Tesk never hears that the kiosk is out of service";
 
     const QStringList screens = rig->screensShown();
     EXPECT_TRUE(inOrder(screens, { "A01A", "J01", "K01", "A13", "K02", "A03", "B14", "I02" })) << joined(screens).toStdString();
