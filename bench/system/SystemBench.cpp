@@ -128,6 +128,14 @@ void BM_ThirtyChequeDeposit(benchmark::State &state)
             return;
         }
         printTimeline(kiosk, cardMs);
+        // The scanning itself: the kiosk enters its cheque state (screen I03)
+        // once for each cheque.
+        const qint64 firstCheque = kiosk.shownAtMs(QStringLiteral("I03"), 1);
+        const qint64 lastCheque = kiosk.shownAtMs(QStringLiteral("I03"), ChequesInFullDeposit);
+        const double scanPerCheque = firstCheque >= 0 && lastCheque > firstCheque
+            ? double(lastCheque - firstCheque) / 1000.0 / (ChequesInFullDeposit - 1)
+            : 0.0;
+        state.counters["scan_s_per_cheque"] = scanPerCheque;
         const double seconds = double(receiptMs - cardMs) / 1000.0;
         const double perCheque = seconds / ChequesInFullDeposit;
         state.SetIterationTime(seconds);
@@ -137,8 +145,9 @@ void BM_ThirtyChequeDeposit(benchmark::State &state)
         state.counters["ratio_to_600ms"] = perCheque / ScannerCycleSeconds;
         std::fprintf(stderr, "receipt pages: %d\n", receipts - receiptsBefore);
         std::printf("ratio: 30-cheque deposit, %s receipt: card to receipt %.2f s, %.0f ms per cheque / 600 ms = %.3f "
-                    "(back at the welcome screen after %.2f s)\n",
-                    imageReceipt ? "image" : "plain", seconds, perCheque * 1000.0, perCheque / ScannerCycleSeconds, double(idleMs - cardMs) / 1000.0);
+                    "(back at the welcome screen after %.2f s); while scanning %.0f ms per cheque / 600 ms = %.3f\n",
+                    imageReceipt ? "image" : "plain", seconds, perCheque * 1000.0, perCheque / ScannerCycleSeconds, double(idleMs - cardMs) / 1000.0,
+                    scanPerCheque * 1000.0, scanPerCheque / ScannerCycleSeconds);
     }
 }
 
