@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -154,6 +155,15 @@ void BM_KioskWorkPerAcceptedCheque(benchmark::State &state)
         state.SkipWithError("the site could not be prepared");
         return;
     }
+    // The kiosk logs to its file as a branch's kiosk does (the rig's setting).
+    if (!writeBytes(site.path() + QStringLiteral("config/frmlogger.conf"),
+                    QStringLiteral("[StartUp%20Settings]\nlog%20on%20file=True\nlog%20nowhere=False\n"
+                                   "overwrite%20file=1\nlog%20on%20NT%20log=0\nlog%20file%20name=%1events.log\n")
+                        .arg(site.path())
+                        .toUtf8())) {
+        state.SkipWithError("the logger could not be set up");
+        return;
+    }
     frmLogger::instance().init();
     if (!gSettings.DBConn->execute(QStringLiteral("INSERT INTO BANK_BRANCH (BANK_NO, BRANCH_NO) VALUES "
                                                   "('024', '001'), ('040', '001'), ('040', '012')"))
@@ -234,6 +244,10 @@ void BM_KioskWorkPerAcceptedCheque(benchmark::State &state)
         ++cheques;
         // What the kiosk sent the scanner is read off, as the scanner would.
         QCoreApplication::processEvents();
+    }
+    if (QFileInfo(site.path() + QStringLiteral("events.log")).size() == 0) {
+        state.SkipWithError("the kiosk's log file was not written: the path measured is not the kiosk's");
+        return;
     }
     if (cheques > 0 && chequeRowsWithImages() != cheques) {
         state.SkipWithError("not every cheque was recorded with its images: the path measured is not the accepted one");
