@@ -144,6 +144,13 @@ TEST_F(E2eTest, KioskKilledMidDepositRestartsWithItsRecordsWhole)
     EXPECT_EQ(journal.count(QStringLiteral(" RESTARTED")), 2);
     EXPECT_GT(journal.indexOf(QStringLiteral("RESTARTED"), before.journal.size()), 0);
 
+    // Each start announced itself to Tesk with the start exception.
+    int starts = 0;
+    for (const QByteArray &message : rig->tesk().messages())
+        if (message.startsWith("AOEX") && message.contains("2037"))
+            ++starts;
+    EXPECT_EQ(starts, 2);
+
     // The interrupted deposit stays as it was written: still open, the same
     // cheques, its images in place.
     EXPECT_EQ(rig->value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
