@@ -53,7 +53,9 @@ void frmMain::SupervisorEntry(bool customerPath)
     SCFirstSeq = CardInfo.SupervisorId1 + CardInfo.SupervisorId2;
     SetTimeout(1100, 1);
     cardException("OEX", "S", "2038");
-    WriteJournal(QStringLiteral("ENTER SUPV. FUNCTION - ") + CardInfo.SupervisorId1 + CardInfo.SupervisorId2);
+    // The two fields together are the card's whole second track: masked.
+    WriteJournal(QStringLiteral("ENTER SUPV. FUNCTION - ")
+                 + MaskCardNumber(CardInfo.SupervisorId1 + CardInfo.SupervisorId2));
     frmLogger::instance().Info(QStringLiteral("Supervisor Card inserted."));
     if (customerPath)
         gFlags.CardAccess = false;

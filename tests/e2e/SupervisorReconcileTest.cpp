@@ -131,7 +131,8 @@ protected:
                           .toInt(),
                       1)
                 << code;
-        EXPECT_TRUE(rig->journal().contains(QStringLiteral("ENTER SUPV. FUNCTION - ")));
+        EXPECT_TRUE(rig->journal().contains(QStringLiteral("ENTER SUPV. FUNCTION - **********")));
+        EXPECT_FALSE(rig->journal().contains(QStringLiteral("5804612912"))) << "the supervisor card's track";
         return statistics < 0 ? QByteArray() : rig->tesk().messages().at(statistics);
     }
 

@@ -2,9 +2,12 @@
 
 #include "kiosk/devices/cardreader/frmCardReader.h"
 #include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
+#include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/cards/CardInfo.h"
 #include "kiosk/reports/mainMenu.h"
+
+#include <QFile>
 
 namespace {
 
@@ -111,6 +114,12 @@ TEST_F(CardReaderEventsTest, SupervisorCardOnTheCustomerPath)
     main->mCardReader_CardInPosition({}, {}, {}, 0);
     EXPECT_EQ(main->SCFirstSeq, QStringLiteral("5804612912"));
     EXPECT_FALSE(gFlags.CardAccess);
+    // The journal names the visit without the card's track.
+    QFile journal(CurrentJournalPath());
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    const QString journalText = QString::fromUtf8(journal.readAll());
+    EXPECT_TRUE(journalText.contains(QStringLiteral("ENTER SUPV. FUNCTION - **********")));
+    EXPECT_FALSE(journalText.contains(QStringLiteral("5804612912")));
 
     // Out of service the card-access flag stays as it was.
     freshMain();
