@@ -148,6 +148,9 @@ void frmMain::Form_Load(const QStringList &arguments)
     QDir::setCurrent(gSettings.AppPath);
     const QString commandLine = arguments.mid(1).join(QLatin1Char(' ')).toUpper();
     EngineIsRunning = false;
+    // "/OFFLINE" is the operator's untick of Online, made before the start.
+    if (commandLine.contains(QLatin1String("/OFFLINE")))
+        mnuHostOnline->setChecked(false);
     if (commandLine.contains(QLatin1String("/RUN")))
         StartEngine();
     // After the start: "/NOSCREEN" concerns the later starts and restarts.

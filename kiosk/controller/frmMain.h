@@ -34,8 +34,9 @@ public:
 
     static QString caption();
 
-    // Reads the command line as the window loads: "/RUN" anywhere starts the
-    // engine at once, then "/NOSCREEN" anywhere unticks Show screen.
+    // Reads the command line as the window loads: "/OFFLINE" anywhere unticks
+    // Online, "/RUN" anywhere starts the engine at once, then "/NOSCREEN"
+    // anywhere unticks Show screen.
     void Form_Load(const QStringList &arguments);
 
     // ---- Engine start, restart, bring-up and stop ----

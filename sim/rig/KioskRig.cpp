@@ -249,7 +249,7 @@ bool KioskRig::startKiosk(const QByteArray &customerJson, QString *error, int an
     m_kiosk.setWorkingDirectory(m_site);
     m_kioskOutput.clear();
     m_kiosk.start(program(QStringLiteral("ZarnKiosk")),
-                  { QStringLiteral("/RUN"), QStringLiteral("--home"), m_site });
+                  QStringList { QStringLiteral("/RUN"), QStringLiteral("--home"), m_site } + m_kioskSwitches);
     if (!m_kiosk.waitForStarted(ProgramStartMs)) {
         *error = QStringLiteral("ZarnKiosk did not start: ") + m_kiosk.errorString();
         return false;

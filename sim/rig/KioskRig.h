@@ -67,6 +67,9 @@ public:
     // output ("supervisor: presses ...", supervisorPresses()).
     bool setSupervisorScenario(const QByteArray &json, QString *error);
     QStringList supervisorPresses();
+    // Switches added to the kiosk's command line at its next start, e.g.
+    // "/OFFLINE" for a kiosk that works without its hosts.
+    void setKioskSwitches(const QStringList &switches) { m_kioskSwitches = switches; }
     // Ends the kiosk as its Exit menu does (SIGTERM); true when it ended.
     bool stopKiosk();
     // Kills the kiosk at once, as a power cut would.
@@ -128,5 +131,6 @@ private:
     QProcess m_uploader;
     QByteArray m_kioskOutput;
     QByteArray m_cardReaderOutput;
+    QStringList m_kioskSwitches;
     std::unique_ptr<Database> m_database;
 };

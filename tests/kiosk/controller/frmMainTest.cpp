@@ -1,6 +1,7 @@
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/controller/frmShowAdv.h"
+#include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/queue/JoxUploadControl.h"
 #include "tests/support/TempSite.h"
@@ -57,6 +58,25 @@ TEST_F(frmMainTest, CommandLineSwitchesInAnyCase)
         EXPECT_EQ(window.engineRunning(), c.engineStarted) << c.arguments.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(window.mnuShowScreen->isChecked(), c.showScreen) << c.arguments.join(QLatin1Char(' ')).toStdString();
     }
+}
+
+TEST_F(frmMainTest, OfflineSwitchUnticksOnlineBeforeTheStart)
+{
+    for (const bool run : { false, true }) {
+        frmMain window;
+        QStringList arguments { QStringLiteral("ZarnKiosk"), QStringLiteral("/Offline") };
+        if (run)
+            arguments << QStringLiteral("/RUN");
+        gFlags.HostOnline = true;
+        window.Form_Load(arguments);
+        EXPECT_FALSE(window.mnuHostOnline->isChecked()) << run;
+        EXPECT_EQ(window.engineRunning(), run);
+        if (run) {
+            EXPECT_FALSE(gFlags.HostOnline) << "the engine started offline";
+        }
+    }
+    frmMain plain;
+    EXPECT_TRUE(plain.mnuHostOnline->isChecked()) << "Online stays ticked without the switch";
 }
 
 TEST_F(frmMainTest, LogViewShowsEveryLoggerLine)
