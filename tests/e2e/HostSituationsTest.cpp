@@ -42,7 +42,7 @@ bool screensInOrder(const QStringList &screens, const QStringList &expected)
     return true;
 }
 
-QByteArrayList teskRequests(KioskRig &rig, const QByteArray &type)
+QByteArrayList requestsOfType(KioskRig &rig, const QByteArray &type)
 {
     QByteArrayList found;
     for (const QByteArray &message : rig.tesk().messages())
@@ -52,7 +52,7 @@ QByteArrayList teskRequests(KioskRig &rig, const QByteArray &type)
 }
 
 // The event log's codes, oldest first, as "severity code".
-QStringList eventCodes(KioskRig &rig)
+QStringList eventLogCodes(KioskRig &rig)
 {
     QStringList codes;
     Recordset rows = rig.database().query(
@@ -105,11 +105,11 @@ TEST_F(E2eTest, HostRefusesTheDepositOverTheLimit)
 
     // Tesk saw the one deposit request, for 950,000.00; a refused deposit
     // is not completed.
-    const QByteArrayList deposits = teskRequests(*rig, "ACQD");
+    const QByteArrayList deposits = requestsOfType(*rig, "ACQD");
     ASSERT_EQ(deposits.size(), 1);
     EXPECT_TRUE(deposits.first().contains(KioskRig::CustomerAccount)) << deposits.first().toStdString();
     EXPECT_TRUE(deposits.first().contains("0095000000")) << deposits.first().toStdString();
-    EXPECT_TRUE(teskRequests(*rig, "ACQC").isEmpty());
+    EXPECT_TRUE(requestsOfType(*rig, "ACQC").isEmpty());
 
     // The deposit's record: closed with its slip, nothing taken.
     Recordset head = rig->database().query(
@@ -123,7 +123,7 @@ TEST_F(E2eTest, HostRefusesTheDepositOverTheLimit)
     EXPECT_EQ(rig->value(QStringLiteral("SELECT COUNT(*) FROM TRANS_DET")).toInt(), 0);
 
     // The refusal is the deposit's own event: the host's code, then the end.
-    const QStringList events = eventCodes(*rig);
+    const QStringList events = eventLogCodes(*rig);
     EXPECT_TRUE(screensInOrder(events, { "T 1", "T 3061", "T 16" })) << events.join(u',').toStdString();
     EXPECT_EQ(rig->value(QStringLiteral("SELECT COUNT(*) FROM EVENT_LOG WHERE EXCEP_CODE = '3061' AND HEAD_ID > 0"))
                   .toInt(),
@@ -169,21 +169,21 @@ TEST_F(E2eTest, HostDropsTheDepositRequest)
 
     // The lost reply: the link is tested, Tesk hears of the missing reply
     // (2116) and the deposit is completed as a host error (4042).
-    ASSERT_TRUE(rig->waitUntil([&] { return !teskRequests(*rig, "ACQC").isEmpty(); }, DepositLimitMs));
+    ASSERT_TRUE(rig->waitUntil([&] { return !requestsOfType(*rig, "ACQC").isEmpty(); }, DepositLimitMs));
     // The client tries a request three times on a broken connection; the
     // reply time-out then answers for the host.
-    const QByteArrayList deposits = teskRequests(*rig, "ACQD");
+    const QByteArrayList deposits = requestsOfType(*rig, "ACQD");
     ASSERT_EQ(deposits.size(), 3);
     EXPECT_EQ(deposits.count(deposits.first()), 3) << "the same request each time";
     EXPECT_TRUE(deposits.first().contains("0095000000")) << deposits.first().toStdString();
-    const QByteArrayList completions = teskRequests(*rig, "ACQC");
+    const QByteArrayList completions = requestsOfType(*rig, "ACQC");
     ASSERT_EQ(completions.size(), 1);
     EXPECT_TRUE(completions.first().contains("4042")) << completions.first().toStdString();
     bool reported = false;
-    for (const QByteArray &exception : teskRequests(*rig, "AOEX"))
+    for (const QByteArray &exception : requestsOfType(*rig, "AOEX"))
         reported = reported || exception.contains("2116");
     EXPECT_TRUE(reported) << rig->tesk().messages().join(' ').toStdString();
-    EXPECT_FALSE(teskRequests(*rig, "ACLT").isEmpty());
+    EXPECT_FALSE(requestsOfType(*rig, "ACLT").isEmpty());
 
     // The deposit's record is closed with its slip, nothing taken.
     Recordset head = rig->database().query(
@@ -202,7 +202,7 @@ TEST_F(E2eTest, HostDropsTheDepositRequest)
         << journal.toStdString();
     EXPECT_TRUE(journal.contains(QStringLiteral("CAS PRINTED: Y"))) << journal.toStdString();
     EXPECT_TRUE(journal.contains(QStringLiteral("THB950,000.00          00"))) << journal.toStdString();
-    const QStringList events = eventCodes(*rig);
+    const QStringList events = eventLogCodes(*rig);
     EXPECT_TRUE(screensInOrder(events, { "T 1", "T 16", "S 999" })) << events.join(u',').toStdString();
 
     // The slip says the machine is out of order.
@@ -220,7 +220,7 @@ TEST_F(E2eTest, HostDropsTheDepositRequest)
     // an operator restarts it.
     EXPECT_TRUE(rig->waitUntil(
         [&] {
-            const QByteArrayList exceptions = teskRequests(*rig, "AOEX");
+            const QByteArrayList exceptions = requestsOfType(*rig, "AOEX");
             return std::any_of(exceptions.begin(), exceptions.end(),
                                [](const QByteArray &text) { return text.mid(23, 4) == "2011"; });
         },
@@ -256,7 +256,7 @@ TEST_F(E2eTest, OfflineDepositTakesTheChequesWithoutTesk)
 
     // Not a word to Tesk: the start, the deposit and its close stay local.
     EXPECT_TRUE(rig->tesk().messages().isEmpty()) << rig->tesk().messages().join(' ').toStdString();
-    const QStringList events = eventCodes(*rig);
+    const QStringList events = eventLogCodes(*rig);
     EXPECT_TRUE(screensInOrder(events, { "I 2037", "T 1", "T 16" })) << events.join(u',').toStdString();
 
     // The offline audit number: the deposit carries 0, the stored
