@@ -395,6 +395,7 @@ private:
     void armTimeout(qint32 ST, const char *timerCode, int extraSeconds);
     void showStateScreen(qint32 screenState);
     void enterChequeStageState();
+    void recordOutOfService();
     void enterAuthorisation();
     void enterAmountEntry();
     void enterReferenceEntry();

@@ -132,7 +132,7 @@ bool frmMain::ChequeStageState(qint32 st)
         SetTimeout(53, seconds(QStringLiteral("100K")));
         return true;
     case 53:
-        LogEvent(QStringLiteral("S"), QStringLiteral("999"), QString());
+        // The stop went into the event log before the screen.
         logStateFlags();
         return true;
     case 98:

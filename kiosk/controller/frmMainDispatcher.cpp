@@ -103,7 +103,7 @@ const std::vector<frmMain::StateRow> &frmMain::stateTable()
             { 37, 37, "100K", 0, ReturnToIdle, nullptr, closing },
             { 38, 38, "200C", 0, ReturnToIdle, nullptr, closing },
             { 51, 51, "100K", 0, 53 },
-            { 53, 53, nullptr, 0, 0, nullptr, closing },
+            { 53, 53, nullptr, 0, 0, &M::recordOutOfService, closing },
             { 57, 57, "100K", 0, ReturnToIdle, nullptr, closing },
             { 58, 58 },
             { 59, 59, "100I", 0, 1015 },
@@ -187,6 +187,13 @@ void frmMain::PANELTIMEOUT()
 void frmMain::enterChequeStageState()
 {
     ChequeStageState(state);
+}
+
+// The event log holds the stop before the out-of-service screen shows, so
+// whoever sees the screen finds it recorded.
+void frmMain::recordOutOfService()
+{
+    LogEvent(QStringLiteral("S"), QStringLiteral("999"), QString());
 }
 
 // ---- Idle, welcome and card stage ----

@@ -2,6 +2,8 @@
 
 #include "tests/kiosk/controller/transactions/ChequeStageFixture.h"
 
+#include <optional>
+
 class ChequeStatesTest : public ChequeStageFixture
 {
 protected:
@@ -100,6 +102,34 @@ TEST_F(ChequeStatesTest, ReceiptTakenOffersAFurtherTransactionOnlyWhenTheMachine
     main->machineOk = false;
     main->SendTimeout(1018);
     EXPECT_EQ(main->state, 38);
+}
+
+// A customer screen that notes whether the out-of-service record is in the
+// event log when its screen comes up.
+class OutOfServiceWatcher : public ScriptedCustomer
+{
+public:
+    using ScriptedCustomer::ScriptedCustomer;
+    void TGotoLabel(const QString &target, const QString &label) override
+    {
+        if (label == QLatin1String("I02"))
+            recordedFirst = gSettings.DBConn
+                                ->query(QStringLiteral(
+                                    "SELECT 1 FROM EVENT_LOG WHERE SEVE_LEVEL = 'S' AND EXCEP_CODE = '999'"))
+                                .hasRows();
+        ScriptedCustomer::TGotoLabel(target, label);
+    }
+    std::optional<bool> recordedFirst;
+};
+
+TEST_F(ChequeStatesTest, OutOfServiceIsRecordedBeforeItsScreenShows)
+{
+    auto *watcher = new OutOfServiceWatcher(CustomerScenario {});
+    frmBScreen::instance().setMovie(watcher);
+    main->SendTimeout(53);
+    ASSERT_TRUE(watcher->recordedFirst.has_value()) << "the out-of-service screen did not show";
+    EXPECT_TRUE(*watcher->recordedFirst);
+    EXPECT_EQ(eventCodes().count(QStringLiteral("999")), 1);
 }
 
 TEST_F(ChequeStatesTest, OutOfServiceIsRecordedAndSticky)
