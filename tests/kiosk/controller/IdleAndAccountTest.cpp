@@ -52,8 +52,13 @@ TEST_F(IdleAndAccountTest, GoIdleReportsOneReasonInPriorityOrder)
         gFlags.HostOnline = false;
         main->mAgent->TeskFailed = false;
         EXPECT_EQ(main->state, c.state);
-        EXPECT_EQ(exceptions(), QLatin1String(c.exception).isEmpty() ? QStringList()
-                                                                      : QStringList({ QLatin1String(c.exception) }));
+        QStringList expected;
+        if (!QLatin1String(c.exception).isEmpty())
+            expected << QLatin1String(c.exception);
+        // Out of service records the stop after the reason.
+        if (c.state == 53)
+            expected << QStringLiteral("S 999");
+        EXPECT_EQ(exceptions(), expected);
     }
     blnAllBinFull = false;
     blnRetBinFull = false;
