@@ -113,12 +113,14 @@ TEST_F(E2eTest, HostRefusesTheDepositOverTheLimit)
 
     // The deposit's record: closed with its slip, nothing taken.
     Recordset head = rig->database().query(
-        QStringLiteral("SELECT ACC_NO, TTL_CHQ, CAS_PRINT, JOX_SENT, END_TM FROM TRANS_HEAD"));
+        QStringLiteral("SELECT ACC_NO, TRANS_NO, TTL_CHQ, TTL_AMT, CAS_PRINT, JOX_SENT FROM TRANS_HEAD"));
     ASSERT_EQ(head.status(), Recordset::Status::Rows);
     EXPECT_EQ(head.field(QStringLiteral("ACC_NO")).toString(), QLatin1String(KioskRig::CustomerAccount));
+    EXPECT_EQ(head.field(QStringLiteral("TRANS_NO")).toInt(), 0) << "no cheque, no transaction number";
     EXPECT_EQ(head.field(QStringLiteral("TTL_CHQ")).toInt(), 0);
+    EXPECT_EQ(head.field(QStringLiteral("TTL_AMT")).toLongLong(), 95000000);
     EXPECT_EQ(head.field(QStringLiteral("CAS_PRINT")).toInt(), 1);
-    EXPECT_NE(head.field(QStringLiteral("JOX_SENT")).toInt(), 1);
+    EXPECT_EQ(head.field(QStringLiteral("JOX_SENT")).toInt(), 0);
     EXPECT_EQ(rig->value(QStringLiteral("SELECT COUNT(*) FROM TRANS_HEAD")).toInt(), 1);
     EXPECT_EQ(rig->value(QStringLiteral("SELECT COUNT(*) FROM TRANS_DET")).toInt(), 0);
 
@@ -187,11 +189,13 @@ TEST_F(E2eTest, HostDropsTheDepositRequest)
 
     // The deposit's record is closed with its slip, nothing taken.
     Recordset head = rig->database().query(
-        QStringLiteral("SELECT TTL_CHQ, CAS_PRINT, JOX_SENT, END_TM FROM TRANS_HEAD"));
+        QStringLiteral("SELECT TRANS_NO, TTL_CHQ, TTL_AMT, CAS_PRINT, JOX_SENT FROM TRANS_HEAD"));
     ASSERT_EQ(head.status(), Recordset::Status::Rows);
+    EXPECT_EQ(head.field(QStringLiteral("TRANS_NO")).toInt(), 0);
     EXPECT_EQ(head.field(QStringLiteral("TTL_CHQ")).toInt(), 0);
+    EXPECT_EQ(head.field(QStringLiteral("TTL_AMT")).toLongLong(), 95000000);
     EXPECT_EQ(head.field(QStringLiteral("CAS_PRINT")).toInt(), 1);
-    EXPECT_NE(head.field(QStringLiteral("JOX_SENT")).toInt(), 1);
+    EXPECT_EQ(head.field(QStringLiteral("JOX_SENT")).toInt(), 0);
     EXPECT_EQ(rig->value(QStringLiteral("SELECT COUNT(*) FROM TRANS_HEAD")).toInt(), 1);
     EXPECT_EQ(rig->value(QStringLiteral("SELECT COUNT(*) FROM TRANS_DET")).toInt(), 0);
 
