@@ -23,7 +23,6 @@
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/batch/MultiTiff.h"
-#include "kiosk/host/frmAgent.h"
 #include "sim/customer/ScriptedCustomer.h"
 #include "sim/scanner/ScannerImageWriter.h"
 #include "tests/support/RecordingPrompter.h"
@@ -111,16 +110,8 @@ struct ChequeImages
     }
 };
 
-// A main window whose image watchdog does not run: the bench never returns
-// to the event loop between a cheque's messages.
-class BenchMain : public frmMain
-{
-public:
-    bool KelvCutoffHandling() override { return true; }
-};
-
 // A deposit of THB 1,234.56 to the rig's account, accepted by the host.
-bool openDeposit(BenchMain &main)
+bool openDeposit(frmMain &main)
 {
     ClearTrans();
     ClearTransResult();
@@ -198,9 +189,7 @@ void BM_KioskWorkPerAcceptedCheque(benchmark::State &state)
         return;
     }
 
-    frmAgent agent;
-    BenchMain main;
-    main.mAgent = &agent;
+    frmMain main;
     frmBScreen::instance().setMovie(new ScriptedCustomer(CustomerScenario {}));
     main.bindChequeScannerEvents(&scanner);
     if (!openDeposit(main)) {
