@@ -24,6 +24,7 @@ ScriptedCustomer *ScriptedCustomer::fromEnvironment(QString *error)
     if (ok && delay > 0)
         customer->setAnswerDelay(delay);
     customer->setNarrating(true);
+    customer->setKeepingHistory(false);
     return customer;
 }
 
@@ -44,7 +45,8 @@ bool ScriptedCustomer::LoadMovie(const QString &fileName)
     // A newly loaded movie starts with empty variables, as a real one does.
     m_file = fileName;
     m_variables.clear();
-    m_moviesLoaded << fileName;
+    if (m_keepingHistory)
+        m_moviesLoaded << fileName;
     if (m_shown)
         m_shown->LoadMovie(fileName);
     return true;
@@ -53,7 +55,8 @@ bool ScriptedCustomer::LoadMovie(const QString &fileName)
 void ScriptedCustomer::TGotoLabel(const QString &target, const QString &label)
 {
     m_label = label;
-    m_labelsShown << label;
+    if (m_keepingHistory)
+        m_labelsShown << label;
     if (m_narrating)
         std::fprintf(stderr, "customer: sees screen %s\n", qPrintable(label));
     if (m_shown)
@@ -71,7 +74,8 @@ void ScriptedCustomer::answer(const QString &label)
         QFile signal(reply.touch);
         if (!signal.open(QIODevice::WriteOnly))
             qWarning("Scripted customer cannot write %s", qPrintable(reply.touch));
-        m_touched << reply.touch;
+        if (m_keepingHistory)
+            m_touched << reply.touch;
         if (m_narrating)
             std::fprintf(stderr, "customer: card into the slot\n");
     }
@@ -82,7 +86,8 @@ void ScriptedCustomer::answer(const QString &label)
         if (m_shown)
             m_shown->SetVariable(name, value);
     }
-    m_commandsSent << reply.command + QLatin1Char(' ') + reply.args;
+    if (m_keepingHistory)
+        m_commandsSent << reply.command + QLatin1Char(' ') + reply.args;
     if (m_narrating) {
         QStringList typed;
         for (const auto &[name, value] : reply.set)

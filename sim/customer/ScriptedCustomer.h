@@ -27,6 +27,10 @@ public:
     void setAnswerDelay(int ms) { m_answerDelayMs = ms; }
     // Tells on standard error what the customer sees and does (the demo).
     void setNarrating(bool on) { m_narrating = on; }
+    // Whether the lists below are kept (the default). Inside the kiosk's
+    // own process nobody reads them, and over a long run of deposits they
+    // would grow the kiosk's memory.
+    void setKeepingHistory(bool on) { m_keepingHistory = on; }
 
     // The customer the kiosk uses in place of the screen's movie when the
     // environment names a scenario file (ZARN_CUSTOMER_SCENARIO; the answer
@@ -57,6 +61,7 @@ private:
     CustomerMovie *m_shown = nullptr;
     int m_answerDelayMs = 0;
     bool m_narrating = false;
+    bool m_keepingHistory = true;
     QString m_file;
     QString m_label;
     QHash<QString, QString> m_variables;

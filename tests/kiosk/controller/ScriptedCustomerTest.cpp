@@ -88,6 +88,31 @@ TEST_F(ScriptedCustomerTest, CustomerSignalsTheCardReaderByTouchingAFile)
     EXPECT_FALSE(QFile::exists(signal));
 }
 
+TEST_F(ScriptedCustomerTest, CustomerInTheKioskKeepsNoHistoryButStillAnswers)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("customer.json"));
+    QFile json(file);
+    ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+    json.write(R"({ "J01": [ { "command": "SelLanguage", "args": "English" } ] })");
+    json.close();
+    qputenv("ZARN_CUSTOMER_SCENARIO", file.toUtf8());
+    QString error;
+    ScriptedCustomer *scripted = ScriptedCustomer::fromEnvironment(&error);
+    qunsetenv("ZARN_CUSTOMER_SCENARIO");
+    ASSERT_NE(scripted, nullptr) << error.toStdString();
+    frmBScreen::instance().setMovie(scripted);
+
+    main->SendTimeout(5);
+    ASSERT_TRUE(waitUntil([&] { return main->calls.contains(QStringLiteral("BeforeSelPaymentState")); }, 2000));
+    EXPECT_EQ(frmBScreen::instance().CurrLang, 1);
+    // A run of a thousand deposits leaves nothing behind in the kiosk.
+    EXPECT_TRUE(scripted->labelsShown().isEmpty());
+    EXPECT_TRUE(scripted->commandsSent().isEmpty());
+    EXPECT_TRUE(scripted->moviesLoaded().isEmpty());
+}
+
 TEST_F(ScriptedCustomerTest, DemoCustomerScenarioIsValid)
 {
     CustomerScenario scenario;
