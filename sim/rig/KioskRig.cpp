@@ -364,8 +364,7 @@ void KioskRig::stopProcess(QProcess &process)
 
 QString KioskRig::kioskOutput()
 {
-    m_kioskOutput += m_kiosk.readAll();
-    return QString::fromUtf8(m_kioskOutput);
+    return QString::fromUtf8(kioskOutputFrom(0));
 }
 
 QByteArray KioskRig::kioskOutputFrom(qsizetype offset)
