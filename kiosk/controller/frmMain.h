@@ -413,6 +413,10 @@ private:
 
     // Cheque stage helpers.
     void handOverAcceptedImages();
+    // The end time, then the head row: with the images handed over when
+    // cheques were accepted, else on its own.
+    void recordTransactionEnd();
+    void finishCancelledTransaction();
     void writeRetainedLine();
     void finishClose(const QString &endLogPrefix);
     void sendCompletion(const QString &code);

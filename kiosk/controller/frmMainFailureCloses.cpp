@@ -161,6 +161,22 @@ void frmMain::EndAfterDrawTimeout()
     }
 }
 
+// The end both cancellations share. The head row records how the
+// transaction ended; cheques already in the pockets still reach the image
+// host.
+void frmMain::finishCancelledTransaction()
+{
+    if (OkProcessedDoc > 0)
+        ::tr.intjoxsent = -1;
+    recordTransactionEnd();
+    closeLog().Info(QStringLiteral("End of transaction, accepted:") + SignPlaced(OkProcessedDoc) + QLatin1Char('/')
+                    + SignPlaced(ProcessedDoc));
+    frmCardReader::instance().transactionEnd();
+    flushPendingPocketCount();
+    EnforceBinFull();
+    transactionEnd();
+}
+
 void frmMain::CancelTransaction()
 {
     try {
@@ -168,21 +184,7 @@ void frmMain::CancelTransaction()
         ReceiptPrinterInUse::FlushQ();
         WriteJournal(CancelLine);
         WriteJournal(ReceiptFlagLine(false));
-        ::tr.strendtm = NowIsoText();
-        // The head row records how the transaction ended; cheques already in
-        // the pockets still reach the image host.
-        if (OkProcessedDoc > 0) {
-            ::tr.intjoxsent = -1;
-            handOverAcceptedImages();
-        } else {
-            UpdateTransHead(::tr);
-        }
-        closeLog().Info(QStringLiteral("End of transaction, accepted:") + SignPlaced(OkProcessedDoc)
-                        + QLatin1Char('/') + SignPlaced(ProcessedDoc));
-        frmCardReader::instance().transactionEnd();
-        flushPendingPocketCount();
-        EnforceBinFull();
-        transactionEnd();
+        finishCancelledTransaction();
         ClearTransaction();
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("CANCELTRANSACTION"));
@@ -201,19 +203,7 @@ void frmMain::CancelTransactionPrint()
         refreshExceptionCode();
         if (ReceiptPrinterInUse::Working())
             ReceiptPrinterInUse::Cut(0);
-        ::tr.strendtm = NowIsoText();
-        if (OkProcessedDoc > 0) {
-            ::tr.intjoxsent = -1;
-            handOverAcceptedImages();
-        } else {
-            UpdateTransHead(::tr);
-        }
-        closeLog().Info(QStringLiteral("End of transaction, accepted:") + SignPlaced(OkProcessedDoc)
-                        + QLatin1Char('/') + SignPlaced(ProcessedDoc));
-        frmCardReader::instance().transactionEnd();
-        flushPendingPocketCount();
-        EnforceBinFull();
-        transactionEnd();
+        finishCancelledTransaction();
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("CANCELTRANSACTIONPRINT"));
     }

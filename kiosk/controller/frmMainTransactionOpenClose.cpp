@@ -118,6 +118,15 @@ void frmMain::handOverAcceptedImages()
     PendingImgChq += OkProcessedDoc;
 }
 
+void frmMain::recordTransactionEnd()
+{
+    ::tr.strendtm = NowIsoText();
+    if (OkProcessedDoc > 0)
+        handOverAcceptedImages();
+    else
+        UpdateTransHead(::tr);
+}
+
 void frmMain::writeRetainedLine()
 {
     const QString line = RetainedLine(RetainedDoc);
@@ -167,11 +176,7 @@ void frmMain::CLOSETRANSACTION()
         if (TransResult.strReason1 == CardRetainedReason)
             WriteJournal(CardRetainedReason);
         gFlags.TransExceptionCode = GetTransExceptionCode(::tr.strmachid, ::tr.intheadid, ::tr.strdt);
-        ::tr.strendtm = NowIsoText();
-        if (OkProcessedDoc > 0)
-            handOverAcceptedImages();
-        else
-            UpdateTransHead(::tr);
+        recordTransactionEnd();
         countDepositForUploads();
         finishClose(QStringLiteral("End of transaction, accepted:"));
         frmScanner::instance().CloseGate();
@@ -202,11 +207,7 @@ void frmMain::ExitTransaction()
         if (RetainedDoc > 0)
             writeRetainedLine();
         WriteJournal(ReceiptFlagLine(false));
-        ::tr.strendtm = NowIsoText();
-        if (OkProcessedDoc > 0)
-            handOverAcceptedImages();
-        else
-            UpdateTransHead(::tr);
+        recordTransactionEnd();
         countDepositForUploads();
         finishClose(QStringLiteral("End of transaction, accepted:"));
         frmScanner::instance().CloseGate();

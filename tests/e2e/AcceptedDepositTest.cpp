@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 
-#include <zip.h>
 
 namespace {
 
@@ -23,32 +22,6 @@ const QByteArray threeChequeCustomer = R"({
   "A12":  [ { "command": "Cancel", "args": "NEXT_TRANS_PROMPT_STA" } ]
 })";
 
-// Whether the screens hold these, in this order (others may come between).
-bool showsInOrder(const QStringList &screens, const QStringList &expected)
-{
-    qsizetype at = 0;
-    for (const QString &screen : expected) {
-        at = screens.indexOf(screen, at);
-        if (at < 0)
-            return false;
-        ++at;
-    }
-    return true;
-}
-
-QStringList zipEntries(const QString &fileName)
-{
-    QStringList names;
-    int error = 0;
-    zip_t *zip = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &error);
-    if (!zip)
-        return names;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i)
-        names << QString::fromUtf8(zip_get_name(zip, zip_uint64_t(i), 0));
-    zip_close(zip);
-    return names;
-}
-
 } // namespace
 
 TEST_F(E2eTest, ThreeChequesOneReturnedAcceptedWithAnImageReceipt)
@@ -63,7 +36,7 @@ TEST_F(E2eTest, ThreeChequesOneReturnedAcceptedWithAnImageReceipt)
     // The customer's road: card, language, amount, reference, cheques, the
     // returned cheque and the corrected amount, receipt, and back.
     const QStringList road { "A01A", "J01", "K01", "A13", "K02", "A03", "A11", "K03", "E01", "E04", "A12", "A01A" };
-    EXPECT_TRUE(showsInOrder(rig->screensShown(), road)) << rig->screensShown().join(u' ').toStdString();
+    EXPECT_TRUE(holdsInOrder(rig->screensShown(), road)) << rig->screensShown().join(u' ').toStdString();
 
     // Tesk: the deposit asked for 1,500.00, and again for the corrected
     // 1,000.00 after the cheques were counted.

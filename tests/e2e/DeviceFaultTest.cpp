@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QFile>
 
-#include <zip.h>
 
 // The devices failing under a customer: a cheque jam in the middle of a
 // deposit, and a card left at the reader's slot.
@@ -15,32 +14,6 @@ const QByteArray depositEntry = R"(
   "K01":  [ { "set": { "DepAmtFieldvar": "1,500.00" }, "command": "Confirm", "args": "ENTERAMT_STA" } ],
   "A13":  [ { "command": "Confirm", "args": "ADD_REF_PROMPT_STA" } ],
   "K02":  [ { "set": { "RefNoFieldvar": "INVOICE 5120" }, "command": "Confirm", "args": "ENTERREF_STA" } ],)";
-
-// Whether the screens hold these, in this order (others may come between).
-bool inOrder(const QStringList &screens, const QStringList &expected)
-{
-    qsizetype at = 0;
-    for (const QString &screen : expected) {
-        at = screens.indexOf(screen, at);
-        if (at < 0)
-            return false;
-        ++at;
-    }
-    return true;
-}
-
-QStringList entriesOf(const QString &fileName)
-{
-    QStringList names;
-    int error = 0;
-    zip_t *zip = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &error);
-    if (!zip)
-        return names;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i)
-        names << QString::fromUtf8(zip_get_name(zip, zip_uint64_t(i), 0));
-    zip_close(zip);
-    return names;
-}
 
 // The Tesk requests by kind, exceptions with their code: "ACQD",
 // "AAEX 2156", "AOEX 2211"...
@@ -57,16 +30,6 @@ QStringList teskRequests(const QByteArrayList &messages)
             kinds << text.left(4);
     }
     return kinds;
-}
-
-QStringList eventCodes(KioskRig &rig)
-{
-    QStringList codes;
-    Recordset rows = rig.database().query(
-        QStringLiteral("SELECT SEVE_LEVEL, EXCEP_CODE FROM EVENT_LOG ORDER BY rowid"));
-    for (; rows.status() == Recordset::Status::Rows && !rows.EOF_(); rows.MoveNext())
-        codes << rows.field(0).toString().trimmed() + QLatin1Char(' ') + rows.field(1).toString().trimmed();
-    return codes;
 }
 
 QString joined(const QStringList &list)
@@ -91,7 +54,7 @@ TEST_F(E2eTest, ChequeJamMidDepositKeepsTheAcceptedChequeAndGoesOutOfService)
     ASSERT_TRUE(waitForClosedDeposits(1));
     ASSERT_TRUE(waitForScreen(QStringLiteral("I02"))) << "the kiosk does not go out of service";
     // The out-of-service record follows the screen.
-    ASSERT_TRUE(rig->waitUntil([&] { return eventCodes(*rig).contains(QStringLiteral("S 999")); }, StartUpLimitMs));
+    ASSERT_TRUE(rig->waitUntil([&] { return eventLogCodes(*rig).contains(QStringLiteral("S 999")); }, StartUpLimitMs));
     ASSERT_TRUE(rig->waitUntil(
         [&] { return teskRequests(rig->tesk().messages()).contains(QStringLiteral("AOEX 2211")); }, StartUpLimitMs))
         << "Tesk never hears that the kiosk is out of service";
@@ -104,7 +67,7 @@ TEST_F(E2eTest, ChequeJamMidDepositKeepsTheAcceptedChequeAndGoesOutOfService)
     // Card, entry, authorisation, the jam screen with a working printer, and
     // out of service: no welcome screen after the jam.
     const QStringList screens = rig->screensShown();
-    EXPECT_TRUE(inOrder(screens, { "A01A", "J01", "K01", "A13", "K02", "A03", "E06", "I02" })) << joined(screens).toStdString();
+    EXPECT_TRUE(holdsInOrder(screens, { "A01A", "J01", "K01", "A13", "K02", "A03", "E06", "I02" })) << joined(screens).toStdString();
     EXPECT_EQ(screens.count(QStringLiteral("A01A")), 1) << joined(screens).toStdString();
     EXPECT_EQ(screens.last(), QStringLiteral("I02")) << joined(screens).toStdString();
     EXPECT_FALSE(screens.contains(QStringLiteral("B14"))) << "out of order is only for a deposit with nothing accepted";
@@ -162,7 +125,7 @@ TEST_F(E2eTest, ChequeJamMidDepositKeepsTheAcceptedChequeAndGoesOutOfService)
               rig->site() + QStringLiteral("Jox/Ready/") + batch + QStringLiteral(".ZIP"));
     EXPECT_EQ(queued.field(QStringLiteral("PROCESS_STATUS")).toString().trimmed(), QStringLiteral("000NN") + batch);
     ASSERT_EQ(rig->jox().uploads().size(), 1);
-    const QStringList entries = entriesOf(rig->site() + QStringLiteral("Jox/Done/") + batch + QStringLiteral(".ZIP"));
+    const QStringList entries = zipEntries(rig->site() + QStringLiteral("Jox/Done/") + batch + QStringLiteral(".ZIP"));
     for (const char *suffix : { ".xml", "F01.jpg", "F01.tif", "R01.tif" })
         EXPECT_TRUE(entries.contains(batch + QLatin1String(suffix))) << joined(entries).toStdString();
     EXPECT_FALSE(entries.contains(batch + QStringLiteral("F02.jpg"))) << joined(entries).toStdString();
@@ -177,7 +140,7 @@ TEST_F(E2eTest, ChequeJamMidDepositKeepsTheAcceptedChequeAndGoesOutOfService)
     EXPECT_EQ(receipt.count(QStringLiteral("[image 576x256]")), 1) << receipt.toStdString();
 
     // Event log and journal: the jam, the close, out of service.
-    const QStringList events = eventCodes(*rig);
+    const QStringList events = eventLogCodes(*rig);
     for (const char *code : { "T 1", "T 2156", "T 16", "S 2211", "S 999" })
         EXPECT_TRUE(events.contains(QLatin1String(code))) << code << ": " << joined(events).toStdString();
     const QString journal = rig->journal();
@@ -203,13 +166,13 @@ TEST_F(E2eTest, ChequeJamOnTheFirstChequeClosesTheDepositWithoutReceipt)
     ASSERT_TRUE(waitForClosedDeposits(1));
     ASSERT_TRUE(waitForScreen(QStringLiteral("I02"))) << "the kiosk does not go out of service";
     // The out-of-service record follows the screen.
-    ASSERT_TRUE(rig->waitUntil([&] { return eventCodes(*rig).contains(QStringLiteral("S 999")); }, StartUpLimitMs));
+    ASSERT_TRUE(rig->waitUntil([&] { return eventLogCodes(*rig).contains(QStringLiteral("S 999")); }, StartUpLimitMs));
     ASSERT_TRUE(rig->waitUntil(
         [&] { return teskRequests(rig->tesk().messages()).contains(QStringLiteral("AOEX 2211")); }, StartUpLimitMs))
         << "Tesk never hears that the kiosk is out of service";
 
     const QStringList screens = rig->screensShown();
-    EXPECT_TRUE(inOrder(screens, { "A01A", "J01", "K01", "A13", "K02", "A03", "B14", "I02" })) << joined(screens).toStdString();
+    EXPECT_TRUE(holdsInOrder(screens, { "A01A", "J01", "K01", "A13", "K02", "A03", "B14", "I02" })) << joined(screens).toStdString();
     EXPECT_FALSE(screens.contains(QStringLiteral("E06"))) << joined(screens).toStdString();
     EXPECT_EQ(screens.last(), QStringLiteral("I02")) << joined(screens).toStdString();
 
@@ -236,7 +199,7 @@ TEST_F(E2eTest, ChequeJamOnTheFirstChequeClosesTheDepositWithoutReceipt)
     EXPECT_TRUE(rig->jox().uploads().isEmpty());
     EXPECT_EQ(rig->receiptTexts().size(), 1) << "only the start-up slip";
 
-    const QStringList events = eventCodes(*rig);
+    const QStringList events = eventLogCodes(*rig);
     for (const char *code : { "T 2156", "T 16", "S 2211", "S 999" })
         EXPECT_TRUE(events.contains(QLatin1String(code))) << code << ": " << joined(events).toStdString();
     const QString journal = rig->journal();
@@ -287,7 +250,7 @@ TEST_F(E2eTest, CardLeftAtTheSlotIsRetainedAndTheNextCustomerDeposits)
     // The first visit: card read, not taken, retained, back to the welcome
     // screen; the second: a whole deposit.
     const QStringList screens = rig->screensShown();
-    EXPECT_TRUE(inOrder(screens, { "A01A", "A02", "A01A", "A02", "J01", "K01", "A13", "K02", "A03", "E01", "E04",
+    EXPECT_TRUE(holdsInOrder(screens, { "A01A", "A02", "A01A", "A02", "J01", "K01", "A13", "K02", "A03", "E01", "E04",
                                    "A12", "A01A" }))
         << joined(screens).toStdString();
     const qsizetype secondVisit = screens.indexOf(QStringLiteral("A01A"), 1);

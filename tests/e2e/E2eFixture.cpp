@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <zip.h>
+
 const char *const OtherBankCheque = "o000101o024d001t1234567890o01";
 const char *const UnreadableCheque = "o000102o0?4d001t1234567890o01";
 const char *const OwnBankCheque = "o000104o040d0012t9876543210o01";
@@ -46,6 +48,47 @@ QByteArray customerCardScenario()
 QByteArray readyPrinterScenario()
 {
     return QByteArrayLiteral(R"({ "paper": "ok", "ticketTakenAfterPolls": 2, "quietMs": 300 })");
+}
+
+bool holdsInOrder(const QStringList &list, const QStringList &expected)
+{
+    qsizetype at = 0;
+    for (const QString &item : expected) {
+        at = list.indexOf(item, at);
+        if (at < 0)
+            return false;
+        ++at;
+    }
+    return true;
+}
+
+QStringList zipEntries(const QString &fileName)
+{
+    QStringList names;
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &error);
+    if (!zip)
+        return names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i)
+        names << QString::fromUtf8(zip_get_name(zip, zip_uint64_t(i), 0));
+    zip_close(zip);
+    return names;
+}
+
+QStringList eventLogCodes(KioskRig &rig)
+{
+    QStringList codes;
+    Recordset rows = rig.database().query(
+        QStringLiteral("SELECT SEVE_LEVEL, EXCEP_CODE FROM EVENT_LOG ORDER BY LOG_TM, rowid"));
+    for (; rows.hasRows() && !rows.EOF_(); rows.MoveNext())
+        codes << rows.field(0).toString().trimmed() + QLatin1Char(' ') + rows.field(1).toString().trimmed();
+    return codes;
+}
+
+QByteArray fileBytes(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void E2eTest::SetUp()

@@ -45,6 +45,15 @@ extern const char *const OtherBankCheque;
 extern const char *const UnreadableCheque;
 extern const char *const OwnBankCheque;
 
+// Whether the list holds these, in this order (others may come between).
+bool holdsInOrder(const QStringList &list, const QStringList &expected);
+// The names of the files in a zip archive (none when it cannot be read).
+QStringList zipEntries(const QString &fileName);
+// The event log's codes, oldest first, as "severity code".
+QStringList eventLogCodes(KioskRig &rig);
+// A file's bytes (none when it cannot be read).
+QByteArray fileBytes(const QString &fileName);
+
 // The whole kiosk on simulators with the customer's card at the reader and a
 // printer that hands out its receipts; each test chooses the hosts, the
 // cheques and what the customer does.

@@ -29,19 +29,6 @@ const QByteArray twoChequeCustomer = R"({
   "A12":  [ { "command": "Cancel", "args": "NEXT_TRANS_PROMPT_STA" } ]
 })";
 
-// Whether the screens hold these, in this order (others may come between).
-bool screensInOrder(const QStringList &screens, const QStringList &expected)
-{
-    qsizetype at = 0;
-    for (const QString &screen : expected) {
-        at = screens.indexOf(screen, at);
-        if (at < 0)
-            return false;
-        ++at;
-    }
-    return true;
-}
-
 QByteArrayList requestsOfType(KioskRig &rig, const QByteArray &type)
 {
     QByteArrayList found;
@@ -49,17 +36,6 @@ QByteArrayList requestsOfType(KioskRig &rig, const QByteArray &type)
         if (message.startsWith(type))
             found.append(message);
     return found;
-}
-
-// The event log's codes, oldest first, as "severity code".
-QStringList eventLogCodes(KioskRig &rig)
-{
-    QStringList codes;
-    Recordset rows = rig.database().query(
-        QStringLiteral("SELECT SEVE_LEVEL, EXCEP_CODE FROM EVENT_LOG ORDER BY LOG_TM, rowid"));
-    for (; rows.status() == Recordset::Status::Rows && !rows.EOF_(); rows.MoveNext())
-        codes << rows.field(0).toString() + QLatin1Char(' ') + rows.field(1).toString();
-    return codes;
 }
 
 // Image files of any kind under the site's image folders.
@@ -98,7 +74,7 @@ TEST_F(E2eTest, HostRefusesTheDepositOverTheLimit)
     // The refusal screen for a limit, then the welcome screen again: no
     // cheque screen in between.
     const QStringList screens = rig->screensShown();
-    EXPECT_TRUE(screensInOrder(screens, { "A01A", "J01", "K01", "A13", "A03", "M07", "A01A" }))
+    EXPECT_TRUE(holdsInOrder(screens, { "A01A", "J01", "K01", "A13", "A03", "M07", "A01A" }))
         << screens.join(u' ').toStdString();
     for (const char *chequeScreen : { "A05", "I03", "A08", "E01", "B14", "I02" })
         EXPECT_FALSE(screens.contains(QLatin1String(chequeScreen))) << chequeScreen;
@@ -126,7 +102,7 @@ TEST_F(E2eTest, HostRefusesTheDepositOverTheLimit)
 
     // The refusal is the deposit's own event: the host's code, then the end.
     const QStringList events = eventLogCodes(*rig);
-    EXPECT_TRUE(screensInOrder(events, { "T 1", "T 3061", "T 16" })) << events.join(u',').toStdString();
+    EXPECT_TRUE(holdsInOrder(events, { "T 1", "T 3061", "T 16" })) << events.join(u',').toStdString();
     EXPECT_EQ(rig->value(QStringLiteral("SELECT COUNT(*) FROM EVENT_LOG WHERE EXCEP_CODE = '3061' AND HEAD_ID > 0"))
                   .toInt(),
               1);
@@ -164,7 +140,7 @@ TEST_F(E2eTest, HostDropsTheDepositRequest)
     // The customer is told the machine is out of order, then the kiosk
     // stays out of service.
     const QStringList screens = rig->screensShown();
-    EXPECT_TRUE(screensInOrder(screens, { "A01A", "J01", "K01", "A13", "A03", "B14", "I02" }))
+    EXPECT_TRUE(holdsInOrder(screens, { "A01A", "J01", "K01", "A13", "A03", "B14", "I02" }))
         << screens.join(u' ').toStdString();
     for (const char *chequeScreen : { "A05", "A08", "E01", "M07" })
         EXPECT_FALSE(screens.contains(QLatin1String(chequeScreen))) << chequeScreen;
@@ -207,7 +183,7 @@ TEST_F(E2eTest, HostDropsTheDepositRequest)
     EXPECT_TRUE(journal.contains(QStringLiteral("CAS PRINTED: Y"))) << journal.toStdString();
     EXPECT_TRUE(journal.contains(QStringLiteral("THB950,000.00          00"))) << journal.toStdString();
     const QStringList events = eventLogCodes(*rig);
-    EXPECT_TRUE(screensInOrder(events, { "T 1", "T 16", "S 999" })) << events.join(u',').toStdString();
+    EXPECT_TRUE(holdsInOrder(events, { "T 1", "T 16", "S 999" })) << events.join(u',').toStdString();
 
     // The slip says the machine is out of order.
     const QStringList receipts = rig->receiptTexts();
@@ -254,14 +230,14 @@ TEST_F(E2eTest, OfflineDepositTakesTheChequesWithoutTesk)
     ASSERT_TRUE(waitForScreen(QStringLiteral("A01A"), 2)) << "the kiosk does not come back to its welcome screen";
 
     const QStringList screens = rig->screensShown();
-    EXPECT_TRUE(screensInOrder(screens, { "A01A", "J01", "K01", "A13", "K02", "A03", "I03", "E01", "E04", "A12",
+    EXPECT_TRUE(holdsInOrder(screens, { "A01A", "J01", "K01", "A13", "K02", "A03", "I03", "E01", "E04", "A12",
                                           "A01A" }))
         << screens.join(u' ').toStdString();
 
     // Not a word to Tesk: the start, the deposit and its close stay local.
     EXPECT_TRUE(rig->tesk().messages().isEmpty()) << rig->tesk().messages().join(' ').toStdString();
     const QStringList events = eventLogCodes(*rig);
-    EXPECT_TRUE(screensInOrder(events, { "I 2037", "T 1", "T 16" })) << events.join(u',').toStdString();
+    EXPECT_TRUE(holdsInOrder(events, { "I 2037", "T 1", "T 16" })) << events.join(u',').toStdString();
 
     // The offline audit number: the deposit carries 0, the stored
     // count-down has moved below 0.

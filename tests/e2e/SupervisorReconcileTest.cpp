@@ -60,12 +60,6 @@ QByteArray customerThenSupervisorCards()
                             "take\n");
 }
 
-QString readWhole(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 } // namespace
 
 // A customer's deposit, then a supervisor at the report menu.
@@ -105,7 +99,7 @@ protected:
     // again, a new uploader. Gives the statistics request Tesk received.
     QByteArray expectEngineStoppedForTheMenuAndRestarted()
     {
-        const QString log = readWhole(rig->kioskLog());
+        const QString log = QString::fromUtf8(fileBytes(rig->kioskLog()));
         const qsizetype inserted = log.indexOf(QStringLiteral("Supervisor Card inserted."));
         EXPECT_GE(inserted, 0);
         const qsizetype uploaderStopped = log.indexOf(QStringLiteral("Jox Message reply: 907"), inserted);
@@ -136,7 +130,7 @@ protected:
         return statistics < 0 ? QByteArray() : rig->tesk().messages().at(statistics);
     }
 
-    QString report() const { return readWhole(rig->site() + QStringLiteral("Reports/output.txt")); }
+    QString report() const { return QString::fromUtf8(fileBytes(rig->site() + QStringLiteral("Reports/output.txt"))); }
 };
 
 TEST_F(SupervisorVisitTest, SupervisorReconcilesTheDaysDepositAndTheKioskReturnsToService)

@@ -24,12 +24,6 @@ const char *const SecondOwnBankCheque = "o000106o040d0012t9876543210o01";
 // Long enough for the uploader to be killed while it waits for the answer.
 constexpr int SlowAnswerMs = 90000;
 
-QByteArray fileContent(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 // The uploader dies while Jox holds the first batch without answering; the
@@ -121,7 +115,7 @@ TEST_F(E2eTest, UploaderKilledMidUploadSendsEveryBatchAfterItsRestart)
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(batches.at(i).toStdString());
         EXPECT_FALSE(QFile::exists(ready + batches.at(i) + QStringLiteral(".ZIP")));
-        const QByteArray zip = fileContent(done + batches.at(i) + QStringLiteral(".ZIP"));
+        const QByteArray zip = fileBytes(done + batches.at(i) + QStringLiteral(".ZIP"));
         EXPECT_FALSE(zip.isEmpty());
         EXPECT_EQ(zip, uploads.at(i == 0 ? 0 : 2).body);
     }
