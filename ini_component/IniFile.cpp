@@ -1,5 +1,7 @@
 #include "ini_component/IniFile.h"
 
+#include "ini_component/CodePage.h"
+
 #include <QFile>
 #include <QLockFile>
 #include <QSaveFile>
@@ -47,32 +49,56 @@ bool sameName(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-bool readLines(const QString &fileName, QStringList *lines)
+// The file's lines as they stand, each with its own line end ("\r\n", "\n" or,
+// for a last line without one, nothing), so that a write gives back every
+// line it does not change byte for byte.
+bool readRawLines(const QString &fileName, QList<QByteArray> *lines)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QString text = QString::fromUtf8(file.readAll());
-    *lines = text.split(QLatin1Char('\n'));
-    for (QString &line : *lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    const QByteArray bytes = file.readAll();
+    lines->clear();
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype end = bytes.indexOf('\n', start);
+        const qsizetype next = end < 0 ? bytes.size() : end + 1;
+        lines->append(bytes.mid(start, next - start));
+        start = next;
     }
-    if (!lines->isEmpty() && lines->last().isEmpty())
-        lines->removeLast();
     return true;
+}
+
+// The text of a raw line, without its line end, in the file's code page.
+QString lineText(const QByteArray &raw)
+{
+    QByteArray bytes = raw;
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    if (bytes.endsWith('\r'))
+        bytes.chop(1);
+    return CodePage::toUnicode(bytes);
+}
+
+QByteArray lineEndOf(const QByteArray &raw)
+{
+    if (raw.endsWith("\r\n"))
+        return QByteArrayLiteral("\r\n");
+    if (raw.endsWith('\n'))
+        return QByteArrayLiteral("\n");
+    return QByteArray();
 }
 
 } // namespace
 
 QString IniFile::ReadINI(const QString &Section, const QString &KeyName, const QString &filename)
 {
-    QStringList lines;
-    if (!readLines(filename, &lines))
+    QList<QByteArray> lines;
+    if (!readRawLines(filename, &lines))
         return QString();
     bool inSection = false;
-    for (const QString &raw : std::as_const(lines)) {
-        const Line line = parseLine(raw);
+    for (const QByteArray &raw : std::as_const(lines)) {
+        const Line line = parseLine(lineText(raw));
         if (line.kind == Line::Section)
             inSection = sameName(line.name, Section);
         else if (inSection && line.kind == Line::Key && sameName(line.name, KeyName))
@@ -102,56 +128,71 @@ int IniFile::change(Change what, const QString &section, const QString &key, con
 {
     if (section.trimmed().isEmpty() || (what != Change::RemoveSection && key.trimmed().isEmpty()))
         return 0;
+    // A text the file's code page cannot hold is not written at all, rather
+    // than written as something else.
+    QByteArray sectionLine;
+    QByteArray keyLine;
+    if (!CodePage::fromUnicode(QLatin1Char('[') + section.trimmed() + QLatin1Char(']'), &sectionLine)
+        || !CodePage::fromUnicode(key.trimmed() + QLatin1Char('=') + value, &keyLine))
+        return 0;
 
     QLockFile lock(fileName + QStringLiteral(".lock"));
     lock.setStaleLockTime(10000);
     if (!lock.tryLock(5000))
         return 0;
 
-    QStringList lines;
-    const bool existed = readLines(fileName, &lines);
+    QList<QByteArray> lines;
+    const bool existed = readRawLines(fileName, &lines);
     if (!existed && what != Change::SetValue)
         return 1; // nothing to remove
 
-    const QString newLine = key.trimmed() + QLatin1Char('=') + value;
     qsizetype sectionStart = -1; // index of the section line
     qsizetype sectionEnd = -1; // one past the last key line of the section
-    qsizetype keyLine = -1;
+    qsizetype keyAt = -1;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const Line line = parseLine(lines.at(i));
+        const Line line = parseLine(lineText(lines.at(i)));
         if (line.kind == Line::Section) {
             if (sectionStart >= 0 && sectionEnd < 0)
                 sectionEnd = i;
             if (sectionStart < 0 && sameName(line.name, section)) {
                 sectionStart = i;
             }
-        } else if (sectionStart >= 0 && sectionEnd < 0 && line.kind == Line::Key && keyLine < 0
+        } else if (sectionStart >= 0 && sectionEnd < 0 && line.kind == Line::Key && keyAt < 0
                    && sameName(line.name, key)) {
-            keyLine = i;
+            keyAt = i;
         }
     }
     if (sectionStart >= 0 && sectionEnd < 0)
         sectionEnd = lines.size();
 
+    const QByteArray newLineEnd = QByteArrayLiteral("\r\n");
+    // A line inserted after a last line that has no line end gives it one.
+    const auto insertLines = [&](qsizetype at, const QList<QByteArray> &added) {
+        if (at > 0 && lineEndOf(lines.at(at - 1)).isEmpty())
+            lines[at - 1] += newLineEnd;
+        for (qsizetype i = 0; i < added.size(); ++i)
+            lines.insert(at + i, added.at(i) + newLineEnd);
+    };
+
     switch (what) {
     case Change::SetValue:
-        if (keyLine >= 0) {
-            lines[keyLine] = newLine;
+        if (keyAt >= 0) {
+            lines[keyAt] = keyLine + lineEndOf(lines.at(keyAt));
         } else if (sectionStart >= 0) {
             // After the last non-blank line of the section, so blank
             // separators between sections stay where they are.
             qsizetype insertAt = sectionEnd;
-            while (insertAt > sectionStart + 1 && lines.at(insertAt - 1).trimmed().isEmpty())
+            while (insertAt > sectionStart + 1 && lineText(lines.at(insertAt - 1)).trimmed().isEmpty())
                 --insertAt;
-            lines.insert(insertAt, newLine);
+            insertLines(insertAt, { keyLine });
         } else {
-            lines << QLatin1Char('[') + section.trimmed() + QLatin1Char(']') << newLine;
+            insertLines(lines.size(), { sectionLine, keyLine });
         }
         break;
     case Change::RemoveKey:
-        if (keyLine < 0)
+        if (keyAt < 0)
             return 1;
-        lines.removeAt(keyLine);
+        lines.removeAt(keyAt);
         break;
     case Change::RemoveSection:
         if (sectionStart < 0)
@@ -163,7 +204,7 @@ int IniFile::change(Change what, const QString &section, const QString &key, con
     QSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly))
         return 0;
-    for (const QString &line : std::as_const(lines))
-        out.write(line.toUtf8() + "\r\n");
+    for (const QByteArray &line : std::as_const(lines))
+        out.write(line);
     return out.commit() ? 1 : 0;
 }

@@ -2,11 +2,13 @@
 
 #include "ini_component/ReadWriteINI.h"
 
-#include <QStringList>
+#include <QString>
 
 // A Windows-style INI file: "[Section]" lines open sections, "key=value"
 // lines hold values, names match without regard to case and blanks around
-// names and values are trimmed. Writes keep every other line as it was.
+// names and values are trimmed. The file is 8-bit text in the bank's code
+// page (CodePage); a write changes only the line it writes and keeps every
+// other line byte for byte.
 //
 // The kiosk and the uploader write the same file, so every write takes a
 // lock file beside it and replaces the file by renaming a complete copy.

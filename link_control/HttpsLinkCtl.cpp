@@ -351,7 +351,12 @@ bool HttpsLinkCtl::openRequest()
     s.context.complete = false;
 #endif
 
-    const QByteArray url = s.hostUrl + LinkUrl::encodeObjectPath(m_objectUrl.toLatin1());
+#ifdef ZARN_LINK_CORVANE
+    constexpr LinkUrl::QueryEscapes queryEscapes = LinkUrl::QueryEscapes::Encoded;
+#else
+    constexpr LinkUrl::QueryEscapes queryEscapes = LinkUrl::QueryEscapes::Kept;
+#endif
+    const QByteArray url = s.hostUrl + LinkUrl::encodeObjectPath(m_objectUrl.toLatin1(), queryEscapes);
     const QByteArray caBundle = CertStore::caBundlePath().toLocal8Bit();
 
     CURLcode rc = curl_easy_setopt(curl, CURLOPT_URL, url.constData());

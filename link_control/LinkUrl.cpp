@@ -29,7 +29,7 @@ bool startsEscape(const QByteArray &text, qsizetype at)
 }
 } // namespace
 
-QByteArray LinkUrl::encodeObjectPath(const QByteArray &objectUrl)
+QByteArray LinkUrl::encodeObjectPath(const QByteArray &objectUrl, QueryEscapes queryEscapes)
 {
     static const char hex[] = "0123456789ABCDEF";
     QByteArray encoded;
@@ -46,7 +46,8 @@ QByteArray LinkUrl::encodeObjectPath(const QByteArray &objectUrl)
         const bool isDataQuestionMark = c == '?' && inQuery;
         if (c == '?')
             inQuery = true;
-        if ((passesUnencoded(c) && !isDataQuestionMark) || startsEscape(objectUrl, at)) {
+        const bool keptEscape = (!inQuery || queryEscapes == QueryEscapes::Kept) && startsEscape(objectUrl, at);
+        if ((passesUnencoded(c) && !isDataQuestionMark) || keptEscape) {
             encoded += ch;
         } else {
             encoded += '%';

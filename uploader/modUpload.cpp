@@ -37,6 +37,17 @@ QString uploaderReply(const QString &code, const QString &flags, const QString &
     return code + flags + FixWidth(detail, ReplyDetailWidth, 1);
 }
 
+// The host's acknowledgement names the batch it took in the first 14
+// characters of its detail: the batch file's name without its extension.
+constexpr int AcknowledgedBatchWidth = 14;
+
+bool acknowledgesBatchOf(const QString &reply, const QString &file)
+{
+    const QString batch = QFileInfo(UploadAddress::fileNameOf(file)).completeBaseName();
+    return !batch.isEmpty()
+        && reply.mid(5, AcknowledgedBatchWidth).trimmed() == batch.left(AcknowledgedBatchWidth);
+}
+
 void logUploadFailure(const std::exception &e, const QString &procedure, const QString &firstLine = QString())
 {
     if (const auto *zarn = dynamic_cast<const ZarnError *>(&e)) {
@@ -414,19 +425,22 @@ void modUpload::OpenUploader(const QString &file)
                 refused(reply);
                 break;
             }
-            if (code == QLatin1String("000")) {
+            const bool acknowledged = code == QLatin1String("000");
+            if (acknowledged && acknowledgesBatchOf(reply, file)) {
                 const bool recorded = answerRow(reply, QStringLiteral("0"), file);
                 WriteUploadLog(QStringLiteral("File uploaded ... ") + file);
                 if (recorded)
                     moveToDone(file);
                 break;
             }
-            // Only the host's acknowledgement says the batch arrived; an empty
-            // or unknown answer is a failed send.
+            // Only the host's acknowledgement of this very batch says it
+            // arrived; an empty or unknown answer, or one for another batch,
+            // is a failed send.
             PerformPing();
             ++retryCount;
-            WriteUploadLog(QStringLiteral("Upload Acknowledgement not recognised ... ") + file + QStringLiteral(" ")
-                           + QStringLiteral(", Retry: ") + QString::number(retryCount)
+            WriteUploadLog((acknowledged ? QStringLiteral("Upload Acknowledgement names another batch ... ")
+                                         : QStringLiteral("Upload Acknowledgement not recognised ... "))
+                           + file + QStringLiteral(" ") + QStringLiteral(", Retry: ") + QString::number(retryCount)
                            + QStringLiteral(", Acknowledgement: ") + reply);
             if (retryCount >= 2) {
                 giveUp(code.isEmpty() ? QStringLiteral("0") : code);

@@ -13,6 +13,7 @@
 #include "platform/SiteFolder.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
@@ -62,6 +63,38 @@ const PathKey pathKeys[] = {
     { "AppDownPath", &ProgramSettings::AppDownPath, PathKey::Absolute, PathKey::CreateTree },
     { "AdvDownPath", &ProgramSettings::AdvDownPath, PathKey::Absolute, PathKey::CreateTree },
 };
+
+// The sections start-up reads its numbers from.
+const char *const numberSections[] = { "CUTOFF", "SUPERVISOR", "LENGTH", "MICRCODELINE", "THAI_DAT" };
+
+// Whether the INI file can be started from: text (no control bytes other
+// than tabs and line ends) holding every section of numbers. A binary file,
+// or one cut off while it was written, is the operator's to mend, like a
+// missing one; a single missing key is not (it ends start-up with an error
+// entry).
+bool iniFileIsWhole(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    for (const char c : bytes) {
+        if (uchar(c) < 0x20 && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    }
+    QStringList sections;
+    for (const QByteArray &line : bytes.split('\n')) {
+        const QByteArray text = line.trimmed();
+        const qsizetype close = text.indexOf(']');
+        if (text.startsWith('[') && close > 0)
+            sections << QString::fromLatin1(text.mid(1, close - 1)).trimmed();
+    }
+    for (const char *name : numberSections) {
+        if (!sections.contains(QLatin1String(name), Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
 
 QString readPath(const QString &key)
 {
@@ -124,6 +157,11 @@ std::optional<StartupStop> prepare(const QStringList &arguments)
     if (!QFileInfo::exists(gSettings.IniFile)) {
         return StartupStop { QStringLiteral("INI File Error"),
                              QStringLiteral("INI file: ") + gSettings.IniFile + QStringLiteral(" not found. ")
+                                 + LineBreak + AdminAdviceCapitals };
+    }
+    if (!iniFileIsWhole(gSettings.IniFile)) {
+        return StartupStop { QStringLiteral("INI File Error"),
+                             QStringLiteral("INI file: ") + gSettings.IniFile + QStringLiteral(" is damaged. ")
                                  + LineBreak + AdminAdviceCapitals };
     }
 

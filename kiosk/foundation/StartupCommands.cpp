@@ -1,5 +1,6 @@
 #include "kiosk/foundation/StartupCommands.h"
 
+#include "ini_component/CodePage.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramSettings.h"
@@ -71,26 +72,28 @@ void zarnRunCommand(const QString &path)
         return;
     }
 
-    const QStringList lines = QString::fromUtf8(commands.readAll()).split(QLatin1Char('\n'));
+    // The file is 8-bit text in the bank's code page: the archive keeps the
+    // bytes of each line's fields as they stood, and only the command to run
+    // is decoded.
+    const QList<QByteArray> lines = commands.readAll().split('\n');
     commands.close();
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
+    for (QByteArray line : lines) {
+        if (line.endsWith('\r'))
             line.chop(1);
-        const QStringList fields = line.split(QLatin1Char('|'));
+        const QList<QByteArray> fields = line.split('|');
         if (fields.size() < 2)
             continue;
-        if (fields.size() > 2 && fields.at(2).trimmed() == QLatin1String("DONE"))
+        if (fields.size() > 2 && fields.at(2).trimmed() == "DONE")
             continue;
-        const QString type = fields.at(0).trimmed();
-        const QString command = fields.at(1).trimmed();
+        const QByteArray type = fields.at(0).trimmed();
+        const QString command = CodePage::toUnicode(fields.at(1)).trimmed();
         bool ran = true;
-        if (type == QLatin1String("SQL"))
+        if (type == "SQL")
             ran = runStatement(command);
-        else if (type == QLatin1String("CMD"))
+        else if (type == "CMD")
             ran = startCommand(command, programFolder);
-        const QString status = ran ? QStringLiteral("DONE") : QStringLiteral("FAILED");
-        archive.write((fields.at(0) + QLatin1Char('|') + fields.at(1) + QLatin1Char('|') + status + QStringLiteral("\r\n"))
-                          .toUtf8());
+        const QByteArray status = ran ? QByteArrayLiteral("DONE") : QByteArrayLiteral("FAILED");
+        archive.write(fields.at(0) + '|' + fields.at(1) + '|' + status + "\r\n");
     }
     if (!archive.flush()) {
         logFailure(QStringLiteral("Cannot write ") + tempPath + QStringLiteral(": ") + archive.errorString());

@@ -38,13 +38,16 @@ QString bankCodeOfSelector(const QString &selector)
     return QStringLiteral("999");
 }
 
-// Replaces the card ranges with the host's list, all or nothing.
+// Replaces the card ranges with the host's list, all or nothing. A list
+// without one valid range keeps the table: an empty table would refuse
+// every credit card until the next start.
 void importCardRanges(Database &db, const QString &ranges)
 {
     const QString procedure = QStringLiteral("ImportRadParams");
     Database::Transaction transaction(db);
     if (!db.execute(QStringLiteral("DELETE FROM BIN"), {}, procedure))
         return;
+    int imported = 0;
     for (int entry = 0; entry < 10; ++entry) {
         const QString text = ranges.mid(entry * 8, 8);
         const QString cardId = text.mid(0, 6);
@@ -58,6 +61,12 @@ void importCardRanges(Database &db, const QString &ranges)
         if (!db.execute(QStringLiteral("INSERT INTO BIN (BANK_CODE, CARD_IDENTIFIER, ACC_IDENTIFIER) VALUES (?, ?, ?)"),
                         { bankCodeOfSelector(text.mid(7, 1)), cardId, accId.toInt() }, procedure))
             return;
+        ++imported;
+    }
+    if (imported == 0) {
+        frmLogger::instance().Warn(QStringLiteral("Card range list without a valid entry, card ranges kept: ")
+                                   + ranges);
+        return;
     }
     transaction.commit();
 }

@@ -1,7 +1,8 @@
 // INI files as the kiosk finds them on disk: the reader, and a write into
-// the same file read back. The input is "section\nkey\nvalue\n" followed by
-// the file's content.
+// the same file read back, with every other line kept byte for byte. The
+// input is "section\nkey\nvalue\n" followed by the file's content.
 
+#include "ini_component/CodePage.h"
 #include "ini_component/IniFile.h"
 #include "tests/fuzz/FuzzSupport.h"
 
@@ -35,6 +36,36 @@ bool plainText(const QString &text, bool name)
     return true;
 }
 
+// The file's lines with their line ends; a last line without one gets CR LF,
+// as a write that adds a line after it gives it.
+QList<QByteArray> rawLines(const QByteArray &bytes)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype end = bytes.indexOf('\n', start);
+        const qsizetype next = end < 0 ? bytes.size() : end + 1;
+        QByteArray line = bytes.mid(start, next - start);
+        if (!line.endsWith('\n'))
+            line += "\r\n";
+        lines << line;
+        start = next;
+    }
+    return lines;
+}
+
+// How many lines of the old content the new one no longer holds as they were.
+int linesChanged(const QByteArray &before, const QByteArray &after)
+{
+    QList<QByteArray> remaining = rawLines(after);
+    int changed = 0;
+    for (const QByteArray &line : rawLines(before)) {
+        if (!remaining.removeOne(line))
+            ++changed;
+    }
+    return changed;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -52,9 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QList<QByteArray> parts = input.split('\n');
     while (parts.size() < 4)
         parts << QByteArray();
-    const QString section = QString::fromUtf8(parts.at(0));
-    const QString key = QString::fromUtf8(parts.at(1));
-    const QString value = QString::fromUtf8(parts.at(2));
+    const QString section = CodePage::toUnicode(parts.at(0));
+    const QString key = CodePage::toUnicode(parts.at(1));
+    const QString value = CodePage::toUnicode(parts.at(2));
     const QByteArray content = input.mid(parts.at(0).size() + parts.at(1).size() + parts.at(2).size() + 3);
 
     QFile file(fileName);
@@ -71,6 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         && (written != 1 || readBack != value)) {
         std::fprintf(stderr, "INI round trip failed: wrote %d, read back '%s' for '%s'\n", written,
                      qPrintable(readBack), qPrintable(value));
+        std::abort();
+    }
+    QFile after(fileName);
+    const QByteArray afterBytes = after.open(QIODevice::ReadOnly) ? after.readAll() : QByteArray();
+    const int changed = linesChanged(content, afterBytes);
+    if ((written == 1 && changed > 1) || (written != 1 && afterBytes != content)) {
+        std::fprintf(stderr, "INI write changed %d other lines (wrote %d)\n", changed, written);
         std::abort();
     }
     return 0;

@@ -97,6 +97,51 @@ TEST_F(IniFileTest, WriteReplacesInPlaceAndKeepsOtherLines)
     EXPECT_EQ(readText(), QByteArray("; settings\r\n[A]\r\nx=1\r\nY=20\r\nnew=n\r\n\r\n[B]\r\nz=3\r\n[C]\r\nw=4\r\n"));
 }
 
+// Thai names in the bank's code page, a byte the code page leaves undefined,
+// LF and CR LF line ends and a last line without one.
+const QByteArray ThaiName = QByteArray::fromHex("CAC1AAD2C2"); // "สมชาย"
+const QByteArray EightBitFile = QByteArray("[BANK]\r\nName=") + ThaiName + "\r\nRaw=\x80\x9F\xDB\xFF\n"
+    + "; " + ThaiName + " comment\n[Printer]\r\nPrinter Type=Serial Printer\r\nLast=" + ThaiName;
+
+TEST_F(IniFileTest, WriteKeepsTheBytesOfEveryLineItDoesNotWrite)
+{
+    writeText(EightBitFile);
+    ASSERT_NE(ini.WriteINI(QStringLiteral("Printer"), QStringLiteral("Printer Type"), QStringLiteral("USB Printer"),
+                           file()),
+              0);
+    QByteArray expected = EightBitFile;
+    expected.replace("Printer Type=Serial Printer", "Printer Type=USB Printer");
+    EXPECT_EQ(readText(), expected);
+
+    // A new key after a last line without a line end gives that line one.
+    ASSERT_NE(ini.WriteINI(QStringLiteral("Printer"), QStringLiteral("New"), QStringLiteral("1"), file()), 0);
+    EXPECT_EQ(readText(), expected + "\r\nNew=1\r\n");
+    ASSERT_NE(ini.RemoveKey(QStringLiteral("Printer"), QStringLiteral("New"), file()), 0);
+    EXPECT_EQ(readText(), expected + "\r\n");
+}
+
+TEST_F(IniFileTest, ValuesAreTextInTheBanksCodePage)
+{
+    writeText(EightBitFile);
+    EXPECT_EQ(ini.ReadINI(QStringLiteral("BANK"), QStringLiteral("Name"), file()), QStringLiteral("สมชาย"));
+    EXPECT_EQ(ini.ReadINI(QStringLiteral("Printer"), QStringLiteral("Last"), file()), QStringLiteral("สมชาย"));
+
+    // Every byte read comes back as the same byte when written again.
+    const QString raw = ini.ReadINI(QStringLiteral("BANK"), QStringLiteral("Raw"), file());
+    ASSERT_NE(ini.WriteINI(QStringLiteral("BANK"), QStringLiteral("Copy"), raw, file()), 0);
+    ASSERT_NE(ini.WriteINI(QStringLiteral("BANK"), QStringLiteral("Thai"), QStringLiteral("ไทย"), file()), 0);
+    const QByteArray written = readText();
+    EXPECT_TRUE(written.contains(" comment\nCopy=\x80\x9F\xDB\xFF\r\n")) << written.toHex().toStdString();
+    EXPECT_TRUE(written.contains("\r\nThai=" + QByteArray::fromHex("E4B7C2") + "\r\n")) << written.toHex().toStdString();
+
+    // A text the code page cannot hold is not written at all.
+    for (const QString &foreign : { QStringLiteral("caf\u00E9"), QStringLiteral("\u4E2D") }) {
+        EXPECT_EQ(ini.WriteINI(QStringLiteral("BANK"), QStringLiteral("Foreign"), foreign, file()), 0);
+        EXPECT_EQ(ini.WriteINI(QStringLiteral("BANK"), foreign, QStringLiteral("1"), file()), 0);
+    }
+    EXPECT_EQ(readText(), written);
+}
+
 TEST_F(IniFileTest, RemovesKeysAndSections)
 {
     writeText("[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n");

@@ -99,6 +99,18 @@ TEST_F(CorvaneLink, MessageInTheQueryArrivesExactlyAsGiven)
     EXPECT_EQ(tesk.messages().first(), message);
 }
 
+TEST_F(CorvaneLink, PercentAndTwoHexDigitsInTheMessageArriveAsThemselves)
+{
+    ASSERT_EQ(openCorvane(tesk.port()), 0);
+    // A customer reference may hold what reads like an escape.
+    for (const QByteArray &message : { QByteArray("ACQD0001 REF%41"), QByteArray("ACQD0001 %2541%4"),
+                                       QByteArray("ACQD0001 %e9%%20") }) {
+        ASSERT_EQ(sendTesk(message), 0) << corvane->ErrorDesc().toStdString();
+        ASSERT_FALSE(tesk.messages().isEmpty());
+        EXPECT_EQ(tesk.messages().last(), message);
+    }
+}
+
 TEST_F(CorvaneLink, RepliesWithTheBuiltInLayoutOfTheMessageType)
 {
     ASSERT_EQ(openCorvane(tesk.port()), 0);

@@ -144,10 +144,10 @@ TEST_F(UploaderQueue, StopCommandMustBeExactlyHtupAtTheStart)
 
 TEST_F(UploaderQueue, AnswerIsStoredWithoutOuterBlanksAndQuotesStayText)
 {
-    jox.setScenario(uploadAnswers({ HostReplyStep::withText("000NN it's a batch   ") }));
+    jox.setScenario(uploadAnswers({ HostReplyStep::withText("000NNO'NEIL   ") }));
     queueRow(1, readyFile(QStringLiteral("O'NEIL.ZIP")));
     tick();
-    EXPECT_EQ(answer(QStringLiteral("MSGQUEUE"), 1).status, QStringLiteral("000NN it's a batch"));
+    EXPECT_EQ(answer(QStringLiteral("MSGQUEUE"), 1).status, QStringLiteral("000NNO'NEIL"));
     EXPECT_EQ(answer(QStringLiteral("MSGQUEUE"), 1).processDt, QStringLiteral("2026-03-02 10:00:00"));
     EXPECT_EQ(answer(QStringLiteral("MSGQUEUE"), 1).processTm, QStringLiteral("2026-03-02 10:00:00"));
 }

@@ -1,5 +1,6 @@
 #include "tools/site/SiteBuilder.h"
 
+#include "ini_component/CodePage.h"
 #include "ini_component/IniFile.h"
 #include "kiosk/foundation/Database.h"
 #include "platform/SiteFolder.h"
@@ -103,10 +104,14 @@ bool SiteBuilder::init(const QString &folder, QString *error)
         return fail(error, QStringLiteral("The default INI file is missing from the program"));
     QString iniText = QString::fromUtf8(defaults.readAll());
     iniText.replace(QStringLiteral("%SITE%"), site);
+    // The INI file is 8-bit text in the bank's code page.
+    QByteArray iniBytes;
+    if (!CodePage::fromUnicode(iniText, &iniBytes))
+        return fail(error, QStringLiteral("The site folder's name cannot be written in the INI file's code page: ") + site);
     QFile out(iniFile);
     if (!out.open(QIODevice::WriteOnly))
         return fail(error, QStringLiteral("Cannot write ") + iniFile);
-    out.write(iniText.toUtf8());
+    out.write(iniBytes);
     out.close();
 
     IniFile ini;

@@ -134,6 +134,8 @@ void frmUserPrinter::PutInQ(int queue, const QByteArray &data, int length, int c
         entry.Kind = kind;
         entry.FieldCode = fieldCode;
         if (queue == English) {
+            if (m_queueCount >= m_englishQueue.size())
+                growQueues();
             entry.Slot = m_writeSlot;
             m_englishQueue[m_writeSlot] = entry;
             ++m_queueCount;
@@ -151,6 +153,24 @@ void frmUserPrinter::PutInQ(int queue, const QByteArray &data, int length, int c
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("PutInQ"));
     }
+}
+
+// A receipt is queued whole before it is printed, and a long one (about 50
+// cheque images) fills the ring: rather than overwrite its oldest entries
+// (the head, account and total), the ring grows. The new empty slots open at
+// the write slot, so the slots before it keep their numbers and those from it
+// on (the unsent entries, with the read and end slots) move up together.
+void frmUserPrinter::growQueues()
+{
+    const qsizetype added = m_englishQueue.size();
+    if (m_chineseQueue.size() < m_englishQueue.size())
+        m_chineseQueue.resize(m_englishQueue.size());
+    m_englishQueue.insert(m_writeSlot, added, PrintQueueEntry {});
+    m_chineseQueue.insert(m_writeSlot, added, PrintQueueEntry {});
+    if (m_readSlot >= m_writeSlot)
+        m_readSlot += int(added);
+    if (m_receiptEndSlot >= m_writeSlot)
+        m_receiptEndSlot += int(added);
 }
 
 void frmUserPrinter::queueBoth(const QByteArray &english, const QByteArray &chinese, int cutMark, int kind,

@@ -38,6 +38,7 @@ public:
     static inline const QByteArray EjectCommand { "\x1D\xF8\x1D\x65\x05\x00", 6 };
     static inline const QByteArray StartUpCommand { "\x1D\xF0\x02\x1D\xF1\x02", 6 };
 
+    // Slots of each ring after FlushQ; a ring grows when a receipt needs more.
     static constexpr int QueueSlots = 256;
     // Refusals of one entry (other than "not responding") before the printout
     // is given up.
@@ -129,6 +130,8 @@ private:
     enum Queue { English = 1, Chinese = 2 };
 
     void PutInQ(int queue, const QByteArray &data, int length, int cutMark, int kind, int fieldCode);
+    // Makes room when every slot holds an unsent entry.
+    void growQueues();
     // Writes one receipt item into both queues.
     void queueBoth(const QByteArray &english, const QByteArray &chinese, int cutMark, int kind, int fieldCode);
     void queueBoth(const QByteArray &data, int cutMark, int kind, int fieldCode);

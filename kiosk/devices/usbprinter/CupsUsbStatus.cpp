@@ -2,6 +2,8 @@
 
 #include <cups/cups.h>
 
+#include <memory>
+
 namespace {
 
 bool hasReason(const QStringList &reasons, const char *keyword)
@@ -15,6 +17,39 @@ bool hasReason(const QStringList &reasons, const char *keyword)
     return false;
 }
 
+// The queue's answer to a request for these attributes, or nullptr when the
+// queue cannot be asked.
+std::unique_ptr<ipp_t, void (*)(ipp_t *)> askQueue(const QString &printer, const char *const *attributes,
+                                                    int count)
+{
+    std::unique_ptr<ipp_t, void (*)(ipp_t *)> none(nullptr, ippDelete);
+    if (printer.isEmpty())
+        return none;
+    char uri[HTTP_MAX_URI];
+    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", 0, "/printers/%s",
+                     printer.toUtf8().constData());
+    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", count, nullptr, attributes);
+    std::unique_ptr<ipp_t, void (*)(ipp_t *)> response(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"), ippDelete);
+    if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING)
+        return none;
+    return response;
+}
+
+// The texts of an attribute, joined by blanks; empty when it is missing.
+QString attributeText(ipp_t *response, const char *name)
+{
+    QStringList texts;
+    if (ipp_attribute_t *attr = ippFindAttribute(response, name, IPP_TAG_ZERO)) {
+        for (int i = 0; i < ippGetCount(attr); ++i) {
+            if (const char *text = ippGetString(attr, i, nullptr))
+                texts << QString::fromUtf8(text);
+        }
+    }
+    return texts.join(QLatin1Char(' ')).trimmed();
+}
+
 } // namespace
 
 long CupsUsbStatus::initMonitor()
@@ -26,10 +61,20 @@ long CupsUsbStatus::initMonitor()
 
 UsbStatus::Reply CupsUsbStatus::firmwareRelease(int)
 {
-    // CUPS does not report the firmware; the release is logged as 1.00.
+    // Only a printer that reports its firmware to CUPS (an IPP printer) has
+    // these attributes; a USB receipt printer's queue has none of them.
+    static const char *const wanted[] = { "printer-firmware-name", "printer-firmware-string-version" };
     Reply reply;
-    reply.first = 0x100;
-    reply.error = initMonitor();
+    reply.first = ReleaseInWords;
+    const auto response = askQueue(m_printer, wanted, 2);
+    if (!response) {
+        reply.error = ReadFailed;
+        return reply;
+    }
+    const QString release = (attributeText(response.get(), "printer-firmware-name") + QLatin1Char(' ')
+                             + attributeText(response.get(), "printer-firmware-string-version"))
+                                .trimmed();
+    reply.text = release.isEmpty() ? FirmwareNotReported : release;
     return reply;
 }
 
@@ -76,32 +121,25 @@ UsbStatus::Reply CupsUsbStatus::statusFor(int printerState, const QStringList &r
 
 UsbStatus::Reply CupsUsbStatus::sendReset(int)
 {
-    // The CUPS USB backend opens the device afresh for every job, so there is
-    // nothing to reset here: the re-check that follows decides.
-    return Reply {};
+    // CUPS cannot reset the device (its USB backend opens it afresh for each
+    // job): the reset is reported as not done, so the caller gives the
+    // printer up instead of waiting for a recovery nobody started.
+    Reply reply;
+    reply.result = ResetNotPossible;
+    return reply;
 }
 
 bool CupsUsbStatus::queueState(int *state, QStringList *reasons) const
 {
-    if (m_printer.isEmpty())
-        return false;
-    char uri[HTTP_MAX_URI];
-    httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", 0, "/printers/%s",
-                     m_printer.toUtf8().constData());
     static const char *const wanted[] = { "printer-state", "printer-state-reasons" };
-    ipp_t *request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, wanted);
-    ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
-    const bool ok = response && cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
-    if (ok) {
-        if (ipp_attribute_t *attr = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
-            *state = ippGetInteger(attr, 0);
-        if (ipp_attribute_t *attr = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
-            for (int i = 0; i < ippGetCount(attr); ++i)
-                reasons->append(QString::fromUtf8(ippGetString(attr, i, nullptr)));
-        }
+    const auto response = askQueue(m_printer, wanted, 2);
+    if (!response)
+        return false;
+    if (ipp_attribute_t *attr = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM))
+        *state = ippGetInteger(attr, 0);
+    if (ipp_attribute_t *attr = ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD)) {
+        for (int i = 0; i < ippGetCount(attr); ++i)
+            reasons->append(QString::fromUtf8(ippGetString(attr, i, nullptr)));
     }
-    ippDelete(response);
-    return ok;
+    return true;
 }

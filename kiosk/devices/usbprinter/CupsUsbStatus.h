@@ -7,7 +7,9 @@
 // The status monitor answered from the CUPS queue of the printer: the
 // printer-state-reasons of the queue become the status words the device
 // judges (media-empty: paper end, media-low: near paper end, media-jam: a
-// recoverable error, offline: a failed read).
+// recoverable error, offline: a failed read). The firmware release is what
+// the queue reports of it, usually nothing; CUPS has no way to reset a USB
+// printer, so a reset is never done.
 class CupsUsbStatus : public UsbStatus
 {
 public:
@@ -24,6 +26,10 @@ public:
 
     // Result of a read that did not reach the printer.
     static constexpr long ReadFailed = 1;
+    // Result of a reset, which CUPS cannot do.
+    static constexpr long ResetNotPossible = 1;
+    // The firmware text when the queue reports no firmware.
+    static inline const QString FirmwareNotReported = QStringLiteral("not reported by CUPS");
 
 private:
     // printer-state and printer-state-reasons of the queue; false when the

@@ -10,14 +10,20 @@ class UsbStatus
 public:
     // One answer of the monitor. `result` is the call's own result, `error`
     // the error word it writes; `first` and `second` carry the call's values
-    // (firmware release, printer code, or the two status words).
+    // (firmware release, printer code, or the two status words); `text` a
+    // firmware release the monitor has in words only.
     struct Reply
     {
         long result = 0;
         long first = 0;
         long second = 0;
         long error = 0;
+        QString text;
     };
+
+    // The firmware release `first` of a monitor that has no release number:
+    // `text` says what it knows instead.
+    static constexpr long ReleaseInWords = -1;
 
     // Result of a status read that succeeded with fresh or cached data.
     static constexpr long ReadOk = 0;
@@ -37,12 +43,12 @@ public:
     // Error word: 0 when the monitor is ready.
     virtual long initMonitor() = 0;
     virtual void setModel(int index, int model) = 0;
-    // first: firmware release number.
+    // first: firmware release number, or ReleaseInWords.
     virtual Reply firmwareRelease(int index) = 0;
     // first: printer code.
     virtual Reply deviceInfo(int index) = 0;
     // result 0 or 240: read succeeded; first and second: the status words.
     virtual Reply readStatus(int index) = 0;
-    // result 0: reset sent.
+    // result 0: reset sent; any other value: no reset was done.
     virtual Reply sendReset(int index) = 0;
 };

@@ -166,8 +166,12 @@ bool frmUserPrinterUSB::init(int polltime, bool TestPrint)
             emit Failure();
             return false;
         }
-        const QString release = QString::number(quint32(firmware.first), 16).toUpper();
-        logger().Info(QStringLiteral("Firmware Version: ") + release.left(1) + QLatin1Char('.') + release.mid(1, 2));
+        if (firmware.first == UsbStatus::ReleaseInWords) {
+            logger().Info(QStringLiteral("Firmware Version: ") + firmware.text);
+        } else {
+            const QString release = QString::number(quint32(firmware.first), 16).toUpper();
+            logger().Info(QStringLiteral("Firmware Version: ") + release.left(1) + QLatin1Char('.') + release.mid(1, 2));
+        }
 
         const UsbStatus::Reply info = m_status->deviceInfo(m_printerIndex);
         UsbPrinterHandle = info.error;

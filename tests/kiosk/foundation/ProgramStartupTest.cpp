@@ -75,6 +75,28 @@ TEST_F(ProgramStartupTest, EachStartupCheckStopsWithItsMessageAndNoWindow)
           [](TempSite &s) {
               return QStringLiteral("INI file: ") + s.iniFile() + QStringLiteral(" not found. \r\n") + Capitals;
           } },
+        { "INI file binary",
+          [](TempSite &s) {
+              // Every section is there, but among bytes no text file holds.
+              QFile f(s.iniFile());
+              ASSERT_TRUE(f.open(QIODevice::Append));
+              f.write(QByteArray("\x7F" "ELF\x02\x01\x01", 7) + QByteArray(64, '\0'));
+          },
+          [](TempSite &) { return QStringLiteral("INI File Error"); },
+          [](TempSite &s) {
+              return QStringLiteral("INI file: ") + s.iniFile() + QStringLiteral(" is damaged. \r\n") + Capitals;
+          } },
+        { "INI file cut off while written",
+          [](TempSite &s) {
+              QFile f(s.iniFile());
+              ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+              const QByteArray whole = f.readAll();
+              ASSERT_TRUE(f.resize(whole.indexOf("[LENGTH]") + 3));
+          },
+          [](TempSite &) { return QStringLiteral("INI File Error"); },
+          [](TempSite &s) {
+              return QStringLiteral("INI file: ") + s.iniFile() + QStringLiteral(" is damaged. \r\n") + Capitals;
+          } },
         { "image folder missing", [](TempSite &s) { QDir(pathSetting(s, QStringLiteral("ImgPath"))).removeRecursively(); },
           [](TempSite &s) { return QStringLiteral("Path error: ") + pathSetting(s, QStringLiteral("ImgPath")); },
           [](TempSite &s) {

@@ -96,4 +96,17 @@ TEST_F(StartupCommandsTest, CommandThatCannotStartIsNotArchivedAsDone)
     EXPECT_EQ(archive(), QByteArray("CMD|/no/such/program-xyz %APATH%|FAILED\r\n"));
 }
 
+TEST_F(StartupCommandsTest, EightBitLinesRunAsTheBanksTextAndAreArchivedByteForByte)
+{
+    ASSERT_TRUE(site.start());
+    // "สมชาย" in the bank's code page, and a byte it leaves undefined.
+    const QByteArray thai = QByteArray::fromHex("CAC1AAD2C2");
+    writeCommands("SQL | INSERT INTO TEMP_TABLE (VAR_NM, VAR_VALUE) VALUES ('T', '" + thai + "') \r\n"
+                  "\xFF|" + thai + " \xDB|" + thai + "\r\n");
+    zarnRunCommand(commandFile());
+    EXPECT_EQ(nvr(QStringLiteral("T")), QStringLiteral("สมชาย"));
+    EXPECT_EQ(archive(), "SQL | INSERT INTO TEMP_TABLE (VAR_NM, VAR_VALUE) VALUES ('T', '" + thai + "') |DONE\r\n"
+                         "\xFF|" + thai + " \xDB|DONE\r\n");
+}
+
 } // namespace

@@ -224,6 +224,32 @@ TEST_F(TeskReplyTest, AcceptedParameterDownloadSetsClockRangesAndScreens)
     EXPECT_EQ(GetRst(db(), QStringLiteral("SELECT COUNT(*) FROM BIN")).field(0).toInt(), 2);
 }
 
+TEST_F(TeskReplyTest, CardRangeListWithoutAValidRangeKeepsTheTable)
+{
+    const struct
+    {
+        const char *name;
+        QString ranges; // the 80 characters of the ten entries
+    } cases[] = {
+        { "empty list", QString(80, QLatin1Char('0')) },
+        { "no valid entry", QStringLiteral("4123X511") + QStringLiteral("        ") + QString(64, QLatin1Char('0')) },
+        { "blanks", QString(80, QLatin1Char(' ')) },
+    };
+    exec(QStringLiteral("INSERT INTO BIN (BANK_CODE, CARD_IDENTIFIER, ACC_IDENTIFIER) VALUES ('024', '999999', 1)"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        const QString request = putInFlight(8);
+        QString reply = TeskHostReplies::replyTo(request, QStringLiteral("0000"), hostNow());
+        reply.replace(21, 80, c.ranges);
+        answer(reply);
+        EXPECT_EQ(events, QStringList { QStringLiteral("RADready 1 ") });
+        const Recordset bins = GetRst(db(), QStringLiteral("SELECT CARD_IDENTIFIER FROM BIN"));
+        ASSERT_EQ(bins.rowCount(), 1);
+        EXPECT_EQ(bins.field(0).toString(), QStringLiteral("999999"));
+    }
+}
+
 TEST_F(TeskReplyTest, ParameterDownloadWithAnInvalidCutOffChangesNothing)
 {
     const QString request = putInFlight(8);

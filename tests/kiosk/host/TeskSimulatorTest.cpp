@@ -103,6 +103,19 @@ TEST_F(TeskSimulatorTest, StartupParametersDepositAndCompletion)
     EXPECT_EQ(received.at(3).mid(121, 4), "4000");
 }
 
+TEST_F(TeskSimulatorTest, AReferenceThatReadsLikeAnEscapeReachesTheHostAsItIs)
+{
+    cardDeposit();
+    ::tr.strrefno = QStringLiteral("INV%41%2B");
+    const QString request = BuildCQDCText(QStringLiteral("ACQD"));
+    agent->sendCQDC(QStringLiteral("ACQD"));
+    ASSERT_TRUE(waitForEvents(1)) << "no answer to the deposit request";
+    const QByteArrayList received = tesk.messages();
+    ASSERT_EQ(received.size(), 1);
+    EXPECT_TRUE(received.at(0).contains("INV%41%2B")) << received.at(0).toStdString();
+    EXPECT_EQ(received.at(0).mid(13), request.mid(13).toLatin1());
+}
+
 TEST_F(TeskSimulatorTest, BuiltInDepositRepliesMatchTheRequest)
 {
     // Card deposits to an account of each type: the built-in replies name the

@@ -109,6 +109,64 @@ TEST_F(ReceiptLayoutTest, SixImagesMakeTwoPagesInTheExactQueueOrder)
     EXPECT_EQ(engine->countStartingWith("IMG:" + gSettings.TempPicPath.toUtf8()), 6);
 }
 
+TEST_F(ReceiptLayoutTest, LongReceiptOutgrowsTheRingAndLosesNothing)
+{
+    constexpr int Images = 52; // 13 pages, more entries than the ring's 256 slots
+    tr.intttlchq = Images;
+    tr.curttlamt = 5200000;
+    openPrinter();
+    printer->FlushQ();
+    head();
+    for (int n = 1; n <= Images; ++n)
+        printer->PrintBMP(chequeImage(n));
+    printer->Cut(0);
+    // The first page's head is still queued, next to be read.
+    EXPECT_EQ(printer->EnglishQueue().at(printer->ReadSlot() + 1).Data, QByteArray("          123-456789-012\r\n"));
+
+    release.setBlnStartPrint(true);
+    QSignalSpy delivered(printer.get(), &frmUserPrinter::ReceiptDelivered);
+    drain(1000);
+
+    EXPECT_EQ(delivered.count(), 1);
+    EXPECT_EQ(printer->QueueCount(), 0);
+    ASSERT_GT(engine->sent.size(), 2);
+    EXPECT_EQ(engine->sent.at(1), QByteArray("          123-456789-012\r\n"));
+    EXPECT_EQ(engine->sent.at(2), QByteArray("          SOMCHAI JAIDEE\r\n"));
+    EXPECT_EQ(engine->countStartingWith("   52                THB52,000.00\r\n"), 13);
+    EXPECT_EQ(engine->countStartingWith("IMG:"), Images);
+    EXPECT_TRUE(engine->allSent().contains("Page 1 of 13\r\n"));
+    EXPECT_TRUE(engine->allSent().contains("Page 13 of 13\r\n"));
+    EXPECT_EQ(engine->sent.last(), QByteArray::fromHex("1B40"));
+}
+
+TEST_F(ReceiptLayoutTest, LongReceiptWithoutChequeImagesSkipsToItsOwnFinalCut)
+{
+    tr.intttlchq = 52;
+    tr.curttlamt = 5200000;
+    TransResult.strStatus = QStringLiteral("Accepted");
+    openPrinter();
+    printer->FlushQ();
+    head();
+    for (int n = 1; n <= 52; ++n)
+        printer->PrintBMP(chequeImage(n));
+    printer->Cut(0);
+    gFlags.PrintChequeImages = false;
+    release.setBlnStartPrint(true);
+    QSignalSpy delivered(printer.get(), &frmUserPrinter::ReceiptDelivered);
+    QObject::connect(printer.get(), &frmUserPrinter::ReceiptDelivered, printer.get(), [this] {
+        release.setBlnStartPrint(false);
+        printer->FlushQ();
+    });
+    drain(1000);
+
+    EXPECT_EQ(delivered.count(), 1);
+    EXPECT_EQ(engine->sent.at(1), QByteArray("          123-456789-012\r\n"));
+    EXPECT_EQ(engine->countStartingWith("   52                THB52,000.00\r\n"), 1);
+    EXPECT_EQ(engine->countStartingWith("IMG:"), 0);
+    EXPECT_EQ(engine->sent.at(engine->sent.size() - 2), frmUserPrinter::CutEjectCommand);
+    EXPECT_EQ(engine->sent.last(), QByteArray::fromHex("1B40"));
+}
+
 TEST_F(ReceiptLayoutTest, ReceiptWithoutImages)
 {
     openPrinter();

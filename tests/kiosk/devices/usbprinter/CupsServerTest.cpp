@@ -67,6 +67,20 @@ TEST_F(CupsServerTest, StatusOfAQueue)
     EXPECT_EQ(status.readStatus(0).result, CupsUsbStatus::ReadFailed);
 }
 
+TEST_F(CupsServerTest, FirmwareAndResetAreWhatCupsCanReallyDo)
+{
+    CupsUsbStatus status;
+    status.selectPrinter(TestQueue);
+    const UsbStatus::Reply firmware = status.firmwareRelease(0);
+    EXPECT_EQ(firmware.error, 0);
+    EXPECT_EQ(firmware.first, UsbStatus::ReleaseInWords);
+    EXPECT_EQ(firmware.text, CupsUsbStatus::FirmwareNotReported);
+    EXPECT_NE(status.sendReset(0).result, 0) << "CUPS cannot reset a USB printer";
+
+    status.selectPrinter(QStringLiteral("No_Such_Queue"));
+    EXPECT_EQ(status.firmwareRelease(0).error, CupsUsbStatus::ReadFailed);
+}
+
 class CupsServerDeviceTest : public UsbPrinterFixture
 {
 protected:
@@ -93,6 +107,7 @@ TEST_F(CupsServerDeviceTest, DeviceStartsOnTheCupsQueue)
     ASSERT_GT(cupsd.submitJob(TestQueue), 0);
 
     ASSERT_TRUE(printer.init(1000, false));
+    EXPECT_TRUE(logged(QStringLiteral("Firmware Version: not reported by CUPS")));
     EXPECT_TRUE(logged(QStringLiteral("Printer Normal: 0x0003-0x0000")));
     // The start purged the queue and resumed it.
     EXPECT_EQ(printer.GetSpoolerJob(), 0);

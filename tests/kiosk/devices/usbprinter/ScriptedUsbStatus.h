@@ -13,8 +13,8 @@ public:
     QList<Reply> reads;
     Reply lastRead;
     long initError = 0;
-    Reply firmware { 0, 0x105, 0, 0 };
-    Reply info { 0, 0x1A, 0, 0 };
+    Reply firmware { 0, 0x105, 0, 0, {} };
+    Reply info { 0, 0x1A, 0, 0, {} };
     Reply reset;
     int readCount = 0;
     int resetCount = 0;
@@ -23,9 +23,9 @@ public:
 
     static Reply status(long second, long result = ReadOk, long first = 0x12)
     {
-        return Reply { result, first, second, 0 };
+        return Reply { result, first, second, 0, {} };
     }
-    static Reply failedRead(long result = 1) { return Reply { result, 0, 0, 0 }; }
+    static Reply failedRead(long result = 1) { return Reply { result, 0, 0, 0, {} }; }
 
     // Scripts the next status reads.
     void script(std::initializer_list<Reply> replies)

@@ -94,6 +94,13 @@ TEST_F(UsbPrinterInitTest, GoodStartSelectsTheConfiguredPrinterAndItsPaperSizes)
     EXPECT_EQ(device.thaiLabels().size(), UsbLabelFile::FieldCount);
 }
 
+TEST_F(UsbPrinterInitTest, FirmwareKnownOnlyInWordsIsLoggedAsTheMonitorSaysIt)
+{
+    status.firmware = { 0, UsbStatus::ReleaseInWords, 0, 0, QStringLiteral("not reported by CUPS") };
+    ASSERT_TRUE(startDevice());
+    EXPECT_TRUE(logTexts().contains(QStringLiteral("Firmware Version: not reported by CUPS")));
+}
+
 TEST_F(UsbPrinterInitTest, StartPurgesAndResumesTheQueue)
 {
     queue.jobs[ReceiptPrinter] = 3;
