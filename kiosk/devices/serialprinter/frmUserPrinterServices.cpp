@@ -16,7 +16,7 @@
 using PrinterText::hex;
 
 namespace {
-const QByteArray CrLf("\r\n");
+const QByteArray LineEnd("\r\n");
 
 QString nowText()
 {
@@ -117,13 +117,13 @@ bool frmUserPrinter::PrintLog(const QString &FileName)
             if (line.startsWith("!-"))
                 queueEnglish(CutEjectCommand, PrintQueueEntry::OrdinaryCut);
             else
-                queueEnglish(line + CrLf);
+                queueEnglish(line + LineEnd);
         }
         file.close();
 
         if (lines > 22) {
             const int r = (lines - 22) % 38;
-            queueEnglish(QByteArray(r > 15 ? 0 : r + 15, '\n') + CrLf);
+            queueEnglish(QByteArray(r > 15 ? 0 : r + 15, '\n') + LineEnd);
         }
         queueEnglish(CutEjectCommand, PrintQueueEntry::LastCut);
 
@@ -144,7 +144,7 @@ bool frmUserPrinter::PrintLine(const QString &LineStr, bool LineLastCut)
     FlushQ();
     m_printEngChn = 1;
     m_release->setBlnStartPrint(true);
-    queueEnglish(LineStr.toLatin1() + CrLf);
+    queueEnglish(LineStr.toLatin1() + LineEnd);
     if (LineLastCut)
         queueEnglish(CutEjectCommand, PrintQueueEntry::LastCut);
     return m_working;
@@ -176,7 +176,7 @@ bool frmUserPrinter::TestCASPrinter(const QString &LineStr, const QString &LineI
             PutInQ(English, QFile::encodeName(LineImg), 0, PrintQueueEntry::NoCut, PrintQueueEntry::Always,
                    PrintQueueEntry::NoField);
         if (!LineStr.isEmpty())
-            queueEnglish(LineStr.toLatin1() + CrLf);
+            queueEnglish(LineStr.toLatin1() + LineEnd);
         queueEnglish(CutEjectCommand, PrintQueueEntry::LastCut);
         return m_working;
     } catch (const std::exception &e) {
