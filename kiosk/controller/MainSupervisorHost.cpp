@@ -1,8 +1,10 @@
 #include "kiosk/controller/MainSupervisorHost.h"
 
 #include "kiosk/controller/frmMain.h"
+#include "kiosk/controller/frmShowAdv.h"
 #include "kiosk/host/frmAgent.h"
 #include "kiosk/host/queue/JoxUploadControl.h"
+#include "kiosk/maintenance/frmSystemConfig.h"
 
 bool MainSupervisorHost::EngineIsRunning() const
 {
@@ -43,4 +45,17 @@ void MainSupervisorHost::ResetChequeProcess()
         agent->FailedCheques = 0;
         agent->FailedDeposits = 0;
     }
+}
+
+bool MainSupervisorHost::showOtherFunctions(mainMenu &menu)
+{
+    frmSystemConfig::showForMenu(menu, *this);
+    return true;
+}
+
+void MainSupervisorHost::reloadAdvertisements()
+{
+    frmShowAdv &player = frmShowAdv::instance();
+    player.ScrnSeq(0);
+    player.SelAdScreen();
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "kiosk/maintenance/MaintenanceHost.h"
 #include "kiosk/reports/SupervisorHost.h"
 
 class frmMain;
 
-// The main window as the supervisor's report menu sees it.
-class MainSupervisorHost : public SupervisorHost
+// The main window as the supervisor's report menu and maintenance windows see it.
+class MainSupervisorHost : public SupervisorHost, public MaintenanceHost
 {
 public:
     explicit MainSupervisorHost(frmMain &window) : m_window(window) { }
@@ -17,6 +18,8 @@ public:
     bool checkPassCutOff() override;
     frmAgent *agent() override;
     void ResetChequeProcess() override;
+    bool showOtherFunctions(mainMenu &menu) override;
+    void reloadAdvertisements() override;
 
 private:
     frmMain &m_window;

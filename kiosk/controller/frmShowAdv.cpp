@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QQmlEngine>
+#include <QQuickWidget>
 #include <QTimer>
 
 #include <memory>
@@ -259,6 +261,29 @@ void frmShowAdv::ShowAdImage(const QString &path)
     tmrImage->start();
 }
 
+void frmShowAdv::ShowAdFlash(const QString &path)
+{
+    picShowAdImg->hide();
+    picShowAdImg->clear();
+    if (!ShowFlash) {
+        ShowFlash = new QQuickWidget(this);
+        ShowFlash->setResizeMode(QQuickWidget::SizeRootObjectToView);
+        ShowFlash->installEventFilter(this);
+    }
+    // The file may have been replaced since it last played.
+    ShowFlash->engine()->clearComponentCache();
+    ShowFlash->setSource(QUrl::fromLocalFile(path));
+    if (ShowFlash->status() != QQuickWidget::Ready) {
+        QStringList messages;
+        for (const QQmlError &error : ShowFlash->errors())
+            messages << error.toString();
+        frmLogger::instance().Warn(QStringLiteral("Advertisement movie cannot be played: ") + path + QLatin1Char(' ')
+                                   + messages.join(QStringLiteral("; ")));
+    }
+    ShowFlash->setGeometry(rect());
+    ShowFlash->show();
+}
+
 void frmShowAdv::tmrImage_Timer()
 {
     tmrImage->stop();
@@ -308,6 +333,10 @@ void frmShowAdv::Unload()
     if (QWidget *video = WMPlayer->videoWidget())
         video->hide();
     picShowAdImg->hide();
+    if (ShowFlash) {
+        ShowFlash->setSource(QUrl());
+        ShowFlash->hide();
+    }
     m_loaded = false;
     hide();
     QGuiApplication::restoreOverrideCursor();
@@ -319,6 +348,8 @@ void frmShowAdv::resizeEvent(QResizeEvent *event)
     if (QWidget *video = WMPlayer->videoWidget())
         video->setGeometry(rect());
     picShowAdImg->setGeometry(rect());
+    if (ShowFlash)
+        ShowFlash->setGeometry(rect());
 }
 
 // A touch or a key ends the advert; returns whether the key was one of those.
@@ -358,7 +389,7 @@ bool frmShowAdv::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress) {
         auto *mouse = static_cast<QMouseEvent *>(event);
-        if (watched == picShowAdImg) {
+        if (watched == picShowAdImg || (ShowFlash && watched == ShowFlash)) {
             picShowAdImg->clear();
             Unload();
             if (frmMain *main = frmMain::instance())

@@ -6,6 +6,7 @@
 
 class AdMediaBackend;
 class QLabel;
+class QQuickWidget;
 class QTimer;
 
 // The advertisements between customers: movies and pictures, full screen, in
@@ -37,6 +38,8 @@ public:
     void SwitchAdScreen();
     void ShowAdMovie(const QString &path);
     void ShowAdImage(const QString &path);
+    // Plays a QML advertisement movie full screen.
+    void ShowAdFlash(const QString &path);
     void DeviceClose();
     // 0 makes the next showing start again at the first entry.
     void ScrnSeq(qint16 position) { intScrnSeq = position; }
@@ -56,6 +59,8 @@ public:
 
     AdMediaBackend *WMPlayer = nullptr;
     QLabel *picShowAdImg = nullptr;
+    // Made by the first ShowAdFlash.
+    QQuickWidget *ShowFlash = nullptr;
     QTimer *tmrImage = nullptr;
     QTimer *tmrWMP = nullptr;
     // The timers' ticks (tests tick them by hand).

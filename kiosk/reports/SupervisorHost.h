@@ -3,6 +3,7 @@
 #include <QString>
 
 class frmAgent;
+class mainMenu;
 
 // What the supervisor's report menu and viewer need of the kiosk's main
 // window: its engine, its idle state, the business-date check and the host
@@ -24,4 +25,7 @@ public:
     virtual frmAgent *agent() = 0;
     // Moves finished upload files aside and empties the upload queue.
     virtual void ResetChequeProcess() = 0;
+    // Shows the other administrative functions in front of the report menu,
+    // which comes back when they close; false when the program has none.
+    virtual bool showOtherFunctions(mainMenu & /*menu*/) { return false; }
 };

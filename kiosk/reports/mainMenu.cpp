@@ -145,8 +145,6 @@ mainMenu::mainMenu(SupervisorHost &host, QWidget *parent) : QWidget(parent), m_h
                                  CMD_UPLD_MAC_MI_RPT, CMD_CHQ_CASS_STATS, CMD_BKUP_CHQ_IMG, CMD_PRNT_UNSENT_CHQ,
                                  CMD_QUIT })
         hidden->hide();
-    // The maintenance window is not part of this program yet.
-    cmdOtherFunctions->setEnabled(false);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lblHeading);
@@ -227,9 +225,14 @@ void mainMenu::openFunction(const QString &code)
 
 void mainMenu::cmdOtherFunctions_Click()
 {
-    // The maintenance window opens from here once the program has one; its
-    // button stays disabled until then.
-    frmLogger::instance().Warn(QStringLiteral("Other Administrative Functions are not available."));
+    mm_Choice = QStringLiteral("15");
+    hide();
+    if (!m_host.showOtherFunctions(*this)) {
+        frmLogger::instance().Warn(QStringLiteral("Other Administrative Functions are not available."));
+        show();
+        return;
+    }
+    WriteJournal(QStringLiteral("MIV ") + SP.strMachID + QStringLiteral(" Other Administrative Functions"));
 }
 
 int mainMenu::isReconcileReq()

@@ -6,7 +6,8 @@
 #include <QList>
 
 // Records every clock setting and, when given a FakeClock, moves it, so the
-// program sees the time it set. Installs itself for its lifetime.
+// program sees the time it set; with accepting false it refuses every setting.
+// Installs itself for its lifetime.
 class FakeClockSetter : public ClockSetter
 {
 public:
@@ -16,12 +17,15 @@ public:
     bool setDateTime(const QDateTime &localTime) override
     {
         settings << localTime;
+        if (!accepting)
+            return false;
         if (m_clock)
             m_clock->set(localTime);
         return true;
     }
 
     QList<QDateTime> settings;
+    bool accepting = true;
 
 private:
     FakeClock *m_clock;

@@ -4,11 +4,14 @@
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
+#include "tests/support/LogRecorder.h"
 
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QQuickItem>
+#include <QQuickWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -252,6 +255,41 @@ TEST_F(frmShowAdvTest, BeginTransClosesTheAdvertWithoutReturningToIdle)
     EXPECT_FALSE(adverts.isLoaded());
     EXPECT_FALSE(adverts.tmrImage->isActive());
     EXPECT_EQ(main->entered, QList<qint32>({ 5 }));
+}
+
+TEST_F(frmShowAdvTest, AQmlMovieIsPlayedFullSizeUntilTouched)
+{
+    QFile movie(gSettings.AdsPath + QStringLiteral("11K.qml"));
+    ASSERT_TRUE(movie.open(QIODevice::WriteOnly));
+    movie.write("import QtQuick\nRectangle { color: \"navy\"; property string shown: \"eleven\" }\n");
+    movie.close();
+    file(QStringLiteral("a.png"));
+    sequence({ { QStringLiteral("01"), QStringLiteral("a.png") } });
+    player->SelAdScreen();
+    main->entered.clear();
+    player->Show();
+    ASSERT_TRUE(player->isLoaded());
+
+    player->ShowAdFlash(movie.fileName());
+    ASSERT_TRUE(player->ShowFlash);
+    EXPECT_TRUE(player->ShowFlash->isVisibleTo(player.get()));
+    EXPECT_FALSE(player->picShowAdImg->isVisibleTo(player.get()));
+    EXPECT_EQ(player->ShowFlash->geometry(), player->rect());
+    ASSERT_EQ(player->ShowFlash->status(), QQuickWidget::Ready);
+    EXPECT_EQ(player->ShowFlash->rootObject()->property("shown").toString(), QStringLiteral("eleven"));
+
+    QTest::mouseClick(player->ShowFlash, Qt::LeftButton);
+    EXPECT_EQ(main->entered, QList<qint32>({ 1001 }));
+    EXPECT_FALSE(player->isLoaded());
+    EXPECT_FALSE(player->ShowFlash->isVisibleTo(player.get()));
+    EXPECT_TRUE(player->ShowFlash->source().isEmpty());
+}
+
+TEST_F(frmShowAdvTest, AMovieThatDoesNotLoadIsLogged)
+{
+    LogRecorder log;
+    player->ShowAdFlash(gSettings.AdsPath + QStringLiteral("missing.qml"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Advertisement movie cannot be played: ")));
 }
 
 } // namespace

@@ -53,11 +53,21 @@ TEST_F(SupervisorMenuTest, TheMenuOffersTheBuiltFunctions)
     EXPECT_TRUE(menu->CMD_MIV_TOTAL->isEnabled());
     EXPECT_TRUE(menu->CMD_PRNT_TX_DET->isEnabled());
     EXPECT_TRUE(menu->CMD_RECON_TOTALS->isEnabled());
-    EXPECT_FALSE(menu->cmdOtherFunctions->isEnabled()) << "no maintenance window yet";
+    EXPECT_TRUE(menu->cmdOtherFunctions->isEnabled());
     EXPECT_TRUE(menu->CMD_EXIT->isVisible());
     EXPECT_FALSE(menu->CMD_QUIT->isVisible());
     EXPECT_FALSE(menu->CMD_ONE_TOUCH_PRNT->isVisible());
     EXPECT_EQ(menu->OutputFile, gSettings.ReportPath + QStringLiteral("output.txt"));
+}
+
+TEST_F(SupervisorMenuTest, OtherFunctionsWithoutMaintenanceKeepTheMenu)
+{
+    mainMenu *menu = open();
+    const qsizetype before = journal().size();
+    menu->cmdOtherFunctions->click();
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(log.contains(QStringLiteral("Other Administrative Functions are not available.")));
+    EXPECT_EQ(journal().size(), before);
 }
 
 TEST_F(SupervisorMenuTest, MachineTotalsAreShownAndPrinted)

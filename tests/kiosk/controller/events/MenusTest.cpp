@@ -1,6 +1,10 @@
 #include "tests/kiosk/controller/events/EventsFixture.h"
 
+#include "kiosk/controller/frmShowAdv.h"
 #include "kiosk/foundation/Journal.h"
+#include "kiosk/maintenance/SupervisorWindow.h"
+#include "kiosk/maintenance/frmLoadMivSeq.h"
+#include "kiosk/maintenance/frmSystemConfig.h"
 #include "kiosk/reports/mainMenu.h"
 #include "kiosk/reports/reportView.h"
 
@@ -8,6 +12,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 namespace {
@@ -208,6 +213,39 @@ TEST_F(MenusTest, SystemConfigurationOpensTheMenuWithoutACard)
     EXPECT_EQ(main->SCFirstSeq, QStringLiteral("000000"));
     EXPECT_TRUE(main->calls.isEmpty());
     delete mainMenu::current();
+}
+
+TEST_F(MenusTest, TheReportMenusOtherFunctionsOpenTheMaintenanceMenu)
+{
+    main->mnuSysConfig->trigger();
+    mainMenu *menu = mainMenu::current();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->cmdOtherFunctions->isEnabled());
+    menu->cmdOtherFunctions->click();
+    frmSystemConfig *config = frmSystemConfig::current();
+    ASSERT_NE(config, nullptr);
+    EXPECT_TRUE(config->isVisible());
+    EXPECT_FALSE(menu->isVisible());
+
+    // A new advertisement sequence reaches the player at once, from its first entry.
+    config->cmdDefineScreenNo_Click();
+    frmLoadMivSeq *sequence = SupervisorWindow<frmLoadMivSeq>::current();
+    ASSERT_NE(sequence, nullptr);
+    QFile picture(gSettings.AdsPath + QStringLiteral("04K.jpg"));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.close();
+    sequence->txtScrnNo[0]->setText(QStringLiteral("4"));
+    frmShowAdv::instance().ScrnSeq(3);
+    sequence->cmdOk->click();
+    ASSERT_GE(frmShowAdv::instance().sequence().size(), 2);
+    EXPECT_EQ(frmShowAdv::instance().sequence().at(1).screenNo, QStringLiteral("04"));
+    EXPECT_EQ(frmShowAdv::instance().currentPosition(), 0);
+    EXPECT_TRUE(gFlags.AdsAvailable);
+
+    delete sequence;
+    config->close();
+    EXPECT_TRUE(menu->isVisible());
+    delete config;
 }
 
 } // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+
+class frmSystemConfig;
+
+// The functions of the other-functions menu that open a window of their own.
+enum class OtherFunction {
+    AlignCas,
+    DiagnosticCheck,
+    UpdateSystemParameters,
+    HolidayHandling,
+    AccessDualControl,
+    LoadAdvertising,
+    DefineAdScreenNumber,
+    TestDotMatrixPrinter,
+    CloseDown,
+    BackupLogs,
+    TerminalParameters,
+};
+
+namespace OtherFunctionWindows {
+
+// Opens (or brings forward) the function's window over the menu.
+using Opener = std::function<void(frmSystemConfig &menu)>;
+
+// The function's opener; empty while the program has no window for it,
+// and then the menu does not offer the function.
+Opener openerOf(OtherFunction function);
+
+} // namespace OtherFunctionWindows

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Journal lines of the supervisor's maintenance windows.
+
+// A menu announcing a function: "MIV " + the machine id + the action text,
+// which begins with a blank.
+void WriteMenuJournal(const QString &action);
+
+// An editor telling what it did: the time as "ddmmmyyyy hh:nn", " MIV ",
+// the machine id, a blank and the sentence.
+void WriteEditorJournal(const QString &sentence);
+
+// "ddmmmyyyy hh:nn", e.g. "05Mar2026 14:03".
+QString EditorJournalStamp(const QDateTime &when);

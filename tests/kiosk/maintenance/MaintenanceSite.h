@@ -1,0 +1,64 @@
+#pragma once
+
+#include "kiosk/maintenance/MaintenanceHost.h"
+#include "kiosk/maintenance/SupervisorWindow.h"
+#include "kiosk/maintenance/frmHoliday.h"
+#include "kiosk/maintenance/frmLoadMivSeq.h"
+#include "kiosk/maintenance/frmParamEnq.h"
+#include "kiosk/maintenance/frmSystemConfig.h"
+#include "kiosk/maintenance/frmSystemParam.h"
+#include "kiosk/reports/mainMenu.h"
+#include "kiosk/reports/reportView.h"
+#include "tests/kiosk/reports/ReportsSite.h"
+#include "tests/support/FakeClockSetter.h"
+
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+
+// The main window as the report menu and the maintenance windows see it:
+// the other functions open as the kiosk opens them; the player's reloads
+// are counted.
+class FakeMaintenanceHost : public FakeSupervisorHost, public MaintenanceHost
+{
+public:
+    bool showOtherFunctions(mainMenu &menu) override
+    {
+        frmSystemConfig::showForMenu(menu, *this);
+        return true;
+    }
+    void reloadAdvertisements() override { ++reloads; }
+
+    int reloads = 0;
+};
+
+// The reports' site (machine "0001", 5 March 2026 14:03:09) with the clock
+// setter and the receipt printer faked; every supervisor window a test opened
+// goes with it.
+class MaintenanceSite : public ReportsSite
+{
+protected:
+    void TearDown() override
+    {
+        delete SupervisorWindow<frmSystemParam>::current();
+        delete SupervisorWindow<frmHoliday>::current();
+        delete SupervisorWindow<frmLoadMivSeq>::current();
+        delete SupervisorWindow<frmParamEnq>::current();
+        delete frmSystemConfig::current();
+        delete mainMenu::current();
+        ReportsSite::TearDown();
+    }
+
+    // The field gets the focus as a touch gives it.
+    static void focus(QLineEdit *field)
+    {
+        QFocusEvent event(QEvent::FocusIn, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(field, &event);
+    }
+
+    QByteArray journalSince(qsizetype start) const { return journal().mid(start); }
+
+    FakeMaintenanceHost host;
+    FakeReportPrinter printer;
+    FakeClockSetter clockSetter { &clock };
+};

@@ -1,0 +1,153 @@
+#include "MaintenanceSite.h"
+
+#include <QPushButton>
+
+namespace {
+
+class SystemConfigMenuTest : public MaintenanceSite
+{
+protected:
+    // The menu as the supervisor reaches it: from the report menu's "08".
+    frmSystemConfig *openFromReportMenu()
+    {
+        menu = mainMenu::showForSupervisor(host);
+        menu->cmdOtherFunctions->click();
+        return frmSystemConfig::current();
+    }
+
+    mainMenu *menu = nullptr;
+};
+
+TEST_F(SystemConfigMenuTest, TheReportMenusOtherFunctionsOpenTheMenuInItsPlace)
+{
+    const qsizetype before = journal().size();
+    frmSystemConfig *config = openFromReportMenu();
+    ASSERT_TRUE(config);
+    EXPECT_TRUE(config->isVisible());
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(menu->mm_Choice, QStringLiteral("15"));
+    EXPECT_EQ(config->windowTitle(), QStringLiteral("Other Administrative Functions"));
+    EXPECT_EQ(journalSince(before), QByteArray("MIV 0001 Other Administrative Functions\r\n"));
+    EXPECT_EQ(config->outputFile(), menu->OutputFile);
+
+    // Pressed again later, the one menu comes forward.
+    config->hide();
+    menu->show();
+    menu->cmdOtherFunctions->click();
+    EXPECT_EQ(frmSystemConfig::current(), config);
+    EXPECT_TRUE(config->isVisible());
+}
+
+TEST_F(SystemConfigMenuTest, SixButtonsAreOfferedAndTheOtherSixNeverShow)
+{
+    frmSystemConfig *config = openFromReportMenu();
+    ASSERT_TRUE(config);
+    const QList<QPair<QPushButton *, QString>> shown {
+        { config->cmdAlignCAS, "  01 - Align CAS     " },
+        { config->cmdDiagCheck, "       02 - Diagnostic Check               " },
+        { config->cmdUpdSysParams, "03 - Update System Parameters" },
+        { config->cmdCutOffBtn, "04 - Cutoff Time Handling" },
+        { config->HolidayHandlingBtn, "05 - Holiday Handling" },
+        { config->cmdExit, "           00 - Main Menu            " },
+    };
+    const QList<QPair<QPushButton *, QString>> hidden {
+        { config->cmdAccessDualCtrlOp, "02 - Access Dual Control Operation" },
+        { config->cmdLoadAD, "04 - Load MIV Advertising Graphics" },
+        { config->cmdDefineScreenNo, "05 - Define MIV AD Screen Number" },
+        { config->cmdTestDMPrinter, "07 - Test Dot Matrix Printer" },
+        { config->cmdCloseDownMiv, "08 - Close Down MIV" },
+        { config->cmdBackupLogs, "09 - Backup Logs" },
+    };
+    for (const auto &[button, caption] : shown) {
+        EXPECT_EQ(button->text(), caption);
+        EXPECT_TRUE(button->isVisible()) << caption.toStdString();
+    }
+    for (const auto &[button, caption] : hidden) {
+        EXPECT_EQ(button->text(), caption);
+        EXPECT_FALSE(button->isVisible()) << caption.toStdString();
+    }
+    // Nor can the keyboard reach them: the focus chain passes them by.
+    QList<QWidget *> reachable;
+    for (QWidget *w = config->nextInFocusChain(); w != config; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled())
+            reachable << w;
+    }
+    EXPECT_TRUE(reachable.contains(config->cmdExit));
+    for (const auto &[button, caption] : hidden)
+        EXPECT_FALSE(reachable.contains(button)) << caption.toStdString();
+    // Opening the windows changes none of that.
+    config->cmdUpdSysParams->click();
+    config->HolidayHandlingBtn->click();
+    for (const auto &[button, caption] : hidden)
+        EXPECT_FALSE(button->isVisible()) << caption.toStdString();
+}
+
+TEST_F(SystemConfigMenuTest, EachFunctionJournalsAndOpensItsOneWindow)
+{
+    frmSystemConfig *config = openFromReportMenu();
+    ASSERT_TRUE(config);
+    struct Case
+    {
+        QPushButton *button;
+        const char *journal;
+        std::function<QWidget *()> window;
+    };
+    const Case cases[] = {
+        { config->cmdUpdSysParams, "MIV 0001 Update System Parameters\r\n",
+          [] { return SupervisorWindow<frmSystemParam>::current(); } },
+        { config->HolidayHandlingBtn, "MIV 0001 Holiday Handling\r\n",
+          [] { return SupervisorWindow<frmHoliday>::current(); } },
+        { config->cmdDefineScreenNo, "MIV 0001 Define MIV Advertisement Screen Number Sequence\r\n",
+          [] { return SupervisorWindow<frmLoadMivSeq>::current(); } },
+    };
+    for (const Case &c : cases) {
+        qsizetype before = journal().size();
+        c.button->click();
+        EXPECT_EQ(journalSince(before), QByteArray(c.journal));
+        QWidget *window = c.window();
+        ASSERT_TRUE(window) << c.journal;
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(config->isVisible()) << "the menu stays open behind";
+        // Once more: the line again, the same window.
+        before = journal().size();
+        c.button->click();
+        EXPECT_EQ(journalSince(before), QByteArray(c.journal));
+        EXPECT_EQ(c.window(), window);
+    }
+}
+
+TEST_F(SystemConfigMenuTest, FunctionsWithoutTheirWindowAreNotOfferedAndDoNothing)
+{
+    frmSystemConfig *config = openFromReportMenu();
+    ASSERT_TRUE(config);
+    const qsizetype before = journal().size();
+    for (QPushButton *button : { config->cmdAlignCAS, config->cmdDiagCheck, config->cmdAccessDualCtrlOp, config->cmdLoadAD,
+                                 config->cmdTestDMPrinter, config->cmdCloseDownMiv, config->cmdBackupLogs }) {
+        EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+        button->click();
+    }
+    config->cmdAlignCAS_Click();
+    config->cmdBackupLogs_Click();
+    EXPECT_EQ(journalSince(before), QByteArray());
+    EXPECT_TRUE(log.contains(QStringLiteral("Maintenance function not available: PERFORM CAS ALIGNMENT")));
+    EXPECT_TRUE(menu->viewer() == nullptr);
+}
+
+TEST_F(SystemConfigMenuTest, ClosingTheMenuEitherWayBringsBackTheReportMenu)
+{
+    for (bool closeBox : { false, true }) {
+        frmSystemConfig *config = openFromReportMenu();
+        ASSERT_TRUE(config);
+        const qsizetype before = journal().size();
+        if (closeBox)
+            config->close();
+        else
+            config->cmdExit->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(frmSystemConfig::current(), nullptr);
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(journalSince(before), QByteArray());
+    }
+}
+
+} // namespace
