@@ -2,7 +2,8 @@
 
 #include "kiosk/foundation/TextFunctions.h"
 
-AdSequenceWalk WalkAdSequence(const QStringList &typed, const std::function<QString(const QString &)> &findFile)
+AdSequenceWalk WalkAdSequence(
+    const QStringList &typed, const std::function<QString(const QString &)> &findFile)
 {
     AdSequenceWalk walk;
     bool gap = false;
@@ -25,7 +26,8 @@ AdSequenceWalk WalkAdSequence(const QStringList &typed, const std::function<QStr
         if (number != QLatin1String("00")) {
             // Only a screen number names a file: anything else typed or
             // pasted is never looked up as a file name.
-            const QString file = IsAsciiDigits(number) && number.size() == 2 ? findFile(number) : QString();
+            const QString file
+                = IsAsciiDigits(number) && number.size() == 2 ? findFile(number) : QString();
             if (file.isEmpty()) {
                 walk.notFound = true;
                 number = QStringLiteral("00");
@@ -50,8 +52,10 @@ QString AdSequenceWalk::message() const
         return QStringLiteral("As shown with text in red color, ") + some
             + QStringLiteral("due to either file not found or field not entered.");
     if (notFound)
-        return QStringLiteral("As shown with text in red color, ") + some + QStringLiteral("due to file not found.");
+        return QStringLiteral("As shown with text in red color, ") + some
+            + QStringLiteral("due to file not found.");
     if (notEntered)
-        return QStringLiteral("As shown with text in blank, ") + some + QStringLiteral("due to field not entered.");
+        return QStringLiteral("As shown with text in blank, ") + some
+            + QStringLiteral("due to field not entered.");
     return QStringLiteral("All fields have been updated successfully.");
 }

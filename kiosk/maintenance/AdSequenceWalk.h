@@ -14,7 +14,7 @@ struct AdSequenceWalk
     struct Field
     {
         QString screenNo; // two digits, "00" for an empty slot
-        QString file;     // the advertisement file's name, "" for "00"
+        QString file; // the advertisement file's name, "" for "00"
         bool red = false; // refused: not entered, or no file found
     };
 
@@ -27,4 +27,5 @@ struct AdSequenceWalk
 };
 
 // findFile gives the file name of a two-digit screen number, "" when none.
-AdSequenceWalk WalkAdSequence(const QStringList &typed, const std::function<QString(const QString &)> &findFile);
+AdSequenceWalk WalkAdSequence(
+    const QStringList &typed, const std::function<QString(const QString &)> &findFile);

@@ -38,25 +38,28 @@ const QString TodaysPoints = QStringLiteral("CUTOFF_DT > ? AND CUTOFF_DT < ? AND
 QVariantList todaysPoints(const QDate &today, PointKind kind)
 {
     return { QDateTime(today, QTime(0, 0)), today.addDays(1),
-             kind == PointKind::CutOff ? QStringLiteral("Y") : QStringLiteral("N") };
+        kind == PointKind::CutOff ? QStringLiteral("Y") : QStringLiteral("N") };
 }
 
 int countTodaysPoints(Database &conn, const QDate &today, PointKind kind)
 {
-    const Recordset rs =
-        RunStatement(conn, QStringLiteral("SELECT COUNT(*) FROM RECONCILE_DT WHERE ") + TodaysPoints, todaysPoints(today, kind));
+    const Recordset rs = RunStatement(conn,
+        QStringLiteral("SELECT COUNT(*) FROM RECONCILE_DT WHERE ") + TodaysPoints,
+        todaysPoints(today, kind));
     return rs ? rs.field(0).toInt() : 0;
 }
 
 void deleteTodaysPoints(Database &conn, const QDate &today, PointKind kind)
 {
-    RunStatement(conn, QStringLiteral("DELETE FROM RECONCILE_DT WHERE ") + TodaysPoints, todaysPoints(today, kind));
+    RunStatement(conn, QStringLiteral("DELETE FROM RECONCILE_DT WHERE ") + TodaysPoints,
+        todaysPoints(today, kind));
 }
 
 void insertPoint(Database &conn, const QDateTime &point, const QDateTime &recorded, PointKind kind)
 {
     RunStatement(conn, QStringLiteral("INSERT INTO RECONCILE_DT VALUES (?, ?, ?, ?)"),
-                 { SP.strMachID, point, recorded, kind == PointKind::CutOff ? QStringLiteral("Y") : QStringLiteral("N") });
+        { SP.strMachID, point, recorded,
+            kind == PointKind::CutOff ? QStringLiteral("Y") : QStringLiteral("N") });
 }
 
 void setCurrentCutOff(Database &conn, const QDateTime &cutOff)
@@ -66,7 +69,8 @@ void setCurrentCutOff(Database &conn, const QDateTime &cutOff)
     bool failed = false;
     const QString stored = GetNVR(conn, QStringLiteral("CurrCutOffDt"), &failed);
     if (failed || stored != cutOff.toString(QStringLiteral("dd/MM/yyyy HH:mm")))
-        throw ZarnError(0, QStringLiteral("ZarnKiosk"), QStringLiteral("The current cut-off time was not stored"));
+        throw ZarnError(0, QStringLiteral("ZarnKiosk"),
+            QStringLiteral("The current cut-off time was not stored"));
 }
 
 // Runs the form's steps, which return the journal sentence of what they did,
@@ -79,14 +83,16 @@ void runReset(const std::function<QString(Database &conn)> &steps)
         Database &conn = gSettings.database();
         WriteTransaction transaction(conn);
         if (!SetNVR(conn, QStringLiteral("CutOffElapseTime"), QStringLiteral("0")))
-            throw ZarnError(0, QStringLiteral("SQLite"), QStringLiteral("CutOffElapseTime was not stored"));
+            throw ZarnError(
+                0, QStringLiteral("SQLite"), QStringLiteral("CutOffElapseTime was not stored"));
         const QString done = steps(conn);
         transaction.commit();
         WriteEditorJournal(done);
     } catch (const std::exception &e) {
         // Nothing was changed: the cut-off time is read from the table again.
         gFlags.strfntCutoffDate.clear();
-        const QString text = QStringLiteral("Error Setting Cutoff Time and Reconcilation Date!\r\n") + QString::fromUtf8(e.what());
+        const QString text = QStringLiteral("Error Setting Cutoff Time and Reconcilation Date!\r\n")
+            + QString::fromUtf8(e.what());
         frmLogger::instance().Error(text);
         showMessage(QStringLiteral("Cutoff Time Handling"), text, Prompter::Icon::Exclamation);
         return;
@@ -111,8 +117,9 @@ void ResetCutOffFromMenu()
         const int replaced = countTodaysPoints(conn, today, PointKind::Reconciliation);
         deleteTodaysPoints(conn, today, PointKind::Reconciliation);
         insertPoint(conn, now, now, PointKind::Reconciliation);
-        return QStringLiteral("Cutoff Time Handling: reconciliation point set to %1 in place of %2 of today; "
-                              "cut-off time %3.")
+        return QStringLiteral(
+            "Cutoff Time Handling: reconciliation point set to %1 in place of %2 of today; "
+            "cut-off time %3.")
             .arg(FormatJournalDateTime(now), QString::number(replaced), cutOffText(now));
     });
 }
@@ -128,8 +135,9 @@ void ResetCutOffFromAccessPanel()
         insertPoint(conn, lastNight, lastNight, PointKind::CutOff);
         const int replaced = countTodaysPoints(conn, today, PointKind::CutOff);
         deleteTodaysPoints(conn, today, PointKind::CutOff);
-        return QStringLiteral("Cutoff Time Handling: cut-off point set to %1 in place of %2 of today; "
-                              "cut-off time %3.")
+        return QStringLiteral(
+            "Cutoff Time Handling: cut-off point set to %1 in place of %2 of today; "
+            "cut-off time %3.")
             .arg(FormatJournalDateTime(lastNight), QString::number(replaced), cutOffText(tomorrow));
     });
 }

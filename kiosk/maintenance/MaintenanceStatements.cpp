@@ -10,14 +10,17 @@ Recordset RunStatement(Database &conn, const QString &sql, const QVariantList &p
     return result;
 }
 
-WriteTransaction::WriteTransaction(Database &conn) : m_transaction(conn)
+WriteTransaction::WriteTransaction(Database &conn)
+    : m_transaction(conn)
 {
     if (!m_transaction.isActive())
-        throw ZarnError(0, QStringLiteral("SQLite"), QStringLiteral("The database cannot begin a transaction"));
+        throw ZarnError(
+            0, QStringLiteral("SQLite"), QStringLiteral("The database cannot begin a transaction"));
 }
 
 void WriteTransaction::commit()
 {
     if (!m_transaction.commit())
-        throw ZarnError(0, QStringLiteral("SQLite"), QStringLiteral("The changes could not be committed"));
+        throw ZarnError(
+            0, QStringLiteral("SQLite"), QStringLiteral("The changes could not be committed"));
 }

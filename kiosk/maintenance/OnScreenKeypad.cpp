@@ -14,7 +14,9 @@ constexpr int FirstBlankKey = 16;
 } // namespace
 
 OnScreenKeypad::OnScreenKeypad(Layout layout, const Keys &keys, QWidget *parent)
-    : QFrame(parent), m_layout(layout), m_actions(keys)
+    : QFrame(parent)
+    , m_layout(layout)
+    , m_actions(keys)
 {
     auto *grid = new QGridLayout(this);
     for (int index = 0; index < KeyCount; ++index) {

@@ -21,11 +21,11 @@ public:
     // Where the digits begin: "1" to "9" then "0", or "0" to "9".
     enum class Layout { OneFirst, ZeroFirst };
     enum class Action {
-        Ignore,     // no text change and no focus change
-        Append,     // the key's caption goes after the field's text
+        Ignore, // no text change and no focus change
+        Append, // the key's caption goes after the field's text
         RemoveLast, // the field's last character goes
-        Empty,      // the field is emptied
-        Enter,      // enterPressed() is emitted; nothing is typed
+        Empty, // the field is emptied
+        Enter, // enterPressed() is emitted; nothing is typed
     };
     // What each kind of key does in one window.
     struct Keys

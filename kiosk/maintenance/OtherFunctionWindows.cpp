@@ -17,11 +17,12 @@ namespace {
 const std::map<OtherFunction, Opener> &openers()
 {
     static const std::map<OtherFunction, Opener> table {
-        { OtherFunction::UpdateSystemParameters, [](frmSystemConfig &) { SupervisorWindow<frmSystemParam>::show(); } },
+        { OtherFunction::UpdateSystemParameters,
+            [](frmSystemConfig &) { SupervisorWindow<frmSystemParam>::show(); } },
         { OtherFunction::HolidayHandling,
-          [](frmSystemConfig &menu) { SupervisorWindow<frmHoliday>::show(menu.outputFile()); } },
+            [](frmSystemConfig &menu) { SupervisorWindow<frmHoliday>::show(menu.outputFile()); } },
         { OtherFunction::DefineAdScreenNumber,
-          [](frmSystemConfig &menu) { SupervisorWindow<frmLoadMivSeq>::show(menu.host()); } },
+            [](frmSystemConfig &menu) { SupervisorWindow<frmLoadMivSeq>::show(menu.host()); } },
     };
     return table;
 }

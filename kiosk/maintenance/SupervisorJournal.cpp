@@ -18,6 +18,6 @@ QString EditorJournalStamp(const QDateTime &when)
 
 void WriteEditorJournal(const QString &sentence)
 {
-    WriteJournal(EditorJournalStamp(Clock::instance().now()) + QStringLiteral(" MIV ") + SP.strMachID
-                 + QLatin1Char(' ') + sentence);
+    WriteJournal(EditorJournalStamp(Clock::instance().now()) + QStringLiteral(" MIV ")
+        + SP.strMachID + QLatin1Char(' ') + sentence);
 }

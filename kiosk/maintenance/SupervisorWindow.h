@@ -9,12 +9,10 @@
 // when it is not loaded and shows it modeless, so its opener stays usable
 // behind it; a window that is open is only brought forward. The window
 // unloads itself when it closes (Qt::WA_DeleteOnClose).
-template <class Window>
-class SupervisorWindow
+template <class Window> class SupervisorWindow
 {
 public:
-    template <class... Args>
-    static Window &show(Args &&...args)
+    template <class... Args> static Window &show(Args &&...args)
     {
         if (!s_window) {
             s_window = new Window(std::forward<Args>(args)...);

@@ -27,8 +27,8 @@ namespace {
 // The serial printer prints what it was given while the window waits.
 constexpr int HolidayPrintWaitMs = 300000;
 
-const QString HolidaysOfYear =
-    QStringLiteral("SELECT pHolidayDate FROM HOLIDAY WHERE pHolidayDate BETWEEN ? AND ? ORDER BY pHolidayDate");
+const QString HolidaysOfYear = QStringLiteral(
+    "SELECT pHolidayDate FROM HOLIDAY WHERE pHolidayDate BETWEEN ? AND ? ORDER BY pHolidayDate");
 
 QString twoDigitNumber(int number)
 {
@@ -38,8 +38,8 @@ QString twoDigitNumber(int number)
 // "dd/MM/yyyy", as the journal and the log show a holiday.
 QString dayText(const QDate &date)
 {
-    return twoDigitNumber(date.day()) + QLatin1Char('/') + twoDigitNumber(date.month()) + QLatin1Char('/')
-        + QString::number(date.year());
+    return twoDigitNumber(date.day()) + QLatin1Char('/') + twoDigitNumber(date.month())
+        + QLatin1Char('/') + QString::number(date.year());
 }
 
 void logStatement(const QString &sql, const QVariantList &params)
@@ -47,7 +47,8 @@ void logStatement(const QString &sql, const QVariantList &params)
     QStringList values;
     for (const QVariant &value : params)
         values << value.toString();
-    frmLogger::instance().Info(sql + QStringLiteral(" [") + values.join(QStringLiteral(", ")) + QLatin1Char(']'));
+    frmLogger::instance().Info(
+        sql + QStringLiteral(" [") + values.join(QStringLiteral(", ")) + QLatin1Char(']'));
 }
 
 void criticalBox(const QString &text)
@@ -57,15 +58,12 @@ void criticalBox(const QString &text)
 
 } // namespace
 
-frmHoliday::frmHoliday(const QString &outputFile, QWidget *parent) : QWidget(parent), m_outputFile(outputFile)
+frmHoliday::frmHoliday(const QString &outputFile, QWidget *parent)
+    : QWidget(parent)
+    , m_outputFile(outputFile)
 {
     createControls();
     Form_Load();
-}
-
-frmHoliday::~frmHoliday()
-{
-    m_dateExists = false;
 }
 
 void frmHoliday::createControls()
@@ -84,10 +82,12 @@ void frmHoliday::createControls()
     auto *grid = new QGridLayout(Frame1);
     grid->addWidget(new QLabel(QStringLiteral("Holiday Date"), Frame1), 0, 0);
     grid->addWidget(holidayCalendar, 1, 0);
-    grid->addWidget(new QLabel(QStringLiteral("List Of Inserted Public Holiday(s) :"), Frame1), 0, 1);
+    grid->addWidget(
+        new QLabel(QStringLiteral("List Of Inserted Public Holiday(s) :"), Frame1), 0, 1);
     grid->addWidget(holidayList, 1, 1);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *button : { addHolidayBtn, deleteHolidayBtn, printHolidayBtn, closeHolidayBtn })
+    for (QPushButton *button :
+        { addHolidayBtn, deleteHolidayBtn, printHolidayBtn, closeHolidayBtn })
         buttons->addWidget(button);
     grid->addLayout(buttons, 2, 0, 1, 2);
     auto *layout = new QVBoxLayout(this);
@@ -98,7 +98,8 @@ void frmHoliday::createControls()
     connect(printHolidayBtn, &QPushButton::clicked, this, &frmHoliday::printHolidayBtn_Click);
     connect(closeHolidayBtn, &QPushButton::clicked, this, &frmHoliday::closeHolidayBtn_Click);
     connect(holidayList, &QListWidget::itemSelectionChanged, this, &frmHoliday::enableDeleteBtn);
-    connect(holidayCalendar, &QCalendarWidget::currentPageChanged, this, &frmHoliday::calendarPageChanged);
+    connect(holidayCalendar, &QCalendarWidget::currentPageChanged, this,
+        &frmHoliday::calendarPageChanged);
 }
 
 void frmHoliday::Form_Load()
@@ -107,11 +108,13 @@ void frmHoliday::Form_Load()
         holidayCalendar->setSelectedDate(Clock::instance().today());
         intHolidayYear = holidayCalendar->selectedDate().year();
         if (!getHolidayRecords())
-            throw ZarnError(0, QStringLiteral("frmHoliday"), QStringLiteral("The holidays could not be read"));
+            throw ZarnError(
+                0, QStringLiteral("frmHoliday"), QStringLiteral("The holidays could not be read"));
         enableDeleteBtn();
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("HolidayFormLoad"));
-        criticalBox(QStringLiteral("Error in loading public holiday(s)! Kindly contact the software developer."));
+        criticalBox(QStringLiteral(
+            "Error in loading public holiday(s)! Kindly contact the software developer."));
         holidayList->clear();
         for (QPushButton *button : { addHolidayBtn, deleteHolidayBtn, printHolidayBtn })
             button->setEnabled(false);
@@ -120,8 +123,8 @@ void frmHoliday::Form_Load()
 
 QString frmHoliday::listItemText(const QDate &date)
 {
-    return QStringLiteral("     ") + twoDigitNumber(date.day()) + QLatin1Char('/') + ShortMonthName(date.month())
-        + QLatin1Char('/') + QString::number(date.year());
+    return QStringLiteral("     ") + twoDigitNumber(date.day()) + QLatin1Char('/')
+        + ShortMonthName(date.month()) + QLatin1Char('/') + QString::number(date.year());
 }
 
 bool frmHoliday::getHolidayRecords()
@@ -135,7 +138,8 @@ bool frmHoliday::getHolidayRecords()
             const QString stored = rows.field(0).toString();
             const QDate date = QDate::fromString(stored.left(10), Qt::ISODate);
             if (!date.isValid()) {
-                frmLogger::instance().Warn(QStringLiteral("Holiday that is no date skipped: ") + stored);
+                frmLogger::instance().Warn(
+                    QStringLiteral("Holiday that is no date skipped: ") + stored);
                 continue;
             }
             // The list shows the date; the item keeps it as the table has it,
@@ -160,7 +164,8 @@ void frmHoliday::calendarPageChanged(int year, int month)
     // The selected date follows the shown month, as the supervisor sees it.
     const QDate selected = holidayCalendar->selectedDate();
     const QDate firstOfMonth(year, month, 1);
-    holidayCalendar->setSelectedDate(QDate(year, month, qMin(selected.day(), firstOfMonth.daysInMonth())));
+    holidayCalendar->setSelectedDate(
+        QDate(year, month, qMin(selected.day(), firstOfMonth.daysInMonth())));
     if (year == intHolidayYear)
         return;
     intHolidayYear = year;
@@ -173,26 +178,29 @@ void frmHoliday::addHolidayBtn_Click()
     try {
         const QDate date = holidayCalendar->selectedDate();
         bool failed = false;
-        m_dateExists = gfbCheckRecordExist(gSettings.database(), QStringLiteral("SELECT 1 FROM HOLIDAY WHERE pHolidayDate = ?"),
-                                           { date }, &failed);
+        const bool exists = gfbCheckRecordExist(gSettings.database(),
+            QStringLiteral("SELECT 1 FROM HOLIDAY WHERE pHolidayDate = ?"), { date }, &failed);
         if (failed)
-            throw ZarnError(0, QStringLiteral("SQLite"), QStringLiteral("The holiday could not be looked up"));
-        if (m_dateExists) {
-            showMessage(ApplicationTitle, QStringLiteral("Unable to add record. The record already existed."));
+            throw ZarnError(
+                0, QStringLiteral("SQLite"), QStringLiteral("The holiday could not be looked up"));
+        if (exists) {
+            showMessage(ApplicationTitle,
+                QStringLiteral("Unable to add record. The record already existed."));
             return;
         }
         const QString insert = QStringLiteral("INSERT INTO HOLIDAY (pHolidayDate) VALUES (?)");
         RunStatement(gSettings.database(), insert, { date });
         logStatement(insert, { date });
-        WriteEditorJournal(QStringLiteral("Public holiday ") + dayText(date) + QStringLiteral(" added."));
+        WriteEditorJournal(
+            QStringLiteral("Public holiday ") + dayText(date) + QStringLiteral(" added."));
         showMessage(ApplicationTitle, QStringLiteral("Record successfully added."));
         getHolidayRecords();
         enableDeleteBtn();
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("HolidayAddButton"));
-        m_dateExists = false;
         holidayList->clear();
-        criticalBox(QStringLiteral("Error! Unable to add record. Kindly contact the software developer."));
+        criticalBox(
+            QStringLiteral("Error! Unable to add record. Kindly contact the software developer."));
     }
 }
 
@@ -213,25 +221,29 @@ void frmHoliday::deleteHolidayBtn_Click()
         const QString remove = QStringLiteral("DELETE FROM HOLIDAY WHERE pHolidayDate = ?");
         RunStatement(gSettings.database(), remove, { stored });
         logStatement(remove, { stored });
-        WriteEditorJournal(QStringLiteral("Public holiday ") + dayText(QDate::fromString(stored.left(10), Qt::ISODate))
-                           + QStringLiteral(" deleted."));
+        WriteEditorJournal(QStringLiteral("Public holiday ")
+            + dayText(QDate::fromString(stored.left(10), Qt::ISODate))
+            + QStringLiteral(" deleted."));
         showMessage(ApplicationTitle, QStringLiteral("Record successfully deleted."));
         getHolidayRecords();
         enableDeleteBtn();
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("HolidayDeleteButton"));
-        criticalBox(QStringLiteral("Error! Unable to delete record. Kindly contact the software developer."));
+        criticalBox(QStringLiteral(
+            "Error! Unable to delete record. Kindly contact the software developer."));
     }
 }
 
 QByteArray frmHoliday::printout(int year, const QStringList &items)
 {
-    QStringList lines { QStringLiteral("   List Of Inserted Public Holiday(s) of ") + QString::number(year),
-                        QStringLiteral("   ") + QString(42, QLatin1Char('-')), QString() };
+    QStringList lines { QStringLiteral("   List Of Inserted Public Holiday(s) of ")
+            + QString::number(year),
+        QStringLiteral("   ") + QString(42, QLatin1Char('-')), QString() };
     if (items.isEmpty())
         lines << QStringLiteral("    No record(s) found.");
     for (qsizetype i = 0; i < items.size(); ++i)
-        lines << QStringLiteral("    ") + twoDigitNumber(int(i + 1)) + QStringLiteral(". ") + items.at(i).trimmed();
+        lines << QStringLiteral("    ") + twoDigitNumber(int(i + 1)) + QStringLiteral(". ")
+                + items.at(i).trimmed();
     QByteArray text;
     for (const QString &line : std::as_const(lines))
         text += line.toLatin1() + "\r\n";
@@ -246,10 +258,12 @@ void frmHoliday::printHolidayBtn_Click()
             items << holidayList->item(i)->text();
         QFile file(m_outputFile);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw ZarnError(75, QStringLiteral("frmHoliday"), QStringLiteral("Path/File access error: ") + m_outputFile);
+            throw ZarnError(75, QStringLiteral("frmHoliday"),
+                QStringLiteral("Path/File access error: ") + m_outputFile);
         const QByteArray text = printout(intHolidayYear, items);
         if (file.write(text) != text.size())
-            throw ZarnError(61, QStringLiteral("frmHoliday"), QStringLiteral("The report file could not be written"));
+            throw ZarnError(61, QStringLiteral("frmHoliday"),
+                QStringLiteral("The report file could not be written"));
         file.close();
         holidayList->setAccessibleDescription(QString::fromLatin1(text));
 
@@ -262,10 +276,10 @@ void frmHoliday::printHolidayBtn_Click()
             printer.DeviceClose();
         if (!printed) {
             showMessage(QStringLiteral("Print Log File"),
-                        QStringLiteral("Log File of Public Holiday(s) is not successfully printed.\r\n"
-                                       "Please check whether the printer is working or \r\n"
-                                       "the CAS thermal paper roll is still available."),
-                        Prompter::Icon::Exclamation);
+                QStringLiteral("Log File of Public Holiday(s) is not successfully printed.\r\n"
+                               "Please check whether the printer is working or \r\n"
+                               "the CAS thermal paper roll is still available."),
+                Prompter::Icon::Exclamation);
         }
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("HolidayPrintButton"));

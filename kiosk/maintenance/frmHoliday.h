@@ -20,7 +20,6 @@ class frmHoliday : public QWidget
 public:
     // outputFile: the report menu's report file, which the print rewrites.
     explicit frmHoliday(const QString &outputFile, QWidget *parent = nullptr);
-    ~frmHoliday() override;
 
     // The year whose holidays are listed.
     int intHolidayYear = 0;
@@ -53,6 +52,5 @@ private:
     void Form_Load();
     void calendarPageChanged(int year, int month);
 
-    bool m_dateExists = false;
     QString m_outputFile;
 };

@@ -43,7 +43,10 @@ public:
 class NumberRequired : public QObject
 {
 public:
-    NumberRequired(QLineEdit *field, QLabel *message) : QObject(field), m_message(message) { }
+    NumberRequired(QLineEdit *field, QLabel *message)
+        : QObject(field)
+        , m_message(message)
+    { }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -51,8 +54,9 @@ protected:
         auto *field = qobject_cast<QLineEdit *>(watched);
         if (field && event->type() == QEvent::FocusOut) {
             const auto reason = static_cast<QFocusEvent *>(event)->reason();
-            const bool toAnotherControl = reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason
-                || reason == Qt::BacktabFocusReason || reason == Qt::OtherFocusReason;
+            const bool toAnotherControl = reason == Qt::MouseFocusReason
+                || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                || reason == Qt::OtherFocusReason;
             if (toAnotherControl && !IsAsciiDigits(field->text().trimmed())) {
                 if (m_message)
                     m_message->setText(QStringLiteral("Please enter a numeric value."));
@@ -73,7 +77,9 @@ private:
 
 } // namespace
 
-frmLoadMivSeq::frmLoadMivSeq(MaintenanceHost &host, QWidget *parent) : QWidget(parent), m_host(host)
+frmLoadMivSeq::frmLoadMivSeq(MaintenanceHost &host, QWidget *parent)
+    : QWidget(parent)
+    , m_host(host)
 {
     createControls();
     Form_Load();
@@ -99,7 +105,8 @@ void frmLoadMivSeq::createControls()
         fraKeyPad->addTarget(txtScrnNo[i]);
         grid->addWidget(label, i % 5, (i / 5) * 2);
         grid->addWidget(txtScrnNo[i], i % 5, (i / 5) * 2 + 1);
-        connect(txtScrnNo[i], &QLineEdit::textChanged, this, [this, i] { setRed(txtScrnNo[i], false); });
+        connect(txtScrnNo[i], &QLineEdit::textChanged, this,
+            [this, i] { setRed(txtScrnNo[i], false); });
     }
     connect(fraKeyPad, &OnScreenKeypad::targetFocused, this, &frmLoadMivSeq::fieldFocused);
 
@@ -134,13 +141,14 @@ void frmLoadMivSeq::Form_Load()
     ShowMessage(false);
     try {
         Recordset rows = RunStatement(gSettings.database(),
-                                      QStringLiteral("SELECT MACH_ID, \"INDEX\", SCREEN_NO, PROMO_PATH FROM PROMO_SEQ "
-                                                     "ORDER BY MACH_ID, \"INDEX\""));
+            QStringLiteral("SELECT MACH_ID, \"INDEX\", SCREEN_NO, PROMO_PATH FROM PROMO_SEQ "
+                           "ORDER BY MACH_ID, \"INDEX\""));
         for (; !rows.EOF_(); rows.MoveNext()) {
             const int index = rows.field(1).toInt();
             if (index < 1 || index > FieldCount) {
-                frmLogger::instance().Warn(QStringLiteral("Advertisement position out of range skipped: ")
-                                           + rows.field(1).toString());
+                frmLogger::instance().Warn(
+                    QStringLiteral("Advertisement position out of range skipped: ")
+                    + rows.field(1).toString());
                 continue;
             }
             txtScrnNo[index - 1]->setText(rows.field(2).toString());
@@ -208,8 +216,10 @@ void frmLoadMivSeq::UpdateSequence()
     WriteTransaction transaction(conn);
     for (int i = 0; i < FieldCount; ++i) {
         const AdSequenceWalk::Field &field = walk.fields.at(i);
-        RunStatement(conn, QStringLiteral("UPDATE PROMO_SEQ SET SCREEN_NO = ?, PROMO_PATH = ? WHERE \"INDEX\" = ?"),
-                     { field.screenNo, field.file.trimmed(), i + 1 });
+        RunStatement(conn,
+            QStringLiteral(
+                "UPDATE PROMO_SEQ SET SCREEN_NO = ?, PROMO_PATH = ? WHERE \"INDEX\" = ?"),
+            { field.screenNo, field.file.trimmed(), i + 1 });
     }
     transaction.commit();
 
@@ -230,9 +240,11 @@ void frmLoadMivSeq::cmdOk_Click()
         cmdOk->setEnabled(false);
         cmdCancel->setText(QStringLiteral("Close"));
         ShowMessage(true);
-        WriteEditorJournal(QStringLiteral("Promotional Advertisement Screen Nos. Sequence are successfully defined."));
+        WriteEditorJournal(QStringLiteral(
+            "Promotional Advertisement Screen Nos. Sequence are successfully defined."));
     } catch (const std::exception &e) {
-        WriteEditorJournal(QStringLiteral("Promotional Advertisement Screen Nos. Sequence are not successfully defined."));
+        WriteEditorJournal(QStringLiteral(
+            "Promotional Advertisement Screen Nos. Sequence are not successfully defined."));
         logException(e, QStringLiteral("frmLoadMivSeq_cmdOk_Click"));
     }
 }

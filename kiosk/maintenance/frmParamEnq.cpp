@@ -13,13 +13,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmParamEnq::frmParamEnq(QWidget *parent) : QWidget(parent)
+frmParamEnq::frmParamEnq(QWidget *parent)
+    : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Parameters Enquiry"));
     auto *heading = new QLabel(QStringLiteral("Parameters Enquiry"), this);
     auto *frame = new QGroupBox(QStringLiteral("Parameters:"), this);
     auto *form = new QFormLayout(frame);
-    const char *const labels[4] = { "Branch Number:", "Terminal Number:", "Program Version:", "Date of Program Ver.:" };
+    const char *const labels[4]
+        = { "Branch Number:", "Terminal Number:", "Program Version:", "Date of Program Ver.:" };
     for (int i = 0; i < 4; ++i) {
         txtEnquiry[i] = new QLineEdit(frame);
         form->addRow(QString::fromLatin1(labels[i]), txtEnquiry[i]);
@@ -43,8 +45,8 @@ void frmParamEnq::Form_Load()
         field->setReadOnly(true);
     try {
         const Recordset row = RunStatement(gSettings.database(),
-                                           QStringLiteral("SELECT BRANCH_CODE, MACH_ID, PROGRAM_VER, PROGRAM_DATE "
-                                                          "FROM SYSTEM_PARAM LIMIT 1"));
+            QStringLiteral("SELECT BRANCH_CODE, MACH_ID, PROGRAM_VER, PROGRAM_DATE "
+                           "FROM SYSTEM_PARAM LIMIT 1"));
         if (!row)
             return;
         for (int i = 0; i < 4; ++i)

@@ -26,7 +26,9 @@ frmSystemConfig *frmSystemConfig::current()
 }
 
 frmSystemConfig::frmSystemConfig(mainMenu *menu, MaintenanceHost &host, QWidget *parent)
-    : QWidget(parent), m_menu(menu), m_host(host)
+    : QWidget(parent)
+    , m_menu(menu)
+    , m_host(host)
 {
     setWindowTitle(QStringLiteral("Other Administrative Functions"));
     Label13 = new QLabel(QStringLiteral("Other Administrative Functions"), this);
@@ -35,18 +37,23 @@ frmSystemConfig::frmSystemConfig(mainMenu *menu, MaintenanceHost &host, QWidget 
     // The captions' blanks are the menu's own.
     cmdAlignCAS = functionButton(QStringLiteral("  01 - Align CAS     "), OtherFunction::AlignCas);
     cmdDiagCheck = functionButton(QStringLiteral("       02 - Diagnostic Check               "),
-                                  OtherFunction::DiagnosticCheck);
-    cmdUpdSysParams = functionButton(QStringLiteral("03 - Update System Parameters"), OtherFunction::UpdateSystemParameters);
+        OtherFunction::DiagnosticCheck);
+    cmdUpdSysParams = functionButton(
+        QStringLiteral("03 - Update System Parameters"), OtherFunction::UpdateSystemParameters);
     cmdCutOffBtn = new QPushButton(QStringLiteral("04 - Cutoff Time Handling"), Frame1);
-    HolidayHandlingBtn = functionButton(QStringLiteral("05 - Holiday Handling"), OtherFunction::HolidayHandling);
+    HolidayHandlingBtn
+        = functionButton(QStringLiteral("05 - Holiday Handling"), OtherFunction::HolidayHandling);
     cmdExit = new QPushButton(QStringLiteral("           00 - Main Menu            "), Frame1);
-    cmdAccessDualCtrlOp =
-        functionButton(QStringLiteral("02 - Access Dual Control Operation"), OtherFunction::AccessDualControl);
-    cmdLoadAD = functionButton(QStringLiteral("04 - Load MIV Advertising Graphics"), OtherFunction::LoadAdvertising);
-    cmdDefineScreenNo =
-        functionButton(QStringLiteral("05 - Define MIV AD Screen Number"), OtherFunction::DefineAdScreenNumber);
-    cmdTestDMPrinter = functionButton(QStringLiteral("07 - Test Dot Matrix Printer"), OtherFunction::TestDotMatrixPrinter);
-    cmdCloseDownMiv = functionButton(QStringLiteral("08 - Close Down MIV"), OtherFunction::CloseDown);
+    cmdAccessDualCtrlOp = functionButton(
+        QStringLiteral("02 - Access Dual Control Operation"), OtherFunction::AccessDualControl);
+    cmdLoadAD = functionButton(
+        QStringLiteral("04 - Load MIV Advertising Graphics"), OtherFunction::LoadAdvertising);
+    cmdDefineScreenNo = functionButton(
+        QStringLiteral("05 - Define MIV AD Screen Number"), OtherFunction::DefineAdScreenNumber);
+    cmdTestDMPrinter = functionButton(
+        QStringLiteral("07 - Test Dot Matrix Printer"), OtherFunction::TestDotMatrixPrinter);
+    cmdCloseDownMiv
+        = functionButton(QStringLiteral("08 - Close Down MIV"), OtherFunction::CloseDown);
     cmdBackupLogs = functionButton(QStringLiteral("09 - Backup Logs"), OtherFunction::BackupLogs);
 
     auto *grid = new QGridLayout(Frame1);
@@ -58,8 +65,8 @@ frmSystemConfig::frmSystemConfig(mainMenu *menu, MaintenanceHost &host, QWidget 
     grid->addWidget(cmdExit, 2, 1);
     // The dangerous functions: built, all at one place below the columns,
     // and never shown.
-    for (QPushButton *hidden :
-         { cmdAccessDualCtrlOp, cmdLoadAD, cmdDefineScreenNo, cmdTestDMPrinter, cmdCloseDownMiv, cmdBackupLogs }) {
+    for (QPushButton *hidden : { cmdAccessDualCtrlOp, cmdLoadAD, cmdDefineScreenNo,
+             cmdTestDMPrinter, cmdCloseDownMiv, cmdBackupLogs }) {
         grid->addWidget(hidden, 3, 0, 1, 2);
         hidden->hide();
     }
@@ -71,12 +78,16 @@ frmSystemConfig::frmSystemConfig(mainMenu *menu, MaintenanceHost &host, QWidget 
     connect(cmdDiagCheck, &QPushButton::clicked, this, &frmSystemConfig::cmdDiagCheck_Click);
     connect(cmdUpdSysParams, &QPushButton::clicked, this, &frmSystemConfig::cmdUpdSysParams_Click);
     connect(cmdCutOffBtn, &QPushButton::clicked, this, &frmSystemConfig::cmdCutOffBtn_Click);
-    connect(HolidayHandlingBtn, &QPushButton::clicked, this, &frmSystemConfig::HolidayHandlingBtn_Click);
+    connect(HolidayHandlingBtn, &QPushButton::clicked, this,
+        &frmSystemConfig::HolidayHandlingBtn_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmSystemConfig::cmdExit_Click);
-    connect(cmdAccessDualCtrlOp, &QPushButton::clicked, this, &frmSystemConfig::cmdAccessDualCtrlOp_Click);
+    connect(cmdAccessDualCtrlOp, &QPushButton::clicked, this,
+        &frmSystemConfig::cmdAccessDualCtrlOp_Click);
     connect(cmdLoadAD, &QPushButton::clicked, this, &frmSystemConfig::cmdLoadAD_Click);
-    connect(cmdDefineScreenNo, &QPushButton::clicked, this, &frmSystemConfig::cmdDefineScreenNo_Click);
-    connect(cmdTestDMPrinter, &QPushButton::clicked, this, &frmSystemConfig::cmdTestDMPrinter_Click);
+    connect(
+        cmdDefineScreenNo, &QPushButton::clicked, this, &frmSystemConfig::cmdDefineScreenNo_Click);
+    connect(
+        cmdTestDMPrinter, &QPushButton::clicked, this, &frmSystemConfig::cmdTestDMPrinter_Click);
     connect(cmdCloseDownMiv, &QPushButton::clicked, this, &frmSystemConfig::cmdCloseDownMiv_Click);
     connect(cmdBackupLogs, &QPushButton::clicked, this, &frmSystemConfig::cmdBackupLogs_Click);
 }
@@ -115,17 +126,20 @@ void frmSystemConfig::openFunction(OtherFunction function, Journal when, const Q
 
 void frmSystemConfig::cmdAlignCAS_Click()
 {
-    openFunction(OtherFunction::AlignCas, Journal::Before, QStringLiteral(" PERFORM CAS ALIGNMENT"));
+    openFunction(
+        OtherFunction::AlignCas, Journal::Before, QStringLiteral(" PERFORM CAS ALIGNMENT"));
 }
 
 void frmSystemConfig::cmdDiagCheck_Click()
 {
-    openFunction(OtherFunction::DiagnosticCheck, Journal::Before, QStringLiteral(" Diagnostic Check"));
+    openFunction(
+        OtherFunction::DiagnosticCheck, Journal::Before, QStringLiteral(" Diagnostic Check"));
 }
 
 void frmSystemConfig::cmdUpdSysParams_Click()
 {
-    openFunction(OtherFunction::UpdateSystemParameters, Journal::Before, QStringLiteral(" Update System Parameters"));
+    openFunction(OtherFunction::UpdateSystemParameters, Journal::Before,
+        QStringLiteral(" Update System Parameters"));
 }
 
 void frmSystemConfig::cmdCutOffBtn_Click()
@@ -135,7 +149,8 @@ void frmSystemConfig::cmdCutOffBtn_Click()
 
 void frmSystemConfig::HolidayHandlingBtn_Click()
 {
-    openFunction(OtherFunction::HolidayHandling, Journal::Before, QStringLiteral(" Holiday Handling"));
+    openFunction(
+        OtherFunction::HolidayHandling, Journal::Before, QStringLiteral(" Holiday Handling"));
 }
 
 void frmSystemConfig::cmdExit_Click()
@@ -145,23 +160,26 @@ void frmSystemConfig::cmdExit_Click()
 
 void frmSystemConfig::cmdAccessDualCtrlOp_Click()
 {
-    openFunction(OtherFunction::AccessDualControl, Journal::None, QStringLiteral(" Access Dual Control Operation"));
+    openFunction(OtherFunction::AccessDualControl, Journal::None,
+        QStringLiteral(" Access Dual Control Operation"));
 }
 
 void frmSystemConfig::cmdLoadAD_Click()
 {
-    openFunction(OtherFunction::LoadAdvertising, Journal::None, QStringLiteral(" Load MIV Advertising Graphics"));
+    openFunction(OtherFunction::LoadAdvertising, Journal::None,
+        QStringLiteral(" Load MIV Advertising Graphics"));
 }
 
 void frmSystemConfig::cmdDefineScreenNo_Click()
 {
     openFunction(OtherFunction::DefineAdScreenNumber, Journal::Before,
-                 QStringLiteral(" Define MIV Advertisement Screen Number Sequence"));
+        QStringLiteral(" Define MIV Advertisement Screen Number Sequence"));
 }
 
 void frmSystemConfig::cmdTestDMPrinter_Click()
 {
-    openFunction(OtherFunction::TestDotMatrixPrinter, Journal::Before, QStringLiteral(" Test Dot Matrix Printer"));
+    openFunction(OtherFunction::TestDotMatrixPrinter, Journal::Before,
+        QStringLiteral(" Test Dot Matrix Printer"));
 }
 
 void frmSystemConfig::cmdCloseDownMiv_Click()
@@ -176,7 +194,8 @@ void frmSystemConfig::cmdBackupLogs_Click()
 
 void frmSystemConfig::UpdateTerminalParameters()
 {
-    openFunction(OtherFunction::TerminalParameters, Journal::Before, QStringLiteral(" Update Terminal Parameters"));
+    openFunction(OtherFunction::TerminalParameters, Journal::Before,
+        QStringLiteral(" Update Terminal Parameters"));
 }
 
 void frmSystemConfig::closeEvent(QCloseEvent *event)

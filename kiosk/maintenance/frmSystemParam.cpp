@@ -55,7 +55,8 @@ bool storedSwitch(const QVariant &value, const QString &column)
     bool ok = false;
     const double number = text.toDouble(&ok);
     if (!ok)
-        throw ZarnError(13, QStringLiteral("ZarnKiosk"), QStringLiteral("Type mismatch: ") + column);
+        throw ZarnError(
+            13, QStringLiteral("ZarnKiosk"), QStringLiteral("Type mismatch: ") + column);
     return number != 0;
 }
 
@@ -69,13 +70,15 @@ int timeoutSeconds(const QLineEdit *field)
 {
     const QString text = field->text().trimmed();
     if (!IsAsciiDigits(text) || text.size() > 4)
-        throw ZarnError(13, QStringLiteral("ZarnKiosk"), QStringLiteral("Type mismatch: \"") + text + QLatin1Char('"'));
+        throw ZarnError(13, QStringLiteral("ZarnKiosk"),
+            QStringLiteral("Type mismatch: \"") + text + QLatin1Char('"'));
     return text.toInt();
 }
 
 } // namespace
 
-frmSystemParam::frmSystemParam(QWidget *parent) : QWidget(parent)
+frmSystemParam::frmSystemParam(QWidget *parent)
+    : QWidget(parent)
 {
     createControls();
     Form_Load();
@@ -94,9 +97,11 @@ void frmSystemParam::createControls()
     for (int i = 0; i < 3; ++i) {
         txtDate[i] = numberField(dateLimits[i], dateTimeFrame);
         txtTime[i] = numberField(2, dateTimeFrame);
-        dateTimeGrid->addWidget(new QLabel(QString::fromLatin1(dateLabels[i]), dateTimeFrame), 0, i * 2);
+        dateTimeGrid->addWidget(
+            new QLabel(QString::fromLatin1(dateLabels[i]), dateTimeFrame), 0, i * 2);
         dateTimeGrid->addWidget(txtDate[i], 1, i * 2);
-        dateTimeGrid->addWidget(new QLabel(QString::fromLatin1(timeLabels[i]), dateTimeFrame), 2, i * 2);
+        dateTimeGrid->addWidget(
+            new QLabel(QString::fromLatin1(timeLabels[i]), dateTimeFrame), 2, i * 2);
         dateTimeGrid->addWidget(txtTime[i], 3, i * 2);
         if (i < 2) {
             dateTimeGrid->addWidget(new QLabel(QStringLiteral("/"), dateTimeFrame), 1, i * 2 + 1);
@@ -113,8 +118,8 @@ void frmSystemParam::createControls()
     chkBankEndorseLine = new QCheckBox(QStringLiteral("Bank endorsement line"), chequeFrame);
     chkFrontCrossing = new QCheckBox(QStringLiteral("Front Crossing"), chequeFrame);
     chkSplitDeposit = new QCheckBox(QStringLiteral("Split Deposit"), chequeFrame);
-    for (QCheckBox *box : { chkReenterAmt, chkPrintChqImage, chkHKICLEndorseLine, chkBankEndorseLine, chkFrontCrossing,
-                            chkSplitDeposit })
+    for (QCheckBox *box : { chkReenterAmt, chkPrintChqImage, chkHKICLEndorseLine,
+             chkBankEndorseLine, chkFrontCrossing, chkSplitDeposit })
         chequeLayout->addWidget(box);
     // Kept and written with the others, never offered.
     for (QCheckBox *hidden : { chkBankEndorseLine, chkFrontCrossing, chkSplitDeposit })
@@ -124,11 +129,14 @@ void frmSystemParam::createControls()
     auto *timeoutGrid = new QGridLayout(timeoutFrame);
     txtFields[0] = numberField(3, timeoutFrame);
     txtFields[1] = numberField(3, timeoutFrame);
-    timeoutGrid->addWidget(new QLabel(QStringLiteral("Remove cheque from output slot (sec):"), timeoutFrame), 0, 0);
+    timeoutGrid->addWidget(
+        new QLabel(QStringLiteral("Remove cheque from output slot (sec):"), timeoutFrame), 0, 0);
     timeoutGrid->addWidget(txtFields[0], 0, 1);
-    timeoutGrid->addWidget(new QLabel(QStringLiteral("Remove cheque from feeder  (sec):"), timeoutFrame), 1, 0);
+    timeoutGrid->addWidget(
+        new QLabel(QStringLiteral("Remove cheque from feeder  (sec):"), timeoutFrame), 1, 0);
     timeoutGrid->addWidget(txtFields[1], 1, 1);
-    timeoutGrid->addWidget(new QLabel(QStringLiteral("(cheque with staple or double cheque)"), timeoutFrame), 2, 0);
+    timeoutGrid->addWidget(
+        new QLabel(QStringLiteral("(cheque with staple or double cheque)"), timeoutFrame), 2, 0);
     for (int i = 0; i < 2; ++i)
         connect(txtFields[i], &QLineEdit::textChanged, this, [this, i] { txtFields_Change(i); });
 
@@ -156,8 +164,8 @@ void frmSystemParam::createControls()
     keys.clear = OnScreenKeypad::Action::RemoveLast;
     fraKeyPad = new OnScreenKeypad(OnScreenKeypad::Layout::OneFirst, keys, this);
     // The time-out fields are the keypad's first group.
-    for (QLineEdit *field : { txtFields[0], txtFields[1], txtDate[0], txtDate[1], txtDate[2], txtTime[0], txtTime[1],
-                              txtTime[2] })
+    for (QLineEdit *field : { txtFields[0], txtFields[1], txtDate[0], txtDate[1], txtDate[2],
+             txtTime[0], txtTime[1], txtTime[2] })
         fraKeyPad->addTarget(field);
     connect(fraKeyPad, &OnScreenKeypad::targetFocused, this, &frmSystemParam::fieldFocused);
 
@@ -167,8 +175,9 @@ void frmSystemParam::createControls()
     layout->addWidget(fraKeyPad);
     layout->addLayout(buttons);
 
-    QWidget *tabOrder[] = { txtDate[0], txtDate[1], txtDate[2], txtTime[0], txtTime[1], txtTime[2], chkReenterAmt,
-                            chkPrintChqImage, chkHKICLEndorseLine, txtFields[0], txtFields[1], cmdUpdate, cmdClose };
+    QWidget *tabOrder[] = { txtDate[0], txtDate[1], txtDate[2], txtTime[0], txtTime[1], txtTime[2],
+        chkReenterAmt, chkPrintChqImage, chkHKICLEndorseLine, txtFields[0], txtFields[1], cmdUpdate,
+        cmdClose };
     for (size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
     txtDate[0]->setFocus();
@@ -189,22 +198,24 @@ void frmSystemParam::Form_Load()
         tmrDate_Timer();
         tmrTime_Timer();
         Database &conn = gSettings.database();
-        const Recordset params = RunStatement(conn, QStringLiteral("SELECT MACH_ID, HKICL_ENDORSE, REENTER_AMT, BANK_ENDORSE, "
-                                                                   "CHQ_IMAGE, FRONT_CROSSING, SPLIT_DEP FROM SYSTEM_PARAM LIMIT 1"));
+        const Recordset params = RunStatement(conn,
+            QStringLiteral("SELECT MACH_ID, HKICL_ENDORSE, REENTER_AMT, BANK_ENDORSE, "
+                           "CHQ_IMAGE, FRONT_CROSSING, SPLIT_DEP FROM SYSTEM_PARAM LIMIT 1"));
         if (!params)
             return;
         machID = params.field(0).toString();
-        const QList<QPair<int, QCheckBox *>> switches = { { 1, chkHKICLEndorseLine }, { 2, chkReenterAmt },
-                                                          { 3, chkBankEndorseLine }, { 4, chkPrintChqImage },
-                                                          { 5, chkFrontCrossing }, { 6, chkSplitDeposit } };
+        const QList<QPair<int, QCheckBox *>> switches
+            = { { 1, chkHKICLEndorseLine }, { 2, chkReenterAmt }, { 3, chkBankEndorseLine },
+                  { 4, chkPrintChqImage }, { 5, chkFrontCrossing }, { 6, chkSplitDeposit } };
         for (const auto &[column, box] : switches) {
             const QVariant value = params.field(column);
             if (!value.isNull())
                 box->setChecked(storedSwitch(value, params.columns().value(column)));
         }
-        Recordset timers = RunStatement(conn, QStringLiteral("SELECT TIMER_SEC, TIMER_CODE FROM SYSTEM_TIMER WHERE MACH_ID = ? "
-                                                             "AND TIMER_CODE IN ('100C', '100D') ORDER BY TIMER_CODE"),
-                                        { machID });
+        Recordset timers = RunStatement(conn,
+            QStringLiteral("SELECT TIMER_SEC, TIMER_CODE FROM SYSTEM_TIMER WHERE MACH_ID = ? "
+                           "AND TIMER_CODE IN ('100C', '100D') ORDER BY TIMER_CODE"),
+            { machID });
         for (; !timers.EOF_(); timers.MoveNext()) {
             const QString code = timers.field(1).toString();
             txtFields[code == QLatin1String("100C") ? 0 : 1]->setText(timers.field(0).toString());
@@ -246,7 +257,8 @@ void frmSystemParam::txtFields_Change(int Index)
 {
     QLineEdit *field = txtFields[Index];
     const QString text = field->text();
-    const QString number = text.trimmed().isEmpty() ? QStringLiteral("0") : QString::number(LeadingNumber(text));
+    const QString number
+        = text.trimmed().isEmpty() ? QStringLiteral("0") : QString::number(LeadingNumber(text));
     if (number != text)
         field->setText(number);
     field->setCursorPosition(int(field->text().size()));
@@ -255,20 +267,22 @@ void frmSystemParam::txtFields_Change(int Index)
 bool frmSystemParam::ValidateDateTime()
 {
     const DateTimeEntry entry { txtDate[0]->text(), txtDate[1]->text(), txtDate[2]->text(),
-                                txtTime[0]->text(), txtTime[1]->text(), txtTime[2]->text() };
+        txtTime[0]->text(), txtTime[1]->text(), txtTime[2]->text() };
     const DateTimeCheck check = CheckDateTimeEntry(entry);
     txtDate[2]->setText(check.year);
     m_newDateTime = check.value;
     if (check.ok)
         return true;
     showMessage(QStringLiteral("Date Validation"), check.message, Prompter::Icon::Information);
-    QLineEdit *const fields[] = { txtDate[0], txtDate[1], txtDate[2], txtTime[0], txtTime[1], txtTime[2] };
+    QLineEdit *const fields[]
+        = { txtDate[0], txtDate[1], txtDate[2], txtTime[0], txtTime[1], txtTime[2] };
     QLineEdit *failed = fields[check.field];
     if (check.restoreField) {
         const QDateTime now = Clock::instance().now();
         const int index = int(check.field);
-        failed->setText(index < 3 ? now.date().toString(QString::fromLatin1(datePatterns[index]))
-                                  : now.time().toString(QString::fromLatin1(timePatterns[index - 3])));
+        failed->setText(index < 3
+                ? now.date().toString(QString::fromLatin1(datePatterns[index]))
+                : now.time().toString(QString::fromLatin1(timePatterns[index - 3])));
     }
     failed->setFocus();
     return false;
@@ -277,8 +291,9 @@ bool frmSystemParam::ValidateDateTime()
 void frmSystemParam::cmdUpdate_Click()
 {
     if (!ValidateDateTime()) {
-        showMessage(QStringLiteral("Date/Time error"), QStringLiteral("Invalid date or time.\r\nPlease try to set again."),
-                    Prompter::Icon::Exclamation);
+        showMessage(QStringLiteral("Date/Time error"),
+            QStringLiteral("Invalid date or time.\r\nPlease try to set again."),
+            Prompter::Icon::Exclamation);
         return;
     }
     try {
@@ -287,19 +302,21 @@ void frmSystemParam::cmdUpdate_Click()
         const QDateTime before = Clock::instance().now();
         if (!ClockSetter::instance().setDateTime(m_newDateTime))
             throw ZarnError(0, QStringLiteral("ClockSetter"),
-                            QStringLiteral("The clock was not set to ") + FormatJournalDateTime(m_newDateTime));
-        WriteEditorJournal(QStringLiteral("Clock set from ") + FormatJournalDateTime(before) + QStringLiteral(" to ")
-                           + FormatJournalDateTime(m_newDateTime) + QLatin1Char('.'));
+                QStringLiteral("The clock was not set to ") + FormatJournalDateTime(m_newDateTime));
+        WriteEditorJournal(QStringLiteral("Clock set from ") + FormatJournalDateTime(before)
+            + QStringLiteral(" to ") + FormatJournalDateTime(m_newDateTime) + QLatin1Char('.'));
         tmrTime->start();
         tmrDate->start();
         writeParameters();
         WriteJournal(QStringLiteral("UPDATE SYSTEM PARAMETERS"));
-        showMessage(QStringLiteral("Update Parameters"), QStringLiteral("System Parameters are successfully updated."),
-                    Prompter::Icon::Information);
+        showMessage(QStringLiteral("Update Parameters"),
+            QStringLiteral("System Parameters are successfully updated."),
+            Prompter::Icon::Information);
         WriteEditorJournal(QStringLiteral("System Parameters are successfully updated."));
     } catch (const std::exception &e) {
-        showMessage(QStringLiteral("Update Parameters"), QStringLiteral("System Parameters are not successfully updated."),
-                    Prompter::Icon::Exclamation);
+        showMessage(QStringLiteral("Update Parameters"),
+            QStringLiteral("System Parameters are not successfully updated."),
+            Prompter::Icon::Exclamation);
         WriteEditorJournal(QStringLiteral("System Parameters are not successfully updated."));
         logException(e, QStringLiteral("cmdUpdate_Click"));
     }
@@ -313,12 +330,18 @@ void frmSystemParam::writeParameters()
     const int feeder = timeoutSeconds(txtFields[1]);
     WriteTransaction transaction(conn);
     RunStatement(conn,
-                 QStringLiteral("UPDATE SYSTEM_PARAM SET REENTER_AMT = ?, CHQ_IMAGE = ?, HKICL_ENDORSE = ?, BANK_ENDORSE = ?, "
-                                "FRONT_CROSSING = ?, SPLIT_DEP = ? WHERE MACH_ID = ?"),
-                 { boxValue(chkReenterAmt), boxValue(chkPrintChqImage), boxValue(chkHKICLEndorseLine),
-                   boxValue(chkBankEndorseLine), boxValue(chkFrontCrossing), boxValue(chkSplitDeposit), machID });
-    RunStatement(conn, QStringLiteral("UPDATE SYSTEM_TIMER SET TIMER_SEC = ? WHERE TIMER_CODE = '100C'"), { outputSlot });
-    RunStatement(conn, QStringLiteral("UPDATE SYSTEM_TIMER SET TIMER_SEC = ? WHERE TIMER_CODE = '100D'"), { feeder });
+        QStringLiteral("UPDATE SYSTEM_PARAM SET REENTER_AMT = ?, CHQ_IMAGE = ?, HKICL_ENDORSE = ?, "
+                       "BANK_ENDORSE = ?, "
+                       "FRONT_CROSSING = ?, SPLIT_DEP = ? WHERE MACH_ID = ?"),
+        { boxValue(chkReenterAmt), boxValue(chkPrintChqImage), boxValue(chkHKICLEndorseLine),
+            boxValue(chkBankEndorseLine), boxValue(chkFrontCrossing), boxValue(chkSplitDeposit),
+            machID });
+    RunStatement(conn,
+        QStringLiteral("UPDATE SYSTEM_TIMER SET TIMER_SEC = ? WHERE TIMER_CODE = '100C'"),
+        { outputSlot });
+    RunStatement(conn,
+        QStringLiteral("UPDATE SYSTEM_TIMER SET TIMER_SEC = ? WHERE TIMER_CODE = '100D'"),
+        { feeder });
     transaction.commit();
 }
 

@@ -33,10 +33,12 @@ TEST(AdSequenceWalkTable, TheSequenceEndsAtTheFirstGap)
         bool notEntered;
     };
     const Case cases[] = {
-        { { "05", "", "07" }, { "05", "00", "00" }, { "05K.jpg", "", "" }, { false, true, false }, false, true },
+        { { "05", "", "07" }, { "05", "00", "00" }, { "05K.jpg", "", "" }, { false, true, false },
+            false, true },
         { { "5", "7", "00", "05" }, { "05", "07", "00", "00" }, { "05K.jpg", "07K.avi", "", "" },
-          { false, false, false, false }, false, false },
-        { { "05", "09", "07" }, { "05", "00", "00" }, { "05K.jpg", "", "" }, { false, true, false }, true, false },
+            { false, false, false, false }, false, false },
+        { { "05", "09", "07" }, { "05", "00", "00" }, { "05K.jpg", "", "" }, { false, true, false },
+            true, false },
         { { "09", "" }, { "00", "00" }, { "", "" }, { true, false }, true, false },
         { { "", "09" }, { "00", "00" }, { "", "" }, { true, false }, false, true },
         { { "00", "05" }, { "00", "00" }, { "", "" }, { false, false }, false, false },
@@ -62,14 +64,20 @@ TEST(AdSequenceWalkTable, TheMessageTellsWhatWasRefused)
     AdSequenceWalk walk;
     EXPECT_EQ(walk.message(), QStringLiteral("All fields have been updated successfully."));
     walk.notEntered = true;
-    EXPECT_EQ(walk.message(), QStringLiteral("As shown with text in blank, there is one or more fields not updated due to "
-                                             "field not entered."));
+    EXPECT_EQ(walk.message(),
+        QStringLiteral(
+            "As shown with text in blank, there is one or more fields not updated due to "
+            "field not entered."));
     walk.notFound = true;
-    EXPECT_EQ(walk.message(), QStringLiteral("As shown with text in red color, there is one or more fields not updated due "
-                                             "to either file not found or field not entered."));
+    EXPECT_EQ(walk.message(),
+        QStringLiteral(
+            "As shown with text in red color, there is one or more fields not updated due "
+            "to either file not found or field not entered."));
     walk.notEntered = false;
-    EXPECT_EQ(walk.message(), QStringLiteral("As shown with text in red color, there is one or more fields not updated due "
-                                             "to file not found."));
+    EXPECT_EQ(walk.message(),
+        QStringLiteral(
+            "As shown with text in red color, there is one or more fields not updated due "
+            "to file not found."));
 }
 
 class AdSequenceTest : public MaintenanceSite
@@ -83,13 +91,15 @@ protected:
             QFile file(gSettings.AdsPath + QString::fromLatin1(name));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         }
-        exec(QStringLiteral("UPDATE PROMO_SEQ SET SCREEN_NO = '03', PROMO_PATH = '03K.gif' WHERE \"INDEX\" <= 5"));
+        exec(QStringLiteral(
+            "UPDATE PROMO_SEQ SET SCREEN_NO = '03', PROMO_PATH = '03K.gif' WHERE \"INDEX\" <= 5"));
     }
     frmLoadMivSeq &open() { return SupervisorWindow<frmLoadMivSeq>::show(host); }
     QStringList rows()
     {
         QStringList result;
-        const Recordset rs = db().query(QStringLiteral("SELECT SCREEN_NO, PROMO_PATH FROM PROMO_SEQ ORDER BY \"INDEX\""));
+        const Recordset rs = db().query(
+            QStringLiteral("SELECT SCREEN_NO, PROMO_PATH FROM PROMO_SEQ ORDER BY \"INDEX\""));
         for (const QVariantList &row : rs.rows())
             result << row.at(0).toString() + QLatin1Char('|') + row.at(1).toString();
         return result;
@@ -121,15 +131,17 @@ TEST_F(AdSequenceTest, OkStoresTheSequenceUpToTheFirstGapAndReloadsThePlayer)
     EXPECT_FALSE(window.isRed(0));
     EXPECT_FALSE(window.isRed(2));
     EXPECT_EQ(window.txtScrnNo[2]->text(), QStringLiteral("00"));
-    EXPECT_EQ(window.lblMsg->text(), QStringLiteral("As shown with text in blank, there is one or more fields not updated "
-                                                    "due to field not entered."));
+    EXPECT_EQ(window.lblMsg->text(),
+        QStringLiteral("As shown with text in blank, there is one or more fields not updated "
+                       "due to field not entered."));
     EXPECT_TRUE(window.lblMsg->isVisible());
     EXPECT_TRUE(window.Timer1->isActive());
     EXPECT_EQ(host.reloads, 1);
     EXPECT_FALSE(window.cmdOk->isEnabled());
     EXPECT_EQ(window.cmdCancel->text(), QStringLiteral("Close"));
-    EXPECT_EQ(journalSince(before), QByteArray("05Mar2026 14:03 MIV 0001 Promotional Advertisement Screen Nos. Sequence "
-                                               "are successfully defined.\r\n"));
+    EXPECT_EQ(journalSince(before),
+        QByteArray("05Mar2026 14:03 MIV 0001 Promotional Advertisement Screen Nos. Sequence "
+                   "are successfully defined.\r\n"));
     EXPECT_TRUE(prompter.boxes.isEmpty());
 
     // Back in a field, the supervisor may save again.
@@ -158,8 +170,9 @@ TEST_F(AdSequenceTest, ANumberWithoutItsFileEndsTheSequenceInRed)
     EXPECT_EQ(window.txtScrnNo[2]->text(), QStringLiteral("00"));
     EXPECT_TRUE(window.isRed(2));
     EXPECT_FALSE(window.isRed(3));
-    EXPECT_EQ(window.lblMsg->text(), QStringLiteral("As shown with text in red color, there is one or more fields not "
-                                                    "updated due to file not found."));
+    EXPECT_EQ(window.lblMsg->text(),
+        QStringLiteral("As shown with text in red color, there is one or more fields not "
+                       "updated due to file not found."));
 
     // Typing into a red field takes the red away.
     window.txtScrnNo[2]->setText(QStringLiteral("0"));
@@ -181,8 +194,9 @@ TEST_F(AdSequenceTest, AllZerosEmptyTheSequence)
 
 TEST_F(AdSequenceTest, AFailedSaveLeavesTheTableAndThePlayerAsTheyWere)
 {
-    exec(QStringLiteral("CREATE TRIGGER refuse_sequence BEFORE UPDATE ON PROMO_SEQ WHEN NEW.\"INDEX\" = 9 "
-                        "BEGIN SELECT RAISE(ABORT, 'locked'); END"));
+    exec(QStringLiteral(
+        "CREATE TRIGGER refuse_sequence BEFORE UPDATE ON PROMO_SEQ WHEN NEW.\"INDEX\" = 9 "
+        "BEGIN SELECT RAISE(ABORT, 'locked'); END"));
     const QStringList stored = rows();
     frmLoadMivSeq &window = open();
     window.txtScrnNo[0]->setText(QStringLiteral("05"));
@@ -191,8 +205,9 @@ TEST_F(AdSequenceTest, AFailedSaveLeavesTheTableAndThePlayerAsTheyWere)
     EXPECT_EQ(rows(), stored);
     EXPECT_EQ(host.reloads, 0);
     EXPECT_TRUE(window.cmdOk->isEnabled());
-    EXPECT_EQ(journalSince(before), QByteArray("05Mar2026 14:03 MIV 0001 Promotional Advertisement Screen Nos. Sequence "
-                                               "are not successfully defined.\r\n"));
+    EXPECT_EQ(journalSince(before),
+        QByteArray("05Mar2026 14:03 MIV 0001 Promotional Advertisement Screen Nos. Sequence "
+                   "are not successfully defined.\r\n"));
     EXPECT_TRUE(log.contains(QStringLiteral("frmLoadMivSeq_cmdOk_Click")));
     EXPECT_TRUE(prompter.boxes.isEmpty());
 }

@@ -20,15 +20,17 @@ protected:
     }
     void point(const QString &cutOff, const QString &recorded, const QString &kind)
     {
-        exec(QStringLiteral("INSERT INTO RECONCILE_DT VALUES ('0001', ?, ?, ?)"), { cutOff, recorded, kind });
+        exec(QStringLiteral("INSERT INTO RECONCILE_DT VALUES ('0001', ?, ?, ?)"),
+            { cutOff, recorded, kind });
     }
     QStringList points()
     {
         QStringList rows;
-        const Recordset rs =
-            db().query(QStringLiteral("SELECT CUTOFF_DT, CONCILE_TM, CUTOFF FROM RECONCILE_DT ORDER BY rowid"));
+        const Recordset rs = db().query(QStringLiteral(
+            "SELECT CUTOFF_DT, CONCILE_TM, CUTOFF FROM RECONCILE_DT ORDER BY rowid"));
         for (const QVariantList &row : rs.rows())
-            rows << row.at(0).toString() + QLatin1Char('|') + row.at(1).toString() + QLatin1Char('|') + row.at(2).toString();
+            rows << row.at(0).toString() + QLatin1Char('|') + row.at(1).toString()
+                    + QLatin1Char('|') + row.at(2).toString();
         return rows;
     }
     QString named(const char *name) { return GetNVR(QString::fromLatin1(name)); }
@@ -45,20 +47,23 @@ TEST_F(CutOffResetTest, TheMenuFormStartsTheReportingPeriodNow)
 
     ASSERT_EQ(prompter.boxes.size(), 2);
     EXPECT_EQ(prompter.boxes.at(0).title, QStringLiteral("Cutoff Handling"));
-    EXPECT_EQ(prompter.boxes.at(0).text, QStringLiteral("Are you sure to Reset Reconciliation and Cutoff Time?"));
+    EXPECT_EQ(prompter.boxes.at(0).text,
+        QStringLiteral("Are you sure to Reset Reconciliation and Cutoff Time?"));
     EXPECT_EQ(prompter.boxes.at(0).buttons, Prompter::Buttons::OkCancel);
     EXPECT_EQ(prompter.boxes.at(1).title, QStringLiteral("Done"));
     EXPECT_EQ(prompter.boxes.at(1).text, QStringLiteral("Cutoff Handling successful. "));
-    EXPECT_EQ(points(), (QStringList { "2026-03-04 18:00:00|2026-03-04 18:00:00|N",
-                                       "2026-03-05 00:00:00|2026-03-05 00:00:00|N",
-                                       "2026-03-05 10:00:00|2026-03-05 10:00:00|Y",
-                                       "2026-03-05 14:03:09|2026-03-05 14:03:09|N" }));
+    EXPECT_EQ(points(),
+        (QStringList { "2026-03-04 18:00:00|2026-03-04 18:00:00|N",
+            "2026-03-05 00:00:00|2026-03-05 00:00:00|N",
+            "2026-03-05 10:00:00|2026-03-05 10:00:00|Y",
+            "2026-03-05 14:03:09|2026-03-05 14:03:09|N" }));
     EXPECT_EQ(named("CurrCutOffDt"), QStringLiteral("05/03/2026 14:03"));
     EXPECT_EQ(fntCutOffTime(), QDateTime(QDate(2026, 3, 5), QTime(14, 3)));
     EXPECT_EQ(named("CutOffElapseTime"), QStringLiteral("0"));
     EXPECT_EQ(journalSince(before),
-              QByteArray("05Mar2026 14:03 MIV 0001 Cutoff Time Handling: reconciliation point set to 05Mar2026 14:03:09 "
-                         "in place of 1 of today; cut-off time 05/03/2026 14:03.\r\n"));
+        QByteArray("05Mar2026 14:03 MIV 0001 Cutoff Time Handling: reconciliation point set to "
+                   "05Mar2026 14:03:09 "
+                   "in place of 1 of today; cut-off time 05/03/2026 14:03.\r\n"));
 
     // Again, later the same day: one reconciliation point of today.
     clock.advanceSecs(600);
@@ -75,16 +80,19 @@ TEST_F(CutOffResetTest, TheAccessPanelFormSetsLastNightsCutOffPoint)
     ResetCutOffFromAccessPanel();
     ResetCutOffFromAccessPanel();
     // The end of the last day of February, twice; today's cut-off point went.
-    EXPECT_EQ(points(), (QStringList { "2024-03-01 07:00:00|2024-03-01 07:00:00|N",
-                                       "2024-02-29 23:59:59|2024-02-29 23:59:59|Y",
-                                       "2024-02-29 23:59:59|2024-02-29 23:59:59|Y" }));
+    EXPECT_EQ(points(),
+        (QStringList { "2024-03-01 07:00:00|2024-03-01 07:00:00|N",
+            "2024-02-29 23:59:59|2024-02-29 23:59:59|Y",
+            "2024-02-29 23:59:59|2024-02-29 23:59:59|Y" }));
     EXPECT_EQ(named("CurrCutOffDt"), QStringLiteral("02/03/2024 08:30"));
     EXPECT_EQ(named("CutOffElapseTime"), QStringLiteral("0"));
     EXPECT_EQ(journalSince(before),
-              QByteArray("01Mar2024 08:30 MIV 0001 Cutoff Time Handling: cut-off point set to 29Feb2024 23:59:59 "
-                         "in place of 1 of today; cut-off time 02/03/2024 08:30.\r\n"
-                         "01Mar2024 08:30 MIV 0001 Cutoff Time Handling: cut-off point set to 29Feb2024 23:59:59 "
-                         "in place of 0 of today; cut-off time 02/03/2024 08:30.\r\n"));
+        QByteArray("01Mar2024 08:30 MIV 0001 Cutoff Time Handling: cut-off point set to 29Feb2024 "
+                   "23:59:59 "
+                   "in place of 1 of today; cut-off time 02/03/2024 08:30.\r\n"
+                   "01Mar2024 08:30 MIV 0001 Cutoff Time Handling: cut-off point set to 29Feb2024 "
+                   "23:59:59 "
+                   "in place of 0 of today; cut-off time 02/03/2024 08:30.\r\n"));
 }
 
 TEST_F(CutOffResetTest, CancelChangesNothing)
@@ -112,9 +120,11 @@ TEST_F(CutOffResetTest, AFailingInsertLeavesEverythingAsItWas)
         reset();
         ASSERT_EQ(prompter.boxes.size(), 2);
         EXPECT_EQ(prompter.boxes.at(1).title, QStringLiteral("Cutoff Time Handling"));
-        EXPECT_EQ(prompter.boxes.at(1).text, QStringLiteral("Error Setting Cutoff Time and Reconcilation Date!\r\ndisk full"));
+        EXPECT_EQ(prompter.boxes.at(1).text,
+            QStringLiteral("Error Setting Cutoff Time and Reconcilation Date!\r\ndisk full"));
         EXPECT_EQ(prompter.boxes.at(1).icon, Prompter::Icon::Exclamation);
-        EXPECT_TRUE(log.contains(QStringLiteral("Error Setting Cutoff Time and Reconcilation Date!")));
+        EXPECT_TRUE(
+            log.contains(QStringLiteral("Error Setting Cutoff Time and Reconcilation Date!")));
         EXPECT_EQ(points(), (QStringList { "2026-03-05 09:00:00|2026-03-05 09:00:00|N" }));
         EXPECT_EQ(named("CurrCutOffDt"), QStringLiteral("04/03/2026 17:00"));
         EXPECT_EQ(fntCutOffTime(), QDateTime(QDate(2026, 3, 4), QTime(17, 0)));

@@ -16,12 +16,20 @@ protected:
         MaintenanceSite::SetUp();
         exec(QStringLiteral("DELETE FROM HOLIDAY"));
     }
-    frmHoliday &open() { return SupervisorWindow<frmHoliday>::show(gSettings.ReportPath + QStringLiteral("output.txt")); }
-    void holiday(const char *date) { exec(QStringLiteral("INSERT INTO HOLIDAY VALUES (?)"), { QString::fromLatin1(date) }); }
+    frmHoliday &open()
+    {
+        return SupervisorWindow<frmHoliday>::show(
+            gSettings.ReportPath + QStringLiteral("output.txt"));
+    }
+    void holiday(const char *date)
+    {
+        exec(QStringLiteral("INSERT INTO HOLIDAY VALUES (?)"), { QString::fromLatin1(date) });
+    }
     QStringList holidays()
     {
         QStringList dates;
-        const Recordset rs = db().query(QStringLiteral("SELECT pHolidayDate FROM HOLIDAY ORDER BY pHolidayDate"));
+        const Recordset rs
+            = db().query(QStringLiteral("SELECT pHolidayDate FROM HOLIDAY ORDER BY pHolidayDate"));
         for (const QVariantList &row : rs.rows())
             dates << row.at(0).toString();
         return dates;
@@ -46,7 +54,8 @@ TEST_F(HolidayTest, TheListHoldsTheShownYearsHolidaysInOrder)
     EXPECT_EQ(window.holidayCalendar->selectedDate(), QDate(2026, 3, 5));
     EXPECT_EQ(window.intHolidayYear, 2026);
     EXPECT_EQ(shown(window), (QStringList { "     01/Jan/2026", "     25/Dec/2026" }));
-    EXPECT_EQ(window.holidayList->item(1)->data(Qt::UserRole).toString(), QStringLiteral("2026-12-25"));
+    EXPECT_EQ(
+        window.holidayList->item(1)->data(Qt::UserRole).toString(), QStringLiteral("2026-12-25"));
     EXPECT_FALSE(window.deleteHolidayBtn->isEnabled());
 
     // Another month of the year keeps the list; another year reloads it.
@@ -68,10 +77,12 @@ TEST_F(HolidayTest, ADateIsAddedOnceAndADuplicateIsRefused)
     EXPECT_EQ(prompter.boxes.last().text, QStringLiteral("Record successfully added."));
     EXPECT_EQ(shown(window), (QStringList { "     25/Dec/2026" }));
     EXPECT_FALSE(window.deleteHolidayBtn->isEnabled());
-    EXPECT_EQ(journalSince(before), QByteArray("05Mar2026 14:03 MIV 0001 Public holiday 25/12/2026 added.\r\n"));
+    EXPECT_EQ(journalSince(before),
+        QByteArray("05Mar2026 14:03 MIV 0001 Public holiday 25/12/2026 added.\r\n"));
 
     window.addHolidayBtn->click();
-    EXPECT_EQ(prompter.boxes.last().text, QStringLiteral("Unable to add record. The record already existed."));
+    EXPECT_EQ(prompter.boxes.last().text,
+        QStringLiteral("Unable to add record. The record already existed."));
     EXPECT_EQ(holidays(), (QStringList { "2026-12-25" }));
     EXPECT_EQ(journalSince(before).count('\n'), 1);
 }
@@ -95,18 +106,22 @@ TEST_F(HolidayTest, ASelectedDateIsDeletedAfterTheSupervisorConfirms)
     EXPECT_EQ(holidays(), (QStringList { "2026-01-01" }));
     EXPECT_EQ(shown(window), (QStringList { "     01/Jan/2026" }));
     EXPECT_FALSE(window.deleteHolidayBtn->isEnabled());
-    EXPECT_EQ(journalSince(before), QByteArray("05Mar2026 14:03 MIV 0001 Public holiday 01/05/2026 deleted.\r\n"));
+    EXPECT_EQ(journalSince(before),
+        QByteArray("05Mar2026 14:03 MIV 0001 Public holiday 01/05/2026 deleted.\r\n"));
 }
 
 TEST_F(HolidayTest, AFailedAddOrDeleteSaysSoAndKeepsTheTable)
 {
     holiday("2026-01-01");
     frmHoliday &window = open();
-    exec(QStringLiteral("CREATE TRIGGER refuse_holiday_add BEFORE INSERT ON HOLIDAY BEGIN SELECT RAISE(ABORT, 'no'); END"));
-    exec(QStringLiteral("CREATE TRIGGER refuse_holiday_delete BEFORE DELETE ON HOLIDAY BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    exec(QStringLiteral("CREATE TRIGGER refuse_holiday_add BEFORE INSERT ON HOLIDAY BEGIN SELECT "
+                        "RAISE(ABORT, 'no'); END"));
+    exec(QStringLiteral("CREATE TRIGGER refuse_holiday_delete BEFORE DELETE ON HOLIDAY BEGIN "
+                        "SELECT RAISE(ABORT, 'no'); END"));
     window.holidayCalendar->setSelectedDate(QDate(2026, 6, 1));
     window.addHolidayBtn->click();
-    EXPECT_EQ(prompter.boxes.last().text, QStringLiteral("Error! Unable to add record. Kindly contact the software developer."));
+    EXPECT_EQ(prompter.boxes.last().text,
+        QStringLiteral("Error! Unable to add record. Kindly contact the software developer."));
     EXPECT_EQ(prompter.boxes.last().icon, Prompter::Icon::Critical);
     EXPECT_TRUE(log.contains(QStringLiteral("HolidayAddButton")));
 
@@ -114,7 +129,7 @@ TEST_F(HolidayTest, AFailedAddOrDeleteSaysSoAndKeepsTheTable)
     window.holidayList->setCurrentRow(0);
     window.deleteHolidayBtn->click();
     EXPECT_EQ(prompter.boxes.last().text,
-              QStringLiteral("Error! Unable to delete record. Kindly contact the software developer."));
+        QStringLiteral("Error! Unable to delete record. Kindly contact the software developer."));
     EXPECT_EQ(holidays(), (QStringList { "2026-01-01" }));
 }
 
@@ -124,7 +139,8 @@ TEST_F(HolidayTest, AnUnreadableTableIsReportedAtLoad)
     frmHoliday &window = open();
     ASSERT_EQ(prompter.boxes.size(), 1);
     EXPECT_EQ(prompter.boxes.at(0).text,
-              QStringLiteral("Error in loading public holiday(s)! Kindly contact the software developer."));
+        QStringLiteral(
+            "Error in loading public holiday(s)! Kindly contact the software developer."));
     EXPECT_FALSE(window.addHolidayBtn->isEnabled());
     EXPECT_FALSE(window.printHolidayBtn->isEnabled());
     EXPECT_EQ(window.holidayList->count(), 0);
@@ -139,7 +155,8 @@ TEST_F(HolidayTest, TheListIsPrintedOnTheReceiptPrinter)
     window.printHolidayBtn->click();
     ASSERT_EQ(printer.printed.size(), 1);
     EXPECT_EQ(printer.printedPaths.at(0), gSettings.ReportPath + QStringLiteral("output.txt"));
-    EXPECT_EQ(printer.printed.at(0), goldenFile(QStringLiteral("holidays-2026.txt"), printer.printed.at(0)));
+    EXPECT_EQ(printer.printed.at(0),
+        goldenFile(QStringLiteral("holidays-2026.txt"), printer.printed.at(0)));
     EXPECT_EQ(printer.closes, 1);
     EXPECT_TRUE(prompter.boxes.isEmpty());
 
@@ -148,10 +165,11 @@ TEST_F(HolidayTest, TheListIsPrintedOnTheReceiptPrinter)
     printer.usb = false;
     printer.printerReady = false;
     window.printHolidayBtn->click();
-    EXPECT_EQ(printer.printed.at(1), QByteArray("   List Of Inserted Public Holiday(s) of 2030\r\n"
-                                                "   ------------------------------------------\r\n"
-                                                "\r\n"
-                                                "    No record(s) found.\r\n"));
+    EXPECT_EQ(printer.printed.at(1),
+        QByteArray("   List Of Inserted Public Holiday(s) of 2030\r\n"
+                   "   ------------------------------------------\r\n"
+                   "\r\n"
+                   "    No record(s) found.\r\n"));
     ASSERT_EQ(prompter.boxes.size(), 1);
     EXPECT_EQ(prompter.boxes.at(0).title, QStringLiteral("Print Log File"));
     EXPECT_EQ(printer.deliveryWaits, 0);

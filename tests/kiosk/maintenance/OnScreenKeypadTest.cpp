@@ -14,10 +14,10 @@ using Action = OnScreenKeypad::Action;
 
 TEST(OnScreenKeypadCaptions, BothLayoutsTypeWhatTheKeysShow)
 {
-    const QStringList oneFirst { "1", "2", "3", "4", "5", "6", "7", "8", "9", "0",
-                                 "A", "B", "C", "D", "E", "F", "", "", "CLEAR", "ENTER" };
-    const QStringList zeroFirst { "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-                                  "A", "B", "C", "D", "E", "F", " ", " ", "CLEAR", "ENTER" };
+    const QStringList oneFirst { "1", "2", "3", "4", "5", "6", "7", "8", "9", "0", "A", "B", "C",
+        "D", "E", "F", "", "", "CLEAR", "ENTER" };
+    const QStringList zeroFirst { "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "A", "B", "C",
+        "D", "E", "F", " ", " ", "CLEAR", "ENTER" };
     OnScreenKeypad keypad(Layout::ZeroFirst, OnScreenKeypad::Keys {});
     for (int index = 0; index < OnScreenKeypad::KeyCount; ++index) {
         EXPECT_EQ(OnScreenKeypad::caption(Layout::OneFirst, index), oneFirst.at(index)) << index;
@@ -37,20 +37,25 @@ TEST(OnScreenKeypadKeys, EachWindowsKeysDoWhatTheWindowSays)
         QStringList results; // the field after each key 0..19
         int enters;
     };
-    const OnScreenKeypad::Keys numbers { Action::Append, Action::Ignore, Action::Ignore, Action::RemoveLast, Action::Ignore };
-    const OnScreenKeypad::Keys identity { Action::Append, Action::Append, Action::Ignore, Action::RemoveLast, Action::Ignore };
-    const OnScreenKeypad::Keys transportKey { Action::Append, Action::Append, Action::Ignore, Action::Empty, Action::Enter };
-    const QStringList digitsOneFirst { "121", "122", "123", "124", "125", "126", "127", "128", "129", "120" };
-    const QStringList digitsZeroFirst { "120", "121", "122", "123", "124", "125", "126", "127", "128", "129" };
+    const OnScreenKeypad::Keys numbers { Action::Append, Action::Ignore, Action::Ignore,
+        Action::RemoveLast, Action::Ignore };
+    const OnScreenKeypad::Keys identity { Action::Append, Action::Append, Action::Ignore,
+        Action::RemoveLast, Action::Ignore };
+    const OnScreenKeypad::Keys transportKey { Action::Append, Action::Append, Action::Ignore,
+        Action::Empty, Action::Enter };
+    const QStringList digitsOneFirst { "121", "122", "123", "124", "125", "126", "127", "128",
+        "129", "120" };
+    const QStringList digitsZeroFirst { "120", "121", "122", "123", "124", "125", "126", "127",
+        "128", "129" };
     const QStringList letters { "12A", "12B", "12C", "12D", "12E", "12F" };
     const QStringList unchangedLetters(6, QStringLiteral("12"));
     const Case cases[] = {
         { "system parameters, sequence", Layout::OneFirst, numbers,
-          digitsOneFirst + unchangedLetters + QStringList { "12", "12", "1", "12" }, 0 },
+            digitsOneFirst + unchangedLetters + QStringList { "12", "12", "1", "12" }, 0 },
         { "terminal identity", Layout::OneFirst, identity,
-          digitsOneFirst + letters + QStringList { "12", "12", "1", "12" }, 0 },
-        { "transport key", Layout::ZeroFirst, transportKey, digitsZeroFirst + letters + QStringList { "12", "12", "", "12" },
-          1 },
+            digitsOneFirst + letters + QStringList { "12", "12", "1", "12" }, 0 },
+        { "transport key", Layout::ZeroFirst, transportKey,
+            digitsZeroFirst + letters + QStringList { "12", "12", "", "12" }, 1 },
     };
     for (const Case &c : cases) {
         OnScreenKeypad keypad(c.layout, c.keys);

@@ -94,11 +94,11 @@ TEST_F(SystemConfigMenuTest, EachFunctionJournalsAndOpensItsOneWindow)
     };
     const Case cases[] = {
         { config->cmdUpdSysParams, "MIV 0001 Update System Parameters\r\n",
-          [] { return SupervisorWindow<frmSystemParam>::current(); } },
+            [] { return SupervisorWindow<frmSystemParam>::current(); } },
         { config->HolidayHandlingBtn, "MIV 0001 Holiday Handling\r\n",
-          [] { return SupervisorWindow<frmHoliday>::current(); } },
+            [] { return SupervisorWindow<frmHoliday>::current(); } },
         { config->cmdDefineScreenNo, "MIV 0001 Define MIV Advertisement Screen Number Sequence\r\n",
-          [] { return SupervisorWindow<frmLoadMivSeq>::current(); } },
+            [] { return SupervisorWindow<frmLoadMivSeq>::current(); } },
     };
     for (const Case &c : cases) {
         qsizetype before = journal().size();
@@ -121,15 +121,17 @@ TEST_F(SystemConfigMenuTest, FunctionsWithoutTheirWindowAreNotOfferedAndDoNothin
     frmSystemConfig *config = openFromReportMenu();
     ASSERT_TRUE(config);
     const qsizetype before = journal().size();
-    for (QPushButton *button : { config->cmdAlignCAS, config->cmdDiagCheck, config->cmdAccessDualCtrlOp, config->cmdLoadAD,
-                                 config->cmdTestDMPrinter, config->cmdCloseDownMiv, config->cmdBackupLogs }) {
+    for (QPushButton *button :
+        { config->cmdAlignCAS, config->cmdDiagCheck, config->cmdAccessDualCtrlOp, config->cmdLoadAD,
+            config->cmdTestDMPrinter, config->cmdCloseDownMiv, config->cmdBackupLogs }) {
         EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
         button->click();
     }
     config->cmdAlignCAS_Click();
     config->cmdBackupLogs_Click();
     EXPECT_EQ(journalSince(before), QByteArray());
-    EXPECT_TRUE(log.contains(QStringLiteral("Maintenance function not available: PERFORM CAS ALIGNMENT")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Maintenance function not available: PERFORM CAS ALIGNMENT")));
     EXPECT_TRUE(menu->viewer() == nullptr);
 }
 

@@ -22,29 +22,35 @@ TEST(DateTimeEntryCheck, TheChecksRunInOrderAndStopAtTheFirstFailure)
     const char *const yearRange = "Please enter a year value between 2000 and 9999.";
     const Case cases[] = {
         { { "05", "03", "2026", "14", "03", "09" }, true, DateTimeEntry::Day, false, "", "2026" },
-        { { "31", "4", "2026", "10", "0", "0" }, false, DateTimeEntry::Day, false, invalidDate, "2026" },
-        { { "29", "2", "2027", "10", "0", "0" }, false, DateTimeEntry::Day, false, invalidDate, "2027" },
+        { { "31", "4", "2026", "10", "0", "0" }, false, DateTimeEntry::Day, false, invalidDate,
+            "2026" },
+        { { "29", "2", "2027", "10", "0", "0" }, false, DateTimeEntry::Day, false, invalidDate,
+            "2027" },
         { { "29", "2", "2028", "10", "0", "0" }, true, DateTimeEntry::Day, false, "", "2028" },
         { { "1", "1", "27", "0", "0", "0" }, true, DateTimeEntry::Day, false, "", "2027" },
         { { "1", "1", "202", "0", "0", "0" }, false, DateTimeEntry::Year, true, yearRange, "202" },
-        { { "1", "1", "20271", "0", "0", "0" }, false, DateTimeEntry::Year, true, yearRange, "20271" },
-        { { "1", "1", "1999", "0", "0", "0" }, false, DateTimeEntry::Year, true, yearRange, "1999" },
+        { { "1", "1", "20271", "0", "0", "0" }, false, DateTimeEntry::Year, true, yearRange,
+            "20271" },
+        { { "1", "1", "1999", "0", "0", "0" }, false, DateTimeEntry::Year, true, yearRange,
+            "1999" },
         { { "1", "1", "2026", "24", "0", "0" }, false, DateTimeEntry::Hour, true,
-          "Please enter an hour value between 0 and 23.", "2026" },
+            "Please enter an hour value between 0 and 23.", "2026" },
         { { "1", "1", "2026", "23", "60", "0" }, false, DateTimeEntry::Minute, true,
-          "Please enter a minute value between 0 and 59.", "2026" },
+            "Please enter a minute value between 0 and 59.", "2026" },
         { { "1", "1", "2026", "23", "59", "60" }, false, DateTimeEntry::Second, true,
-          "Please enter a second value between 0 and 59.", "2026" },
+            "Please enter a second value between 0 and 59.", "2026" },
         { { "", "1", "2026", "0", "0", "0" }, false, DateTimeEntry::Day, true,
-          "Please enter a day value between 1 and 31.", "2026" },
+            "Please enter a day value between 1 and 31.", "2026" },
         { { "32", "13", "26", "24", "0", "0" }, false, DateTimeEntry::Day, true,
-          "Please enter a day value between 1 and 31.", "26" },
+            "Please enter a day value between 1 and 31.", "26" },
         { { "1", "13", "26", "0", "0", "0" }, false, DateTimeEntry::Month, true,
-          "Please enter a month value between 1 and 12.", "26" },
+            "Please enter a month value between 1 and 12.", "26" },
     };
     for (const Case &c : cases) {
         const DateTimeCheck check = CheckDateTimeEntry(c.entry);
-        const std::string name = (c.entry.day + "/" + c.entry.month + "/" + c.entry.year + " " + c.entry.hour).toStdString();
+        const std::string name
+            = (c.entry.day + "/" + c.entry.month + "/" + c.entry.year + " " + c.entry.hour)
+                  .toStdString();
         EXPECT_EQ(check.ok, c.ok) << name;
         EXPECT_EQ(check.year, QString::fromLatin1(c.year)) << name;
         if (c.ok)
@@ -54,7 +60,7 @@ TEST(DateTimeEntryCheck, TheChecksRunInOrderAndStopAtTheFirstFailure)
         EXPECT_EQ(check.message, QString::fromLatin1(c.message)) << name;
     }
     EXPECT_EQ(CheckDateTimeEntry({ "5", "3", "26", "0", "0", "0" }).value,
-              QDateTime(QDate(2026, 3, 5), QTime(0, 0)));
+        QDateTime(QDate(2026, 3, 5), QTime(0, 0)));
 }
 
 class SystemParamTest : public MaintenanceSite
@@ -70,31 +76,36 @@ protected:
     }
     QVariantList switches()
     {
-        const Recordset rs = db().query(QStringLiteral("SELECT REENTER_AMT, CHQ_IMAGE, HKICL_ENDORSE, BANK_ENDORSE, "
-                                                       "FRONT_CROSSING, SPLIT_DEP FROM SYSTEM_PARAM"));
+        const Recordset rs = db().query(
+            QStringLiteral("SELECT REENTER_AMT, CHQ_IMAGE, HKICL_ENDORSE, BANK_ENDORSE, "
+                           "FRONT_CROSSING, SPLIT_DEP FROM SYSTEM_PARAM"));
         return rs ? rs.rows().first() : QVariantList();
     }
     QVariant seconds(const char *code)
     {
-        return scalar(QStringLiteral("SELECT TIMER_SEC FROM SYSTEM_TIMER WHERE TIMER_CODE = ?"), { QString::fromLatin1(code) });
+        return scalar(QStringLiteral("SELECT TIMER_SEC FROM SYSTEM_TIMER WHERE TIMER_CODE = ?"),
+            { QString::fromLatin1(code) });
     }
 };
 
 TEST_F(SystemParamTest, TheWindowOpensWithTheClockTheSwitchesAndTheTimeouts)
 {
-    exec(QStringLiteral("UPDATE SYSTEM_PARAM SET CHQ_IMAGE = 0, HKICL_ENDORSE = 1, SPLIT_DEP = NULL"));
+    exec(QStringLiteral(
+        "UPDATE SYSTEM_PARAM SET CHQ_IMAGE = 0, HKICL_ENDORSE = 1, SPLIT_DEP = NULL"));
     frmSystemParam &window = open();
     EXPECT_EQ(window.windowTitle(), QStringLiteral(" System Parameters"));
     EXPECT_EQ(window.machID, QStringLiteral("0001"));
-    const QStringList shown { window.txtDate[0]->text(), window.txtDate[1]->text(), window.txtDate[2]->text(),
-                              window.txtTime[0]->text(), window.txtTime[1]->text(), window.txtTime[2]->text() };
+    const QStringList shown { window.txtDate[0]->text(), window.txtDate[1]->text(),
+        window.txtDate[2]->text(), window.txtTime[0]->text(), window.txtTime[1]->text(),
+        window.txtTime[2]->text() };
     EXPECT_EQ(shown, (QStringList { "05", "03", "2026", "14", "03", "09" }));
     EXPECT_TRUE(window.chkReenterAmt->isChecked());
     EXPECT_FALSE(window.chkPrintChqImage->isChecked());
     EXPECT_TRUE(window.chkHKICLEndorseLine->isChecked());
     EXPECT_TRUE(window.chkBankEndorseLine->isChecked());
     EXPECT_FALSE(window.chkSplitDeposit->isChecked());
-    for (QCheckBox *hidden : { window.chkBankEndorseLine, window.chkFrontCrossing, window.chkSplitDeposit })
+    for (QCheckBox *hidden :
+        { window.chkBankEndorseLine, window.chkFrontCrossing, window.chkSplitDeposit })
         EXPECT_FALSE(hidden->isVisible());
     EXPECT_EQ(window.txtFields[0]->text(), QStringLiteral("15"));
     EXPECT_EQ(window.txtFields[1]->text(), QStringLiteral("5"));
@@ -120,18 +131,21 @@ TEST_F(SystemParamTest, AnUpdateSetsTheClockAndWritesTheSwitchesAndTimeouts)
     const qsizetype before = journal().size();
     window.cmdUpdate->click();
 
-    ASSERT_EQ(clockSetter.settings, (QList<QDateTime> { QDateTime(QDate(2026, 3, 6), QTime(9, 30)) }));
+    ASSERT_EQ(
+        clockSetter.settings, (QList<QDateTime> { QDateTime(QDate(2026, 3, 6), QTime(9, 30)) }));
     EXPECT_EQ(window.txtDate[2]->text(), QStringLiteral("2026"));
     EXPECT_EQ(switches(), (QVariantList { 0, 1, 1, 1, 1, 0 }));
     EXPECT_EQ(seconds("100C"), QVariant(7));
     EXPECT_EQ(seconds("100D"), QVariant(120));
     ASSERT_EQ(prompter.boxes.size(), 1);
     EXPECT_EQ(prompter.boxes.at(0).title, QStringLiteral("Update Parameters"));
-    EXPECT_EQ(prompter.boxes.at(0).text, QStringLiteral("System Parameters are successfully updated."));
-    EXPECT_EQ(journalSince(before), QByteArray("06Mar2026 09:30 MIV 0001 Clock set from 05Mar2026 14:03:09 to "
-                                               "06Mar2026 09:30:00.\r\n"
-                                               "UPDATE SYSTEM PARAMETERS\r\n"
-                                               "06Mar2026 09:30 MIV 0001 System Parameters are successfully updated.\r\n"));
+    EXPECT_EQ(
+        prompter.boxes.at(0).text, QStringLiteral("System Parameters are successfully updated."));
+    EXPECT_EQ(journalSince(before),
+        QByteArray("06Mar2026 09:30 MIV 0001 Clock set from 05Mar2026 14:03:09 to "
+                   "06Mar2026 09:30:00.\r\n"
+                   "UPDATE SYSTEM PARAMETERS\r\n"
+                   "06Mar2026 09:30 MIV 0001 System Parameters are successfully updated.\r\n"));
     EXPECT_TRUE(window.tmrDate->isActive());
     EXPECT_TRUE(window.isVisible());
 }
@@ -143,7 +157,8 @@ TEST_F(SystemParamTest, AnInvalidDateSetsNothing)
     window.cmdUpdate->click();
     ASSERT_EQ(prompter.boxes.size(), 2);
     EXPECT_EQ(prompter.boxes.at(0).title, QStringLiteral("Date Validation"));
-    EXPECT_EQ(prompter.boxes.at(0).text, QStringLiteral("The date entered is a not valid date. \r\nPlease verify."));
+    EXPECT_EQ(prompter.boxes.at(0).text,
+        QStringLiteral("The date entered is a not valid date. \r\nPlease verify."));
     EXPECT_EQ(prompter.boxes.at(1).title, QStringLiteral("Date/Time error"));
     EXPECT_EQ(window.txtDate[0]->text(), QStringLiteral("31")) << "what was typed stays";
     EXPECT_TRUE(clockSetter.settings.isEmpty());
@@ -153,7 +168,8 @@ TEST_F(SystemParamTest, AnInvalidDateSetsNothing)
     typeDateTime(window, { "30", "4", "2026", "24", "00", "00" });
     window.cmdUpdate->click();
     ASSERT_EQ(prompter.boxes.size(), 2);
-    EXPECT_EQ(prompter.boxes.at(0).text, QStringLiteral("Please enter an hour value between 0 and 23."));
+    EXPECT_EQ(
+        prompter.boxes.at(0).text, QStringLiteral("Please enter an hour value between 0 and 23."));
     EXPECT_EQ(window.txtTime[0]->text(), QStringLiteral("14"));
     EXPECT_TRUE(clockSetter.settings.isEmpty());
     EXPECT_EQ(switches(), (QVariantList { 1, 1, 0, 1, 1, 0 }));
@@ -168,9 +184,11 @@ TEST_F(SystemParamTest, ARefusedClockIsReportedAndNothingIsWritten)
     const qsizetype before = journal().size();
     window.cmdUpdate->click();
     ASSERT_EQ(prompter.boxes.size(), 1);
-    EXPECT_EQ(prompter.boxes.at(0).text, QStringLiteral("System Parameters are not successfully updated."));
+    EXPECT_EQ(prompter.boxes.at(0).text,
+        QStringLiteral("System Parameters are not successfully updated."));
     EXPECT_EQ(prompter.boxes.at(0).icon, Prompter::Icon::Exclamation);
-    EXPECT_EQ(journalSince(before), QByteArray("05Mar2026 14:03 MIV 0001 System Parameters are not successfully updated.\r\n"));
+    EXPECT_EQ(journalSince(before),
+        QByteArray("05Mar2026 14:03 MIV 0001 System Parameters are not successfully updated.\r\n"));
     EXPECT_TRUE(log.contains(QStringLiteral("The clock was not set to 06Mar2026 09:30:00")));
     EXPECT_TRUE(log.contains(QStringLiteral("cmdUpdate_Click")));
     EXPECT_EQ(switches(), (QVariantList { 1, 1, 0, 1, 1, 0 }));
@@ -178,13 +196,15 @@ TEST_F(SystemParamTest, ARefusedClockIsReportedAndNothingIsWritten)
 
 TEST_F(SystemParamTest, AFailingTimerUpdateLeavesTheSwitchesAsTheyWere)
 {
-    exec(QStringLiteral("CREATE TRIGGER refuse_timer BEFORE UPDATE ON SYSTEM_TIMER WHEN NEW.TIMER_CODE = '100D' "
-                        "BEGIN SELECT RAISE(ABORT, 'timer locked'); END"));
+    exec(QStringLiteral(
+        "CREATE TRIGGER refuse_timer BEFORE UPDATE ON SYSTEM_TIMER WHEN NEW.TIMER_CODE = '100D' "
+        "BEGIN SELECT RAISE(ABORT, 'timer locked'); END"));
     frmSystemParam &window = open();
     window.chkReenterAmt->setChecked(false);
     window.txtFields[0]->setText(QStringLiteral("30"));
     window.cmdUpdate->click();
-    EXPECT_EQ(prompter.boxes.last().text, QStringLiteral("System Parameters are not successfully updated."));
+    EXPECT_EQ(prompter.boxes.last().text,
+        QStringLiteral("System Parameters are not successfully updated."));
     EXPECT_TRUE(log.contains(QStringLiteral("timer locked")));
     EXPECT_EQ(switches(), (QVariantList { 1, 1, 0, 1, 1, 0 }));
     EXPECT_EQ(seconds("100C"), QVariant(15));
@@ -197,13 +217,15 @@ TEST_F(SystemParamTest, WithoutASystemParameterRowOnlyFilledTimeoutsAreWritten)
     EXPECT_EQ(window.machID, QString());
     EXPECT_EQ(window.txtFields[0]->text(), QString());
     window.cmdUpdate->click();
-    EXPECT_EQ(prompter.boxes.last().text, QStringLiteral("System Parameters are not successfully updated."));
+    EXPECT_EQ(prompter.boxes.last().text,
+        QStringLiteral("System Parameters are not successfully updated."));
     EXPECT_EQ(seconds("100C"), QVariant(15));
 
     window.txtFields[0]->setText(QStringLiteral("20"));
     window.txtFields[1]->setText(QStringLiteral("8"));
     window.cmdUpdate->click();
-    EXPECT_EQ(prompter.boxes.last().text, QStringLiteral("System Parameters are successfully updated."));
+    EXPECT_EQ(
+        prompter.boxes.last().text, QStringLiteral("System Parameters are successfully updated."));
     EXPECT_EQ(seconds("100C"), QVariant(20));
     EXPECT_EQ(seconds("100D"), QVariant(8));
 }
@@ -213,8 +235,8 @@ TEST_F(SystemParamTest, TheEnquiryShowsTheTableAsItIsAtOpening)
     exec(QStringLiteral("UPDATE SYSTEM_PARAM SET PROGRAM_DATE = NULL"));
     frmParamEnq &window = SupervisorWindow<frmParamEnq>::show();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Parameters Enquiry"));
-    const QStringList shown { window.txtEnquiry[0]->text(), window.txtEnquiry[1]->text(), window.txtEnquiry[2]->text(),
-                              window.txtEnquiry[3]->text() };
+    const QStringList shown { window.txtEnquiry[0]->text(), window.txtEnquiry[1]->text(),
+        window.txtEnquiry[2]->text(), window.txtEnquiry[3]->text() };
     EXPECT_EQ(shown, (QStringList { "001", "0001", "100", "" }));
     for (QLineEdit *field : window.txtEnquiry)
         EXPECT_TRUE(field->isReadOnly());
