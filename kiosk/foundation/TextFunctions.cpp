@@ -260,12 +260,17 @@ bool FillListFromSql(const QString &sql, const QVariantList &params, QListWidget
 {
     list->clear();
     if (!gSettings.DBConn)
-        return false;
+        throw ZarnError(3704, QStringLiteral("FillListFromSql"), QStringLiteral("The database is not open."));
     Recordset rows = GetRst(*gSettings.DBConn, sql, params);
+    if (rows.isFailed())
+        throw ZarnError(3704, QStringLiteral("FillListFromSql"), QStringLiteral("The search query failed."));
     if (!rows.hasRows())
         return false;
     const auto text = [&rows](int column) { return rows.field(column).isNull() ? QString() : rows.field(column).toString(); };
-    const auto image = [](const QString &file) { return file.isEmpty() ? QString() : gSettings.ChqImgPath + file; };
+    // The kiosk records the names with "\" separators.
+    const auto image = [](const QString &file) {
+        return file.isEmpty() ? QString() : gSettings.ChqImgPath + QString(file).replace(QLatin1Char('\\'), QLatin1Char('/'));
+    };
     for (; !rows.EOF_(); rows.MoveNext()) {
         QString when;
         const QString stored = text(4);

@@ -57,7 +57,9 @@ QString ParseTimeEntry(const QString &text);
 
 // Fills the list with one line per row of the cheque-image search query
 // (front, rear, sorter group, transaction number, time, account number):
-// "front|rear|GGGNN|dd MMM yyyy hh:mm:ss|account". True when a row was found.
+// "front|rear|GGGNN|dd MMM yyyy hh:mm:ss|account", the image names under
+// ChqImgPath with "/" separators. True when a row was found, false when none
+// was; throws ZarnError when the query fails.
 bool FillListFromSql(const QString &sql, const QVariantList &params, QListWidget *list);
 
 // A card number as it may appear in a log, journal or event line: its first 6

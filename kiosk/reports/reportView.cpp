@@ -2,6 +2,7 @@
 
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "kiosk/reports/ChequeImageView.h"
 #include "kiosk/reports/ReceiptPrinterService.h"
 #include "kiosk/reports/SupervisorHost.h"
 #include "kiosk/reports/mainMenu.h"
@@ -81,7 +82,8 @@ reportView::~reportView()
 
 bool reportView::hasFunction(const QString &code)
 {
-    return viewerBuilders().contains(code);
+    // The journal and the cheque images are looked up on the keypad.
+    return viewerBuilders().contains(code) || code == QLatin1String("11") || code == QLatin1String("12");
 }
 
 void reportView::createControls()
@@ -101,13 +103,18 @@ void reportView::createControls()
     lblTextSearch = new QLabel(QStringLiteral("Free Text Search:"), fraPreview);
     txtSearch = new QLineEdit(fraPreview);
     lblImgDesc = new QLabel(fraPreview);
-    ImgEdit1 = new QLabel(fraPreview);
-    auto *previewLayout = new QGridLayout(fraPreview);
-    previewLayout->addWidget(FileView, 0, 0, 1, 2);
-    previewLayout->addWidget(lblTextSearch, 1, 0);
-    previewLayout->addWidget(txtSearch, 1, 1);
-    previewLayout->addWidget(lblImgDesc, 2, 0, 1, 2);
-    previewLayout->addWidget(ImgEdit1, 3, 0, 1, 2);
+    ImgEdit1 = new ChequeImageView(fraPreview);
+    // The search box stands at the right edge of its prompt, whose length
+    // changes with the search mode.
+    auto *searchRow = new QHBoxLayout;
+    searchRow->addWidget(lblTextSearch);
+    searchRow->addWidget(txtSearch);
+    searchRow->addStretch();
+    auto *previewLayout = new QVBoxLayout(fraPreview);
+    previewLayout->addWidget(FileView);
+    previewLayout->addLayout(searchRow);
+    previewLayout->addWidget(lblImgDesc);
+    previewLayout->addWidget(ImgEdit1, 1);
 
     fraButtons = new QGroupBox(this);
     cmdPrint = new QPushButton(QStringLiteral("Print"), fraButtons);
@@ -134,13 +141,7 @@ void reportView::createControls()
     subLayout->addWidget(lblInstruction);
     subLayout->addWidget(lblMsg);
 
-    fraKeyPad = new QGroupBox(this);
-    auto *keyLayout = new QGridLayout(fraKeyPad);
-    for (int key = 0; key < 18; ++key) {
-        auto *button = new QPushButton(key < 10 ? QString::number(key) : QString(), fraKeyPad);
-        keyLayout->addWidget(button, key / 6, key % 6);
-        cmdNumPad << button;
-    }
+    createKeypad();
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
@@ -185,15 +186,10 @@ void reportView::Form_Load()
         cmdDownPrev->show();
         fraKeyPad->hide();
     } else if (m_choice == QLatin1String("11")) {
-        ShowFraButtons(true, false, false, false, false, true);
-        cmdUpNext->setText(QStringLiteral("Page Up"));
-        cmdDownPrev->setText(QStringLiteral("Page Down"));
-        ShowFraPreview(false, false, false, false, false, false);
-        ShowFraSubForm(true, true, true, true, true);
-        fraKeyPad->show();
-        lblInstruction->setText(QStringLiteral("Please enter a date.\r\nUse the keypad to enter DDMMYY date format.\r\n"));
-        lblMsg->clear();
+        arrangeJournalOfDate();
         FileView->setMinimumHeight(JournalFileViewHeight);
+    } else if (m_choice == QLatin1String("12")) {
+        arrangeChequeImages();
     }
 
     show();
@@ -247,11 +243,16 @@ void reportView::tmrWaiting_Timer()
 
 void reportView::loadReportFile()
 {
-    FileView->clear();
-    QFile file(m_menu.OutputFile);
     // A report that failed left no file: the text box stays empty.
+    loadTextFile(m_menu.OutputFile);
+}
+
+bool reportView::loadTextFile(const QString &path)
+{
+    FileView->clear();
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return false;
     QString text;
     while (!file.atEnd()) {
         QByteArray line = file.readLine();
@@ -260,6 +261,7 @@ void reportView::loadReportFile()
         text += QString::fromUtf8(line) + QLatin1Char('\n');
     }
     FileView->setPlainText(text);
+    return file.error() == QFileDevice::NoError;
 }
 
 void reportView::LoadAndPrintReport()
@@ -270,11 +272,12 @@ void reportView::LoadAndPrintReport()
 
 QString reportView::saveJournalSlice()
 {
-    // From 600 characters before the cursor to the end, into a file of its
-    // own: the journal file of the date stays whole for its backup.
+    // From 600 characters before the cursor, or before the found text, to the
+    // end, into the report file: the journal file of the date stays whole for
+    // its backup.
     const QString text = FileView->toPlainText();
-    const int start = qMax(0, FileView->textCursor().position() - 600);
-    const QString path = gSettings.ReportPath + QStringLiteral("JournalPrint.txt");
+    const int start = qMax(0, FileView->textCursor().selectionStart() - 600);
+    const QString path = m_menu.OutputFile;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return QString();

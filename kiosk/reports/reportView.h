@@ -5,6 +5,7 @@
 #include "kiosk/reports/ReconcileTotalsReport.h"
 #include "kiosk/reports/ReportPeriod.h"
 
+#include <QDate>
 #include <QList>
 #include <QMetaObject>
 #include <QPointer>
@@ -14,6 +15,7 @@
 
 #include <optional>
 
+class ChequeImageView;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -56,6 +58,32 @@ public:
     std::optional<QString> constructCQSMessage();
     void WriteToJournal();
 
+    // The keypad of functions 08, 11, 12 and O09: keys 0-9 type into the box
+    // that last had the focus, A-F choose the search mode, 16 and 17 show the
+    // cheque's front and rear, 18 clears the box, 19 runs the function.
+    void cmdNumPad_Click(int Index);
+    void SetSearchMode(const QString &letter, const QString &functionCode);
+    // The box the keypad types into: 1 the date box, 0 the search box.
+    int keypadTarget() const { return lngKeypadTarget; }
+    int searchMode() const { return lngSearchMode; }
+
+    // Function 11: the journal of the keyed date, and searches in it.
+    void ShowJournalOfDate();
+    bool BuildJournalOfDate(const QDate &day, const QString &fileName);
+    void SearchJrlEnterText(const QString &text, int mode);
+    // Selects the next match of the pattern at or after the 1-based position
+    // and gives the position after it; 0 (and the position back at the top)
+    // when there is none.
+    int FindInFileView(const QString &pattern, int &position, QPlainTextEdit *view);
+
+    // Function 12: the cheques a search finds, one list entry each, and their images.
+    void SearchChqImgEnterText(const QString &text, int mode);
+    void showChequeImage(bool rear);
+    // Next and Previous of function 12.
+    void showNextChequeImage();
+    void showPreviousChequeImage();
+    int imageIndex() const { return intImageIndex; }
+
     void tmrWaiting_Timer();
     void LoadAndPrintReport();
     void cmdPrint_Click();
@@ -78,6 +106,9 @@ public:
     ReconcileTotals reconcileTotals;
     QString ReconcileTotalsText;
     ReconcileFolders folders;
+    // The journal of a date on show; Print and Backup act on it. The report
+    // file stays the report file.
+    QString JournalOfDateFile;
 
     // Controls.
     QLabel *Label1 = nullptr;
@@ -86,7 +117,7 @@ public:
     QLabel *lblTextSearch = nullptr;
     QLineEdit *txtSearch = nullptr;
     QLabel *lblImgDesc = nullptr;
-    QLabel *ImgEdit1 = nullptr;
+    ChequeImageView *ImgEdit1 = nullptr;
     QGroupBox *fraButtons = nullptr;
     QPushButton *cmdPrint = nullptr;
     QPushButton *cmdClose = nullptr;
@@ -108,11 +139,22 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // The keypad's target follows the focus of the two entry boxes.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
+    void createKeypad();
     void Form_Load();
+    void arrangeJournalOfDate();
+    void arrangeChequeImages();
     void loadReportFile();
+    // Fills the text view from a text file; false when it cannot be read.
+    bool loadTextFile(const QString &path);
+    void txtDate_KeyPress();
+    void txtSearch_KeyPress();
+    void focusDateBox();
+    void focusSearchBox();
     // Writes the journal slice to print and gives its path; empty when there is nothing.
     QString saveJournalSlice();
     // The report frame: period, build, report file, journal copy; an error
@@ -136,4 +178,11 @@ private:
     bool m_failureReported = false;
     int m_replyWaitLimitMs = ReplyWaitLimitMs;
     bool m_unloaded = false;
+
+    // Keypad and search state of the functions with a keypad.
+    int lngKeypadTarget = 0;
+    int lngSearchMode = 0;
+    int intMatchCount = 0;
+    int lngSearchPos = 1;
+    int intImageIndex = 0;
 };

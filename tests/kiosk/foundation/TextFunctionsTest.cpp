@@ -210,4 +210,27 @@ TEST(FillListFromSqlTest, OneLinePerRowWithFoldersAndPaddedNumbers)
     EXPECT_EQ(list.count(), 0);
 }
 
+TEST(FillListFromSqlTest, NamesRecordedWithBackslashesBecomePaths)
+{
+    TempSite site;
+    ASSERT_TRUE(site.isValid());
+    ASSERT_TRUE(site.start());
+    QListWidget list;
+    EXPECT_TRUE(FillListFromSql(QStringLiteral("SELECT '05Mar26\\F01.jpg', '05Mar26\\R01.jpg', '1', 1, NULL, NULL"),
+                                {}, &list));
+    EXPECT_EQ(list.item(0)->text(), gSettings.ChqImgPath + QStringLiteral("05Mar26/F01.jpg|") + gSettings.ChqImgPath
+                  + QStringLiteral("05Mar26/R01.jpg|00101||"));
+}
+
+TEST(FillListFromSqlTest, AFailedQueryIsNotAnEmptyOne)
+{
+    TempSite site;
+    ASSERT_TRUE(site.isValid());
+    ASSERT_TRUE(site.start());
+    QListWidget list;
+    list.addItem(QStringLiteral("old"));
+    EXPECT_THROW(FillListFromSql(QStringLiteral("SELECT FRONT FROM NO_SUCH_TABLE"), {}, &list), ZarnError);
+    EXPECT_EQ(list.count(), 0);
+}
+
 } // namespace

@@ -53,6 +53,7 @@ TEST_F(SupervisorMenuTest, TheMenuOffersTheBuiltFunctions)
     EXPECT_TRUE(menu->CMD_MIV_TOTAL->isEnabled());
     EXPECT_TRUE(menu->CMD_PRNT_TX_DET->isEnabled());
     EXPECT_TRUE(menu->CMD_RECON_TOTALS->isEnabled());
+    EXPECT_TRUE(menu->CMD_BKUP_JRN->isEnabled());
     EXPECT_TRUE(menu->cmdOtherFunctions->isEnabled());
     EXPECT_TRUE(menu->CMD_EXIT->isVisible());
     EXPECT_FALSE(menu->CMD_QUIT->isVisible());
@@ -182,8 +183,8 @@ TEST_F(SupervisorMenuTest, PrintingAJournalSliceLeavesTheJournalFileWhole)
         file.write("the whole journal");
     }
     menu->openFunction(QStringLiteral("11"));
-    menu->OutputFile = journalFile;
     reportView *viewer = menu->viewer();
+    viewer->JournalOfDateFile = journalFile;
     QString text;
     for (int i = 0; i < 100; ++i)
         text += QStringLiteral("line %1 of the journal with some text padding it out\n").arg(i, 3, 10, QLatin1Char('0'));
@@ -195,8 +196,8 @@ TEST_F(SupervisorMenuTest, PrintingAJournalSliceLeavesTheJournalFileWhole)
     viewer->cmdPrint_Click();
     ASSERT_EQ(printer.printed.size(), 1);
     EXPECT_EQ(QString::fromUtf8(printer.printed.at(0)), text.mid(4400).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
-    EXPECT_NE(printer.printedPaths.at(0), journalFile);
-    EXPECT_EQ(menu->OutputFile, journalFile);
+    EXPECT_EQ(printer.printedPaths.at(0), gSettings.ReportPath + QStringLiteral("output.txt"));
+    EXPECT_EQ(menu->OutputFile, gSettings.ReportPath + QStringLiteral("output.txt"));
     EXPECT_EQ(fileBytes(journalFile), QByteArray("the whole journal"));
 
     cursor.setPosition(100);

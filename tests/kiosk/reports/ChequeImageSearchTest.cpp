@@ -1,0 +1,362 @@
+#include "ViewerFixture.h"
+
+#include "kiosk/reports/ChequeImagePath.h"
+#include "kiosk/reports/ChequeImageSearch.h"
+#include "kiosk/reports/ChequeImageView.h"
+#include "sim/scanner/ScannerImageWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace {
+
+const QString ScrollHint = QStringLiteral("\r\nPlease scroll further for next cheque image.");
+
+// Cheque images found by a search and shown one by one, as the kiosk keeps
+// them: a day folder of the cheque image folder, the names recorded with "\".
+class ChequeImageSearchTest : public ViewerTest
+{
+protected:
+    void SetUp() override
+    {
+        ViewerTest::SetUp();
+        SP.intKeepPeriod = 30;
+        ASSERT_TRUE(QDir().mkpath(gSettings.ChqImgPath + QStringLiteral("04Mar26")));
+    }
+
+    // The image file under the day folder, written as the scanner writes it.
+    QString image(const QString &name, bool rear = false)
+    {
+        const QString path = gSettings.ChqImgPath + QStringLiteral("04Mar26/") + name;
+        EXPECT_TRUE(ScannerImageWriter::write(
+            rear ? ScannerImageWriter::rear(1) : ScannerImageWriter::front("c", 1), path))
+            << path.toStdString();
+        return path;
+    }
+    // A cheque of deposit transNo of 4 March 2026; names as the kiosk records them.
+    void cheque(int transNo, int seqNo, const QVariant &front, const QVariant &rear)
+    {
+        exec(QStringLiteral(
+                 "INSERT INTO TRANS_DET (MACH_ID, TRANS_NO, DT, SORTER_GROUP, SEQ_NO, FRONT, REAR) "
+                 "VALUES ('0001', ?, '2026-03-04', '1', ?, ?, ?)"),
+            { transNo, seqNo, front, rear });
+    }
+    static QString recorded(const QString &name) { return QStringLiteral("04Mar26\\") + name; }
+    QString listed(const QString &name) const
+    {
+        return gSettings.ChqImgPath + QStringLiteral("04Mar26/") + name;
+    }
+
+    // Deposit 1 of 4 March 2026, three cheques: the first with its front JPEG
+    // and its rear kept only as a TIFF, the second without any image file,
+    // the third whole.
+    void threeChequeDeposit()
+    {
+        deposit(1, "2026-03-04 09:15:00", 1, "123456789012", 3, 300000, "4321");
+        image(QStringLiteral("04032601000001F01.jpg"));
+        image(QStringLiteral("04032601000001R01.tif"), true);
+        image(QStringLiteral("04032601000001F03.jpg"));
+        image(QStringLiteral("04032601000001R03.jpg"), true);
+        for (const int n : { 1, 2, 3 })
+            cheque(1, n, recorded(QStringLiteral("04032601000001F0%1.jpg").arg(n)),
+                recorded(QStringLiteral("04032601000001R0%1.jpg").arg(n)));
+    }
+
+    reportView *searchImages(const QString &mode, const QString &keyed)
+    {
+        reportView *viewer = openViewer(QStringLiteral("12"));
+        if (!viewer)
+            return nullptr;
+        press(viewer, mode);
+        type(viewer, keyed);
+        press(viewer, QStringLiteral("ENTER"));
+        return viewer;
+    }
+    QString description(const QString &reference = QStringLiteral("00101")) const
+    {
+        return QStringLiteral("Deposit Account No: 123456789012     Transaction Reference No: ")
+            + reference + QStringLiteral("\r\nTransaction Date: 04 Mar 2026 09:15:00");
+    }
+};
+
+TEST_F(ChequeImageSearchTest, ADepositFoundByItsAccountIsSteppedThroughToBothEnds)
+{
+    threeChequeDeposit();
+    reportView *viewer = searchImages(QStringLiteral("B"), QStringLiteral("123456789012"));
+    ASSERT_TRUE(viewer);
+    ASSERT_TRUE(prompter.boxes.isEmpty());
+    ASSERT_EQ(viewer->List1->count(), 3);
+    EXPECT_EQ(viewer->List1->item(0)->text(),
+        listed(QStringLiteral("04032601000001F01.jpg|"))
+            + listed(QStringLiteral("04032601000001R01.jpg"))
+            + QStringLiteral("|00101|04 Mar 2026 09:15:00|123456789012"));
+    EXPECT_EQ(viewer->imageIndex(), 0);
+    EXPECT_EQ(viewer->ImgEdit1->file(), listed(QStringLiteral("04032601000001F01.jpg")));
+    EXPECT_EQ(viewer->ImgEdit1->image().size(), QSize(800, 360));
+    EXPECT_EQ(viewer->lblImgDesc->text(), description());
+    EXPECT_EQ(viewer->keypadTarget(), 0);
+
+    viewer->cmdUpNext->click();
+    EXPECT_EQ(viewer->imageIndex(), 1);
+    EXPECT_TRUE(viewer->ImgEdit1->file().isEmpty());
+    EXPECT_EQ(viewer->lblImgDesc->text(),
+        QStringLiteral("Image file: ") + listed(QStringLiteral("04032601000001F02.jpg"))
+            + QStringLiteral(" not found.") + ScrollHint);
+
+    viewer->cmdUpNext->click();
+    EXPECT_EQ(viewer->ImgEdit1->file(), listed(QStringLiteral("04032601000001F03.jpg")));
+    viewer->cmdUpNext->click();
+    ASSERT_EQ(prompter.boxes.size(), 1);
+    EXPECT_EQ(prompter.boxes.at(0).title, QStringLiteral("View Cheque Images"));
+    EXPECT_EQ(prompter.boxes.at(0).text,
+        QStringLiteral("You have reached the ending point of scrolling."));
+    EXPECT_EQ(viewer->imageIndex(), 2);
+    EXPECT_EQ(viewer->ImgEdit1->file(), listed(QStringLiteral("04032601000001F03.jpg")));
+
+    viewer->cmdDownPrev->click();
+    viewer->cmdDownPrev->click();
+    EXPECT_EQ(viewer->imageIndex(), 0);
+    EXPECT_EQ(viewer->ImgEdit1->file(), listed(QStringLiteral("04032601000001F01.jpg")));
+    viewer->cmdDownPrev->click();
+    ASSERT_EQ(prompter.boxes.size(), 2);
+    EXPECT_EQ(prompter.boxes.at(1).text,
+        QStringLiteral("You have reached the starting point of scrolling."));
+    EXPECT_EQ(viewer->imageIndex(), 0);
+}
+
+TEST_F(ChequeImageSearchTest, FrontAndBackSwitchSidesOfTheCurrentCheque)
+{
+    threeChequeDeposit();
+    reportView *viewer = searchImages(QStringLiteral("B"), QStringLiteral("123456789012"));
+    ASSERT_TRUE(viewer);
+    press(viewer, QStringLiteral("BACK"));
+    EXPECT_EQ(viewer->ImgEdit1->file(), listed(QStringLiteral("04032601000001R01.tif")))
+        << "the rear is kept as a TIFF only";
+    EXPECT_EQ(viewer->lblImgDesc->text(), description());
+    press(viewer, QStringLiteral("FRONT"));
+    EXPECT_EQ(viewer->ImgEdit1->file(), listed(QStringLiteral("04032601000001F01.jpg")));
+    viewer->cmdUpNext->click();
+    viewer->cmdUpNext->click();
+    press(viewer, QStringLiteral("BACK"));
+    EXPECT_EQ(viewer->ImgEdit1->file(), listed(QStringLiteral("04032601000001R03.jpg")));
+    EXPECT_EQ(viewer->imageIndex(), 2);
+}
+
+TEST_F(ChequeImageSearchTest, ARearWithoutANameIsNotFound)
+{
+    deposit(1, "2026-03-04 09:15:00", 1, "123456789012", 1, 100000);
+    image(QStringLiteral("F01.jpg"));
+    cheque(1, 1, recorded(QStringLiteral("F01.jpg")), QVariant());
+    reportView *viewer = searchImages(QStringLiteral("B"), QStringLiteral("123456789012"));
+    ASSERT_TRUE(viewer);
+    press(viewer, QStringLiteral("BACK"));
+    EXPECT_TRUE(viewer->ImgEdit1->file().isEmpty());
+    EXPECT_EQ(viewer->lblImgDesc->text(), QStringLiteral("Image file:  not found.") + ScrollHint);
+}
+
+TEST_F(ChequeImageSearchTest, ANameLeadingOutOfTheImageFolderIsRefused)
+{
+    deposit(1, "2026-03-04 09:15:00", 1, "123456789012", 1, 100000);
+    // A real image beside the cheque image folder.
+    const QString outside
+        = QDir::cleanPath(gSettings.ChqImgPath + QStringLiteral("../outside.jpg"));
+    ASSERT_TRUE(ScannerImageWriter::write(ScannerImageWriter::front("c", 1), outside));
+    cheque(1, 1, QStringLiteral("04Mar26\\..\\..\\outside.jpg"), QStringLiteral("..\\outside.jpg"));
+
+    reportView *viewer = searchImages(QStringLiteral("B"), QStringLiteral("123456789012"));
+    ASSERT_TRUE(viewer);
+    ASSERT_EQ(viewer->List1->count(), 1);
+    EXPECT_TRUE(viewer->ImgEdit1->file().isEmpty());
+    EXPECT_EQ(viewer->lblImgDesc->text(),
+        QStringLiteral("Image file: ") + gSettings.ChqImgPath
+            + QStringLiteral("04Mar26/../../outside.jpg is outside the cheque image folder.")
+            + ScrollHint);
+    press(viewer, QStringLiteral("BACK"));
+    EXPECT_TRUE(viewer->ImgEdit1->file().isEmpty());
+    EXPECT_TRUE(
+        viewer->lblImgDesc->text().contains(QStringLiteral("is outside the cheque image folder.")));
+    EXPECT_EQ(log.count(QStringLiteral("lies outside the cheque image folder")), 2);
+}
+
+TEST_F(ChequeImageSearchTest, ALinkOutOfTheImageFolderIsRefused)
+{
+    const QString outside
+        = QDir::cleanPath(gSettings.ChqImgPath + QStringLiteral("../outside.jpg"));
+    ASSERT_TRUE(ScannerImageWriter::write(ScannerImageWriter::front("c", 1), outside));
+    const QString link = gSettings.ChqImgPath + QStringLiteral("04Mar26/link.jpg");
+    ASSERT_TRUE(QFile::link(outside, link));
+    EXPECT_FALSE(ChequeImagePath::inside(gSettings.ChqImgPath, link));
+    EXPECT_EQ(ChequeImagePath::inside(
+                  gSettings.ChqImgPath, gSettings.ChqImgPath + QStringLiteral("04Mar26\\a.jpg")),
+        QDir::cleanPath(gSettings.ChqImgPath + QStringLiteral("04Mar26/a.jpg")));
+    EXPECT_FALSE(ChequeImagePath::inside(
+        gSettings.ChqImgPath, gSettings.ChqImgPath + QStringLiteral("..\\x.jpg")));
+    EXPECT_FALSE(ChequeImagePath::inside(gSettings.ChqImgPath, QString()));
+}
+
+TEST_F(ChequeImageSearchTest, AnImageThatCannotBeDecodedIsNamed)
+{
+    deposit(1, "2026-03-04 09:15:00", 1, "123456789012", 1, 100000);
+    {
+        QFile broken(gSettings.ChqImgPath + QStringLiteral("04Mar26/F01.jpg"));
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not a picture");
+    }
+    cheque(1, 1, recorded(QStringLiteral("F01.jpg")), recorded(QStringLiteral("R01.jpg")));
+    reportView *viewer = searchImages(QStringLiteral("B"), QStringLiteral("123456789012"));
+    ASSERT_TRUE(viewer);
+    EXPECT_TRUE(viewer->ImgEdit1->file().isEmpty());
+    EXPECT_EQ(viewer->lblImgDesc->text(),
+        QStringLiteral("Image file: ") + listed(QStringLiteral("F01.jpg"))
+            + QStringLiteral(" cannot be shown.") + ScrollHint);
+    EXPECT_TRUE(log.contains(QStringLiteral("F01.jpg cannot be shown")));
+}
+
+TEST_F(ChequeImageSearchTest, EachModeFindsTheDeposit)
+{
+    threeChequeDeposit();
+    deposit(2, "2026-03-04 11:00:00", 2, "999999999999", 1, 100000, "999");
+    cheque(2, 1, recorded(QStringLiteral("04032601000002F01.jpg")), QVariant());
+    deposit(1, "2026-03-04 09:30:00", 1, "123456789012", 1, 100000, "4321", QStringLiteral("0002"));
+
+    const struct
+    {
+        const char *mode;
+        const char *keyed;
+        int cheques;
+    } cases[] = {
+        { "A", "0403260900", 4 },
+        { "A", "0403261000", 1 },
+        { "A", "04030900", 4 },
+        { "A", "040320260900", 4 },
+        { "B", "123456789012", 3 },
+        { "C", "4321", 3 },
+        { "C", "999", 1 },
+        { "D", "20260304000001", 3 },
+        { "D", "20260304000002", 1 },
+    };
+    for (const auto &c : cases) {
+        reportView *viewer
+            = searchImages(QString::fromLatin1(c.mode), QString::fromLatin1(c.keyed));
+        ASSERT_TRUE(viewer);
+        EXPECT_EQ(viewer->List1->count(), c.cheques) << c.mode << " " << c.keyed;
+        closeViewer(viewer);
+    }
+    EXPECT_TRUE(prompter.boxes.isEmpty());
+}
+
+TEST_F(ChequeImageSearchTest, NothingFoundEmptiesTheView)
+{
+    threeChequeDeposit();
+    reportView *viewer = searchImages(QStringLiteral("B"), QStringLiteral("123456789012"));
+    ASSERT_TRUE(viewer);
+    press(viewer, QStringLiteral("CLEAR"));
+    type(viewer, QStringLiteral("111111111111"));
+    press(viewer, QStringLiteral("ENTER"));
+    ASSERT_EQ(prompter.boxes.size(), 1);
+    EXPECT_EQ(prompter.boxes.at(0).title, QStringLiteral("Search Criteria"));
+    EXPECT_EQ(prompter.boxes.at(0).text, QStringLiteral("No record found.\r\nPlease retry."));
+    EXPECT_EQ(prompter.boxes.at(0).icon, Prompter::Icon::Information);
+    EXPECT_EQ(viewer->List1->count(), 0);
+    EXPECT_TRUE(viewer->ImgEdit1->file().isEmpty());
+    EXPECT_EQ(viewer->lblImgDesc->text(), QString());
+    viewer->cmdUpNext->click();
+    EXPECT_EQ(prompter.boxes.size(), 1) << "Next with an empty list does nothing";
+}
+
+TEST_F(ChequeImageSearchTest, AFailedSearchIsReported)
+{
+    exec(QStringLiteral("DROP TABLE TRANS_DET"));
+    reportView *viewer = searchImages(QStringLiteral("B"), QStringLiteral("123456789012"));
+    ASSERT_TRUE(viewer);
+    ASSERT_EQ(prompter.boxes.size(), 1);
+    EXPECT_EQ(prompter.boxes.at(0).title, QStringLiteral("Search Cheque Images"));
+    EXPECT_TRUE(prompter.boxes.at(0).text.startsWith(
+        QStringLiteral("Searching cheque images failed.\r\nError Description: ")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Procedure: SearchChqImgEnterText")));
+    EXPECT_TRUE(viewer->fraKeyPad->isEnabled());
+    EXPECT_TRUE(viewer->fraButtons->isEnabled());
+}
+
+struct CriteriaCase
+{
+    const char *name;
+    int mode;
+    const char *keyed;
+    // The refusal's title and text; empty for a search that runs.
+    const char *title;
+    const char *text;
+    Prompter::Icon icon;
+};
+
+const char NotFound[] = "Searching item cannot be found.\r\nPlease try again.";
+const char InvalidCriteria[] = "Invalid selection criteria.\r\nPlease re-enter.";
+const char RetentionText[] = "Please enter any date and time within 30 days of retention period.";
+
+// On 5 March 2026 at 14:03:09 with a keep period of 30 days.
+const CriteriaCase criteriaCases[] = {
+    { "TimeOfTwelveDigits", 1, "050320261400", "", "", Prompter::Icon::None },
+    { "TimeOneMinuteAhead", 1, "050320261404", "Search Date and Time Error", RetentionText,
+        Prompter::Icon::Information },
+    { "TimeAtTheRetentionLimit", 1, "0302261404", "", "", Prompter::Icon::None },
+    { "TimeBeforeTheRetentionLimit", 1, "0302261403", "Search Date and Time Error", RetentionText,
+        Prompter::Icon::Information },
+    { "TimeOfNineDigits", 1, "050326140", "Search Cheque Images", InvalidCriteria,
+        Prompter::Icon::Exclamation },
+    { "TimeWithNoDate", 1, "31020900", "Search Date Error",
+        "Invalid date entered.\r\nPlease try again.", Prompter::Icon::Information },
+    { "TimeWithNoTime", 1, "05032460", "Search Time Error",
+        "Invalid time entered.\r\nPlease try again.", Prompter::Icon::Information },
+    { "AccountOfElevenDigits", 2, "12345678901", "Search Cheque Images", InvalidCriteria,
+        Prompter::Icon::Exclamation },
+    { "AccountOfSixteenDigits", 2, "4921871234563210", "", "", Prompter::Icon::None },
+    { "CustomerRefOfSevenDigits", 3, "1234567", "Search Cheque Images", NotFound,
+        Prompter::Icon::Exclamation },
+    { "TransactionRefOfThirteenDigits", 4, "2004123100000", "Search Cheque Images", NotFound,
+        Prompter::Icon::Exclamation },
+    { "NotDigits", 2, "12345678901a", "Search Cheque Images", NotFound,
+        Prompter::Icon::Exclamation },
+    { "Empty", 3, "", "Search Cheque Images", NotFound, Prompter::Icon::Exclamation },
+};
+
+class ChequeImageCriteriaTest : public ::testing::TestWithParam<CriteriaCase>
+{
+protected:
+    FakeClock clock { QDateTime(QDate(2026, 3, 5), QTime(14, 3, 9)) };
+};
+
+TEST_P(ChequeImageCriteriaTest, KeyedTextIsTakenOrRefused)
+{
+    Clock::setInstance(&clock);
+    const CriteriaCase &c = GetParam();
+    const ChequeImageSearch::Criteria criteria
+        = ChequeImageSearch::criteria(QString::fromLatin1(c.keyed), c.mode, clock.now(), 30);
+    Clock::setInstance(nullptr);
+    EXPECT_EQ(criteria.refused, *c.title != 0);
+    EXPECT_EQ(criteria.refusal.title, QString::fromLatin1(c.title));
+    EXPECT_EQ(criteria.refusal.text, QString::fromLatin1(c.text));
+    EXPECT_EQ(criteria.refusal.icon, c.icon);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, ChequeImageCriteriaTest, ::testing::ValuesIn(criteriaCases),
+    [](const ::testing::TestParamInfo<CriteriaCase> &info) { return info.param.name; });
+
+TEST(ChequeImageCriteria, TheBoundsOfEachMode)
+{
+    const QDateTime now(QDate(2026, 3, 5), QTime(14, 3, 9));
+    ChequeImageSearch::Criteria c
+        = ChequeImageSearch::criteria(QStringLiteral("04030900"), 1, now, 30);
+    EXPECT_EQ(c.condition, QStringLiteral("TH.TM BETWEEN ? AND ?"));
+    EXPECT_EQ(c.params, (QVariantList { "2026-03-04 09:00:00", "2026-03-05 14:03:09" }));
+    c = ChequeImageSearch::criteria(QStringLiteral("20041231000001"), 4, now, 30);
+    EXPECT_EQ(c.params, (QVariantList { "2004-12-31", 1 }));
+    c = ChequeImageSearch::criteria(QStringLiteral("20041331000001"), 4, now, 30);
+    EXPECT_FALSE(c.refused);
+    EXPECT_EQ(c.params, (QVariantList { "", 1 })) << "a day that is no date finds nothing";
+}
+
+} // namespace
