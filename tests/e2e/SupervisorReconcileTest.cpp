@@ -1,5 +1,7 @@
 #include "E2eFixture.h"
 
+#include "kiosk/foundation/TextFunctions.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -220,4 +222,54 @@ TEST_F(SupervisorVisitTest, RefusedStatisticsLeaveTheTotalsForTheNextReconciliat
     EXPECT_FALSE(QDir(rig->site() + QStringLiteral("TempRecon/") + day).isEmpty());
     EXPECT_FALSE(QDir(rig->site() + QStringLiteral("VellChequeMark/") + day).exists());
     EXPECT_FALSE(rig->kioskOutput().contains(QStringLiteral("Reset Successful")));
+}
+
+// The supervisor looks up today's journal, finds the deposit by its account
+// and prints from there: the journal of the date holds the day's journal as
+// the kiosk wrote it, and the account is found as the kiosk journals it.
+TEST_F(SupervisorVisitTest, SupervisorFindsTheDepositInTodaysJournal)
+{
+    const QDate date = QDate::currentDate();
+    const QString today = date.toString(QStringLiteral("ddMMyy"));
+    const QString account = QString::fromLatin1(KioskRig::CustomerAccount);
+    QStringList presses { QStringLiteral("mainMenu: 06 - Display/Backup Journal") };
+    for (const QString &key : today.split(QString(), Qt::SkipEmptyParts) + QStringList { "ENTER", "B" }
+             + account.split(QString(), Qt::SkipEmptyParts) + QStringList { "ENTER", "Print", "Close" })
+        presses << QStringLiteral("reportView: ") + key;
+    presses << QStringLiteral("mainMenu: 00 - Exit");
+    QByteArray scenario = "[";
+    for (const QString &press : presses) {
+        const QStringList step = press.split(QStringLiteral(": "));
+        scenario += QStringLiteral("%1{ \"window\": \"%2\", \"press\": \"%3\" }")
+                        .arg(scenario.size() > 1 ? QStringLiteral(",") : QString(), step.at(0),
+                            step.at(1))
+                        .toUtf8();
+    }
+    scenario += "]";
+
+    startDepositThenSupervisor({}, scenario);
+    waitForTheSupervisorToLeave(presses);
+
+    const QString day = date.toString(QStringLiteral("dd")) + ShortMonthName(date.month())
+        + date.toString(QStringLiteral("yyyy"));
+    const QByteArray journalOfDate = fileBytes(
+        rig->site() + QStringLiteral("Reports/Journal ") + day + QStringLiteral(".txt"));
+    const QByteArray end = "******************END******************\r\n";
+    ASSERT_TRUE(journalOfDate.endsWith(end)) << journalOfDate.right(200).toStdString();
+    const QByteArray part
+        = fileBytes(rig->site() + QStringLiteral("Logs/Jn") + today + QStringLiteral("01.log"));
+    EXPECT_TRUE(part.startsWith(journalOfDate.chopped(end.size())))
+        << "the day's journal as it stood";
+    // A twelve-digit account as the kiosk journals it.
+    const QString shown = FormatAccNo2(account, 2);
+    EXPECT_TRUE(journalOfDate.contains(shown.toLatin1())) << journalOfDate.toStdString();
+
+    EXPECT_FALSE(rig->kioskOutput().contains(QStringLiteral("Search Journal Log |")));
+    const QString printed = report();
+    EXPECT_TRUE(printed.contains(shown)) << printed.toStdString();
+    EXPECT_TRUE(printed.endsWith(QString::fromLatin1(end)))
+        << "printed from the found account to the end";
+    const QStringList receipts = rig->receiptTexts();
+    ASSERT_FALSE(receipts.isEmpty());
+    EXPECT_TRUE(receipts.last().contains(shown)) << receipts.last().toStdString();
 }
