@@ -11,10 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTemporaryDir>
 
 namespace {
 
-const QString ScrollHint = QStringLiteral("\r\nPlease scroll further for next cheque image.");
+const QString ImageScrollHint = QStringLiteral("\r\nPlease scroll further for next cheque image.");
 
 // Cheque images found by a search and shown one by one, as the kiosk keeps
 // them: a day folder of the cheque image folder, the names recorded with "\".
@@ -105,7 +106,7 @@ TEST_F(ChequeImageSearchTest, ADepositFoundByItsAccountIsSteppedThroughToBothEnd
     EXPECT_TRUE(viewer->ImgEdit1->file().isEmpty());
     EXPECT_EQ(viewer->lblImgDesc->text(),
         QStringLiteral("Image file: ") + listed(QStringLiteral("04032601000001F02.jpg"))
-            + QStringLiteral(" not found.") + ScrollHint);
+            + QStringLiteral(" not found.") + ImageScrollHint);
 
     viewer->cmdUpNext->click();
     EXPECT_EQ(viewer->ImgEdit1->file(), listed(QStringLiteral("04032601000001F03.jpg")));
@@ -155,7 +156,7 @@ TEST_F(ChequeImageSearchTest, ARearWithoutANameIsNotFound)
     ASSERT_TRUE(viewer);
     press(viewer, QStringLiteral("BACK"));
     EXPECT_TRUE(viewer->ImgEdit1->file().isEmpty());
-    EXPECT_EQ(viewer->lblImgDesc->text(), QStringLiteral("Image file:  not found.") + ScrollHint);
+    EXPECT_EQ(viewer->lblImgDesc->text(), QStringLiteral("Image file:  not found.") + ImageScrollHint);
 }
 
 TEST_F(ChequeImageSearchTest, ANameLeadingOutOfTheImageFolderIsRefused)
@@ -174,7 +175,7 @@ TEST_F(ChequeImageSearchTest, ANameLeadingOutOfTheImageFolderIsRefused)
     EXPECT_EQ(viewer->lblImgDesc->text(),
         QStringLiteral("Image file: ") + gSettings.ChqImgPath
             + QStringLiteral("04Mar26/../../outside.jpg is outside the cheque image folder.")
-            + ScrollHint);
+            + ImageScrollHint);
     press(viewer, QStringLiteral("BACK"));
     EXPECT_TRUE(viewer->ImgEdit1->file().isEmpty());
     EXPECT_TRUE(
@@ -212,7 +213,7 @@ TEST_F(ChequeImageSearchTest, AnImageThatCannotBeDecodedIsNamed)
     EXPECT_TRUE(viewer->ImgEdit1->file().isEmpty());
     EXPECT_EQ(viewer->lblImgDesc->text(),
         QStringLiteral("Image file: ") + listed(QStringLiteral("F01.jpg"))
-            + QStringLiteral(" cannot be shown.") + ScrollHint);
+            + QStringLiteral(" cannot be shown.") + ImageScrollHint);
     EXPECT_TRUE(log.contains(QStringLiteral("F01.jpg cannot be shown")));
 }
 
@@ -293,34 +294,34 @@ struct CriteriaCase
     Prompter::Icon icon;
 };
 
-const char NotFound[] = "Searching item cannot be found.\r\nPlease try again.";
-const char InvalidCriteria[] = "Invalid selection criteria.\r\nPlease re-enter.";
-const char RetentionText[] = "Please enter any date and time within 30 days of retention period.";
+const char ImageItemNotFoundText[] = "Searching item cannot be found.\r\nPlease try again.";
+const char InvalidImageCriteriaText[] = "Invalid selection criteria.\r\nPlease re-enter.";
+const char ImageRetentionText[] = "Please enter any date and time within 30 days of retention period.";
 
 // On 5 March 2026 at 14:03:09 with a keep period of 30 days.
 const CriteriaCase criteriaCases[] = {
     { "TimeOfTwelveDigits", 1, "050320261400", "", "", Prompter::Icon::None },
-    { "TimeOneMinuteAhead", 1, "050320261404", "Search Date and Time Error", RetentionText,
+    { "TimeOneMinuteAhead", 1, "050320261404", "Search Date and Time Error", ImageRetentionText,
         Prompter::Icon::Information },
     { "TimeAtTheRetentionLimit", 1, "0302261404", "", "", Prompter::Icon::None },
-    { "TimeBeforeTheRetentionLimit", 1, "0302261403", "Search Date and Time Error", RetentionText,
+    { "TimeBeforeTheRetentionLimit", 1, "0302261403", "Search Date and Time Error", ImageRetentionText,
         Prompter::Icon::Information },
-    { "TimeOfNineDigits", 1, "050326140", "Search Cheque Images", InvalidCriteria,
+    { "TimeOfNineDigits", 1, "050326140", "Search Cheque Images", InvalidImageCriteriaText,
         Prompter::Icon::Exclamation },
     { "TimeWithNoDate", 1, "31020900", "Search Date Error",
         "Invalid date entered.\r\nPlease try again.", Prompter::Icon::Information },
     { "TimeWithNoTime", 1, "05032460", "Search Time Error",
         "Invalid time entered.\r\nPlease try again.", Prompter::Icon::Information },
-    { "AccountOfElevenDigits", 2, "12345678901", "Search Cheque Images", InvalidCriteria,
+    { "AccountOfElevenDigits", 2, "12345678901", "Search Cheque Images", InvalidImageCriteriaText,
         Prompter::Icon::Exclamation },
     { "AccountOfSixteenDigits", 2, "4921871234563210", "", "", Prompter::Icon::None },
-    { "CustomerRefOfSevenDigits", 3, "1234567", "Search Cheque Images", NotFound,
+    { "CustomerRefOfSevenDigits", 3, "1234567", "Search Cheque Images", ImageItemNotFoundText,
         Prompter::Icon::Exclamation },
-    { "TransactionRefOfThirteenDigits", 4, "2004123100000", "Search Cheque Images", NotFound,
+    { "TransactionRefOfThirteenDigits", 4, "2004123100000", "Search Cheque Images", ImageItemNotFoundText,
         Prompter::Icon::Exclamation },
-    { "NotDigits", 2, "12345678901a", "Search Cheque Images", NotFound,
+    { "NotDigits", 2, "12345678901a", "Search Cheque Images", ImageItemNotFoundText,
         Prompter::Icon::Exclamation },
-    { "Empty", 3, "", "Search Cheque Images", NotFound, Prompter::Icon::Exclamation },
+    { "Empty", 3, "", "Search Cheque Images", ImageItemNotFoundText, Prompter::Icon::Exclamation },
 };
 
 class ChequeImageCriteriaTest : public ::testing::TestWithParam<CriteriaCase>
@@ -357,6 +358,33 @@ TEST(ChequeImageCriteria, TheBoundsOfEachMode)
     c = ChequeImageSearch::criteria(QStringLiteral("20041331000001"), 4, now, 30);
     EXPECT_FALSE(c.refused);
     EXPECT_EQ(c.params, (QVariantList { "", 1 })) << "a day that is no date finds nothing";
+}
+
+} // namespace
+
+namespace {
+
+TEST(ChequeImageViewTest, TheImageFitsTheViewWithItsProportions)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("F01.tif"));
+    QImage wide(800, 360, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    ASSERT_TRUE(wide.save(path, "TIFF"));
+
+    ChequeImageView view;
+    view.setMinimumSize(0, 0);
+    view.resize(400, 400);
+    ASSERT_TRUE(view.setFile(path));
+    const QImage shown = view.grab().toImage();
+    // 800 x 360 into 400 x 400: 400 x 180, centred from row 110.
+    EXPECT_EQ(shown.pixelColor(200, 200), QColor(Qt::red));
+    EXPECT_EQ(shown.pixelColor(5, 112), QColor(Qt::red));
+    EXPECT_NE(shown.pixelColor(200, 100), QColor(Qt::red));
+    EXPECT_NE(shown.pixelColor(200, 300), QColor(Qt::red));
+
+    view.clear();
+    EXPECT_NE(view.grab().toImage().pixelColor(200, 200), QColor(Qt::red));
 }
 
 } // namespace

@@ -16,9 +16,9 @@
 
 namespace {
 
-const QDate Yesterday(2026, 3, 4);
-const QByteArray Continues = "***************CONTINUES...***************\r\n";
-const QByteArray End = "******************END******************\r\n";
+const QDate JournalDay(2026, 3, 4);
+const QByteArray JournalContinuesLine = "***************CONTINUES...***************\r\n";
+const QByteArray JournalEndLine = "******************END******************\r\n";
 
 // The journal of a day in the viewer: the day's parts joined, then searched.
 class JournalOfDateTest : public ViewerTest
@@ -72,17 +72,17 @@ TEST_F(JournalOfDateTest, TwoPartsAreJoinedToTheirExactBytes)
 {
     const QByteArray first = "MIV 0001 PROGRAM REL- 1.0 RESTARTED\r\nCard taken\r\n";
     const QByteArray second = "04Mar2026 18:00:01 TRANSACTION END\r\nCAS PRINTED: Y\r\n";
-    writePart(Yesterday, 1, first);
-    writePart(Yesterday, 2, second);
-    writePart(Yesterday.addDays(-1), 1, "another day\r\n");
+    writePart(JournalDay, 1, first);
+    writePart(JournalDay, 2, second);
+    writePart(JournalDay.addDays(-1), 1, "another day\r\n");
 
     reportView *viewer = showJournal(QStringLiteral("040326"));
     ASSERT_TRUE(viewer);
     ASSERT_TRUE(prompter.boxes.isEmpty());
     const QString name = gSettings.ReportPath + QStringLiteral("Journal 04Mar2026.txt");
-    const QByteArray expected = first + Continues + second + End;
-    EXPECT_EQ(Continues.size(), 44) << "42 characters and the line end";
-    EXPECT_EQ(End.size(), 41) << "39 characters and the line end";
+    const QByteArray expected = first + JournalContinuesLine + second + JournalEndLine;
+    EXPECT_EQ(JournalContinuesLine.size(), 44) << "42 characters and the line end";
+    EXPECT_EQ(JournalEndLine.size(), 41) << "39 characters and the line end";
     EXPECT_EQ(fileBytes(name), expected);
     EXPECT_EQ(viewer->FileView->toPlainText(),
         QString::fromLatin1(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -105,47 +105,47 @@ TEST_F(JournalOfDateTest, TwoPartsAreJoinedToTheirExactBytes)
 TEST_F(JournalOfDateTest, PartsFollowTheirNumbers)
 {
     for (const int part : { 10, 2, 100, 9, 1 })
-        writePart(Yesterday, part, QByteArray("part ") + QByteArray::number(part) + "\r\n");
-    writePart(Yesterday.addDays(1), 3, "the next day\r\n");
+        writePart(JournalDay, part, QByteArray("part ") + QByteArray::number(part) + "\r\n");
+    writePart(JournalDay.addDays(1), 3, "the next day\r\n");
     QFile(gSettings.LogPath + QStringLiteral("Jn040326ab.log")).open(QIODevice::WriteOnly);
 
     QStringList names;
-    for (const QString &path : JournalOfDate::partFiles(gSettings.LogPath, Yesterday))
+    for (const QString &path : JournalOfDate::partFiles(gSettings.LogPath, JournalDay))
         names << QFileInfo(path).fileName();
     EXPECT_EQ(names,
         (QStringList { "Jn04032601.log", "Jn04032602.log", "Jn04032609.log", "Jn04032610.log",
             "Jn040326100.log" }));
 
-    const QString name = journalOfDate(Yesterday);
-    ASSERT_TRUE(JournalOfDate::write(gSettings.LogPath, Yesterday, name).written);
+    const QString name = journalOfDate(JournalDay);
+    ASSERT_TRUE(JournalOfDate::write(gSettings.LogPath, JournalDay, name).written);
     EXPECT_EQ(fileBytes(name),
-        "part 1\r\n" + Continues + "part 2\r\n" + Continues + "part 9\r\n" + Continues
-            + "part 10\r\n" + Continues + "part 100\r\n" + End);
+        "part 1\r\n" + JournalContinuesLine + "part 2\r\n" + JournalContinuesLine + "part 9\r\n" + JournalContinuesLine
+            + "part 10\r\n" + JournalContinuesLine + "part 100\r\n" + JournalEndLine);
 }
 
 TEST_F(JournalOfDateTest, EveryLineEndsWithCrLf)
 {
-    writePart(Yesterday, 1, "lone feed\nlone return\rpair\r\nlast line unended");
-    const QString name = journalOfDate(Yesterday);
-    ASSERT_TRUE(JournalOfDate::write(gSettings.LogPath, Yesterday, name).written);
-    EXPECT_EQ(fileBytes(name), "lone feed\r\nlone return\r\npair\r\nlast line unended\r\n" + End);
+    writePart(JournalDay, 1, "lone feed\nlone return\rpair\r\nlast line unended");
+    const QString name = journalOfDate(JournalDay);
+    ASSERT_TRUE(JournalOfDate::write(gSettings.LogPath, JournalDay, name).written);
+    EXPECT_EQ(fileBytes(name), "lone feed\r\nlone return\r\npair\r\nlast line unended\r\n" + JournalEndLine);
 }
 
 TEST_F(JournalOfDateTest, ADayWithoutPartsHoldsTheEndLineOnly)
 {
     reportView *viewer = showJournal(QStringLiteral("040326"));
     ASSERT_TRUE(viewer);
-    EXPECT_EQ(fileBytes(journalOfDate(Yesterday)), End);
+    EXPECT_EQ(fileBytes(journalOfDate(JournalDay)), JournalEndLine);
     EXPECT_TRUE(viewer->FileView->isVisible());
 }
 
 TEST_F(JournalOfDateTest, APartThatCannotBeReadIsNamedAndTheOthersShown)
 {
-    writePart(Yesterday, 1, "first\r\n");
+    writePart(JournalDay, 1, "first\r\n");
     // A file that opens but cannot be read.
     ASSERT_TRUE(QFile::link(
-        QStringLiteral("/proc/self/mem"), gSettings.LogPath + JournalFileName(Yesterday, 2)));
-    writePart(Yesterday, 3, "third\r\n");
+        QStringLiteral("/proc/self/mem"), gSettings.LogPath + JournalFileName(JournalDay, 2)));
+    writePart(JournalDay, 3, "third\r\n");
 
     reportView *viewer = showJournal(QStringLiteral("040326"));
     ASSERT_TRUE(viewer);
@@ -155,15 +155,15 @@ TEST_F(JournalOfDateTest, APartThatCannotBeReadIsNamedAndTheOthersShown)
         QStringLiteral(
             "Journal part Jn04032602.log cannot be read.\r\nThe journal shown is incomplete."));
     EXPECT_TRUE(log.contains(QStringLiteral("Jn04032602.log")));
-    EXPECT_EQ(fileBytes(journalOfDate(Yesterday)), "first\r\n" + Continues + "third\r\n" + End);
+    EXPECT_EQ(fileBytes(journalOfDate(JournalDay)), "first\r\n" + JournalContinuesLine + "third\r\n" + JournalEndLine);
     EXPECT_TRUE(viewer->FileView->isVisible());
 }
 
 TEST_F(JournalOfDateTest, AJournalThatCannotBeWrittenLeavesTheDateEntry)
 {
-    writePart(Yesterday, 1, "first\r\n");
+    writePart(JournalDay, 1, "first\r\n");
     // A folder where the journal of the date would go.
-    ASSERT_TRUE(QDir().mkpath(journalOfDate(Yesterday) + QStringLiteral("/x")));
+    ASSERT_TRUE(QDir().mkpath(journalOfDate(JournalDay) + QStringLiteral("/x")));
     reportView *viewer = showJournal(QStringLiteral("040326"));
     ASSERT_TRUE(viewer);
     ASSERT_EQ(prompter.boxes.size(), 1);
@@ -290,7 +290,7 @@ class JournalSearchTest : public JournalOfDateTest, public ::testing::WithParamI
 
 TEST_P(JournalSearchTest, FindsWhatTheKioskJournals)
 {
-    writePart(Yesterday, 1, searchedJournal());
+    writePart(JournalDay, 1, searchedJournal());
     reportView *viewer = showJournal(QStringLiteral("040326"));
     ASSERT_TRUE(viewer);
     search(viewer, QString::fromLatin1(GetParam().mode), QString::fromLatin1(GetParam().keyed));
@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, JournalSearchTest, ::testing::ValuesIn(searchCas
 
 TEST_F(JournalOfDateTest, EachEnterFindsTheNextMatchThenTheEndThenTheTop)
 {
-    writePart(Yesterday, 1, searchedJournal());
+    writePart(JournalDay, 1, searchedJournal());
     reportView *viewer = showJournal(QStringLiteral("040326"));
     ASSERT_TRUE(viewer);
     const QString text = viewer->FileView->toPlainText();
@@ -344,7 +344,7 @@ TEST_F(JournalOfDateTest, EachEnterFindsTheNextMatchThenTheEndThenTheTop)
 
 TEST_F(JournalOfDateTest, PrintStartsBeforeTheFoundText)
 {
-    writePart(Yesterday, 1, searchedJournal());
+    writePart(JournalDay, 1, searchedJournal());
     reportView *viewer = showJournal(QStringLiteral("040326"));
     ASSERT_TRUE(viewer);
     search(viewer, QStringLiteral("C"), QStringLiteral("123456"));
@@ -357,13 +357,13 @@ TEST_F(JournalOfDateTest, PrintStartsBeforeTheFoundText)
     const QString shown = viewer->FileView->toPlainText();
     EXPECT_EQ(QString::fromUtf8(printer.printed.at(0)),
         shown.mid(start - 600).replace(QStringLiteral("\n"), QStringLiteral("\r\n")));
-    EXPECT_EQ(fileBytes(viewer->JournalOfDateFile), searchedJournal() + End)
+    EXPECT_EQ(fileBytes(viewer->JournalOfDateFile), searchedJournal() + JournalEndLine)
         << "the journal stays whole";
 }
 
 TEST_F(JournalOfDateTest, AReportAfterAJournalLeavesTheJournalWhole)
 {
-    writePart(Yesterday, 1, searchedJournal());
+    writePart(JournalDay, 1, searchedJournal());
     reportView *viewer = showJournal(QStringLiteral("040326"));
     ASSERT_TRUE(viewer);
     const QString journalFile = viewer->JournalOfDateFile;
@@ -375,7 +375,7 @@ TEST_F(JournalOfDateTest, AReportAfterAJournalLeavesTheJournalWhole)
     ASSERT_TRUE(waitUntil([this] { return !printer.printed.isEmpty(); }, 5000));
     EXPECT_EQ(printer.printedPaths.at(0), gSettings.ReportPath + QStringLiteral("output.txt"));
     EXPECT_TRUE(printer.printed.at(0).startsWith("Display MIV Total 0001"));
-    EXPECT_EQ(fileBytes(journalFile), searchedJournal() + End);
+    EXPECT_EQ(fileBytes(journalFile), searchedJournal() + JournalEndLine);
 }
 
 } // namespace
