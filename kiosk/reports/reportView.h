@@ -106,8 +106,8 @@ public:
     ReconcileTotals reconcileTotals;
     QString ReconcileTotalsText;
     ReconcileFolders folders;
-    // The journal of a date on show; Print and Backup act on it. The report
-    // file stays the report file.
+    // The journal of a date on show, kept whole for its backup; Print writes
+    // the part it prints to the report file, which stays the report file.
     QString JournalOfDateFile;
 
     // Controls.
