@@ -79,12 +79,17 @@ QString GetTransExceptionCode(const QString &machId, int headId, const QString &
 {
     if (!gSettings.DBConn)
         return QString();
-    // Four digits only: the transaction markers "1", "13" and "16" are left out.
     const Recordset rows = GetRst(*gSettings.DBConn,
-                                  QStringLiteral("SELECT EXCEP_CODE FROM EVENT_LOG "
-                                                 "WHERE MACH_ID = ? AND HEAD_ID = ? AND DT = ? AND SEVE_LEVEL = 'T' "
-                                                 "AND EXCEP_CODE GLOB '[0-9][0-9][0-9][0-9]' "
-                                                 "ORDER BY LOG_TM ASC, rowid ASC"),
+                                  TransExceptionCodeQuery(QStringLiteral("?"), QStringLiteral("?"), QStringLiteral("?")),
                                   { machId, headId, dt });
     return rows.hasRows() ? rows.field(0).toString() : QString();
+}
+
+QString TransExceptionCodeQuery(const QString &machId, const QString &headId, const QString &dt)
+{
+    // Four digits only: the transaction markers "1", "13" and "16" are left out.
+    return QStringLiteral("SELECT EXCEP_CODE FROM EVENT_LOG WHERE MACH_ID = ") + machId
+        + QStringLiteral(" AND HEAD_ID = ") + headId + QStringLiteral(" AND DT = ") + dt
+        + QStringLiteral(" AND SEVE_LEVEL = 'T' AND EXCEP_CODE GLOB '[0-9][0-9][0-9][0-9]' "
+                         "ORDER BY LOG_TM ASC, rowid ASC LIMIT 1");
 }

@@ -28,3 +28,7 @@ QString GetExceptionDesc(const QString &code);
 // The earliest four-digit "T" exception code logged for the transaction
 // (machine id, head id, ISO date); empty when there is none.
 QString GetTransExceptionCode(const QString &machId, int headId, const QString &dt);
+// The query of GetTransExceptionCode with the three keys given as SQL
+// expressions ("?" for parameters, or the columns of an outer query, so a
+// report reads the code of many deposits in one statement).
+QString TransExceptionCodeQuery(const QString &machId, const QString &headId, const QString &dt);

@@ -13,8 +13,9 @@ ReportText MachineTotalsReport::build(Database &conn, const QString &machId, con
 
     const Recordset rs = GetRst(conn,
                                 QStringLiteral("SELECT COUNT(*), COALESCE(SUM(TTL_CHQ), 0) FROM TRANS_HEAD "
-                                               "WHERE MACH_ID = ? AND TM BETWEEN ? AND ? "
-                                               "AND TRANS_NO > 0 AND TTL_CHQ > 0"),
+                                               "WHERE MACH_ID = ? AND ")
+                                    + ReportPeriod::condition(QStringLiteral("TM"))
+                                    + QStringLiteral(" AND TRANS_NO > 0 AND TTL_CHQ > 0"),
                                 QVariantList { machId } + period.bounds());
     if (!rs)
         throw ZarnError(3001, Name, rs.error());

@@ -5,15 +5,14 @@
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/reports/ReportFormats.h"
 #include "kiosk/reports/ReportPeriod.h"
+#include "kiosk/reports/ReportValues.h"
+#include "kiosk/reports/RetainedCheques.h"
 
 namespace {
 
 Recordset reconcileQuery(Database &conn, const QString &sql, const QVariantList &params)
 {
-    Recordset rs = GetRst(conn, sql, params);
-    if (rs.isFailed())
-        throw ZarnError(3001, ReconcileTotalsReport::Name, rs.error());
-    return rs;
+    return ReportQuery(conn, sql, params, ReconcileTotalsReport::Name);
 }
 
 QString totalsLine(const QString &label, int width, const QString &value)
@@ -43,14 +42,19 @@ ReportText ReconcileTotalsReport::build(Database &conn, const QString &machId, i
                        "COALESCE(SUM(LENGTH(h.ACC_NO) = ?), 0), "
                        "COALESCE(SUM(CASE WHEN LENGTH(h.ACC_NO) = ? THEN h.TTL_AMT ELSE 0 END), 0), "
                        "COALESCE(SUM(LENGTH(h.ACC_NO) IS NOT ?), 0), "
-                       "COALESCE(SUM(CASE WHEN LENGTH(h.ACC_NO) IS NOT ? THEN h.TTL_AMT ELSE 0 END), 0) "
-                       "FROM TRANS_HEAD h WHERE h.MACH_ID = ? AND h.TM BETWEEN ? AND ? "
-                       "AND h.TRANS_NO > 0 AND h.TTL_CHQ > 0 "
+                       "COALESCE(SUM(CASE WHEN LENGTH(h.ACC_NO) IS NOT ? THEN h.TTL_AMT ELSE 0 END), 0), "
+                       "COUNT(*) - COUNT(h.TTL_AMT) "
+                       "FROM TRANS_HEAD h WHERE h.MACH_ID = ? AND ")
+            + ReportPeriod::condition(QStringLiteral("h.TM"))
+            + QStringLiteral(" AND h.TRANS_NO > 0 AND h.TTL_CHQ > 0 "
                        "AND NOT EXISTS (SELECT 1 FROM EVENT_LOG e WHERE e.MACH_ID = h.MACH_ID "
                        "AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT AND e.EXCEP_CODE IN (")
             + faults + QStringLiteral("))"),
         params);
     if (deposits) {
+        // A deposit without an amount would vanish from the sums.
+        if (deposits.field(7).toLongLong() > 0)
+            throw ZarnError(94, Name, QStringLiteral("Invalid use of Null: a deposit of the period has no TTL_AMT"));
         totals.transactions = deposits.field(0).toLongLong();
         totals.cheques = deposits.field(1).toLongLong();
         totals.amount = deposits.field(2).toLongLong();
@@ -74,35 +78,35 @@ ReportText ReconcileTotalsReport::build(Database &conn, const QString &machId, i
                           FormatAmount(QStringLiteral("THB"), totals.accountDepositAmount))
         + ReportCrLf;
 
-    QVariantList cardParams { machId, DatabaseDateTime(period.start), DatabaseDateTime(retainedCardsUntil) };
+    ReportPeriod cardPeriod = period;
+    cardPeriod.end = retainedCardsUntil;
+    QVariantList cardParams { machId };
+    cardParams += cardPeriod.bounds();
     const QString cardCodes = BindList(CardRetainedCodes(), cardParams);
     const Recordset cards = reconcileQuery(conn,
-                                           QStringLiteral("SELECT COUNT(*) FROM EVENT_LOG WHERE MACH_ID = ? "
-                                                          "AND LOG_TM BETWEEN ? AND ? AND EXCEP_CODE IN (")
-                                               + cardCodes + QLatin1Char(')'),
+                                           QStringLiteral("SELECT COUNT(*) FROM EVENT_LOG WHERE MACH_ID = ? AND ")
+                                               + ReportPeriod::condition(QStringLiteral("LOG_TM"))
+                                               + QStringLiteral(" AND EXCEP_CODE IN (") + cardCodes
+                                               + QLatin1Char(')'),
                                            cardParams);
     totals.retainedCards = cards.field(0).toLongLong();
     content += totalsLine(QStringLiteral("Retained/Timeout Card Total"), 32, ZeroFilled(totals.retainedCards, 3));
 
-    // Each deposit's retained cheque events once: a code-13 event reports the
-    // deposit's number, every other one stands for one cheque.
-    QVariantList chequeParams { machId };
+    // The numbers the period's deposits reported, each distinct event once,
+    // and the scanner's retained cheques by their own time.
+    QVariantList chequeParams { machId, DepositRetainedCode };
     chequeParams += period.bounds();
     const Recordset cheques = reconcileQuery(
         conn,
         QStringLiteral("SELECT DISTINCT h.MACH_ID, h.HEAD_ID, h.DT, e.EXCEP_CODE, e.EVENT "
                        "FROM TRANS_HEAD h JOIN EVENT_LOG e ON e.MACH_ID = h.MACH_ID AND e.HEAD_ID = h.HEAD_ID "
-                       "AND e.DT = h.DT WHERE h.MACH_ID = ? AND h.TM BETWEEN ? AND ? "
-                       "AND e.EXCEP_CODE IN ('13', '2249', '2247')"),
+                       "AND e.DT = h.DT WHERE h.MACH_ID = ? AND e.EXCEP_CODE = ? AND ")
+            + ReportPeriod::condition(QStringLiteral("h.TM")),
         chequeParams);
-    double retained = 0;
-    for (const QVariantList &row : cheques.rows()) {
-        if (row.at(3).toString() == QLatin1String("13"))
-            retained = double(RoundHalfAway(retained + RetainedChequeNumber(row.at(4).toString())));
-        else
-            retained += 1;
-    }
-    totals.retainedCheques = qint64(retained);
+    qint64 retained = 0;
+    for (const QVariantList &row : cheques.rows())
+        retained = AddRetainedCheques(retained, row.at(4).toString());
+    totals.retainedCheques = retained + ScannerRetainedCheques(conn, machId, period, Name);
     content += totalsLine(QStringLiteral("Retained Cheque Total"), 32, ZeroFilled(totals.retainedCheques, 2))
         + ReportCrLf;
     content += QStringLiteral("PLEASE PRESS 'RESET' TO RESET ALL TOTAL ") + ReportCrLf;

@@ -73,3 +73,20 @@ const QStringList &CardRetainedCodes()
     static const QStringList codes { "2041", "2113", "2128", "2054" };
     return codes;
 }
+
+const QStringList &ChequeRetainedCodes()
+{
+    static const QStringList codes { DepositRetainedCode, "2249", "2247" };
+    return codes;
+}
+
+QStringList ScannerRetainedCodes()
+{
+    return ChequeRetainedCodes().mid(1);
+}
+
+const QStringList &ChequeJamCodes()
+{
+    static const QStringList codes { "2156", "2160" };
+    return codes;
+}

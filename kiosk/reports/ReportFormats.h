@@ -23,3 +23,11 @@ QString BindList(const QStringList &values, QVariantList &params);
 // Exception code groups the reports count.
 const QStringList &ReconcileFaultCodes();
 const QStringList &CardRetainedCodes();
+// The deposit's own code first ("13", "CHEQUE RETAINED = n" with the
+// deposit's keys), then the scanner's codes, one cheque each.
+const QStringList &ChequeRetainedCodes();
+inline const QString DepositRetainedCode = QStringLiteral("13");
+// The scanner's retained-cheque codes: ChequeRetainedCodes() but "13".
+QStringList ScannerRetainedCodes();
+// Cheque jams.
+const QStringList &ChequeJamCodes();

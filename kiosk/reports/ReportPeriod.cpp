@@ -10,7 +10,14 @@ const QString DatabaseDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 QVariantList ReportPeriod::bounds() const
 {
+    if (!start.isValid() || !end.isValid())
+        throw ZarnError(13, QStringLiteral("ReportPeriod"), QStringLiteral("Type mismatch: the reporting period is not known"));
     return { DatabaseDateTime(start), DatabaseDateTime(end) };
+}
+
+QString ReportPeriod::condition(const QString &column)
+{
+    return column + QStringLiteral(" > ? AND ") + column + QStringLiteral(" <= ?");
 }
 
 void GetLastReconcile(Database &conn, QDateTime &cutOffDt, QDateTime &concileTm)

@@ -14,8 +14,15 @@ struct ReportPeriod
     QDateTime start;  // its CONCILE_TM
     QDateTime end;    // when the report was built
 
-    // The bounds as the database holds dates, for "BETWEEN ? AND ?".
+    // The bounds as the database holds dates, for condition(). Throws
+    // ZarnError when one of them is not a valid moment: an unknown start
+    // must never open a report to the whole history.
     QVariantList bounds() const;
+
+    // "column > ? AND column <= ?": the period starts after its reconcile's
+    // moment and takes in its end, so a deposit on the boundary second
+    // belongs to one period only.
+    static QString condition(const QString &column);
 };
 
 // The newest RECONCILE_DT row by CONCILE_TM, of any machine id; 1 January

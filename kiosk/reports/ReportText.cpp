@@ -30,6 +30,11 @@ void WriteReportToJournal(const QString &machId, const ReportText &report)
     WriteJournal(report.content);
 }
 
+QString TimedJournalPrefix(const QString &machId, const QDateTime &when)
+{
+    return FormatReportDateTime(when) + QStringLiteral(" MIV ") + machId;
+}
+
 void LogReportError(const QString &reportName, const QString &description)
 {
     frmLogger::instance().Error(reportName + ReportCrLf + QStringLiteral("Error Description: ") + description);

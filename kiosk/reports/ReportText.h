@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 struct ReportPeriod;
@@ -25,6 +26,10 @@ void WriteReportFile(const QString &path, const ReportText &report);
 
 // The journal copy: "MIV " + machine id + " " + header, then the content.
 void WriteReportToJournal(const QString &machId, const ReportText &report);
+
+// "ddmmmyyyy hh:nn MIV <machine id>", the start of the journal lines of the
+// reconciliation and of Reconciliation Express.
+QString TimedJournalPrefix(const QString &machId, const QDateTime &when);
 
 // The error entry of a report that failed: its name, a line end and the error.
 void LogReportError(const QString &reportName, const QString &description);

@@ -5,6 +5,7 @@
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/reports/ReportFormats.h"
 #include "kiosk/reports/ReportPeriod.h"
+#include "kiosk/reports/RetainedCheques.h"
 
 #include <stdexcept>
 
@@ -104,8 +105,9 @@ std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &con
                 "COALESCE(SUM(e.EXCEP_CODE IN ('2130', '2131', '2132', '2141', '2268', '2269', '2270', '2272', "
                 "'2273')), 0) "
                 "FROM TRANS_HEAD h JOIN EVENT_LOG e ON e.MACH_ID = h.MACH_ID AND e.HEAD_ID = h.HEAD_ID "
-                "AND e.DT = h.DT WHERE h.MACH_ID = ? AND h.TM BETWEEN ? AND ? "
-                "AND e.EXCEP_CODE >= '2010' AND e.EXCEP_CODE < '4'"),
+                "AND e.DT = h.DT WHERE h.MACH_ID = ? AND ")
+                + ReportPeriod::condition(QStringLiteral("h.TM"))
+                + QStringLiteral(" AND e.EXCEP_CODE >= '2010' AND e.EXCEP_CODE < '4'"),
             machineAndPeriod);
         s.cancellations = depositEvents.field(0).toLongLong();
         s.hostRejections = depositEvents.field(1).toLongLong();
@@ -126,7 +128,8 @@ std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &con
                            "COALESCE(SUM(EXCEP_CODE = '2263'), 0) "
                            "FROM EVENT_LOG WHERE EXCEP_CODE IN ('2002', '2005', '2007', '2127', '2024', '2042', "
                            "'2057', '2249', '2247', '2041', '2113', '2128', '2267', '2263') "
-                           "AND MACH_ID = ? AND LOG_TM BETWEEN ? AND ?"),
+                           "AND MACH_ID = ? AND ")
+                + ReportPeriod::condition(QStringLiteral("LOG_TM")),
             machineAndPeriod);
         s.invalidStripes = events.field(0).toLongLong();
         s.invalidCards = events.field(1).toLongLong();
@@ -140,15 +143,16 @@ std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &con
         Recordset retained = GetRst(conn,
                                     QStringLiteral("SELECT e.EVENT FROM TRANS_HEAD h JOIN EVENT_LOG e "
                                                    "ON e.MACH_ID = h.MACH_ID AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT "
-                                                   "WHERE h.MACH_ID = ? AND h.TM BETWEEN ? AND ? AND h.TRANS_NO > 0 "
-                                                   "AND e.EXCEP_CODE = '13' ORDER BY h.TM"),
+                                                   "WHERE h.MACH_ID = ? AND ")
+                                        + ReportPeriod::condition(QStringLiteral("h.TM"))
+                                        + QStringLiteral(" AND h.TRANS_NO > 0 AND e.EXCEP_CODE = '13' ORDER BY h.TM"),
                                     machineAndPeriod);
         if (retained.isFailed())
             throw std::runtime_error(retained.error().toStdString());
-        double retainedSum = 0;
+        qint64 retainedSum = 0;
         for (const QVariantList &row : retained.rows())
-            retainedSum = double(RoundHalfAway(retainedSum + RetainedChequeNumber(row.at(0).toString())));
-        s.chequesRetained = qint64(retainedSum) + retainedChequeEvents;
+            retainedSum = AddRetainedCheques(retainedSum, row.at(0).toString());
+        s.chequesRetained = retainedSum + retainedChequeEvents;
 
         // The deposits of the period, one pass. Durations leave out deposits
         // that have no end time.
@@ -171,7 +175,8 @@ std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &con
                 "COALESCE(SUM(CASE WHEN TRANS_NO > 0 AND TTL_CHQ > 1 "
                 "THEN strftime('%s', END_TM) - strftime('%s', TM) END), 0), "
                 "COUNT(CASE WHEN TRANS_NO > 0 AND TTL_CHQ > 1 THEN strftime('%s', END_TM) - strftime('%s', TM) END) "
-                "FROM TRANS_HEAD WHERE MACH_ID = ? AND TM BETWEEN ? AND ?"),
+                "FROM TRANS_HEAD WHERE MACH_ID = ? AND ")
+                + ReportPeriod::condition(QStringLiteral("TM")),
             machineAndPeriod);
         s.depositsWithCheques = deposits.field(0).toLongLong();
         s.depositsWithReference = deposits.field(1).toLongLong();
@@ -188,7 +193,8 @@ std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &con
             conn,
             QStringLiteral("SELECT COUNT(*) FROM TRANS_HEAD h JOIN TRANS_DET d ON d.MACH_ID = h.MACH_ID "
                            "AND d.TRANS_NO = h.TRANS_NO AND d.DT = h.DT "
-                           "WHERE h.MACH_ID = ? AND h.TM BETWEEN ? AND ? AND INSTR(d.MICR, '?') > 0"),
+                           "WHERE h.MACH_ID = ? AND ")
+                + ReportPeriod::condition(QStringLiteral("h.TM")) + QStringLiteral(" AND INSTR(d.MICR, '?') > 0"),
             machineAndPeriod);
         s.badMicrCheques = micr.field(0).toLongLong();
     } catch (const std::exception &e) {

@@ -7,6 +7,7 @@
 #include "kiosk/reports/DepositKind.h"
 #include "kiosk/reports/ReportFormats.h"
 #include "kiosk/reports/ReportPeriod.h"
+#include "kiosk/reports/ReportValues.h"
 
 ReportText TransactionDetailsReport::build(Database &conn, const QString &machId, int accountNumberLength,
                                            const ReportPeriod &period)
@@ -16,8 +17,9 @@ ReportText TransactionDetailsReport::build(Database &conn, const QString &machId
 
     const Recordset rs = GetRst(conn,
                                 QStringLiteral("SELECT MACH_ID, DT, TRANS_NO, TM, ACC_NO, TTL_CHQ, TTL_AMT, REF_NO "
-                                               "FROM TRANS_HEAD WHERE MACH_ID = ? AND TM BETWEEN ? AND ? "
-                                               "AND TRANS_NO > 0 AND TTL_CHQ > 0 ORDER BY TM"),
+                                               "FROM TRANS_HEAD WHERE MACH_ID = ? AND ")
+                                    + ReportPeriod::condition(QStringLiteral("TM"))
+                                    + QStringLiteral(" AND TRANS_NO > 0 AND TTL_CHQ > 0 ORDER BY TM, HEAD_ID"),
                                 QVariantList { machId } + period.bounds());
     if (rs.isFailed())
         throw ZarnError(3001, Name, rs.error());
@@ -32,16 +34,16 @@ ReportText TransactionDetailsReport::build(Database &conn, const QString &machId
     int pageCounter = 0;
     for (const QVariantList &row : rs.rows()) {
         const QString accNo = row.at(4).toString();
-        const QDate dt = ParseDatabaseDateTime(row.at(1).toString().left(10)).date();
-        content += QStringLiteral("Transaction") + tab + MakeTransRef(row.at(0).toString(), dt, row.at(2).toInt())
-            + ReportCrLf;
-        content += QStringLiteral("Time       ") + tab + FormatReportDateTime(ParseDatabaseDateTime(row.at(3)))
+        const QDate dt = ReportDateTime(row.at(1), Name).date();
+        content += QStringLiteral("Transaction") + tab
+            + MakeTransRef(row.at(0).toString(), dt, int(ReportNumber(row.at(2), Name))) + ReportCrLf;
+        content += QStringLiteral("Time       ") + tab + FormatReportDateTime(ReportDateTime(row.at(3), Name))
             + ReportCrLf;
         content += QStringLiteral("Deposit Acc") + tab + accNo + ReportCrLf;
         content += QStringLiteral("Acc Type   ") + tab + DepositKind(accNo, accountNumberLength) + ReportCrLf;
-        content += QStringLiteral("Number of CHQ") + tab + ZeroFilled(row.at(5).toLongLong(), 2) + ReportCrLf;
-        content += QStringLiteral("Deposit AMT") + tab + FormatAmount(QStringLiteral("THB"), row.at(6).toLongLong())
-            + ReportCrLf;
+        content += QStringLiteral("Number of CHQ") + tab + ZeroFilled(ReportNumber(row.at(5), Name), 2) + ReportCrLf;
+        content += QStringLiteral("Deposit AMT") + tab
+            + FormatAmount(QStringLiteral("THB"), ReportNumber(row.at(6), Name)) + ReportCrLf;
         content += QStringLiteral("Customer Ref") + tab + PadText(row.at(7).toString(), QStringLiteral(" "), 1, 6)
             + ReportCrLf;
         content += ReportCrLf;

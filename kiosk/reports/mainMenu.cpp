@@ -249,15 +249,18 @@ int mainMenu::isReconcileReq()
             conn,
             QStringLiteral("SELECT 1 FROM TRANS_HEAD h JOIN EVENT_LOG e ON e.MACH_ID = h.MACH_ID "
                            "AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT "
-                           "WHERE h.MACH_ID = ? AND h.TM BETWEEN ? AND ? AND h.TRANS_NO > 0 "
-                           "AND e.EXCEP_CODE IN (")
+                           "WHERE h.MACH_ID = ? AND ")
+                + ReportPeriod::condition(QStringLiteral("h.TM"))
+                + QStringLiteral(" AND h.TRANS_NO > 0 AND e.EXCEP_CODE IN (")
                 + faults + QStringLiteral(") LIMIT 1"),
             params, &failed);
-        return found ? 2 : 0;
+        // A check that could not be made warns as a failure would: the
+        // supervisor decides, rather than the engine restarting unwarned.
+        return (found || failed) ? 2 : 0;
     } catch (const std::exception &e) {
         frmLogger::instance().Error(QStringLiteral("Display Unsent Cheque\r\nError Description: ")
                                     + QString::fromUtf8(e.what()));
-        return 0;
+        return 2;
     }
 }
 

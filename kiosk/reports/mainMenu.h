@@ -33,7 +33,8 @@ public:
     SupervisorHost &host() const { return m_host; }
     reportView *viewer() const { return m_viewer; }
 
-    // 0, or 2 when deposits of the period suffered a hardware failure.
+    // 0, or 2 when deposits of the period suffered a hardware failure or the
+    // check could not be made.
     int isReconcileReq();
 
     // Opens the viewer for a report button's code.

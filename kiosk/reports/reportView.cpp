@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -29,7 +30,7 @@ const QStringList timedCodes { "01", "02", "03", "04", "05", "06", "07", "09", "
 const QStringList printedCodes { "01", "02", "03", "04", "05", "07", "10", "13", "14" };
 const QStringList unloadedCodes { "12", "11", "08", "06" };
 
-using ViewerBuilder = void (reportView::*)();
+using ViewerBuilder = bool (reportView::*)();
 
 // The report builder of each function code the viewer can run.
 const QMap<QString, ViewerBuilder> &viewerBuilders()
@@ -37,7 +38,15 @@ const QMap<QString, ViewerBuilder> &viewerBuilders()
     static const QMap<QString, ViewerBuilder> builders {
         { QStringLiteral("01"), &reportView::DisplayMachineTotals },
         { QStringLiteral("02"), &reportView::DisplayTransactionDetails },
+        { QStringLiteral("03"), &reportView::DisplayCardChequeRetainedSummary },
+        { QStringLiteral("04"), &reportView::DisplayCardRetainedTxSummary },
+        { QStringLiteral("05"), &reportView::DisplayChequeRetainedTxSummary },
+        { QStringLiteral("06"), &reportView::ReconciliationExpress },
         { QStringLiteral("07"), &reportView::DisplayReconcileTotals },
+        { QStringLiteral("09"), &reportView::DisplayChequeCassetteStatus },
+        { QStringLiteral("10"), &reportView::DisplayErrorStatistics },
+        { QStringLiteral("13"), &reportView::DisplayUnsentChequeDetails },
+        { QStringLiteral("14"), &reportView::DisplayHardwareFailureChequeDetails },
     };
     return builders;
 }
@@ -156,6 +165,8 @@ void reportView::createControls()
     connect(cmdPrint, &QPushButton::clicked, this, &reportView::cmdPrint_Click);
     connect(cmdClose, &QPushButton::clicked, this, &reportView::cmdClose_Click);
     connect(cmdBackup, &QPushButton::clicked, this, &reportView::cmdBackup_Click);
+    connect(cmdUpNext, &QPushButton::clicked, this, &reportView::cmdUpNext_Click);
+    connect(cmdDownPrev, &QPushButton::clicked, this, &reportView::cmdDownPrev_Click);
 }
 
 void reportView::setHeading(const QString &heading)
@@ -182,6 +193,8 @@ void reportView::Form_Load()
         bindAgent();
         cmdBackup->setText(QStringLiteral("Reset"));
         cmdBackup->show();
+        // Offered once the reconcile totals it resets have been built.
+        cmdBackup->setEnabled(false);
         cmdUpNext->show();
         cmdDownPrev->show();
         fraKeyPad->hide();
@@ -321,6 +334,31 @@ void reportView::cmdPrint_Click()
 void reportView::cmdClose_Click()
 {
     close();
+}
+
+void reportView::pageReport(Qt::Key key)
+{
+    FileView->setFocus();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(FileView, &press);
+    FileView->setFocus();
+}
+
+// In the cheque image search the two buttons walk the found cheques instead.
+void reportView::cmdUpNext_Click()
+{
+    if (m_choice == QLatin1String("12"))
+        showNextChequeImage();
+    else
+        pageReport(Qt::Key_PageUp);
+}
+
+void reportView::cmdDownPrev_Click()
+{
+    if (m_choice == QLatin1String("12"))
+        showPreviousChequeImage();
+    else
+        pageReport(Qt::Key_PageDown);
 }
 
 void reportView::closeEvent(QCloseEvent *event)

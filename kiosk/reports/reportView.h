@@ -48,10 +48,22 @@ public:
     void ShowFraButtons(bool a, bool b, bool c, bool d, bool e, bool f);
     void ShowFraSubForm(bool a, bool b, bool c, bool d, bool e);
 
-    // Report builders: each writes the report file and its journal copy.
-    void DisplayMachineTotals();
-    void DisplayTransactionDetails();
-    void DisplayReconcileTotals();
+    // Report builders: each writes the report file and its journal copy;
+    // false when the report could not be built (its error entry is logged).
+    bool DisplayMachineTotals();
+    bool DisplayTransactionDetails();
+    bool DisplayCardChequeRetainedSummary();
+    bool DisplayCardRetainedTxSummary();
+    bool DisplayChequeRetainedTxSummary();
+    bool DisplayReconcileTotals();
+    bool DisplayChequeCassetteStatus();
+    bool DisplayErrorStatistics();
+    bool DisplayUnsentChequeDetails();
+    bool DisplayHardwareFailureChequeDetails();
+    // Prints the reports of the end of the day, as many copies as the
+    // supervisor asks for, then the reconcile totals; false when it ended on
+    // an error.
+    bool ReconciliationExpress();
     void DisplayReconcileCommFailure();
     // The terminal statistics record of the period; nullopt when a figure
     // could not be read (then nothing is sent).
@@ -89,6 +101,9 @@ public:
     void cmdPrint_Click();
     void cmdClose_Click();
     void cmdBackup_Click();
+    // Page Up and Page Down of the report text.
+    void cmdUpNext_Click();
+    void cmdDownPrev_Click();
 
     // Answers of the host agent while functions 06 and 07 run.
     void fAgent_CQSready(bool sta, const QString &exc_code);
@@ -155,6 +170,8 @@ private:
     void txtSearch_KeyPress();
     void focusDateBox();
     void focusSearchBox();
+    // One page of the report text up or down, as the keyboard's key would.
+    void pageReport(Qt::Key key);
     // Writes the journal slice to print and gives its path; empty when there is nothing.
     QString saveJournalSlice();
     // The report frame: period, build, report file, journal copy; an error
@@ -165,6 +182,7 @@ private:
     void releaseAgent();
     void reconcile();
     void reportUploadFailure();
+    void reportStatisticsNotBuilt();
 
     mainMenu &m_menu;
     QString m_choice;

@@ -111,8 +111,6 @@ void reportView::arrangeChequeImages()
     cmdUpNext->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     cmdDownPrev->setText(QStringLiteral("Previous"));
     cmdDownPrev->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-    connect(cmdUpNext, &QPushButton::clicked, this, &reportView::showNextChequeImage);
-    connect(cmdDownPrev, &QPushButton::clicked, this, &reportView::showPreviousChequeImage);
     cmdNumPad.at(FrontKey)->setText(QStringLiteral("FRONT"));
     cmdNumPad.at(BackKey)->setText(QStringLiteral("BACK"));
     fraKeyPad->show();

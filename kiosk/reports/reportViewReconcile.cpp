@@ -7,6 +7,7 @@
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/reports/ReportPeriod.h"
+#include "kiosk/reports/ReportText.h"
 #include "kiosk/reports/SupervisorHost.h"
 #include "kiosk/reports/dlgReconcile.h"
 #include "kiosk/reports/mainMenu.h"
@@ -36,10 +37,9 @@ const QMap<QString, QString> &serverFolderFailures()
 
 const QString UploadNotSuccessful = QStringLiteral("TERMINAL STATISTIC UPLOAD NOT SUCCESSFUL\r\n");
 
-// "ddmmmyyyy hh:nn MIV <machine id>" of the reconciliation's journal lines.
 QString reconcileJournalPrefix()
 {
-    return FormatReportDateTime(Clock::instance().now()) + QStringLiteral(" MIV ") + SP.strMachID;
+    return TimedJournalPrefix(SP.strMachID, Clock::instance().now());
 }
 
 // Disables the viewer with the busy pointer while the Reset button's work runs.
@@ -106,8 +106,12 @@ void reportView::reconcile()
 
     m_menu.host().checkPassCutOff();
     const std::optional<QString> record = constructCQSMessage();
+    if (!record) {
+        reportStatisticsNotBuilt();
+        return;
+    }
     frmAgent *agent = m_agent;
-    if (record && agent && agent->TeskisOK()) {
+    if (agent && agent->TeskisOK()) {
         agent->sendCQS(*record);
         waitUntil([this] { return m_cqsAnswered; }, m_replyWaitLimitMs);
     }
@@ -141,6 +145,18 @@ void reportView::reconcile()
                 Prompter::Icon::Information);
     WriteJournal(reconcileJournalPrefix() + QStringLiteral(" Reconcile Date has been reset successfully."));
     close();
+}
+
+void reportView::reportStatisticsNotBuilt()
+{
+    // The figures could not be read: not a link failure, and nothing to send.
+    WriteJournal(QStringLiteral("TERMINAL STATISTIC RECORD NOT BUILT\r\n"));
+    frmLogger::instance().Error(QStringLiteral("Terminal statistics record not built: nothing sent, nothing reset"));
+    showMessage(QStringLiteral("Reconcile Failed"),
+                QStringLiteral("The terminal statistics could not be read from the database.\r\n"
+                               "Nothing has been sent and the totals are not reset.\r\n"
+                               "Please consult with the system administrator."),
+                Prompter::Icon::Exclamation);
 }
 
 void reportView::reportUploadFailure()

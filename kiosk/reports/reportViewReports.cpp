@@ -1,46 +1,35 @@
+#include "kiosk/foundation/NamedValues.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "kiosk/reports/CardRetainedTxReport.h"
+#include "kiosk/reports/CassetteStatusReport.h"
+#include "kiosk/reports/ChequeRetainedTxReport.h"
+#include "kiosk/reports/ErrorStatisticsReport.h"
+#include "kiosk/reports/HardwareFailureReport.h"
 #include "kiosk/reports/MachineTotalsReport.h"
 #include "kiosk/reports/ReconcileFailureReport.h"
 #include "kiosk/reports/ReconcileTotalsReport.h"
+#include "kiosk/reports/RetainedSummaryReport.h"
 #include "kiosk/reports/TerminalStatisticRecord.h"
 #include "kiosk/reports/TransactionDetailsReport.h"
+#include "kiosk/reports/UnsentChequeReport.h"
+#include "kiosk/reports/WindowBusy.h"
 #include "kiosk/reports/mainMenu.h"
 #include "kiosk/reports/reportView.h"
 #include "platform/Clock.h"
 
-#include <QApplication>
 #include <QPlainTextEdit>
-
-namespace {
-
-// Disables the viewer with the busy pointer while a report is built.
-class ReportBusy
-{
-public:
-    explicit ReportBusy(QWidget *window) : m_window(window)
-    {
-        m_window->setEnabled(false);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~ReportBusy()
-    {
-        QApplication::restoreOverrideCursor();
-        m_window->setEnabled(true);
-    }
-
-private:
-    QWidget *m_window;
-};
-
-} // namespace
+#include <QPushButton>
 
 template<typename Build>
 bool reportView::runReport(const QString &reportName, Build build)
 {
-    ReportBusy busy(this);
+    WindowBusy busy(this);
+    // A period that cannot be read leaves none behind for the statistics
+    // record to count from.
+    m_period = ReportPeriod {};
     try {
         Database &conn = gSettings.database();
         m_period = CurrentReportPeriod(conn, Clock::instance().now());
@@ -61,20 +50,38 @@ void reportView::WriteToJournal()
     WriteReportToJournal(SP.strMachID, ReportText { reportHeader, reportContent });
 }
 
-void reportView::DisplayMachineTotals()
+bool reportView::DisplayMachineTotals()
 {
-    runReport(MachineTotalsReport::Name,
-              [this](Database &conn) { return MachineTotalsReport::build(conn, SP.strMachID, m_period); });
+    return runReport(MachineTotalsReport::Name,
+                     [this](Database &conn) { return MachineTotalsReport::build(conn, SP.strMachID, m_period); });
 }
 
-void reportView::DisplayTransactionDetails()
+bool reportView::DisplayTransactionDetails()
 {
-    runReport(TransactionDetailsReport::Name, [this](Database &conn) {
+    return runReport(TransactionDetailsReport::Name, [this](Database &conn) {
         return TransactionDetailsReport::build(conn, SP.strMachID, gSettings.AccountNumberLength, m_period);
     });
 }
 
-void reportView::DisplayReconcileTotals()
+bool reportView::DisplayCardChequeRetainedSummary()
+{
+    return runReport(RetainedSummaryReport::Name,
+                     [this](Database &conn) { return RetainedSummaryReport::build(conn, SP.strMachID, m_period); });
+}
+
+bool reportView::DisplayCardRetainedTxSummary()
+{
+    return runReport(CardRetainedTxReport::Name,
+                     [this](Database &conn) { return CardRetainedTxReport::build(conn, SP.strMachID, m_period); });
+}
+
+bool reportView::DisplayChequeRetainedTxSummary()
+{
+    return runReport(ChequeRetainedTxReport::Name,
+                     [this](Database &conn) { return ChequeRetainedTxReport::build(conn, SP.strMachID, m_period); });
+}
+
+bool reportView::DisplayReconcileTotals()
 {
     ReconcileTotals totals;
     const bool built = runReport(ReconcileTotalsReport::Name, [this, &totals](Database &conn) {
@@ -84,6 +91,36 @@ void reportView::DisplayReconcileTotals()
     reconcileTotals = totals;
     if (built)
         ReconcileTotalsText = reportContent;
+    // Reset reconciles what this report showed: not offered without it.
+    cmdBackup->setEnabled(built);
+    return built;
+}
+
+bool reportView::DisplayChequeCassetteStatus()
+{
+    return runReport(CassetteStatusReport::Name,
+                     [this](Database &conn) { return CassetteStatusReport::build(conn, SP.strMachID, m_period); });
+}
+
+bool reportView::DisplayErrorStatistics()
+{
+    return runReport(ErrorStatisticsReport::Name,
+                     [this](Database &conn) { return ErrorStatisticsReport::build(conn, SP.strMachID, m_period); });
+}
+
+bool reportView::DisplayUnsentChequeDetails()
+{
+    return runReport(UnsentChequeReport::Name, [this](Database &conn) {
+        const QDateTime cutOff = fntCutOffTime();
+        m_period.end = UnsentChequeReport::periodEnd(cutOff, m_period.start, m_period.end);
+        return UnsentChequeReport::build(conn, SP.strMachID, m_period, cutOff);
+    });
+}
+
+bool reportView::DisplayHardwareFailureChequeDetails()
+{
+    return runReport(HardwareFailureReport::Name,
+                     [this](Database &conn) { return HardwareFailureReport::build(conn, SP.strMachID, m_period); });
 }
 
 std::optional<QString> reportView::constructCQSMessage()

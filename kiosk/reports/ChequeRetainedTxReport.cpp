@@ -1,0 +1,93 @@
+#include "kiosk/reports/ChequeRetainedTxReport.h"
+
+#include "kiosk/foundation/Counters.h"
+#include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/EventLog.h"
+#include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/reports/ReportFormats.h"
+#include "kiosk/reports/ReportPeriod.h"
+#include "kiosk/reports/ReportValues.h"
+#include "kiosk/reports/RetainedCheques.h"
+
+#include <QHash>
+
+namespace {
+
+QString retainedChequesLine(qint64 count)
+{
+    return FixWidth(QStringLiteral("# of retained cheques"), 26, 1) + QString::number(count) + ReportCrLf;
+}
+
+} // namespace
+
+ReportText ChequeRetainedTxReport::build(Database &conn, const QString &machId, const ReportPeriod &period)
+{
+    QHash<QString, QString> descriptions;
+    for (const QString &code : ScannerRetainedCodes())
+        descriptions.insert(code, WrapText(GetExceptionDesc(code), 42, 0));
+
+    ReportText report;
+    report.header = ReportHeaderText(WrapText(Title + machId, 42, 0), QString(), period);
+    QString &content = report.content;
+    const QChar tab(QLatin1Char('\t'));
+    qint64 total = 0;
+
+    QVariantList depositParams { machId, DepositRetainedCode };
+    depositParams += period.bounds();
+    const Recordset deposits = ReportQuery(
+        conn,
+        QStringLiteral("SELECT DISTINCT h.MACH_ID, h.HEAD_ID, h.DT, h.TRANS_NO, h.TM, h.ACC_NO, h.TTL_CHQ, "
+                       "h.TTL_AMT, h.REF_NO, e.EVENT, (")
+            + TransExceptionCodeQuery(QStringLiteral("h.MACH_ID"), QStringLiteral("h.HEAD_ID"), QStringLiteral("h.DT"))
+            + QStringLiteral(") FROM TRANS_HEAD h JOIN EVENT_LOG e ON e.MACH_ID = h.MACH_ID "
+                             "AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT WHERE h.MACH_ID = ? AND e.EXCEP_CODE = ? AND ")
+            + ReportPeriod::condition(QStringLiteral("h.TM"))
+            + QStringLiteral(" ORDER BY h.TM, h.HEAD_ID, h.DT, e.EVENT"),
+        depositParams, Name);
+    for (const QVariantList &row : deposits.rows()) {
+        const QString rowMachId = row.at(0).toString();
+        const QString exceptionCode = row.at(10).toString();
+        const qint64 retained = AddRetainedCheques(0, row.at(9).toString());
+        content += QStringLiteral("Transaction") + tab
+            + MakeTransRef(rowMachId, ReportDateTime(row.at(2), Name).date(), int(ReportNumber(row.at(3), Name)))
+            + ReportCrLf;
+        content += QStringLiteral("Time       ") + tab + FormatReportDateTime(ReportDateTime(row.at(4), Name))
+            + ReportCrLf;
+        content += QStringLiteral("Deposit Acc") + tab + row.at(5).toString() + ReportCrLf;
+        content += QStringLiteral("Number of CHQ") + tab + ZeroFilled(ReportNumber(row.at(6), Name), 2) + ReportCrLf;
+        content += QStringLiteral("Deposit AMT") + tab
+            + FormatAmount(QStringLiteral("THB"), ReportNumber(row.at(7), Name)) + ReportCrLf;
+        content += QStringLiteral("Customer Ref") + tab + PadText(row.at(8).toString(), QStringLiteral(" "), 1, 6)
+            + ReportCrLf;
+        content += QStringLiteral("TXN Ref     ") + tab + rowMachId
+            + (exceptionCode.isEmpty() ? QString() : QLatin1Char('-') + exceptionCode) + ReportCrLf;
+        content += retainedChequesLine(retained) + ReportCrLf;
+        total += retained;
+    }
+
+    QVariantList scannerParams { machId };
+    scannerParams += period.bounds();
+    const QString scannerCodes = BindList(ScannerRetainedCodes(), scannerParams);
+    const Recordset scanner = ReportQuery(conn,
+                                          QStringLiteral("SELECT LOG_TM, EXCEP_CODE FROM EVENT_LOG WHERE MACH_ID = ? AND ")
+                                              + ReportPeriod::condition(QStringLiteral("LOG_TM"))
+                                              + QStringLiteral(" AND EXCEP_CODE IN (") + scannerCodes
+                                              + QStringLiteral(") ORDER BY LOG_TM, rowid"),
+                                          scannerParams, Name);
+    for (const QVariantList &row : scanner.rows()) {
+        // A cheque sent to the end of the route, else one kept in the box.
+        const QString code = row.at(1).toString().trimmed() == QLatin1String("2247") ? QStringLiteral("2247")
+                                                                                     : QStringLiteral("2249");
+        content += FixWidth(FormatReportDateTime(ReportDateTime(row.at(0), Name)) + QLatin1Char(' '), 26, 1)
+            + ReportCrLf;
+        content += descriptions.value(code) + ReportCrLf;
+        content += retainedChequesLine(1) + ReportCrLf;
+        total += 1;
+    }
+
+    if (total == 0) {
+        content += FixWidth(QStringLiteral("No of cheques retained/timeout"), 35, 1) + QStringLiteral(": ")
+            + ZeroFilled(total, 3) + ReportCrLf;
+    }
+    return report;
+}

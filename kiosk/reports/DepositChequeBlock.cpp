@@ -1,0 +1,84 @@
+#include "kiosk/reports/DepositChequeBlock.h"
+
+#include "kiosk/foundation/Counters.h"
+#include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/EventLog.h"
+#include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/reports/ReportFormats.h"
+#include "kiosk/reports/ReportPeriod.h"
+#include "kiosk/reports/ReportText.h"
+#include "kiosk/reports/ReportValues.h"
+
+namespace {
+
+enum Column { MachId, Dt, TransNo, Tm, AccNo, Cheques, Amount, RefNo, ExceptionCode, HeadRow, SorterGroup, SeqNo, ChequeRow };
+
+constexpr int NumbersPerLine = 3;
+
+} // namespace
+
+QList<ListedDeposit> ReadListedDeposits(Database &conn, const QString &condition, const QVariantList &params,
+                                        const QString &reportName)
+{
+    const Recordset rs = ReportQuery(
+        conn,
+        QStringLiteral("SELECT h.MACH_ID, h.DT, h.TRANS_NO, h.TM, h.ACC_NO, h.TTL_CHQ, h.TTL_AMT, h.REF_NO, (")
+            + TransExceptionCodeQuery(QStringLiteral("h.MACH_ID"), QStringLiteral("h.HEAD_ID"), QStringLiteral("h.DT"))
+            + QStringLiteral("), h.rowid, d.SORTER_GROUP, d.SEQ_NO, d.rowid "
+                             "FROM TRANS_HEAD h LEFT JOIN TRANS_DET d ON d.MACH_ID = h.MACH_ID "
+                             "AND d.TRANS_NO = h.TRANS_NO AND d.DT = h.DT WHERE ")
+            + condition + QStringLiteral(" ORDER BY h.TM, h.rowid, d.rowid"),
+        params, reportName);
+
+    QList<ListedDeposit> deposits;
+    qint64 currentHead = -1;
+    for (const QVariantList &row : rs.rows()) {
+        const qint64 headRow = row.at(HeadRow).toLongLong();
+        if (deposits.isEmpty() || headRow != currentHead) {
+            currentHead = headRow;
+            ListedDeposit deposit;
+            deposit.machId = row.at(MachId).toString();
+            deposit.dt = ReportDateTime(row.at(Dt), reportName).date();
+            deposit.transNo = ReportNumber(row.at(TransNo), reportName);
+            deposit.tm = ReportDateTime(row.at(Tm), reportName);
+            deposit.accNo = row.at(AccNo).toString();
+            deposit.cheques = ReportNumber(row.at(Cheques), reportName);
+            deposit.amount = ReportNumber(row.at(Amount), reportName);
+            deposit.refNo = row.at(RefNo).toString();
+            deposit.exceptionCode = row.at(ExceptionCode).toString();
+            deposits.append(deposit);
+        }
+        if (row.at(ChequeRow).isNull())
+            continue;
+        const QString seqNo = QString::number(ReportNumber(row.at(SeqNo), reportName));
+        deposits.last().chequeNumbers << PadText(row.at(SorterGroup).toString(), QStringLiteral("0"), -1, 3)
+                + QLatin1Char('-') + PadText(seqNo, QStringLiteral("0"), -1, 7);
+    }
+    return deposits;
+}
+
+QString DepositChequeBlock(const ListedDeposit &deposit)
+{
+    const QChar tab(QLatin1Char('\t'));
+    QString block;
+    block += QStringLiteral("Transaction") + tab + MakeTransRef(deposit.machId, deposit.dt, int(deposit.transNo))
+        + ReportCrLf;
+    block += QStringLiteral("Time       ") + tab + FormatReportDateTime(deposit.tm) + ReportCrLf;
+    block += QStringLiteral("Deposit Acc") + tab + deposit.accNo + ReportCrLf;
+    block += QStringLiteral("Number of CHQ") + tab + ZeroFilled(deposit.cheques, 2) + ReportCrLf;
+    block += QStringLiteral("Deposit AMT") + tab + FormatAmount(QStringLiteral("THB"), deposit.amount) + ReportCrLf;
+    block += QStringLiteral("Customer Ref") + tab + PadText(deposit.refNo, QStringLiteral(" "), 1, 6) + ReportCrLf;
+    block += QStringLiteral("TXN Ref     ") + tab + deposit.machId
+        + (deposit.exceptionCode.isEmpty() ? QString() : QLatin1Char('-') + deposit.exceptionCode) + ReportCrLf;
+    block += QStringLiteral("Sorter Group & Sequence No.") + ReportCrLf;
+    // Three numbers a line, two blanks after each but the third; an open line
+    // keeps its two blanks.
+    for (qsizetype i = 0; i < deposit.chequeNumbers.size(); ++i) {
+        block += deposit.chequeNumbers.at(i);
+        block += (i % NumbersPerLine == NumbersPerLine - 1) ? ReportCrLf : QStringLiteral("  ");
+    }
+    if (deposit.chequeNumbers.size() % NumbersPerLine != 0)
+        block += ReportCrLf;
+    block += ReportCrLf;
+    return block;
+}

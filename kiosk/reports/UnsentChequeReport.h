@@ -1,0 +1,26 @@
+#pragma once
+
+#include "kiosk/reports/ReportText.h"
+
+#include <QDateTime>
+
+class Database;
+struct ReportPeriod;
+
+// Function "13": the deposits of the period whose images wait for the image
+// host's acknowledgement, with their cheques and totals; those of the
+// business day after the current cut-off follow a paper cut under a heading
+// of their own. Throws ZarnError when a query fails or a row is bad.
+namespace UnsentChequeReport {
+inline const QString Title = QStringLiteral("Display Unsent Cheque Details ");
+inline const QString Name = QStringLiteral("Display Unsent Cheque");
+
+// The end of the report's period: ten minutes after the current cut-off, so
+// that the deposits of the closing business day are in; now when that lies
+// before the period start (a cut-off not renewed since the last reconcile
+// would hide every unsent deposit).
+QDateTime periodEnd(const QDateTime &cutOff, const QDateTime &periodStart, const QDateTime &now);
+
+// period.end as periodEnd() gave it; cutOff the current cut-off, read once.
+ReportText build(Database &conn, const QString &machId, const ReportPeriod &period, const QDateTime &cutOff);
+}
