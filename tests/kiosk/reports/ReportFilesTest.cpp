@@ -1,59 +1,18 @@
-#include "Golden.h"
-#include "ReportsSite.h"
+#include "ReportDay.h"
 
 #include "kiosk/reports/MachineTotalsReport.h"
 #include "kiosk/reports/ReconcileFailureReport.h"
 #include "kiosk/reports/ReconcileTotalsReport.h"
 #include "kiosk/reports/ReportPeriod.h"
+#include "kiosk/reports/TerminalStatisticRecord.h"
 #include "kiosk/reports/TransactionDetailsReport.h"
+#include "kiosk/foundation/ErrorEntry.h"
 
 namespace {
 
-// Reports built from a small day of deposits, faults and retained items,
-// written through the report file and compared with their golden copies.
-class ReportFilesTest : public ReportsSite
-{
-protected:
-    void SetUp() override
-    {
-        ReportsSite::SetUp();
-        reconciled(QStringLiteral("2026-03-04 18:00:00"));
-    }
-
-    // One day after the reconcile of 18:00 the day before.
-    void dayOfDeposits()
-    {
-        deposit(1, "2026-03-05 09:15:00", 1, "123456789012", 2, 125000, "AB");
-        deposit(2, "2026-03-05 10:20:30", 2, "4123456789012345", 1, 50);
-        deposit(3, "2026-03-05 11:00:00", 0, "123456789012", 0, 0);
-        deposit(4, "2026-03-05 11:30:00", 3, "12345678901", 0, 0);
-        deposit(5, "2026-03-05 12:45:00", 4, "123456789013", 3, 1234567, "LONGREFERENCE1");
-        deposit(6, "2026-03-05 13:10:00", 5, "987654321098", 12, 9900001, "123456");
-        deposit(1, "2026-03-05 10:00:00", 1, "123456789012", 5, 500000, "X", "0002");
-        deposit(9, "2026-03-04 17:00:00", 9, "123456789012", 1, 100);
-        // Hardware fault and retained cheques of deposit 5.
-        event("2026-03-05 12:50:00", "2156", 5, "2026-03-05");
-        event("2026-03-05 12:55:00", "13", 5, "2026-03-05", "CHEQUE RETAINED = 3");
-        // Two identical retained-cheque events of deposit 1 count once.
-        event("2026-03-05 09:16:00", "2249", 1, "2026-03-05");
-        event("2026-03-05 09:16:00", "2249", 1, "2026-03-05");
-        // A card retained during deposit 2 leaves it in the totals.
-        event("2026-03-05 10:21:00", "2041", 2, "2026-03-05");
-        event("2026-03-05 09:00:00", "2041");
-        event("2026-03-05 10:00:00", "2054");
-        event("2026-03-05 10:05:00", "2041", 0, QString(), QString(), "0002");
-        // A deposit before the period keeps its events out, whatever their time.
-        event("2026-03-05 09:30:00", "2249", 9, "2026-03-04");
-    }
-
-    ReportPeriod period() { return CurrentReportPeriod(db(), clock.now()); }
-    QString outputFile() const { return gSettings.ReportPath + QStringLiteral("output.txt"); }
-    QByteArray written(const ReportText &report)
-    {
-        WriteReportFile(outputFile(), report);
-        return fileBytes(outputFile());
-    }
-};
+// Reports built from a day of what the kiosk writes, written through the
+// report file and compared with their golden copies.
+using ReportFilesTest = ReportDayTest;
 
 TEST_F(ReportFilesTest, TheFrameHasTitlePeriodAndContentWithCrLf)
 {
@@ -75,6 +34,39 @@ TEST_F(ReportFilesTest, ThePeriodStartsAtTheNewestReconcileOfAnyMachine)
     EXPECT_TRUE(report.header.contains(QStringLiteral("From 05Mar2026 08:00 To 05Mar2026 14:03")));
 }
 
+TEST_F(ReportFilesTest, ADepositOnTheBoundarySecondIsInOnePeriodOnly)
+{
+    // The statistics of the reconcile ended at 12:00:00, and the next period
+    // starts there.
+    deposit(1, "2026-03-05 12:00:00", 1, "123456789012", 2, 125000);
+    ReportPeriod reconciledPeriod = period();
+    reconciledPeriod.end = QDateTime(QDate(2026, 3, 5), QTime(12, 0));
+    reconciled(QStringLiteral("2026-03-05 12:00:00"));
+    const ReportPeriod nextPeriod = period();
+    EXPECT_EQ(nextPeriod.start, reconciledPeriod.end);
+
+    const QString once = QStringLiteral("Total No. of Transaction    : 0001\r\n");
+    EXPECT_TRUE(MachineTotalsReport::build(db(), SP.strMachID, reconciledPeriod).content.startsWith(once));
+    EXPECT_FALSE(MachineTotalsReport::build(db(), SP.strMachID, nextPeriod).content.startsWith(once));
+    const auto counted = [this](const ReportPeriod &p) {
+        const auto statistics = TerminalStatisticRecord::collect(db(), SP.strMachID, p.end.date(), p);
+        return statistics ? statistics->bulkDeposits : -1;
+    };
+    EXPECT_EQ(counted(reconciledPeriod), 1);
+    EXPECT_EQ(counted(nextPeriod), 0);
+}
+
+TEST_F(ReportFilesTest, AnUnknownPeriodIsRefused)
+{
+    deposit(1, "2026-03-05 09:00:00", 1, "123456789012", 2, 125000);
+    ReportPeriod unknown;
+    unknown.end = clock.now();
+    EXPECT_THROW(MachineTotalsReport::build(db(), SP.strMachID, unknown), ZarnError);
+    EXPECT_FALSE(TerminalStatisticRecord::collect(db(), SP.strMachID, unknown.end.date(), unknown));
+    exec(QStringLiteral("INSERT INTO RECONCILE_DT VALUES ('0001', '2026-03-05 08:00:00', 'unreadable', 'N')"));
+    EXPECT_THROW(period(), ZarnError);
+}
+
 TEST_F(ReportFilesTest, EnglishMonthNamesWhateverTheLocale)
 {
     const QLocale saved;
@@ -86,7 +78,7 @@ TEST_F(ReportFilesTest, EnglishMonthNamesWhateverTheLocale)
 
 TEST_F(ReportFilesTest, MachineTotalsGolden)
 {
-    dayOfDeposits();
+    kioskDay();
     const QByteArray actual = written(MachineTotalsReport::build(db(), SP.strMachID, period()));
     EXPECT_EQ(actual, goldenFile(QStringLiteral("machine-totals.txt"), actual));
 }
@@ -115,7 +107,7 @@ TEST_F(ReportFilesTest, CountsAreNotLimitedToSixteenBits)
 
 TEST_F(ReportFilesTest, TransactionDetailsGolden)
 {
-    dayOfDeposits();
+    kioskDay();
     const QByteArray actual = written(TransactionDetailsReport::build(db(), SP.strMachID, 12, period()));
     EXPECT_EQ(actual, goldenFile(QStringLiteral("transaction-details.txt"), actual));
 }
@@ -159,18 +151,18 @@ TEST_F(ReportFilesTest, APageMarkAfterEveryThirtiethBlock)
 
 TEST_F(ReportFilesTest, ReconcileTotalsGolden)
 {
-    dayOfDeposits();
+    kioskDay();
     ReconcileTotals totals;
     const QByteArray actual =
         written(ReconcileTotalsReport::build(db(), SP.strMachID, 12, period(), clock.now(), totals));
     EXPECT_EQ(actual, goldenFile(QStringLiteral("reconcile-totals.txt"), actual));
-    EXPECT_EQ(totals.transactions, 3) << "deposit 5 had a cheque jam";
+    EXPECT_EQ(totals.transactions, 3) << "deposit 5 had a cheque jam, deposit 6 an endorsement failure";
     EXPECT_EQ(totals.accountDeposits, 2);
     EXPECT_EQ(totals.creditCards, 1);
-    EXPECT_EQ(totals.cheques, 15);
-    EXPECT_EQ(totals.amount, 125000 + 50 + 9900001);
+    EXPECT_EQ(totals.cheques, 6);
+    EXPECT_EQ(totals.amount, 250000 + 125000 + 50);
     EXPECT_EQ(totals.retainedCards, 3);
-    EXPECT_EQ(totals.retainedCheques, 4);
+    EXPECT_EQ(totals.retainedCheques, 4) << "two of deposit 5, and the scanner's two by their own time";
 }
 
 TEST_F(ReportFilesTest, ReconcileTotalsOfAnEmptyPeriod)

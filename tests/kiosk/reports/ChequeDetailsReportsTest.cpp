@@ -1,0 +1,160 @@
+#include "ReportDay.h"
+
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/reports/DepositChequeBlock.h"
+#include "kiosk/reports/HardwareFailureReport.h"
+#include "kiosk/reports/UnsentChequeReport.h"
+
+namespace {
+
+// The unsent and the hardware failure cheque details (functions 13 and 14).
+class ChequeDetailsReportsTest : public ReportDayTest
+{
+protected:
+    // The unsent report as the viewer builds it: its period ends ten minutes
+    // after the current cut-off.
+    ReportText unsent()
+    {
+        const QDateTime cutOff = fntCutOffTime();
+        ReportPeriod unsentPeriod = period();
+        unsentPeriod.end = UnsentChequeReport::periodEnd(cutOff, unsentPeriod.start, clock.now());
+        return UnsentChequeReport::build(db(), SP.strMachID, unsentPeriod, cutOff);
+    }
+    void setCutOff(const QString &text)
+    {
+        SetNVR(QStringLiteral("CurrCutOffDt"), text);
+        gFlags.strfntCutoffDate.clear();
+    }
+};
+
+TEST_F(ChequeDetailsReportsTest, UnsentChequeDetailsGolden)
+{
+    kioskDay();
+    const QByteArray actual = written(unsent());
+    EXPECT_EQ(actual, goldenFile(QStringLiteral("unsent-cheque-details.txt"), actual));
+}
+
+TEST_F(ChequeDetailsReportsTest, HardwareFailureChequeDetailsGolden)
+{
+    kioskDay();
+    const QByteArray actual = written(HardwareFailureReport::build(db(), SP.strMachID, period()));
+    EXPECT_EQ(actual, goldenFile(QStringLiteral("hardware-failure-cheque-details.txt"), actual));
+}
+
+TEST_F(ChequeDetailsReportsTest, TheUnsentPeriodEndsTenMinutesAfterTheCutOff)
+{
+    setCutOff(QStringLiteral("05/03/2026 13:50"));
+    closedDeposit(1, "2026-03-05 13:59:00", 1, "123456789012", 1, 100, "", "2026-03-05 13:59:50", -1, 1);
+    closedDeposit(2, "2026-03-05 14:01:00", 2, "123456789012", 1, 100, "", "2026-03-05 14:01:50", -1, 2);
+    const ReportText report = unsent();
+    EXPECT_TRUE(report.header.contains(QStringLiteral("To 05Mar2026 14:00")));
+    EXPECT_TRUE(report.content.contains(QStringLiteral("Tot unsent trx count   : 0001\r\n"))) << "9 minutes after: in";
+    EXPECT_FALSE(report.content.contains(QStringLiteral("14:01"))) << "11 minutes after: out";
+    EXPECT_FALSE(report.content.contains(QStringLiteral("After Cutoff Time"))) << "the same day as the cut-off";
+}
+
+TEST_F(ChequeDetailsReportsTest, AStaleCutOffEndsThePeriodNow)
+{
+    closedDeposit(1, "2026-03-05 09:00:00", 1, "123456789012", 1, 100, "", "2026-03-05 09:01:00", -1, 1);
+    for (const QString &cutOff : { QString(), QStringLiteral("01/03/2026 17:00"), QStringLiteral("not a date") }) {
+        setCutOff(cutOff);
+        const ReportText report = unsent();
+        EXPECT_TRUE(report.header.contains(QStringLiteral("To 05Mar2026 14:03"))) << cutOff.toStdString();
+        EXPECT_TRUE(report.content.contains(QStringLiteral("Tot unsent trx count   : 0001"))) << cutOff.toStdString();
+    }
+}
+
+TEST_F(ChequeDetailsReportsTest, OnlyQueuedBatchesOfNumberedDepositsWithCheques)
+{
+    closedDeposit(1, "2026-03-05 09:00:00", 1, "123456789012", 1, 100, "", "2026-03-05 09:01:00", 0, 1);
+    closedDeposit(2, "2026-03-05 09:10:00", 2, "123456789012", 1, 100, "", "2026-03-05 09:11:00", 1, 2);
+    closedDeposit(3, "2026-03-05 09:20:00", 0, "123456789012", 0, 0, "", "2026-03-05 09:21:00", -1);
+    closedDeposit(4, "2026-03-05 09:30:00", 3, "123456789012", 0, 0, "", "2026-03-05 09:31:00", -1);
+    EXPECT_EQ(unsent().content, QStringLiteral("No Record Found."));
+    EXPECT_EQ(HardwareFailureReport::build(db(), SP.strMachID, period()).content, QStringLiteral("No Record Found."));
+}
+
+TEST_F(ChequeDetailsReportsTest, ChequeNumbersThreeALine)
+{
+    ListedDeposit deposit;
+    deposit.machId = QStringLiteral("0001");
+    deposit.dt = QDate(2026, 3, 5);
+    deposit.transNo = 4;
+    deposit.tm = QDateTime(QDate(2026, 3, 5), QTime(12, 45));
+    const QString head = DepositChequeBlock(deposit).section(QStringLiteral("Sorter Group & Sequence No.\r\n"), 0, 0)
+        + QStringLiteral("Sorter Group & Sequence No.\r\n");
+    const struct
+    {
+        int cheques;
+        QString lines;
+    } cases[] = {
+        { 0, QString() },
+        { 2, QStringLiteral("012-0000001  012-0000002  \r\n") },
+        { 3, QStringLiteral("012-0000001  012-0000002  012-0000003\r\n") },
+        { 4, QStringLiteral("012-0000001  012-0000002  012-0000003\r\n012-0000004  \r\n") },
+    };
+    for (const auto &c : cases) {
+        deposit.chequeNumbers.clear();
+        for (int i = 1; i <= c.cheques; ++i)
+            deposit.chequeNumbers << QStringLiteral("012-000000%1").arg(i);
+        EXPECT_EQ(DepositChequeBlock(deposit), head + c.lines + QStringLiteral("\r\n")) << c.cheques;
+    }
+}
+
+TEST_F(ChequeDetailsReportsTest, JamsOnlyAndTheirLists)
+{
+    exec(QStringLiteral("DELETE FROM ERR_EXCEPTION WHERE EXCEP_CODE = '2160'"));
+    deposit(3, "2026-03-05 11:00:00", 0, "123456789012", 0, 0);
+    depositEvent("2026-03-05 11:01:10", "2160", 3, "2026-03-05", "123456789012");
+    depositEvent("2026-03-05 11:01:20", "2160", 3, "2026-03-05", QString());
+    exec(QStringLiteral("UPDATE EVENT_LOG SET LOG_TM = NULL, ACC_NO = NULL WHERE LOG_TM = '2026-03-05 11:01:20'"));
+    EXPECT_EQ(HardwareFailureReport::build(db(), SP.strMachID, period()).content,
+              QStringLiteral("\r\n\r\n\r\n\r\n"
+                             "No of cheques jammed               : 002\r\n\r\n"
+                             "No item listed\r\nCheque jammed during transaction\r\n\r\n"
+                             "                    \r\n\r\n\r\n"
+                             "05Mar2026 11:01     123456789012\r\n\r\n\r\n"));
+}
+
+TEST_F(ChequeDetailsReportsTest, AFaultDepositWithoutChequesOrEndIsListedOnce)
+{
+    // Still under way: no end time, no cheques yet.
+    deposit(8, "2026-03-05 13:55:00", 6, "123456789012", 0, 0);
+    depositEvent("2026-03-05 13:56:00", "2294", 8, "2026-03-05", "123456789012");
+    depositEvent("2026-03-05 13:57:00", "2265", 8, "2026-03-05", "123456789012");
+    depositEvent("2026-03-05 13:58:00", "2156", 8, "2026-03-05", "123456789012");
+    EXPECT_EQ(HardwareFailureReport::build(db(), SP.strMachID, period()).content,
+              QStringLiteral("Transaction\t202603050001000006\r\n"
+                             "Time       \t05Mar2026 13:55\r\n"
+                             "Deposit Acc\t123456789012\r\n"
+                             "Number of CHQ\t00\r\n"
+                             "Deposit AMT\tTHB0.00\r\n"
+                             "Customer Ref\t      \r\n"
+                             "TXN Ref     \t0001-2294\r\n"
+                             "Sorter Group & Sequence No.\r\n"
+                             "\r\n\r\n\r\n"
+                             "Tot H/W Failure Trx count   : 0001\r\n"
+                             "Tot no. of H/W Failure chq  : 0000\r\n"
+                             "Tot H/W Failure deposit amt : THB0.00\r\n"));
+}
+
+TEST_F(ChequeDetailsReportsTest, ABadRowEndsTheReport)
+{
+    closedDeposit(1, "2026-03-05 09:00:00", 1, "123456789012", 2, 100, "", "2026-03-05 09:01:00", -1, 1);
+    depositEvent("2026-03-05 09:00:30", "2156", 1, "2026-03-05", "123456789012");
+    exec(QStringLiteral("UPDATE TRANS_DET SET SEQ_NO = NULL WHERE SEQ_NO = 2"));
+    EXPECT_THROW(unsent(), ZarnError);
+    EXPECT_THROW(HardwareFailureReport::build(db(), SP.strMachID, period()), ZarnError);
+    exec(QStringLiteral("UPDATE TRANS_DET SET SEQ_NO = 2 WHERE SEQ_NO IS NULL"));
+    exec(QStringLiteral("UPDATE TRANS_HEAD SET TM = '2026-03-05 09:00' WHERE HEAD_ID = 1"));
+    EXPECT_THROW(unsent(), ZarnError) << "no time to print";
+    exec(QStringLiteral("UPDATE TRANS_HEAD SET TM = '2026-03-05 09:00:00' WHERE HEAD_ID = 1"));
+    EXPECT_NO_THROW(unsent());
+    exec(QStringLiteral("INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, TM, TRANS_NO, TTL_CHQ, TTL_AMT, JOX_SENT) "
+                        "VALUES ('0001', 2, '2026-03-05', '2026-03-05 09:30:00', 2, 1, NULL, -1)"));
+    EXPECT_THROW(unsent(), ZarnError) << "no amount";
+    exec(QStringLiteral("DROP TABLE TRANS_DET"));
+    EXPECT_THROW(HardwareFailureReport::build(db(), SP.strMachID, period()), ZarnError);
+}
+
+} // namespace
