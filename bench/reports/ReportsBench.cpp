@@ -1,15 +1,24 @@
 // Three years of a busy kiosk: about 330,000 deposits, a million cheques and
-// two million events. Each report over one day must build in well under a
-// second, and over the whole history in a few seconds.
+// two million events. Each report over one day must build in well under
+// 100 ms, and over the whole history in under 2 s. A tenth of the deposits'
+// image batches wait for the image host, so the unsent cheque details have
+// the most to list.
 //
 // The database is generated once into /tmp and reused by later runs.
 
 #include "kiosk/foundation/Database.h"
+#include "kiosk/reports/CardRetainedTxReport.h"
+#include "kiosk/reports/CassetteStatusReport.h"
+#include "kiosk/reports/ChequeRetainedTxReport.h"
+#include "kiosk/reports/ErrorStatisticsReport.h"
+#include "kiosk/reports/HardwareFailureReport.h"
 #include "kiosk/reports/MachineTotalsReport.h"
 #include "kiosk/reports/ReconcileTotalsReport.h"
 #include "kiosk/reports/ReportPeriod.h"
+#include "kiosk/reports/RetainedSummaryReport.h"
 #include "kiosk/reports/TerminalStatisticRecord.h"
 #include "kiosk/reports/TransactionDetailsReport.h"
+#include "kiosk/reports/UnsentChequeReport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -29,7 +38,7 @@ constexpr int Days = 3 * 365;
 constexpr int DepositsPerDay = 301; // 329,595 deposits
 const QDate FirstDay(2023, 1, 2);
 // Bump when the generated content changes, so an old cache is not reused.
-const QString CacheFile = QStringLiteral("/tmp/zarn-reports-bench-v2.db");
+const QString CacheFile = QStringLiteral("/tmp/zarn-reports-bench-v3.db");
 
 class Statement
 {
@@ -78,14 +87,16 @@ bool generate(const QString &fileName)
     {
         Statement head(db, "INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, TM, TRANS_NO, ACC_NO, TTL_CHQ, TTL_AMT, "
                            "REF_NO, FST_ACCEPT, FST_ATTEMPT, END_TM, JOX_SENT) "
-                           "VALUES ('0001', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)");
-        Statement cheque(db, "INSERT INTO TRANS_DET (MACH_ID, TRANS_NO, DT, SEQ_NO, MICR, FRONT, REAR) "
-                             "VALUES ('0001', ?, ?, ?, ?, ?, ?)");
+                           "VALUES ('0001', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        Statement cheque(db, "INSERT INTO TRANS_DET (MACH_ID, TRANS_NO, DT, SORTER_GROUP, SEQ_NO, MICR, FRONT, REAR) "
+                             "VALUES ('0001', ?, ?, '12', ?, ?, ?, ?)");
         Statement event(db, "INSERT INTO EVENT_LOG (LOG_DT, LOG_TM, MACH_ID, HEAD_ID, DT, SEVE_LEVEL, EXCEP_CODE, "
                             "ACC_NO, EVENT) VALUES (?, ?, '0001', ?, ?, ?, ?, ?, ?)");
         QRandomGenerator random(18);
-        static const char *const depositCodes[] = { "1", "16", "990", "999", "2010", "3074", "2156", "2132", "13" };
-        static const char *const machineCodes[] = { "2002", "2127", "2024", "2041", "2249", "2263", "2267", "2136" };
+        static const char *const depositCodes[] = { "1",    "16",   "990",  "999",  "2010", "3074",
+                                                    "2156", "2132", "13",   "2160", "2266", "2054" };
+        static const char *const machineCodes[] = { "2002", "2127", "2024", "2041", "2249", "2263", "2267", "2136",
+                                                    "2247" };
         for (int day = 0; day < Days; ++day) {
             const QDate date = FirstDay.addDays(day);
             const QByteArray dt = date.toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
@@ -109,7 +120,8 @@ bool generate(const QString &fileName)
                     .text(8, random.bounded(3) == 0 ? QByteArray() : QByteArray("REF") + QByteArray::number(headId))
                     .number(9, cheques)
                     .number(10, cheques + (random.bounded(10) == 0 ? 1 : 0))
-                    .text(11, stamp(tm.addSecs(40 + random.bounded(200))));
+                    .text(11, stamp(tm.addSecs(40 + random.bounded(200))))
+                    .number(12, cheques == 0 ? 0 : (random.bounded(10) == 0 ? -1 : 1));
                 if (!head.run())
                     return false;
                 for (int c = 1; c <= cheques; ++c) {
@@ -126,8 +138,8 @@ bool generate(const QString &fileName)
                 // Five events of the deposit and one of the machine.
                 for (int e = 0; e < 6; ++e) {
                     const bool ofDeposit = e < 5;
-                    const char *code = ofDeposit ? depositCodes[e < 4 ? e : random.bounded(9)]
-                                                 : machineCodes[random.bounded(8)];
+                    const char *code = ofDeposit ? depositCodes[e < 4 ? e : random.bounded(12)]
+                                                 : machineCodes[random.bounded(9)];
                     const QByteArray logTm = stamp(tm.addSecs(e * 7));
                     event.text(1, dt)
                         .text(2, logTm)
@@ -212,11 +224,71 @@ void BM_TerminalStatistics(benchmark::State &state)
     });
 }
 
+void BM_CardChequeRetainedSummary(benchmark::State &state)
+{
+    runReport(state, [](Database &db, const ReportPeriod &period) {
+        return RetainedSummaryReport::build(db, MachineId, period).content.size();
+    });
+}
+
+void BM_CardRetainedTxSummary(benchmark::State &state)
+{
+    runReport(state, [](Database &db, const ReportPeriod &period) {
+        return CardRetainedTxReport::build(db, MachineId, period).content.size();
+    });
+}
+
+void BM_ChequeRetainedTxSummary(benchmark::State &state)
+{
+    runReport(state, [](Database &db, const ReportPeriod &period) {
+        return ChequeRetainedTxReport::build(db, MachineId, period).content.size();
+    });
+}
+
+void BM_ChequeCassetteStatus(benchmark::State &state)
+{
+    runReport(state, [](Database &db, const ReportPeriod &period) {
+        return CassetteStatusReport::build(db, MachineId, period).content.size();
+    });
+}
+
+void BM_ErrorStatistics(benchmark::State &state)
+{
+    runReport(state, [](Database &db, const ReportPeriod &period) {
+        return ErrorStatisticsReport::build(db, MachineId, period).content.size();
+    });
+}
+
+void BM_UnsentChequeDetails(benchmark::State &state)
+{
+    runReport(state, [](Database &db, const ReportPeriod &period) {
+        // The last day's cut-off: its period ends ten minutes after it.
+        const QDateTime cutOff(period.end.date(), QTime(17, 0));
+        ReportPeriod unsent = period;
+        unsent.end = UnsentChequeReport::periodEnd(cutOff, period.start, period.end);
+        return UnsentChequeReport::build(db, MachineId, unsent, cutOff).content.size();
+    });
+}
+
+void BM_HardwareFailureChequeDetails(benchmark::State &state)
+{
+    runReport(state, [](Database &db, const ReportPeriod &period) {
+        return HardwareFailureReport::build(db, MachineId, period).content.size();
+    });
+}
+
 // Argument 0: the last day; 1: the whole history.
 BENCHMARK(BM_MachineTotals)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TransactionDetails)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReconcileTotals)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerminalStatistics)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardChequeRetainedSummary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CardRetainedTxSummary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChequeRetainedTxSummary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChequeCassetteStatus)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ErrorStatistics)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnsentChequeDetails)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HardwareFailureChequeDetails)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -20,14 +20,17 @@ constexpr int NumbersPerLine = 3;
 QList<ListedDeposit> ReadListedDeposits(Database &conn, const QString &condition, const QVariantList &params,
                                         const QString &reportName)
 {
+    // The deposits first, so that each one's exception code is looked up once
+    // and not once per cheque.
     const Recordset rs = ReportQuery(
         conn,
-        QStringLiteral("SELECT h.MACH_ID, h.DT, h.TRANS_NO, h.TM, h.ACC_NO, h.TTL_CHQ, h.TTL_AMT, h.REF_NO, (")
+        QStringLiteral("WITH listed AS MATERIALIZED (SELECT h.MACH_ID, h.DT, h.TRANS_NO, h.TM, h.ACC_NO, h.TTL_CHQ, "
+                       "h.TTL_AMT, h.REF_NO, (")
             + TransExceptionCodeQuery(QStringLiteral("h.MACH_ID"), QStringLiteral("h.HEAD_ID"), QStringLiteral("h.DT"))
-            + QStringLiteral("), h.rowid, d.SORTER_GROUP, d.SEQ_NO, d.rowid "
-                             "FROM TRANS_HEAD h LEFT JOIN TRANS_DET d ON d.MACH_ID = h.MACH_ID "
-                             "AND d.TRANS_NO = h.TRANS_NO AND d.DT = h.DT WHERE ")
-            + condition + QStringLiteral(" ORDER BY h.TM, h.rowid, d.rowid"),
+            + QStringLiteral(") AS EXCEPTION_CODE, h.rowid AS HEAD_ROW FROM TRANS_HEAD h WHERE ") + condition
+            + QStringLiteral(") SELECT l.*, d.SORTER_GROUP, d.SEQ_NO, d.rowid FROM listed l LEFT JOIN TRANS_DET d "
+                             "ON d.MACH_ID = l.MACH_ID AND d.TRANS_NO = l.TRANS_NO AND d.DT = l.DT "
+                             "ORDER BY l.TM, l.HEAD_ROW, d.rowid"),
         params, reportName);
 
     QList<ListedDeposit> deposits;

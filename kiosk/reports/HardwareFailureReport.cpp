@@ -10,10 +10,12 @@
 
 namespace {
 
-// The jams of the period's deposits without a transaction number.
+// The jams of the period's deposits without a transaction number. The
+// unary plus keeps the planner on the time index: the index that leads with
+// TRANS_NO would walk every unnumbered deposit of the history.
 const QString UnnumberedJams = QStringLiteral(
     "FROM TRANS_HEAD h JOIN EVENT_LOG e ON e.MACH_ID = h.MACH_ID AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT "
-    "WHERE h.MACH_ID = ? AND h.TRANS_NO = 0 AND ");
+    "WHERE h.MACH_ID = ? AND +h.TRANS_NO = 0 AND ");
 
 // The items of one jam code: time and account of each, then the code's
 // description; "No item listed" before the description when there is none.
@@ -48,14 +50,18 @@ ReportText HardwareFailureReport::build(Database &conn, const QString &machId, c
     QString &content = report.content;
     bool found = false;
 
+    // Each deposit's fault events as one range of the covering index (the
+    // codes in order, lowest to highest) rather than a look-up per code.
     QVariantList params { machId };
     params += period.bounds();
+    params << ReconcileFaultCodes().first() << ReconcileFaultCodes().last();
     const QString faults = BindList(ReconcileFaultCodes(), params);
     const QList<ListedDeposit> deposits = ReadListedDeposits(
         conn,
         QStringLiteral("h.MACH_ID = ? AND ") + ReportPeriod::condition(QStringLiteral("h.TM"))
             + QStringLiteral(" AND h.TRANS_NO > 0 AND EXISTS (SELECT 1 FROM EVENT_LOG e WHERE e.MACH_ID = h.MACH_ID "
-                             "AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT AND e.EXCEP_CODE IN (")
+                             "AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT AND e.EXCEP_CODE >= ? AND e.EXCEP_CODE <= ? "
+                             "AND +e.EXCEP_CODE IN (")
             + faults + QStringLiteral("))"),
         params, Name);
     if (!deposits.isEmpty()) {
