@@ -11,9 +11,24 @@
 
 namespace {
 
-enum Column { MachId, Dt, TransNo, Tm, AccNo, Cheques, Amount, RefNo, ExceptionCode, HeadRow, SorterGroup, SeqNo, ChequeRow };
+// The columns of the listing query.
+enum ListedColumn {
+    ListedMachId,
+    ListedDt,
+    ListedTransNo,
+    ListedTm,
+    ListedAccNo,
+    ListedCheques,
+    ListedAmount,
+    ListedRefNo,
+    ListedExceptionCode,
+    ListedHeadRow,
+    ListedSorterGroup,
+    ListedSeqNo,
+    ListedChequeRow
+};
 
-constexpr int NumbersPerLine = 3;
+constexpr int ChequeNumbersPerLine = 3;
 
 } // namespace
 
@@ -36,25 +51,25 @@ QList<ListedDeposit> ReadListedDeposits(Database &conn, const QString &condition
     QList<ListedDeposit> deposits;
     qint64 currentHead = -1;
     for (const QVariantList &row : rs.rows()) {
-        const qint64 headRow = row.at(HeadRow).toLongLong();
+        const qint64 headRow = row.at(ListedHeadRow).toLongLong();
         if (deposits.isEmpty() || headRow != currentHead) {
             currentHead = headRow;
             ListedDeposit deposit;
-            deposit.machId = row.at(MachId).toString();
-            deposit.dt = ReportDateTime(row.at(Dt), reportName).date();
-            deposit.transNo = ReportNumber(row.at(TransNo), reportName);
-            deposit.tm = ReportDateTime(row.at(Tm), reportName);
-            deposit.accNo = row.at(AccNo).toString();
-            deposit.cheques = ReportNumber(row.at(Cheques), reportName);
-            deposit.amount = ReportNumber(row.at(Amount), reportName);
-            deposit.refNo = row.at(RefNo).toString();
-            deposit.exceptionCode = row.at(ExceptionCode).toString();
+            deposit.machId = row.at(ListedMachId).toString();
+            deposit.dt = ReportDateTime(row.at(ListedDt), reportName).date();
+            deposit.transNo = ReportNumber(row.at(ListedTransNo), reportName);
+            deposit.tm = ReportDateTime(row.at(ListedTm), reportName);
+            deposit.accNo = row.at(ListedAccNo).toString();
+            deposit.cheques = ReportNumber(row.at(ListedCheques), reportName);
+            deposit.amount = ReportNumber(row.at(ListedAmount), reportName);
+            deposit.refNo = row.at(ListedRefNo).toString();
+            deposit.exceptionCode = row.at(ListedExceptionCode).toString();
             deposits.append(deposit);
         }
-        if (row.at(ChequeRow).isNull())
+        if (row.at(ListedChequeRow).isNull())
             continue;
-        const QString seqNo = QString::number(ReportNumber(row.at(SeqNo), reportName));
-        deposits.last().chequeNumbers << PadText(row.at(SorterGroup).toString(), QStringLiteral("0"), -1, 3)
+        const QString seqNo = QString::number(ReportNumber(row.at(ListedSeqNo), reportName));
+        deposits.last().chequeNumbers << PadText(row.at(ListedSorterGroup).toString(), QStringLiteral("0"), -1, 3)
                 + QLatin1Char('-') + PadText(seqNo, QStringLiteral("0"), -1, 7);
     }
     return deposits;
@@ -78,9 +93,9 @@ QString DepositChequeBlock(const ListedDeposit &deposit)
     // keeps its two blanks.
     for (qsizetype i = 0; i < deposit.chequeNumbers.size(); ++i) {
         block += deposit.chequeNumbers.at(i);
-        block += (i % NumbersPerLine == NumbersPerLine - 1) ? ReportCrLf : QStringLiteral("  ");
+        block += (i % ChequeNumbersPerLine == ChequeNumbersPerLine - 1) ? ReportCrLf : QStringLiteral("  ");
     }
-    if (deposit.chequeNumbers.size() % NumbersPerLine != 0)
+    if (deposit.chequeNumbers.size() % ChequeNumbersPerLine != 0)
         block += ReportCrLf;
     block += ReportCrLf;
     return block;

@@ -122,22 +122,20 @@ std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &con
             QStringLiteral("SELECT COALESCE(SUM(EXCEP_CODE IN ('2002', '2005', '2007')), 0), "
                            "COALESCE(SUM(EXCEP_CODE = '2127'), 0), "
                            "COALESCE(SUM(EXCEP_CODE IN ('2024', '2042', '2057')), 0), "
-                           "COALESCE(SUM(EXCEP_CODE IN ('2249', '2247')), 0), "
                            "COALESCE(SUM(EXCEP_CODE IN ('2041', '2113', '2128')), 0), "
                            "COALESCE(SUM(EXCEP_CODE = '2267'), 0), "
                            "COALESCE(SUM(EXCEP_CODE = '2263'), 0) "
                            "FROM EVENT_LOG WHERE EXCEP_CODE IN ('2002', '2005', '2007', '2127', '2024', '2042', "
-                           "'2057', '2249', '2247', '2041', '2113', '2128', '2267', '2263') "
+                           "'2057', '2041', '2113', '2128', '2267', '2263') "
                            "AND MACH_ID = ? AND ")
                 + ReportPeriod::condition(QStringLiteral("LOG_TM")),
             machineAndPeriod);
         s.invalidStripes = events.field(0).toLongLong();
         s.invalidCards = events.field(1).toLongLong();
         s.cardReaderFailures = events.field(2).toLongLong();
-        const qint64 retainedChequeEvents = events.field(3).toLongLong();
-        s.cardsRetained = events.field(4).toLongLong();
-        s.outputSlotFailures = events.field(5).toLongLong();
-        s.sorterFailures = events.field(6).toLongLong();
+        s.cardsRetained = events.field(3).toLongLong();
+        s.outputSlotFailures = events.field(4).toLongLong();
+        s.sorterFailures = events.field(5).toLongLong();
 
         // Retained cheques the numbered deposits reported on closing.
         Recordset retained = GetRst(conn,
@@ -152,7 +150,8 @@ std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &con
         qint64 retainedSum = 0;
         for (const QVariantList &row : retained.rows())
             retainedSum = AddRetainedCheques(retainedSum, row.at(0).toString());
-        s.chequesRetained = retainedSum + retainedChequeEvents;
+        s.chequesRetained = retainedSum
+            + ScannerRetainedCheques(conn, machId, period, QStringLiteral("TerminalStatisticRecord"));
 
         // The deposits of the period, one pass. Durations leave out deposits
         // that have no end time.
