@@ -28,6 +28,7 @@ QMessageBox::StandardButtons toQtButtons(Prompter::Buttons buttons)
     case Prompter::Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
     case Prompter::Buttons::YesNoCancel:
         return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Prompter::Buttons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
     case Prompter::Buttons::Ok: break;
     }
     return QMessageBox::Ok;
@@ -37,6 +38,7 @@ QMessageBox::StandardButton toQtButton(Prompter::Button button)
 {
     switch (button) {
     case Prompter::Cancel: return QMessageBox::Cancel;
+    case Prompter::Retry: return QMessageBox::Retry;
     case Prompter::Yes: return QMessageBox::Yes;
     case Prompter::No: return QMessageBox::No;
     case Prompter::Ok: break;
@@ -48,6 +50,7 @@ Prompter::Button fromQtButton(int button)
 {
     switch (button) {
     case QMessageBox::Cancel: return Prompter::Cancel;
+    case QMessageBox::Retry: return Prompter::Retry;
     case QMessageBox::Yes: return Prompter::Yes;
     case QMessageBox::No: return Prompter::No;
     default: return Prompter::Ok;

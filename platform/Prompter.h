@@ -8,8 +8,8 @@ class Prompter
 {
 public:
     enum class Icon { None, Information, Exclamation, Critical, Question };
-    enum Button { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
-    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    enum Button { Ok = 1, Cancel = 2, Retry = 4, Yes = 6, No = 7 };
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 
     struct Box
     {

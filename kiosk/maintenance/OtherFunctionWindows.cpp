@@ -5,6 +5,7 @@
 #include "kiosk/maintenance/frmLoadMivSeq.h"
 #include "kiosk/maintenance/frmSystemConfig.h"
 #include "kiosk/maintenance/frmSystemParam.h"
+#include "kiosk/reports/mainMenu.h"
 
 #include <map>
 
@@ -23,6 +24,11 @@ const std::map<OtherFunction, Opener> &openers()
             [](frmSystemConfig &menu) { SupervisorWindow<frmHoliday>::show(menu.outputFile()); } },
         { OtherFunction::DefineAdScreenNumber,
             [](frmSystemConfig &menu) { SupervisorWindow<frmLoadMivSeq>::show(menu.host()); } },
+        { OtherFunction::BackupLogs,
+            [](frmSystemConfig &menu) {
+                if (mainMenu *reports = menu.reportMenu())
+                    reports->openFunction(QStringLiteral("O09"));
+            } },
     };
     return table;
 }

@@ -41,4 +41,23 @@ QString rearFile(const QString &path)
     return QFileInfo::exists(tiff) ? tiff : path;
 }
 
+QStringList chequeFiles(const QString &folder, const QString &front, const QString &rear)
+{
+    QStringList files;
+    for (const QString &side : { front, rear }) {
+        const std::optional<QString> resolved = inside(folder, side);
+        if (!resolved)
+            continue;
+        QStringList candidates { *resolved };
+        const QFileInfo info(*resolved);
+        if (info.suffix().compare(QLatin1String("jpg"), Qt::CaseInsensitive) == 0)
+            candidates << resolved->left(resolved->size() - info.suffix().size()) + QStringLiteral("tif");
+        for (const QString &candidate : std::as_const(candidates)) {
+            if (QFileInfo(candidate).isFile() && !files.contains(candidate))
+                files << candidate;
+        }
+    }
+    return files;
+}
+
 } // namespace ChequeImagePath

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -18,5 +19,10 @@ std::optional<QString> inside(const QString &folder, const QString &path);
 // not there, the TIFF of the same stem where there is one (the kiosk keeps
 // the rear only as a TIFF).
 QString rearFile(const QString &path);
+
+// The files that hold one cheque's images: of its front and its rear path,
+// each resolved inside the folder, the file itself and the TIFF of the same
+// stem beside a JPEG, those of them that exist.
+QStringList chequeFiles(const QString &folder, const QString &front, const QString &rear);
 
 }

@@ -48,6 +48,7 @@ const FunctionHeading functionHeadings[] = {
     { "12", "S12 Display Cheque Images" },
     { "13", "S13 Display Unsent Cheque Details" },
     { "14", "S05 Display Hardware Failure Cheque Details" },
+    { "O09", "O09 Backup Logs" },
 };
 
 // Keeps the menu disabled with the busy pointer while a check runs.
@@ -210,7 +211,8 @@ void mainMenu::openFunction(const QString &code)
                                                     : QStringLiteral(" Display Cheque Images")));
         return;
     }
-    if (code == QLatin1String("08")) {
+    // The log backup is opened from the maintenance window, over a hidden menu.
+    if (code == QLatin1String("08") || code == QLatin1String("O09")) {
         m_viewer->fraKeyPad->show();
         m_viewer->show();
         hide();

@@ -91,8 +91,10 @@ reportView::~reportView()
 
 bool reportView::hasFunction(const QString &code)
 {
-    // The journal and the cheque images are looked up on the keypad.
-    return viewerBuilders().contains(code) || code == QLatin1String("11") || code == QLatin1String("12");
+    // The journal, the cheque images, the management-information files and
+    // the log backup are worked on the keypad.
+    static const QStringList keypadCodes { "11", "12", "08", "O09" };
+    return viewerBuilders().contains(code) || keypadCodes.contains(code);
 }
 
 void reportView::createControls()
@@ -203,6 +205,10 @@ void reportView::Form_Load()
         FileView->setMinimumHeight(JournalFileViewHeight);
     } else if (m_choice == QLatin1String("12")) {
         arrangeChequeImages();
+    } else if (m_choice == QLatin1String("08")) {
+        arrangeMIReport();
+    } else if (m_choice == QLatin1String("O09")) {
+        arrangeLogBackup();
     }
 
     show();

@@ -96,6 +96,13 @@ public:
     void showPreviousChequeImage();
     int imageIndex() const { return intImageIndex; }
 
+    // Function 08: both management-information files of every day of the
+    // keyed range, their paths listed in List1; false for a refused range or
+    // when no file was written.
+    bool GenerateMIReport(const QString &startText, const QString &endText);
+    // Function O09: the keyed day's logs, zipped, to the removable medium.
+    void BackupLogs(const QString &dateText);
+
     void tmrWaiting_Timer();
     void LoadAndPrintReport();
     void cmdPrint_Click();
@@ -163,6 +170,14 @@ private:
     void Form_Load();
     void arrangeJournalOfDate();
     void arrangeChequeImages();
+    void arrangeMIReport();
+    void arrangeLogBackup();
+    // ENTER of function 08: the start date, then the end date and the files.
+    void enterMIDate();
+    // The Backup button of functions 08, 11 and 12: copies to removable media.
+    void backupToRemovableMedia();
+    void backupMIFiles();
+    void backupChequeImages();
     void loadReportFile();
     // Fills the text view from a text file; false when it cannot be read.
     bool loadTextFile(const QString &path);
@@ -203,4 +218,7 @@ private:
     int intMatchCount = 0;
     int lngSearchPos = 1;
     int intImageIndex = 0;
+    // The two dates keyed in function 08, kept between the two ENTERs.
+    QString strStartDate;
+    QString strEndDate;
 };

@@ -70,8 +70,7 @@ void reportView::ShowJournalOfDate()
     }
 
     JournalOfDateFile = name;
-    // The Backup button joins the journal with the copies to removable media.
-    ShowFraButtons(true, true, true, false, true, true);
+    ShowFraButtons(true, true, true, true, true, true);
     ShowFraSubForm(false, false, false, false, false);
     ShowFraPreview(true, true, true, true, false, false);
     lblTextSearch->setText(QStringLiteral("Search by Time: "));

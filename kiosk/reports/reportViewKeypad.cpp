@@ -105,8 +105,7 @@ void reportView::arrangeJournalOfDate()
 
 void reportView::arrangeChequeImages()
 {
-    // The Backup button joins the cheque images with the copies to removable media.
-    ShowFraButtons(true, true, true, false, false, true);
+    ShowFraButtons(true, true, true, true, false, true);
     cmdUpNext->setText(QStringLiteral("Next"));
     cmdUpNext->setIcon(style()->standardIcon(QStyle::SP_ArrowForward));
     cmdDownPrev->setText(QStringLiteral("Previous"));
@@ -181,6 +180,10 @@ void reportView::cmdNumPad_Click(int Index)
         lblImgDesc->clear();
         List1->clear();
         SearchChqImgEnterText(txtSearch->text(), lngSearchMode);
+    } else if (code == QLatin1String("08") && txtDate->isVisibleTo(this)) {
+        enterMIDate();
+    } else if (code == QLatin1String("O09") && lngKeypadTarget == 1 && txtDate->isVisibleTo(this)) {
+        BackupLogs(txtDate->text());
     }
 }
 

@@ -72,7 +72,7 @@ void reportView::cmdBackup_Click()
         if (code == QLatin1String("07") || code == QLatin1String("06")) {
             reconcile();
         } else if (code == QLatin1String("08") || code == QLatin1String("11") || code == QLatin1String("12")) {
-            frmLogger::instance().Warn(QStringLiteral("Diskette copies are not available."));
+            backupToRemovableMedia();
         } else {
             frmLogger::instance().Error(QStringLiteral("CASE ELSE..............."));
         }

@@ -1,0 +1,141 @@
+#include "kiosk/reports/DisketteCopy.h"
+
+#include "kiosk/foundation/FileFunctions.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "platform/Prompter.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString InsertTitle = QStringLiteral("Insert Floppy Disk");
+const QString AnotherDiskLine = QStringLiteral("Please get another blank floppy disk and try again.");
+
+bool askOkCancel(const QString &title, const QString &text)
+{
+    Prompter::Box box;
+    box.title = title;
+    box.text = text;
+    box.buttons = Prompter::Buttons::OkCancel;
+    box.defaultButton = Prompter::Ok;
+    return Prompter::instance().ask(box) == Prompter::Ok;
+}
+
+QString onMedium(const QString &drivePath, const QString &file)
+{
+    return QDir(drivePath).filePath(QFileInfo(file).fileName());
+}
+
+} // namespace
+
+namespace DisketteCopy {
+
+FilesSize GetFilesSize(const QStringList &files)
+{
+    FilesSize total;
+    for (const QString &file : files) {
+        const QFileInfo info(file);
+        if (!info.isFile())
+            continue;
+        total.size += info.size();
+        total.found = true;
+    }
+    return total;
+}
+
+bool askMediumInserted(const QString &text)
+{
+    return askOkCancel(InsertTitle, text);
+}
+
+QString findMedium(qint64 size)
+{
+    QString drive;
+    const int result = FindFreeDrive(RemovableDrive, size, &drive);
+    if (result == DriveReady)
+        return drive;
+    if (result == DriveTooSmall) {
+        showMessage(QStringLiteral("Disk Space Error"),
+            QStringLiteral("Not enough disk space.\r\n") + AnotherDiskLine, Prompter::Icon::Critical);
+    } else {
+        showMessage(QStringLiteral("Disk Drive Access Error"),
+            QStringLiteral("Floppy disk error.\r\n") + AnotherDiskLine, Prompter::Icon::Critical);
+    }
+    return QString();
+}
+
+bool askRetry()
+{
+    Prompter::Box box;
+    box.title = QStringLiteral("Retry Backup");
+    box.text = QStringLiteral("Do you want to retry?");
+    box.icon = Prompter::Icon::Exclamation;
+    box.buttons = Prompter::Buttons::RetryCancel;
+    // An unattended answer must end the dialogue, not go round it for ever.
+    box.defaultButton = Prompter::Cancel;
+    return Prompter::instance().ask(box) == Prompter::Retry;
+}
+
+bool copyToMedium(const QStringList &files, const QString &drivePath, const QString &flags)
+{
+    bool copied = true;
+    for (const QString &file : files) {
+        if (!ShellFileOperation(file, drivePath, ShellCopy, flags)) {
+            frmLogger::instance().Warn(QStringLiteral("Copy of ") + file + QStringLiteral(" to ") + drivePath
+                + QStringLiteral(" failed."));
+            copied = false;
+        }
+    }
+    return copied;
+}
+
+void showBackupComplete()
+{
+    showMessage(QStringLiteral("Backup Complete"), QStringLiteral("Backup is successfully completed."),
+        Prompter::Icon::Information);
+}
+
+bool BackupFileToFloppy(const QStringList &files, const QString &source)
+{
+    QString drive;
+    QStringList copied;
+    for (;;) {
+        if (!askMediumInserted(QStringLiteral("Please ensure that a floppy disk is inserted. Ready?")))
+            return false;
+        const FilesSize size = GetFilesSize(files);
+        if (!size.found) {
+            showMessage(QStringLiteral("Copy File Error"),
+                QStringLiteral("File: ") + source
+                    + QStringLiteral(" not found.\r\nThe file has not been copied to your floppy disk.\r\n"
+                                     "Please try again."),
+                Prompter::Icon::Exclamation);
+        } else {
+            drive = findMedium(size.size);
+            if (!drive.isEmpty()) {
+                copied.clear();
+                for (const QString &file : files) {
+                    if (QFileInfo(file).isFile())
+                        copied << file;
+                }
+                if (copyToMedium(copied, drive, QStringLiteral("000010")))
+                    break;
+            }
+        }
+        if (!askRetry())
+            return false;
+    }
+
+    for (const QString &file : std::as_const(copied)) {
+        if (!QFileInfo(onMedium(drive, file)).isFile()) {
+            showMessage(QStringLiteral("Backup Failed"),
+                QStringLiteral("Backup is not successfully completed.\r\nPlease check your floppy disk"),
+                Prompter::Icon::Exclamation);
+            return false;
+        }
+    }
+    showBackupComplete();
+    return true;
+}
+
+} // namespace DisketteCopy
