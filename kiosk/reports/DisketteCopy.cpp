@@ -55,6 +55,8 @@ QString findMedium(qint64 size)
     const int result = FindFreeDrive(RemovableDrive, size, &drive);
     if (result == DriveReady)
         return drive;
+    frmLogger::instance().Warn(QStringLiteral("No removable medium with room for ") + QString::number(size)
+        + QStringLiteral(" bytes (drive result ") + QString::number(result) + QStringLiteral(")."));
     if (result == DriveTooSmall) {
         showMessage(QStringLiteral("Disk Space Error"),
             QStringLiteral("Not enough disk space.\r\n") + AnotherDiskLine, Prompter::Icon::Critical);

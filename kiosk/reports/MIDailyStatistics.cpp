@@ -24,17 +24,17 @@ Recordset dailyQuery(Database &conn, const QString &sql, const QVariantList &par
     return rs;
 }
 
-QString count(qint64 value)
+QString dailyCount(qint64 value)
 {
     return QString::number(value);
 }
 
-double percent(qint64 part, qint64 whole)
+double dailyPercent(qint64 part, qint64 whole)
 {
     return whole == 0 ? 0.0 : double(part) / double(whole) * 100.0;
 }
 
-double average(qint64 sum, qint64 number)
+double dailyAverage(qint64 sum, qint64 number)
 {
     return number == 0 ? 0.0 : double(sum) / double(number);
 }
@@ -54,7 +54,7 @@ QString serviceLine(const QString &label, const QString &value)
 
 // Sums of deposits whose duration is known: a deposit without an end time
 // (a power loss during it) stays out of the average.
-struct Durations
+struct DepositDurations
 {
     qint64 minutes = 0;
     qint64 deposits = 0;
@@ -83,10 +83,10 @@ struct DailyFigures
     qint64 bulkAmount = 0;
     qint64 bulkWithRejects = 0;
     qint64 bulkRejected = 0;
-    Durations bulkDurations;
+    DepositDurations bulkDurations;
     qint64 singleDeposits = 0;
     qint64 singleAmount = 0;
-    Durations singleDurations;
+    DepositDurations singleDurations;
 
     qint64 totalAccepted() const { return accepted[0] + accepted[1] + accepted[2]; }
     qint64 totalAttempted() const { return attempted[0] + attempted[1] + attempted[2]; }
@@ -222,36 +222,36 @@ QStringList build(Database &conn, const QString &machId, const QDate &day, const
 
     QStringList lines = MIReportFiles::heading(machId, Title, generated);
     lines << QString() << QStringLiteral("Overall Statistics")
-          << statisticLine(QStringLiteral("Total transaction accepted"), count(f.deposits))
-          << statisticLine(QStringLiteral("Total number of cheque jammed"), count(f.jams))
-          << statisticLine(QStringLiteral("Total number of cheque rejected"), count(attempted - accepted))
+          << statisticLine(QStringLiteral("Total transaction accepted"), dailyCount(f.deposits))
+          << statisticLine(QStringLiteral("Total number of cheque jammed"), dailyCount(f.jams))
+          << statisticLine(QStringLiteral("Total number of cheque rejected"), dailyCount(attempted - accepted))
           << statisticLine(QStringLiteral("Total number of transactions cancelled by customers"),
-                 count(f.cancellations))
+                 dailyCount(f.cancellations))
           << statisticLine(QStringLiteral("Cheque acceptance rate at 1st attempt"),
-                 fourDecimals(percent(f.accepted[0], f.attempted[0])))
+                 fourDecimals(dailyPercent(f.accepted[0], f.attempted[0])))
           << statisticLine(QStringLiteral("Cheque acceptance rate at 2nd attempt"),
-                 fourDecimals(percent(f.accepted[1], f.attempted[1])))
+                 fourDecimals(dailyPercent(f.accepted[1], f.attempted[1])))
           << statisticLine(QStringLiteral("Cheque acceptance rate at 3rd attempt"),
-                 fourDecimals(percent(f.accepted[2], f.attempted[2])))
-          << statisticLine(QStringLiteral("Total cheque acceptance rate"), fourDecimals(percent(accepted, attempted)))
+                 fourDecimals(dailyPercent(f.accepted[2], f.attempted[2])))
+          << statisticLine(QStringLiteral("Total cheque acceptance rate"), fourDecimals(dailyPercent(accepted, attempted)))
           << statisticLine(QStringLiteral("Total cheque rejection rate"),
-                 fourDecimals(percent(attempted - accepted, attempted)))
-          << statisticLine(QStringLiteral("Total number of cheque with bad MICR"), count(f.badMicr));
+                 fourDecimals(dailyPercent(attempted - accepted, attempted)))
+          << statisticLine(QStringLiteral("Total number of cheque with bad MICR"), dailyCount(f.badMicr));
     lines << QString() << QStringLiteral("Bulk Deposit")
-          << statisticLine(QStringLiteral("Number of cheques"), count(f.bulkCheques))
-          << statisticLine(QStringLiteral("Number of transactions"), count(f.bulkDeposits))
+          << statisticLine(QStringLiteral("Number of cheques"), dailyCount(f.bulkCheques))
+          << statisticLine(QStringLiteral("Number of transactions"), dailyCount(f.bulkDeposits))
           << statisticLine(QStringLiteral("Average Number of cheques/transaction"),
-                 fourDecimals(average(f.bulkCheques, f.bulkDeposits)))
-          << statisticLine(QStringLiteral("Number of transactions with rejected cheque"), count(f.bulkWithRejects))
-          << statisticLine(QStringLiteral("Total number of rejected cheques"), count(f.bulkRejected))
+                 fourDecimals(dailyAverage(f.bulkCheques, f.bulkDeposits)))
+          << statisticLine(QStringLiteral("Number of transactions with rejected cheque"), dailyCount(f.bulkWithRejects))
+          << statisticLine(QStringLiteral("Total number of rejected cheques"), dailyCount(f.bulkRejected))
           << statisticLine(QStringLiteral("Total deposit amount"), FormatAmount(QString(), f.bulkAmount))
           << statisticLine(QStringLiteral("Average transaction time (in minutes)"),
-                 fourDecimals(average(f.bulkDurations.minutes, f.bulkDurations.deposits)));
+                 fourDecimals(dailyAverage(f.bulkDurations.minutes, f.bulkDurations.deposits)));
     lines << QString() << QStringLiteral("Single Deposit")
-          << statisticLine(QStringLiteral("Number of transactions"), count(f.singleDeposits))
+          << statisticLine(QStringLiteral("Number of transactions"), dailyCount(f.singleDeposits))
           << statisticLine(QStringLiteral("Total deposit amount"), FormatAmount(QString(), f.singleAmount))
           << statisticLine(QStringLiteral("Average transaction time (in minutes)"),
-                 fourDecimals(average(f.singleDurations.minutes, f.singleDurations.deposits)));
+                 fourDecimals(dailyAverage(f.singleDurations.minutes, f.singleDurations.deposits)));
     lines << QString() << QStringLiteral("Servicing Hours") << serviceHoursLines(serviceEvents);
     return lines;
 }

@@ -1,5 +1,6 @@
 #include "MaintenanceSite.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -123,16 +124,39 @@ TEST_F(SystemConfigMenuTest, FunctionsWithoutTheirWindowAreNotOfferedAndDoNothin
     const qsizetype before = journal().size();
     for (QPushButton *button :
         { config->cmdAlignCAS, config->cmdDiagCheck, config->cmdAccessDualCtrlOp, config->cmdLoadAD,
-            config->cmdTestDMPrinter, config->cmdCloseDownMiv, config->cmdBackupLogs }) {
+            config->cmdTestDMPrinter, config->cmdCloseDownMiv }) {
         EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
         button->click();
     }
     config->cmdAlignCAS_Click();
-    config->cmdBackupLogs_Click();
     EXPECT_EQ(journalSince(before), QByteArray());
     EXPECT_TRUE(
         log.contains(QStringLiteral("Maintenance function not available: PERFORM CAS ALIGNMENT")));
     EXPECT_TRUE(menu->viewer() == nullptr);
+}
+
+TEST_F(SystemConfigMenuTest, BackupLogsOpensTheLogBackupInTheViewer)
+{
+    frmSystemConfig *config = openFromReportMenu();
+    ASSERT_TRUE(config);
+    EXPECT_TRUE(config->cmdBackupLogs->isEnabled());
+    EXPECT_FALSE(config->cmdBackupLogs->isVisible()) << "still never shown";
+    const qsizetype before = journal().size();
+    config->cmdBackupLogs_Click();
+    reportView *viewer = menu->viewer();
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(menu->mm_Choice, QStringLiteral("O09"));
+    EXPECT_EQ(viewer->choice(), QStringLiteral("O09"));
+    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("O09 Backup Logs"));
+    EXPECT_EQ(viewer->Label1->text(), QStringLiteral("O09 Backup Logs"));
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(journalSince(before), QByteArray("MIV 0001 Backup Logs\r\n"));
+
+    viewer->cmdClose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(menu->isVisible()) << "the maintenance window stays in front";
+    EXPECT_TRUE(config->isVisible());
 }
 
 TEST_F(SystemConfigMenuTest, ClosingTheMenuEitherWayBringsBackTheReportMenu)
