@@ -8,6 +8,7 @@
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "kiosk/host/TeskMessageRecords.h"
 
 
 namespace {
@@ -128,8 +129,12 @@ void frmBScreen::confirmReference()
     ScreenServices &services = ScreenServices::instance();
     strTypedRef = FlashStart->GetVariable(QStringLiteral("RefNoFieldvar"));
     const QString refNo = strTypedRef.trimmed();
-    if (services.transType() != QLatin1String("P")
-        || services.GenericAccountCheck(services.transAccount().number, refNo)) {
+    // The card host refuses a deposit request whose reference does not fit
+    // its field: such a reference is asked for again like a refused one.
+    const bool fits = refNo.size() <= TeskRefNoWidth;
+    if (fits
+        && (services.transType() != QLatin1String("P")
+            || services.GenericAccountCheck(services.transAccount().number, refNo))) {
         services.setTransRefNo(refNo);
         services.WriteJournal(QStringLiteral("CUSTOMER REF: ") + refNo + CrLf);
         main->SendTimeout(4);
@@ -137,7 +142,9 @@ void frmBScreen::confirmReference()
     }
     // A reference the account's rule refuses is not kept: the customer is
     // asked for it again.
-    frmLogger::instance().Warn(QStringLiteral("Customer reference refused by the account's reference rule"));
+    frmLogger::instance().Warn(fits ? QStringLiteral("Customer reference refused by the account's reference rule")
+                                    : QStringLiteral("Customer reference longer than ")
+                                          + QString::number(TeskRefNoWidth) + QStringLiteral(" characters refused"));
     strTypedRef.clear();
     services.setTransRefNo(QString());
     FlashStart->SetVariable(QStringLiteral("RefNoFieldvar"), QString());

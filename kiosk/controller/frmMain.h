@@ -2,7 +2,9 @@
 
 #include "kiosk/devices/serialprinter/PrintRelease.h"
 
+#include <QByteArray>
 #include <QMainWindow>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -449,6 +451,9 @@ private:
     void CardReceipt(bool expired);
     void CardFailureThreshold();
     QString scannerLine(const QString &event, int id) const;
+    // Notes once, at debug level, a scanner event the kiosk does not use.
+    void ignoredScannerEvent(const char *event);
+    QSet<QByteArray> m_ignoredScannerEvents;
     bool ReceiptPrinterWorking() const;
     void PrintHeadOnPrinterInUse(const QString &accNo, const QString &custRef, const QString &bankRef);
     void PrintFailureReceiptHead();

@@ -132,8 +132,7 @@ void frmMain::CheckAccState(const QString &accNo, const QString &argsState)
         // A card number reaches the journal masked.
         if (::tr.lngacctype == 3)
             shown = MaskCardNumber(shown);
-        WriteJournal(shown + QString(13, QLatin1Char(' ')) + QLatin1Char('T') + QString(8, QLatin1Char(' '))
-                     + QStringLiteral("\r\n"));
+        WriteJournal(shown + QString(13, QLatin1Char(' ')) + QLatin1Char('T') + QString(8, QLatin1Char(' ')));
         SendTimeout(9);
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("CheckAccState"));
@@ -279,7 +278,7 @@ void frmMain::PrnCASwImage(bool withImage, int langScn)
             return;
         }
         if (langScn != 0) {
-            frmUserPrinterUSB::instance().PrintEngChn = 1;
+            frmUserPrinterUSB::instance().PrintEngChn = langScn;
             frmUserPrinter::instance().setPrintEngChn(langScn);
         }
         SendTimeout(35);

@@ -89,10 +89,11 @@ bool receiptPrinterOpen()
 // USB printer always starts in English.
 void frmMain::setReceiptLanguage()
 {
+    const qint32 language = frmBScreen::instance().CurrLang;
     if (gFlags.UsbPrinterInUse != 0)
-        frmUserPrinterUSB::instance().PrintEngChn = 1;
+        frmUserPrinterUSB::instance().PrintEngChn = language == 2 ? 2 : 1;
     else
-        frmUserPrinter::instance().setPrintEngChn(frmBScreen::instance().CurrLang);
+        frmUserPrinter::instance().setPrintEngChn(language);
 }
 
 std::optional<QDate> frmMain::businessDateFrom(const QDate &date)
@@ -111,12 +112,12 @@ std::optional<QDate> frmMain::businessDateFrom(const QDate &date)
 bool frmMain::checkPassCutOff()
 {
     frmLogger &log = frmLogger::instance();
-    log.Info(QStringLiteral("before setting ::tr.strbussdate && ::tr.strtm && gtmcurrcutoff"));
+    log.Info(QStringLiteral("before setting tr.strbussdate && tr.strtm && gtmcurrcutoff"));
     const QDateTime now = Clock::instance().now();
     gFlags.gtmcurrcutoff = QDateTime(now.date(), QTime(0, 0));
     ::tr.strbussdate = now.date().toString(TransDateText);
     ::tr.strtm = now.toString(TransDateTimeText);
-    log.Info(QStringLiteral("after setting ::tr.strbussdate && ::tr.strtm && gtmcurrcutoff"));
+    log.Info(QStringLiteral("after setting tr.strbussdate && tr.strtm && gtmcurrcutoff"));
     bool moved = false;
     const QDate date = weekdayBusinessDate(now, pastCutOffTime(now.time()), true, moved);
     if (moved)
@@ -154,8 +155,7 @@ void frmMain::writeTransactionStart()
 {
     LogEvent(QStringLiteral("T"), QStringLiteral("1"), QStringLiteral("TRANSACTION START"));
     const QDateTime started = QDateTime::fromString(::tr.strtm, TransDateTimeText);
-    WriteJournal(FormatJournalDateTime(started) + QString(18, QLatin1Char(' ')) + ::tr.strmachid
-                 + QStringLiteral("\r\n"));
+    WriteJournal(FormatJournalDateTime(started) + QString(18, QLatin1Char(' ')) + ::tr.strmachid);
 }
 
 bool frmMain::initTrans()

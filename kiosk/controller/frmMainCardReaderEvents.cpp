@@ -71,7 +71,9 @@ void frmMain::CardTakeOver()
     ::tr.strcardissue = QString::number(CardInfo.IssueNo);
     ::tr.strcardpinretry = CardInfo.PinRetry;
     ::tr.strcardexp = CardInfo.Expiry;
-    ::tr.strcardddata = CardInfo.DiscretionaryData;
+    // The discretionary data is track data: it goes to the card host from
+    // the card's record only and is never kept with the deposit.
+    ::tr.strcardddata.clear();
 }
 
 void frmMain::CardReceipt(bool expired)

@@ -118,6 +118,10 @@ bool frmMain::acceptCodeLine(int id)
 {
     const ChequeDoc &doc = ChequeDocs[id];
     const int bin = SortBinArrangement(doc.ChqBank);
+    if (bin == NoPocket) {
+        codeLineLog().Error(QStringLiteral("No pocket can take the cheque, cheque returned: ") + doc.CodeLine);
+        return false;
+    }
 
     // A re-fed cheque after an automatic flush keeps the number it had.
     std::optional<qint32> seqNo;

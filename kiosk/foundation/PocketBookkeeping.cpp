@@ -8,6 +8,8 @@
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/frmLogger.h"
 
+#include <QList>
+
 std::array<int, 7> DeviceStatus {};
 int CurrentBin = 0;
 int CurrentBinCount = 0;
@@ -78,27 +80,18 @@ int SortBinArrangement(const QString &bankCode)
         if (numeric && number >= 0)
             code = QString::number(number).rightJustified(3, QLatin1Char('0'));
 
-        if (code == OwnBankClearingCode) {
-            if (!isBinFull(1))
-                return 1;
-            // Own-bank cheques overflow into pocket 4, but never into a full
-            // one while another pocket still has room.
-            if (!isBinFull(4))
-                return 4;
-            if (!isBinFull(2))
-                return 2;
-            if (!isBinFull(3))
-                return 3;
-            return 4;
+        // Own-bank cheques: pocket 1, then pocket 4. Other banks' cheques:
+        // pockets 2, 3 and 4. A cheque never goes into a pocket marked full
+        // nor into another clearing's pocket; with none left it goes back.
+        const QList<int> order = code == OwnBankClearingCode ? QList<int> { 1, 4 } : QList<int> { 2, 3, 4 };
+        for (const int pocket : order) {
+            if (!isBinFull(pocket))
+                return pocket;
         }
-        if (!isBinFull(2))
-            return 2;
-        if (!isBinFull(3))
-            return 3;
-        return 4;
+        return NoPocket;
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("SortBinArrangement"));
-        return 4;
+        return NoPocket;
     }
 }
 

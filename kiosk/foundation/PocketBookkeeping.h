@@ -15,7 +15,12 @@ extern int CurrentBinCount;
 extern bool blnAllBinFull;
 extern bool blnRetBinFull;
 
-// The pocket for a cheque drawn on the given bank.
+// No pocket can take the cheque: it goes back to the customer.
+constexpr int NoPocket = 0;
+
+// The pocket for a cheque drawn on the given bank: own-bank cheques pocket 1,
+// then 4; other banks' cheques pockets 2, 3, then 4; never a pocket marked
+// full (NoPocket when none is left, or when the pockets cannot be read).
 int SortBinArrangement(const QString &bankCode);
 // Whether the pocket is marked full; true when that cannot be read.
 bool isBinFull(int binNo);

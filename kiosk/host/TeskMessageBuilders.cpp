@@ -162,7 +162,7 @@ QString BuildCQDCText(const QString &trxType, const QString &trxCorrCd)
 
     record.Atsn = ZeroFill(QString::number(tr.intatsn), 3);
     record.Amount = ZeroFill(QString::number(tr.curttlamt), 10);
-    record.RefNo = RightFill(tr.strrefno, 20);
+    record.RefNo = RightFill(tr.strrefno, TeskRefNoWidth);
     const QString lastCheques = GetNVR(QStringLiteral("strChqLstTrx")).trimmed();
     record.ChqLstTrx = ZeroFill(IsAsciiDigits(lastCheques) ? lastCheques : QStringLiteral("0"), 3);
     record.Zeros2 = QStringLiteral("00");

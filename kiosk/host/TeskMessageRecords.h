@@ -43,6 +43,9 @@ struct OexRequestRecord
     QString LastReply; // 28-41: "YYYYMMDDHHMMSS" or fourteen "0"
 };
 
+// The customer reference field of a deposit request holds this many characters.
+constexpr int TeskRefNoWidth = 20;
+
 // ACQD and ACQC.
 struct DepositRequestRecord
 {

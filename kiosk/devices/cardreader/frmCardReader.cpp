@@ -172,6 +172,11 @@ bool frmCardReader::CheckMCRW(QString *error)
     if (!m_readerPresent) {
         m_cardState = Recovering;
         m_cardPosition = 0;
+        // A link that gave up after too many tries is tried afresh, so that
+        // the initialise command reaches the reader; a reader that still does
+        // not answer makes the link give up again and counts as a failure.
+        if (m_link.hostState() == CardReaderLink::Dead)
+            m_link.setHostState(CardReaderLink::Idle);
         SendInitialize();
     }
     return true;
@@ -499,7 +504,8 @@ void frmCardReader::onCardTimer()
         m_readerPresent = false;
         break;
     case Recovering:
-        if (m_cardPosition == 0) {
+        // Recovered only once the reader has answered the initialise command.
+        if (m_cardPosition == 0 && m_readerPresent) {
             m_cardState = Waiting;
             SendEnable();
             m_cntFailure = 0;

@@ -598,6 +598,13 @@ void frmScanner::DocumentStored(qint32 code, const QString &name)
             emit OnBoardImageReady(name, false);
             return;
         }
+        // The root name becomes part of the paths of files that are copied
+        // and deleted: it must name a file of the image folder, no other.
+        if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String(".."))) {
+            logger().Error(QStringLiteral("Image root name refused (not a plain file name): ") + name);
+            emit OnBoardImageReady(name, false);
+            return;
+        }
         emit OnBoardImageReady(name, !name.trimmed().isEmpty());
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("DocumentStored"));

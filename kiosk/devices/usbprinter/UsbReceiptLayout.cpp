@@ -9,11 +9,6 @@
 
 namespace {
 
-QString label(const char *text)
-{
-    return FixWidth(QString::fromLatin1(text), UsbReceiptLayout::LabelWidth, 1);
-}
-
 QString indent()
 {
     return QString(UsbReceiptLayout::LabelWidth, QLatin1Char(' '));
@@ -28,21 +23,21 @@ long leadingWholeNumber(const QString &text)
 
 } // namespace
 
-QStringList UsbReceiptLayout::holderNameLines(const QString &holderName)
+QStringList UsbReceiptLayout::holderNameLines(const QString &holderName, const UsbReceiptLabels &labels)
 {
     if (holderName.size() <= 23)
-        return { label("Account Name:") + holderName };
+        return { labels.accountName + holderName };
     const QStringList words = holderName.split(QLatin1Char(' '));
     QStringList lines;
     if (words.size() < 2) {
         // One long word: print it whole on the label line rather than lose it.
-        lines << label("Account Name:") + holderName;
+        lines << labels.accountName + holderName;
         return lines;
     }
     if (!words[0].isEmpty() && !words[1].isEmpty())
-        lines << QStringLiteral("Account Name:    ") + words[0] + QLatin1Char(' ') + words[1];
+        lines << labels.accountName + words[0] + QLatin1Char(' ') + words[1];
     else
-        lines << label("Account Name:");
+        lines << labels.accountName;
     for (qsizetype i = 2; i < words.size(); ++i) {
         if (!words[i].isEmpty())
             lines << indent() + words[i];
@@ -68,26 +63,27 @@ QString UsbReceiptLayout::statusBlock(const QString &status, const QStringList &
     return block;
 }
 
-QStringList UsbReceiptLayout::headLines(const UsbReceiptHead &head, const QString &holderName, const QString &reason1)
+QStringList UsbReceiptLayout::headLines(const UsbReceiptHead &head, const QString &holderName, const QString &reason1,
+                                        const UsbReceiptLabels &labels)
 {
     QStringList lines;
     if (!head.HeadDate.isEmpty())
-        lines << label("Date:") + head.HeadDate;
+        lines << labels.date + head.HeadDate;
     if (!head.HeadTime.isEmpty())
-        lines << label("Time:") + head.HeadTime;
-    lines << holderNameLines(holderName);
+        lines << labels.time + head.HeadTime;
+    lines << holderNameLines(holderName, labels);
     if (!head.HeadAccNo.isEmpty())
-        lines << label("Account Number:") + head.HeadAccNo;
+        lines << labels.accountNumber + head.HeadAccNo;
     if (!head.HeadAcctName.isEmpty())
         lines << secondLine(head.HeadAcctName);
     if (!head.HeadCustRef.isEmpty())
-        lines << label("Contact No:") + head.HeadCustRef;
+        lines << labels.contactNo + head.HeadCustRef;
     if (leadingWholeNumber(head.HeadTotCheq) != 0)
-        lines << label("Cheque accepted:") + head.HeadTotCheq;
+        lines << labels.chequeAccepted + head.HeadTotCheq;
     if (!head.HeadTotAmt.isEmpty())
-        lines << label("Total Amount:") + head.HeadTotAmt;
+        lines << labels.totalAmount + head.HeadTotAmt;
     if (!head.HeadTransStat.isEmpty())
-        lines << label("Deposit Status:") + head.HeadTransStat;
+        lines << labels.depositStatus + head.HeadTransStat;
     const QString reason = reason1.trimmed();
     if (reason == QStringLiteral("Card retained")) {
         lines << QStringLiteral("An error has occurred in this ") << QStringLiteral("transaction.Your card has been retained.")
@@ -121,11 +117,6 @@ QStringList UsbReceiptLayout::outcomeLines(bool afterCutOff, int capturedDocumen
     return lines;
 }
 
-QString UsbReceiptLayout::pageLine(int pageNo, int pageCount)
-{
-    return QStringLiteral("Page ") + QString::number(pageNo) + QStringLiteral(" of ") + QString::number(pageCount);
-}
-
 QImage UsbReceiptLayout::loadPicture(const QString &fileName)
 {
     const QImage picture(fileName);
@@ -147,7 +138,7 @@ void UsbReceiptLayout::printHead(const QString &headPicture, const UsbReceiptHea
     m_printer.CurrentY = 0;
     m_printer.PaintPicture(picture, 0, m_printer.CurrentY, PictureWidth, PictureHeight);
     m_printer.CurrentY += PictureHeight;
-    printLines(headLines(head, holderName, reason1));
+    printLines(headLines(head, holderName, reason1, m_labels));
     setReceiptFont();
 }
 
@@ -167,7 +158,7 @@ void UsbReceiptLayout::printPageTail(int pageNo, int pageCount, const QString &t
 {
     m_printer.Print();
     setReceiptFont();
-    const QString text = pageLine(pageNo, pageCount);
+    const QString text = m_labels.pageLine(pageNo, pageCount);
     m_printer.CurrentX = m_printer.ScaleWidth() - m_printer.TextWidth(text);
     m_printer.Print(text);
     m_printer.Print();

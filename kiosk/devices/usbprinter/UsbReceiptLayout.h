@@ -1,10 +1,13 @@
 #pragma once
 
 #include "kiosk/devices/usbprinter/UsbReceiptHead.h"
+#include "kiosk/devices/usbprinter/UsbReceiptLabels.h"
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 class PrinterObject;
 
@@ -19,11 +22,16 @@ public:
     static constexpr int PictureHeight = 300;
     static constexpr int PicturesPerPage = 6;
 
-    explicit UsbReceiptLayout(PrinterObject &printer) : m_printer(printer) { }
+    explicit UsbReceiptLayout(PrinterObject &printer, UsbReceiptLabels labels = UsbReceiptLabels::english())
+        : m_printer(printer), m_labels(std::move(labels))
+    {
+    }
 
     // The text lines of the head, after its picture.
-    static QStringList headLines(const UsbReceiptHead &head, const QString &holderName, const QString &reason1);
-    static QStringList holderNameLines(const QString &holderName);
+    static QStringList headLines(const UsbReceiptHead &head, const QString &holderName, const QString &reason1,
+                                 const UsbReceiptLabels &labels = UsbReceiptLabels::english());
+    static QStringList holderNameLines(const QString &holderName,
+                                       const UsbReceiptLabels &labels = UsbReceiptLabels::english());
     // The unlabelled second line under the account number.
     static QString secondLine(const QString &acctName);
     // The "Deposit Status:" value: the status, each reason indented under
@@ -31,7 +39,6 @@ public:
     static QString statusBlock(const QString &status, const QStringList &reasons);
     static bool isAfterCutOff(const QString &startTime, int cutOffHour, int cutOffMinute);
     static QStringList outcomeLines(bool afterCutOff, int capturedDocuments);
-    static QString pageLine(int pageNo, int pageCount);
 
     // Begins a page: the head picture and the head lines. Throws ZarnError
     // when the head picture cannot be loaded.
@@ -49,4 +56,5 @@ private:
     void setReceiptFont();
 
     PrinterObject &m_printer;
+    UsbReceiptLabels m_labels;
 };

@@ -803,10 +803,12 @@ void frmUserPrinterUSB::startReceiptPrint()
     if (!::tr.strrefno.isEmpty())
         m_head.HeadCustRef = ::tr.strrefno;
     m_head.HeadTotAmt = ::tr.curttlamt > 0 ? FormatAmount(QStringLiteral("THB"), ::tr.curttlamt) : QString();
+    // The receipt speaks the language the holder chose for it.
+    m_labels = PrintEngChn == 1 ? UsbReceiptLabels::english() : UsbReceiptLabels::chinese(m_chineseLabels);
     // The reasons are indented for the print only; the transaction's own
     // outcome stays as it is, so a second print looks the same.
     m_head.HeadTransStat = UsbReceiptLayout::statusBlock(
-        TransResult.strStatus, { TransResult.strReason1, TransResult.strReason2, TransResult.strReason3 });
+        m_labels.status(TransResult.strStatus), { TransResult.strReason1, TransResult.strReason2, TransResult.strReason3 });
     if (TransResult.strStatus.trimmed() == QStringLiteral("Cancelled")
         && TransResult.strReason1.trimmed() == QStringLiteral("Invalid account"))
         UsbStartPrint2();
@@ -816,7 +818,7 @@ void frmUserPrinterUSB::startReceiptPrint()
 
 void frmUserPrinterUSB::PrintHeadUSB()
 {
-    UsbReceiptLayout(PrinterObject::instance())
+    UsbReceiptLayout(PrinterObject::instance(), m_labels)
         .printHead(gSettings.AppPath + QStringLiteral("bmp/headEn.bmp"), m_head, holderName(), TransResult.strReason1);
 }
 
@@ -824,7 +826,7 @@ void frmUserPrinterUSB::printPageTail()
 {
     const QString tailNote = gSettings.AppPath
         + (customerLanguage() == 1 ? QStringLiteral("bmp/ETailnote.bmp") : QStringLiteral("bmp/CTailnote.bmp"));
-    UsbReceiptLayout(PrinterObject::instance()).printPageTail(m_pageNo, m_pageCount, tailNote);
+    UsbReceiptLayout(PrinterObject::instance(), m_labels).printPageTail(m_pageNo, m_pageCount, tailNote);
 }
 
 void frmUserPrinterUSB::UsbStartPrint()

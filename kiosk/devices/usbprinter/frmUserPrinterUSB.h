@@ -3,6 +3,7 @@
 #include "kiosk/devices/serialprinter/PrintRelease.h"
 #include "kiosk/devices/usbprinter/PrintQueue.h"
 #include "kiosk/devices/usbprinter/UsbReceiptHead.h"
+#include "kiosk/devices/usbprinter/UsbReceiptLabels.h"
 
 #include <QObject>
 #include <QString>
@@ -52,6 +53,7 @@ public:
 
     // Public members.
     bool Working = false;
+    // The language of the next receipt: 1 English, any other value Chinese.
     int PrintEngChn = 1;
     int intPage = 0;
     bool isPaperAvailable = false;
@@ -197,6 +199,8 @@ private:
     int m_spoolerWaitPauseMs = 100;
 
     UsbReceiptHead m_head;
+    // The words of the receipt being printed, in its language.
+    UsbReceiptLabels m_labels = UsbReceiptLabels::english();
     int m_pageNo = 0;
     int m_pageCount = 0;
 };

@@ -95,10 +95,11 @@ bool CheckInAccNumber(const QString &accNo, int kind)
                     + QStringLiteral(" - Acc Holder Name: ") + maskHolderName(CardInfo.HolderName));
                 return true;
             }
-            // A row without a country (a card row) is neither resident nor foreign.
+            // Any country but "TH", a blank one included, is a non-resident's;
+            // a row without a country (a card row) is neither resident nor foreign.
             const Recordset foreign = GetRst(db,
                 QStringLiteral("SELECT COUNTRY FROM ACCNUMBER WHERE ACCNUMBER = ? "
-                               "AND TRIM(COUNTRY) <> '' AND COUNTRY <> 'TH'"),
+                               "AND COUNTRY IS NOT NULL AND COUNTRY <> 'TH'"),
                 { accNo });
             if (foreign) {
                 CardInfo.NoAccess = true;

@@ -34,7 +34,9 @@ struct CardInfoRecord
     // The number is refused: not in the account table, or non-resident.
     bool NoAccess = false;
 
-    // Copied into the transaction record and sent to the host; no card check fills them.
+    // For the card host, from the tracks: the issuer's prefix (the first six
+    // digits of the card number on track 3), the PIN tries left (track 3) and
+    // the discretionary data of track 2, which is never stored or logged.
     QString CardBin;
     QString PinRetry;
     QString DiscretionaryData;

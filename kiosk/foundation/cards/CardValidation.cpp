@@ -44,6 +44,34 @@ int twoDigits(const QString &text)
     return value;
 }
 
+// A month of the card's expiry: 1 to 12, anything else is a broken track.
+int expiryMonth(const QString &text)
+{
+    const int month = twoDigits(text);
+    if (month < 1 || month > 12)
+        fail(QStringLiteral("Card expiry month out of range: ") + text);
+    return month;
+}
+
+// Track 2's discretionary data: what follows the card number, the expiry
+// (four characters) and the service code (three) up to the end sentinel,
+// at most the fifteen characters the card host's field holds.
+QString discretionaryData(const QString &track2)
+{
+    QString data = track2;
+    if (data.startsWith(QLatin1Char(';')))
+        data.remove(0, 1);
+    const qsizetype end = data.indexOf(QLatin1Char('?'));
+    if (end >= 0)
+        data.truncate(end);
+    const qsizetype separator = data.indexOf(QLatin1Char('='));
+    if (separator < 0)
+        return QString();
+    constexpr int ExpiryAndServiceCode = 7;
+    constexpr int HostFieldWidth = 15;
+    return data.mid(separator + 1 + ExpiryAndServiceCode).left(HostFieldWidth);
+}
+
 bool isAccountCardType(int type)
 {
     return type == 1 || type == 2 || type == 7 || type == 8;
@@ -99,6 +127,12 @@ bool ValidateTrack3(const QString &track3)
             fail(QStringLiteral("Track 3 field 2 is %1 characters long").arg(field2.size()));
 
         CardInfo.Language = 1;
+        // The card number follows field 1's two-character format code; its
+        // first six digits are the card issuer's prefix. Field 2 carries the
+        // PIN tries left at position 22.
+        CardInfo.CardBin = field1.mid(2, 6);
+        const QChar retries = field2.at(21);
+        CardInfo.PinRetry = retries >= QLatin1Char('0') && retries <= QLatin1Char('9') ? QString(retries) : QString();
         CardInfo.Expiry = field2.mid(35, 4);
         CardInfo.IssueNo = short(digitAt(field2, 40));
         const int panType = digitAt(field2, 30);
@@ -121,7 +155,7 @@ bool ValidateTrack3(const QString &track3)
             const QString cardYearText = CardInfo.Expiry.left(2);
             const QString cardMonthText = CardInfo.Expiry.mid(2, 2);
             const int cardYear = twoDigits(cardYearText);
-            const int cardMonth = twoDigits(cardMonthText);
+            const int cardMonth = expiryMonth(cardMonthText);
             const QDate today = Clock::instance().today();
             const int currentYear = today.year() % 100;
             if (currentYear > cardYear) {
@@ -203,6 +237,8 @@ QString ValidateCard(const QString &track1, const QString &Track2, const QString
         CardInfo.San2Found = 0;
         CardInfo.SupervisorId1.clear();
         CardInfo.SupervisorId2.clear();
+        CardInfo.PinRetry.clear();
+        CardInfo.DiscretionaryData.clear();
 
         if (first == TrackDecodeError || second == TrackDecodeError || third == TrackDecodeError)
             return notRead;
@@ -211,25 +247,28 @@ QString ValidateCard(const QString &track1, const QString &Track2, const QString
             result = QStringLiteral("SUSER");
             CardInfo.SupervisorId1 = second.left(gSettings.CNumber);
             CardInfo.SupervisorId2 = second.mid(gSettings.CNumber);
-        } else if (ValidateTrack3(third)) {
-            result = QStringLiteral("SUCCESS");
-            log.Info(QStringLiteral("Track3 validation successful."));
-            CardInfo.PanFound = CardInfo.Pan.isEmpty() ? 0 : 1;
-            CardInfo.San1Found = CardInfo.San1.isEmpty() ? 0 : 1;
-            CardInfo.San2Found = CardInfo.San2.isEmpty() ? 0 : 1;
-            log.Warn(QStringLiteral("PanFound: ") + QString::number(CardInfo.PanFound));
-            log.Warn(QStringLiteral("San1Found: ") + QString::number(CardInfo.San1Found));
-            log.Warn(QStringLiteral("San2Found: ") + QString::number(CardInfo.San2Found));
-            if (CardInfo.PanFound == 0 && CardInfo.San1Found == 0 && CardInfo.San2Found == 0) {
-                log.Warn(QStringLiteral("Card cannot be read, card ejected..."));
-                return QStringLiteral("Cannot be read");
-            }
-        } else if (CardInfo.Expired) {
-            log.Error(QStringLiteral("Card expired!!! ValidateTrack 3 will not be done!"));
-            result = QStringLiteral("EXPIRED");
         } else {
-            log.Error(QStringLiteral("Invalid card!!! ValidateTrack 3 will not be done!"));
-            result = notRead;
+            CardInfo.DiscretionaryData = discretionaryData(second);
+            if (ValidateTrack3(third)) {
+                result = QStringLiteral("SUCCESS");
+                log.Info(QStringLiteral("Track3 validation successful."));
+                CardInfo.PanFound = CardInfo.Pan.isEmpty() ? 0 : 1;
+                CardInfo.San1Found = CardInfo.San1.isEmpty() ? 0 : 1;
+                CardInfo.San2Found = CardInfo.San2.isEmpty() ? 0 : 1;
+                log.Warn(QStringLiteral("PanFound: ") + QString::number(CardInfo.PanFound));
+                log.Warn(QStringLiteral("San1Found: ") + QString::number(CardInfo.San1Found));
+                log.Warn(QStringLiteral("San2Found: ") + QString::number(CardInfo.San2Found));
+                if (CardInfo.PanFound == 0 && CardInfo.San1Found == 0 && CardInfo.San2Found == 0) {
+                    log.Warn(QStringLiteral("Card cannot be read, card ejected..."));
+                    return QStringLiteral("Cannot be read");
+                }
+            } else if (CardInfo.Expired) {
+                log.Error(QStringLiteral("Card expired!!! ValidateTrack 3 will not be done!"));
+                result = QStringLiteral("EXPIRED");
+            } else {
+                log.Error(QStringLiteral("Invalid card!!! ValidateTrack 3 will not be done!"));
+                result = notRead;
+            }
         }
         log.Info(Stars);
         return result;

@@ -1,6 +1,7 @@
 #include "tests/kiosk/controller/EngineFixture.h"
 
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
+#include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 #include "kiosk/foundation/TransactionRecords.h"
 
 #include <QDir>
@@ -57,7 +58,16 @@ TEST_F(BusinessDateTest, BusinessDateByCutOffWeekendsAndHolidays)
 TEST_F(BusinessDateTest, TransactionStartWritesItsRecordFoldersAndJournal)
 {
     clock.set(QDateTime(QDate(2025, 1, 2), QTime(9, 31, 5)));
+    watchLog();
     ASSERT_TRUE(main->initTrans());
+    // One journal line of the start, with no blank line after it.
+    EXPECT_TRUE(journalText().endsWith(QStringLiteral("02Jan2025 09:31:05") + QString(18, QLatin1Char(' ')) + SP.strMachID
+                                       + QStringLiteral("\r\n")))
+        << journalText().toStdString();
+    EXPECT_FALSE(journalText().contains(QStringLiteral("\r\n\r\n")));
+    EXPECT_TRUE(logged(QStringLiteral("before setting tr.strbussdate && tr.strtm && gtmcurrcutoff")));
+    EXPECT_TRUE(logged(QStringLiteral("after setting tr.strbussdate && tr.strtm && gtmcurrcutoff")));
+    EXPECT_FALSE(logged(QStringLiteral("::tr.")));
     const QString folder = gSettings.AppPath + QStringLiteral("TempRecon/02Jan25/");
     EXPECT_EQ(gFlags.BussDateFolder, folder);
     EXPECT_TRUE(QDir(folder).exists());
@@ -71,6 +81,23 @@ TEST_F(BusinessDateTest, TransactionStartWritesItsRecordFoldersAndJournal)
     ASSERT_TRUE(head.hasRows());
     EXPECT_EQ(head[0].toInt(), ::tr.intheadid);
     EXPECT_EQ(exceptions(), QStringList({ QStringLiteral("T 1") }));
+}
+
+// A transaction starts with the receipt in the customer's language, on the
+// USB printer as on the serial one.
+TEST_F(BusinessDateTest, TransactionStartTakesTheScreensLanguageForTheReceipt)
+{
+    for (const int usb : { 0, 1 }) {
+        SCOPED_TRACE(usb);
+        gFlags.UsbPrinterInUse = usb;
+        frmBScreen::instance().ScnLangSwitch(2);
+        ASSERT_TRUE(main->initTrans());
+        EXPECT_EQ(usb ? frmUserPrinterUSB::instance().PrintEngChn : frmUserPrinter::instance().PrintEngChn(), 2);
+        frmBScreen::instance().ScnLangSwitch(1);
+        ASSERT_TRUE(main->initTrans());
+        EXPECT_EQ(usb ? frmUserPrinterUSB::instance().PrintEngChn : frmUserPrinter::instance().PrintEngChn(), 1);
+    }
+    gFlags.UsbPrinterInUse = 0;
 }
 
 TEST_F(BusinessDateTest, UnreadableHolidayTableStopsTheTransactionStart)

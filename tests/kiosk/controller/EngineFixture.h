@@ -4,6 +4,7 @@
 
 #include "kiosk/devices/scanner/frmScanner.h"
 #include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/PocketBookkeeping.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
@@ -14,6 +15,7 @@
 #include "platform/RegistrySettings.h"
 #include "sim/scanner/ScannerSimulator.h"
 
+#include <QFile>
 #include <QTcpServer>
 
 // The main window with its own work running, save the transaction procedures
@@ -117,6 +119,12 @@ protected:
             if (line.contains(text))
                 return true;
         return false;
+    }
+    // Everything in the journal part that is open now.
+    static QString journalText()
+    {
+        QFile file(CurrentJournalPath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
     void watchLog()
     {

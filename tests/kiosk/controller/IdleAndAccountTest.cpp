@@ -2,6 +2,7 @@
 
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
 #include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
+#include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/cards/CardInfo.h"
 
@@ -102,6 +103,21 @@ TEST_F(IdleAndAccountTest, ThirdRefusalWithoutAWorkingPrinterHasNoReceipt)
     EXPECT_FALSE(main->blnStartPrint());
     EXPECT_EQ(main->NextState, 1);
     EXPECT_EQ(main->timeoutCount(), 3);
+}
+
+// The accepted number's journal line is one line: account, 13 blanks, "T"
+// and 8 blanks, without a blank line after it.
+TEST_F(IdleAndAccountTest, AnAcceptedNumberIsJournalledOnOneLine)
+{
+    execute(QStringLiteral("INSERT INTO ACCNUMBER (ACCNUMBER, NAME, COUNTRY, ACCOFFICERCODE, LASTUPDATE, TRANXFLAG) "
+                           "VALUES ('123456782012', 'SOMCHAI', 'TH', '001', '20250101', 'A')"));
+    main->SendTimeout(6);
+    main->frmMain::CheckAccState(QStringLiteral("123456782012"), QStringLiteral("ENTERACC_STA"));
+    EXPECT_EQ(main->state, 9);
+    const QString line = FormatAccNo2(QStringLiteral("123456782012"), 2) + QString(13, QLatin1Char(' '))
+        + QLatin1Char('T') + QString(8, QLatin1Char(' ')) + QStringLiteral("\r\n");
+    EXPECT_TRUE(journalText().endsWith(line)) << journalText().toStdString();
+    EXPECT_FALSE(journalText().contains(QStringLiteral("\r\n\r\n")));
 }
 
 TEST_F(IdleAndAccountTest, ARefusalOutsideTheNumberScreensOnlyCounts)

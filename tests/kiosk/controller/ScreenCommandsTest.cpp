@@ -185,6 +185,31 @@ TEST_F(ScreenCommandsTest, ReferenceOfADepositIsTakenAsTyped)
     EXPECT_EQ(main->state, 4);
 }
 
+// The card host's field holds 20 characters: a longer reference is asked for
+// again, whatever the kind of deposit, and never reaches the host.
+TEST_F(ScreenCommandsTest, AReferenceLongerThanTheHostsFieldIsAskedAgain)
+{
+    for (const char *type : { "D", "P" }) {
+        SCOPED_TRACE(type);
+        services.type = QLatin1String(type);
+        services.referenceAccepted = true;
+        services.journal.clear();
+        services.refNo.clear();
+        main->SendTimeout(10);
+        setVar(QStringLiteral("RefNoFieldvar"), QStringLiteral(" 123456789012345678901 "));
+        send(QStringLiteral("Confirm"), QStringLiteral("ENTERREF_STA"));
+        EXPECT_EQ(services.refNo, QString());
+        EXPECT_EQ(var(QStringLiteral("RefNoFieldvar")), QString());
+        EXPECT_TRUE(services.journal.isEmpty());
+        EXPECT_EQ(main->state, 22);
+    }
+    services.type = QStringLiteral("D");
+    setVar(QStringLiteral("RefNoFieldvar"), QStringLiteral("12345678901234567890"));
+    send(QStringLiteral("Confirm"), QStringLiteral("REENTERREF_STA"));
+    EXPECT_EQ(services.refNo, QStringLiteral("12345678901234567890"));
+    EXPECT_EQ(main->state, 4);
+}
+
 TEST_F(ScreenCommandsTest, PaymentReferenceIsCheckedAndARefusedOneIsAskedAgain)
 {
     services.type = QStringLiteral("P");

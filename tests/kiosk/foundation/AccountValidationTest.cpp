@@ -84,8 +84,10 @@ TEST_F(AccountValidationTest, LookupTable)
         { "333333333333", 1, false, true, "",
             "- Record NON-THAI resident code AVAILABLE (Demand Deposit Acc Info File) - "
             "333333**3333 - Country: SG" },
-        { "444444444444", 1, false, false, "",
-            "- Record UNAVAILABLE (Demand Deposit Acc Info File) due to TransFlag - 444444**4444" },
+        // A blank country is not "TH": the non-resident refusal.
+        { "444444444444", 1, false, true, "",
+            "- Record NON-THAI resident code AVAILABLE (Demand Deposit Acc Info File) - "
+            "444444**4444 - Country:   " },
         { "4111112222333344", 1, false, false, "",
             "- Record UNAVAILABLE (Demand Deposit Acc Info File) due to TransFlag - "
             "411111******3344" },

@@ -152,6 +152,12 @@ TEST_F(CardValidationTest, TracksGiveTheResultAndTheCardFields)
         { "PAN type that is no digit", noTrack, noTrack,
             track3(accountField1(Account), field2('X', '0', '0', "2612")), "NOTREAD", "", 0, false,
             false, "" },
+        { "credit card expiry month 13", noTrack, noTrack,
+            track3(cardField1(Card), field2('3', '0', '0', "2413")), "NOTREAD", "", 0, false, false,
+            "" },
+        { "credit card expiry month 00", noTrack, noTrack,
+            track3(cardField1(Card), field2('3', '0', '0', "2400")), "NOTREAD", "", 0, false, false,
+            "" },
         { "credit card expiry that is no number", noTrack, noTrack,
             track3(cardField1(Card), field2('3', '0', '0', "2X12")), "NOTREAD", "", 0, false, false,
             "" },
@@ -197,6 +203,33 @@ TEST_F(CardValidationTest, SuccessfulAccountCardFillsExpiryAndSecondaryAccounts)
     EXPECT_TRUE(lines.contains(QStringLiteral("W PanFound: 1")));
     EXPECT_TRUE(lines.contains(QStringLiteral("E SAN 1 is not exist")));
     EXPECT_EQ(lines.last(), QStringLiteral("- ") + QString(54, QLatin1Char('*')));
+}
+
+// What the card host is told about the card comes from the tracks: the
+// issuer's prefix and the PIN tries left from track 3, the discretionary data
+// from track 2 (cut to the fifteen characters of its field).
+TEST_F(CardValidationTest, CardFieldsForTheHostComeFromTheTracks)
+{
+    QString second = field2('3', '0', '0', QStringLiteral("2612"));
+    second[21] = QLatin1Char('3');
+    EXPECT_EQ(ValidateCard({}, QStringLiteral(";4111112222333344=2612101123456789?7"), track3(cardField1(Card), second)),
+        QStringLiteral("SUCCESS"));
+    EXPECT_EQ(CardInfo.CardBin, QStringLiteral("411111"));
+    EXPECT_EQ(CardInfo.PinRetry, QStringLiteral("3"));
+    EXPECT_EQ(CardInfo.DiscretionaryData, QStringLiteral("123456789"));
+
+    EXPECT_EQ(ValidateCard({}, QStringLiteral("5912345612345678=27011011234567890123456"),
+                  track3(accountField1(Account), field2('1', '0', '0', "2701"))),
+        QStringLiteral("SUCCESS"));
+    EXPECT_EQ(CardInfo.CardBin, QStringLiteral("123456"));
+    EXPECT_EQ(CardInfo.PinRetry, QStringLiteral("0"));
+    EXPECT_EQ(CardInfo.DiscretionaryData, QStringLiteral("123456789012345"));
+
+    // A supervisor card carries none of them.
+    EXPECT_EQ(ValidateCard({}, QStringLiteral("5804612612"), {}), QStringLiteral("SUSER"));
+    EXPECT_TRUE(CardInfo.CardBin.isEmpty());
+    EXPECT_TRUE(CardInfo.PinRetry.isEmpty());
+    EXPECT_TRUE(CardInfo.DiscretionaryData.isEmpty());
 }
 
 TEST_F(CardValidationTest, SuccessWithoutAnyAccountNumberCannotBeRead)

@@ -104,14 +104,16 @@ TEST_F(PocketBookkeepingTest, PocketChoiceByBank)
         { " 024 ", { false, false, false, false }, 1 },
         { "0024", { false, false, false, false }, 1 },
         { "024", { true, false, false, false }, 4 },
-        // An own-bank cheque does not go to a full pocket 4 while 2 or 3 has room.
-        { "024", { true, false, false, true }, 2 },
-        { "024", { true, true, false, true }, 3 },
-        { "024", { true, true, true, true }, 4 },
+        // Own-bank cheques never go to the other banks' pockets, nor into a
+        // full pocket 4: with pockets 1 and 4 full they go back.
+        { "024", { true, false, false, true }, NoPocket },
+        { "024", { true, true, true, true }, NoPocket },
+        { "024", { false, true, true, true }, 1 },
         { "040", { false, false, false, false }, 2 },
+        { "040", { true, false, false, false }, 2 },
         { "040", { true, true, false, false }, 3 },
         { "040", { false, true, true, false }, 4 },
-        { "040", { false, true, true, true }, 4 },
+        { "040", { false, true, true, true }, NoPocket },
         { "abc", { false, false, false, false }, 2 },
     };
     for (const Case &c : cases) {
@@ -126,8 +128,8 @@ TEST_F(PocketBookkeepingTest, FailedPocketQueriesCountAsFull)
     breakTable();
     LogRecorder log;
     EXPECT_TRUE(isBinFull(1));
-    EXPECT_EQ(SortBinArrangement(QStringLiteral("024")), 4);
-    EXPECT_EQ(SortBinArrangement(QStringLiteral("040")), 4);
+    EXPECT_EQ(SortBinArrangement(QStringLiteral("024")), NoPocket);
+    EXPECT_EQ(SortBinArrangement(QStringLiteral("040")), NoPocket);
 
     GetBinStatus();
     EXPECT_TRUE(blnAllBinFull);

@@ -95,12 +95,19 @@ TEST_F(CardReaderEventsTest, CardInsertedTable)
 
 TEST_F(CardReaderEventsTest, AcceptedCardIsTakenOverAndJournalledMasked)
 {
+    CardInfo.CardBin = QStringLiteral("411111");
+    CardInfo.PinRetry = QStringLiteral("3");
+    CardInfo.DiscretionaryData = QStringLiteral("123456789");
     main->putInState(1001);
     main->mCardReader_CardInPosition({}, {}, {}, 0);
     EXPECT_TRUE(tr.blncardaccess);
     EXPECT_EQ(tr.strpancard, QStringLiteral("4111112222333344"));
     EXPECT_EQ(tr.straccno, QStringLiteral("4111112222333344"));
     EXPECT_EQ(tr.lngacctype, 3);
+    EXPECT_EQ(tr.strcardbin, QStringLiteral("411111"));
+    EXPECT_EQ(tr.strcardpinretry, QStringLiteral("3"));
+    // Track data stays out of the deposit's record.
+    EXPECT_TRUE(tr.strcardddata.isEmpty());
     EXPECT_TRUE(gFlags.CardAccess);
     EXPECT_TRUE(log.contains(QStringLiteral("Card Access = True")));
     for (const QString &line : log.lines)

@@ -4,6 +4,8 @@
 #include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 #include "kiosk/foundation/PocketBookkeeping.h"
 
+#include <QLoggingCategory>
+
 #include <functional>
 
 namespace {
@@ -107,6 +109,40 @@ TEST_F(ScannerEventsTest, EventMappingTable)
             EXPECT_TRUE(log.contains(QLatin1String(c.logLine))) << log.lines.join(QLatin1Char('\n')).toStdString();
         }
     }
+}
+
+// The events the kiosk does not use change nothing and leave one debug note
+// each, not a log line per event.
+TEST_F(ScannerEventsTest, UnusedEventsAreIgnoredWithOneDebugNote)
+{
+    static QStringList notes;
+    notes.clear();
+    QLoggingCategory::setFilterRules(QStringLiteral("zarn.scanner.ignored.debug=true"));
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context,
+                                                                const QString &text) {
+        if (type == QtDebugMsg && QLatin1String(context.category) == QLatin1String("zarn.scanner.ignored"))
+            notes << text;
+    });
+    main->putInState(26);
+    log.lines.clear();
+    const QList<void (frmScanner::*)(int)> unused {
+        &frmScanner::EJUPPER,     &frmScanner::CAPTUREINTRPT, &frmScanner::HALLEJFAIL,     &frmScanner::EJLOWERFAIL,
+        &frmScanner::ESCROWFAIL,  &frmScanner::CAPTUREFAIL,   &frmScanner::BADBULKALIGN,   &frmScanner::FORCEDDEST,
+        &frmScanner::DOCFEEDRETRYEX, &frmScanner::DOCABORTED, &frmScanner::MANCHQNOTALG,   &frmScanner::DSPRST,
+        &frmScanner::OVERFLUSH,
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (auto signal : unused)
+            emit(scanner.*signal)(3);
+        emit scanner.ScanFailed();
+    }
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    EXPECT_EQ(main->state, 26);
+    EXPECT_TRUE(main->entered.isEmpty());
+    EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(notes.size(), 14) << notes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(notes.filter(QStringLiteral("OVERFLUSH")).size(), 1);
 }
 
 TEST_F(ScannerEventsTest, FiveReturnsEndTheFeeding)

@@ -113,6 +113,21 @@ TEST_F(CodeLineTest, RecordWithoutAUsableDocumentIdGoesBack)
     EXPECT_EQ(imageWaits(), 0);
 }
 
+// A cheque that no pocket may take goes back without a sequence number.
+TEST_F(CodeLineTest, AChequeNoPocketMayTakeGoesBack)
+{
+    // An own-bank cheque with pockets 1 and 4 full; 2 and 3 belong to the
+    // other banks' clearing.
+    MarkBinFull(1);
+    MarkBinFull(4);
+    main->mScanner_CodelineReady(record(chequeLine(101), 1));
+    EXPECT_EQ(main->Badcodelines, 1);
+    EXPECT_EQ(main->GoodCodelines, 0);
+    EXPECT_EQ(imageWaits(), 0);
+    EXPECT_EQ(ChequeSeqNos.at(1), 0);
+    EXPECT_TRUE(logged(QStringLiteral("No pocket can take the cheque, cheque returned: ") + chequeLine(101)));
+}
+
 TEST_F(CodeLineTest, EndorsementCarriesMachineAndStartOnlyWithTheClearingSwitch)
 {
     SP.blnHKICLEndorse = true;

@@ -3,6 +3,8 @@
 
 #include "tests/kiosk/controller/transactions/ChequeStageFixture.h"
 
+#include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
+
 namespace {
 
 const QString CasInfoA = QStringLiteral("CAS INFO: 12Aug2010  10:00:00    07\r\n"
@@ -88,6 +90,24 @@ TEST_F(RegularClosesTest, CloseQueuesTheCutOnlyOnAWorkingSerialPrinter)
         main->CLOSETRANSACTION();
         EXPECT_EQ(frmUserPrinter::instance().QueueCount() > before, c.cut) << c.usb << c.working;
     }
+}
+
+// The customer's choice of a Chinese receipt reaches either printer.
+TEST_F(RegularClosesTest, ReceiptRequestSetsTheLanguageOfThePrinterInUse)
+{
+    for (const int usb : { 0, 1 }) {
+        SCOPED_TRACE(usb);
+        gFlags.UsbPrinterInUse = usb;
+        frmUserPrinterUSB::instance().Working = true;
+        frmUserPrinterUSB::instance().PrintEngChn = 1;
+        frmUserPrinter::instance().setPrintEngChn(1);
+        main->PrnCASwImage(true, 2);
+        EXPECT_EQ(usb ? frmUserPrinterUSB::instance().PrintEngChn : frmUserPrinter::instance().PrintEngChn(), 2);
+        EXPECT_EQ(main->state, 35);
+        startDeposit();
+    }
+    frmUserPrinterUSB::instance().Working = false;
+    frmUserPrinterUSB::instance().PrintEngChn = 1;
 }
 
 TEST_F(RegularClosesTest, ExitWithNothingAcceptedCancelsAtTheHost)

@@ -185,20 +185,34 @@ TEST_F(CardReaderFixture, PortThatCannotBeOpenedIsReported)
     EXPECT_EQ(reader->hostState(), CardReaderLink::Dead);
 }
 
-TEST_F(CardReaderFixture, CheckMcrwOnADeadLinkCompletesRecoveryWithoutTheReader)
+// After the link gave up, the machine check tries the reader again: while it
+// stays silent the check fails (counted towards the failure threshold) and
+// nothing reports a recovery; once it answers, the recovery completes.
+TEST_F(CardReaderFixture, CheckMcrwOnADeadLinkRecoversOnlyWhenTheReaderAnswers)
 {
     bringUp();
     sim.addFault(CardReaderSim::Fault::NoAck, Command::Any, -1);
     ASSERT_TRUE(waitForEvent(QStringLiteral("CardFailure:Card Reader: too many tries")));
     EXPECT_EQ(reader->hostState(), CardReaderLink::Dead);
     EXPECT_FALSE(reader->WithReader());
+    EXPECT_EQ(reader->cntFailure(), 1);
+    events.clear();
     sim.clearRecord();
 
     EXPECT_TRUE(reader->CheckMCRW());
+    EXPECT_EQ(reader->cardState(), frmCardReader::Recovering);
+    ASSERT_TRUE(waitForEvent(QStringLiteral("CardFailure:Card Reader: too many tries")));
+    EXPECT_GE(sim.count(Command::Initialize), 1) << "the check reaches the reader";
+    EXPECT_EQ(reader->cntFailure(), 2);
+    EXPECT_EQ(reader->cardState(), frmCardReader::Recovering);
+    EXPECT_EQ(eventCount(QStringLiteral("2058")), 0);
+
+    sim.clearFaults();
+    EXPECT_TRUE(reader->CheckMCRW());
     ASSERT_TRUE(waitForState(frmCardReader::Waiting));
+    EXPECT_TRUE(reader->WithReader());
     EXPECT_EQ(reader->cntFailure(), 0);
     EXPECT_TRUE(waitUntil([&] { return eventCount(QStringLiteral("2058")) == 1; }, Limit));
-    EXPECT_TRUE(sim.receivedFrames().isEmpty());
 }
 
 TEST_F(CardReaderFixture, CheckMcrwReopensAClosedPortAndRecovers)

@@ -221,6 +221,26 @@ TEST_F(ScannerSimulatorRunTest, BadLinesFromTheScannerAreLoggedAndSkipped)
     EXPECT_EQ(events.names, (QStringList { "MACHOK" }));
 }
 
+// A stored-images report whose root name would lead out of the image folder
+// is refused: the kiosk is told the images did not come.
+TEST_F(ScannerSimulatorRunTest, ImageRootNamesWithAPathAreRefused)
+{
+    ASSERT_TRUE(scanner->init());
+    LogRecorder log;
+    QList<QPair<QString, bool>> reports;
+    QObject::connect(scanner.get(), &frmScanner::OnBoardImageReady, scanner.get(),
+                     [&](const QString &root, bool ok) { reports.append({ root, ok }); });
+    for (const char *line : { "STORED 0 1 ..%2F..%2Fetc%2Fpasswd", "STORED 0 2 a%5Cb", "STORED 0 3 SIM..01",
+                              "STORED 0 4 SIM000001" })
+        simulator.sendLine(QByteArray(line));
+    ASSERT_TRUE(waitUntil([&] { return reports.size() == 4; }, Bound));
+    EXPECT_EQ(reports.at(0), qMakePair(QStringLiteral("../../etc/passwd"), false));
+    EXPECT_EQ(reports.at(1), qMakePair(QStringLiteral("a\\b"), false));
+    EXPECT_EQ(reports.at(2), qMakePair(QStringLiteral("SIM..01"), false));
+    EXPECT_EQ(reports.at(3), qMakePair(QStringLiteral("SIM000001"), true));
+    EXPECT_EQ(log.count(QStringLiteral("Image root name refused")), 3);
+}
+
 TEST_F(ScannerSimulatorRunTest, NestedWaitsKeepTheScannersMessageOrder)
 {
     ASSERT_TRUE(scanner->init());

@@ -1,5 +1,6 @@
 #include "kiosk/devices/usbprinter/MaskedImageCopy.h"
 #include "kiosk/devices/usbprinter/ReceiptContext.h"
+#include "kiosk/devices/usbprinter/UsbLabelFile.h"
 #include "kiosk/devices/usbprinter/UsbReceiptLayout.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/TransactionRecords.h"
@@ -11,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -372,6 +374,36 @@ TEST_F(UsbReceiptTest, TailNoteFollowsTheCustomerLanguage)
                               + (language == 1 ? QStringLiteral("bmp/ETailnote.bmp") : QStringLiteral("bmp/CTailnote.bmp")));
         EXPECT_EQ(tail.image, expected);
     }
+}
+
+// A customer who chose Chinese gets the labels, the status word and the page
+// line of the Chinese label file; the next English receipt is English again.
+TEST_F(UsbReceiptTest, AChineseReceiptCarriesTheChineseLabels)
+{
+    ASSERT_EQ(device.chineseLabels().size(), UsbLabelFile::FieldCount);
+    device.PrintEngChn = 2;
+    acceptedDeposit(7);
+    print();
+    ASSERT_EQ(documents.size(), 2);
+    const QStringList first = documents[0].texts();
+    EXPECT_TRUE(first.contains(QStringLiteral("账户号码：") + QString(7, QLatin1Char(' ')) + QStringLiteral("123-456789-0")))
+        << first.join(u'|').toStdString();
+    EXPECT_TRUE(first.contains(QStringLiteral("联系电话") + QString(9, QLatin1Char(' ')) + QStringLiteral("0812345678")));
+    EXPECT_FALSE(first.filter(QRegularExpression(QStringLiteral("^存款状态 {9}已接受"))).isEmpty())
+        << first.join(u'|').toStdString();
+    EXPECT_FALSE(first.contains(QStringLiteral("Account Number:  123-456789-0")));
+    QStringList pages;
+    for (const PrintedDocument &document : documents)
+        pages << document.texts().filter(QStringLiteral(" 页"));
+    EXPECT_EQ(pages, (QStringList { QStringLiteral("1/2 页"), QStringLiteral("2/2 页") }));
+
+    documents.clear();
+    device.PrintEngChn = 1;
+    acceptedDeposit(0);
+    print();
+    ASSERT_EQ(documents.size(), 1);
+    EXPECT_TRUE(documents[0].texts().contains(QStringLiteral("Account Number:  123-456789-0")));
+    EXPECT_EQ(pageLines(documents[0]), QStringList { QStringLiteral("Page 1 of 1") });
 }
 
 TEST_F(UsbReceiptTest, SpoolerWaitEndsAfterThirtySecondsAlsoAcrossMidnight)
