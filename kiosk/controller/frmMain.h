@@ -20,6 +20,7 @@ class QTimer;
 class QDateTime;
 class ReceiptContext;
 class SupervisorHost;
+struct TransHeadRecord;
 
 // The kiosk program's main window: the operator's menus and the log view, and
 // the owner of the engine that drives the customer's screens and devices.
@@ -344,6 +345,14 @@ public:
     void mScanner_Failure(const QString &msg);
     void mScanner_Jam();
 
+    // At engine start: the deposits a kill or power cut left open are closed
+    // as failures of the machine, and the batches of closed deposits that
+    // never reached the upload queue are built and queued.
+    void closeInterruptedDeposits();
+    void queueUnqueuedBatches();
+    // The business-date folder of the batches of a business date (ISO).
+    static QString businessDateFolder(const QString &bussDate);
+
     // What the dispatcher does on entering a cheque, closing or fault state;
     // false for any other state.
     virtual bool ChequeStageState(qint32 st);
@@ -388,6 +397,7 @@ private:
     void loadSystemTables(bool withTimers);
     void waitForFirstScannerReport();
     void startUploader();
+    void finishInterruptedDeposits();
     void showCustomerScreen();
     void scannerStartFailed();
     void bringUpStep(const std::function<void()> &step);
@@ -430,6 +440,8 @@ private:
     void showAccepted();
     bool acceptCodeLine(int id);
     void endOfBatchRule(int rejected);
+    void closeNothingInserted();
+    void closeInterruptedDeposit(const TransHeadRecord &rec, bool authorised);
     void endState();
     bool internalChequeStageState(qint32 st);
     void chequeStageFault(const QString &code, const QString &type, const QString &severity);

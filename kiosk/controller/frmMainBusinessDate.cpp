@@ -135,12 +135,17 @@ bool frmMain::KelvCutoffHandling()
 }
 
 // The folders of the business date: its batch files and its cheque images.
+QString frmMain::businessDateFolder(const QString &bussDate)
+{
+    return gSettings.AppPath
+        + withTrailingSlash(normalisePath(gSettings.readIni(QStringLiteral("PATH"), QStringLiteral("TempReconPath"))))
+        + FormatShortDate(QDate::fromString(bussDate, TransDateText)) + QLatin1Char('/');
+}
+
 void frmMain::prepareBusinessDateFolders(bool logFolder)
 {
     const QString shortDate = FormatShortDate(QDate::fromString(::tr.strbussdate, TransDateText));
-    gFlags.BussDateFolder = gSettings.AppPath
-        + withTrailingSlash(normalisePath(gSettings.readIni(QStringLiteral("PATH"), QStringLiteral("TempReconPath"))))
-        + shortDate + QLatin1Char('/');
+    gFlags.BussDateFolder = businessDateFolder(::tr.strbussdate);
     if (logFolder)
         frmLogger::instance().Info(QStringLiteral("Business Date Folder @ initTrans : ") + gFlags.BussDateFolder);
     CreateFolderTree(gFlags.BussDateFolder);

@@ -254,7 +254,12 @@ bool frmMain::internalChequeStageState(qint32 st)
             ::tr.intttlchq = OkProcessedDoc;
             SendTimeout(69);
         } else {
-            SendTimeout(37);
+            // Nothing accepted: the deposit closes here. State 37 has no
+            // step that would close it, and the scanner's end of the batch
+            // comes only after it.
+            PrintAttemptSummary();
+            ::tr.intttlchq = OkProcessedDoc;
+            closeNothingInserted();
         }
         stateLog().Warn(QStringLiteral("Timeout reinsert cheque at the feeder"));
         return true;

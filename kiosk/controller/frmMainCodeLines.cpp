@@ -150,6 +150,9 @@ bool frmMain::acceptCodeLine(int id)
             return false;
         }
         ::tr.inttransno = *transNo;
+        // The cheques' records carry the number: the head carries it too,
+        // before the first of them is written.
+        UpdateTransHead(::tr);
         const QString ref = MakeTransRef(::tr.strmachid, QDate::fromString(::tr.strbussdate.left(10), Qt::ISODate),
                                          ::tr.inttransno);
         WriteJournal(QStringLiteral("TRANSACTION REF: ") + ref);

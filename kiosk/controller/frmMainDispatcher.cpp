@@ -241,6 +241,9 @@ void frmMain::enterAuthorisation()
     }
     frmBScreen::instance().FlashStart->SetVariable(QStringLiteral("RefNoFieldvar"), ::tr.strrefno);
     ::tr.intatsn = GetATSN(0);
+    // The head keeps the account and amount from here on (see the online
+    // request in mAgent_LinkTest).
+    UpdateTransHead(::tr);
     OpenTransaction();
     armTimeout(1023, "100B", 4);
 }

@@ -11,6 +11,7 @@
 #include "kiosk/foundation/ChequeDocs.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/FileFunctions.h"
 #include "kiosk/foundation/PocketBookkeeping.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
@@ -18,6 +19,7 @@
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/batch/BatchNames.h"
 #include "kiosk/host/batch/MultiTiff.h"
+#include "platform/KillPoint.h"
 
 #include <QFile>
 
@@ -158,15 +160,25 @@ bool frmMain::copyChequeImages(int id, const QString &root, QString *failure)
         return false;
     }
     // The rear JPEG is not kept; its name still goes into the record.
-    return copyOver(src + QStringLiteral(".front.jpg"), folder + JpgFrontName, failure)
-        && copyOver(src + QStringLiteral(".front.jpg"), dateFolder + JpgFrontName, failure)
-        && removeFile(src + QStringLiteral(".front.jpg"), failure) && removeFile(src + QStringLiteral(".rear.jpg"), failure)
+    if (!copyOver(src + QStringLiteral(".front.jpg"), folder + JpgFrontName, failure))
+        return false;
+    KillPoint("images-written");
+    const bool copied = copyOver(src + QStringLiteral(".front.jpg"), dateFolder + JpgFrontName, failure)
         && copyOver(src + QStringLiteral(".front.tif"), folder + TifFrontName, failure)
         && copyOver(src + QStringLiteral(".rear.tif"), folder + TifRearName, failure)
         && copyOver(src + QStringLiteral(".front.tif"), dateFolder + TifFrontName, failure)
-        && copyOver(src + QStringLiteral(".rear.tif"), dateFolder + TifRearName, failure)
-        && removeFile(src + QStringLiteral(".front.tif"), failure)
-        && removeFile(src + QStringLiteral(".rear.tif"), failure);
+        && copyOver(src + QStringLiteral(".rear.tif"), dateFolder + TifRearName, failure);
+    if (!copied)
+        return false;
+    // The cheque's record names these files: they are on the disk before
+    // the record is written, and only then are the scanner's own removed.
+    if (!SyncToDisk({ folder + JpgFrontName, dateFolder + JpgFrontName, folder + TifFrontName, folder + TifRearName,
+                      dateFolder + TifFrontName, dateFolder + TifRearName })) {
+        *failure = QStringLiteral("cannot write the images of ") + root + nn + QStringLiteral(" to the disk");
+        return false;
+    }
+    return removeFile(src + QStringLiteral(".front.jpg"), failure) && removeFile(src + QStringLiteral(".rear.jpg"), failure)
+        && removeFile(src + QStringLiteral(".front.tif"), failure) && removeFile(src + QStringLiteral(".rear.tif"), failure);
 }
 
 // The cheque's pocket count and its TRANS_DET row are written together.

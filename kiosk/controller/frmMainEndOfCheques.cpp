@@ -145,9 +145,7 @@ void frmMain::mScanner_EndOfProcessing()
             PrintAttemptSummary();
             totals();
             if (ProcessingBatch == 0 && ProcessedDoc == 0) {
-                raiseException(QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2269"));
-                SendTimeout(37);
-                ExitTransaction();
+                closeNothingInserted();
             } else if (ProcessingBatch <= 1) {
                 SetTimeout(29, 1);
             } else if (OkProcessedDoc > 0) {
@@ -167,6 +165,15 @@ void frmMain::mScanner_EndOfProcessing()
         blnChqLimit = false;
         logException(e, QStringLiteral("ENDOFPROCESSING"));
     }
+}
+
+// The customer fed nothing in time and nothing was accepted: the deposit is
+// cancelled at the host (ExitTransaction sends the completion 4053).
+void frmMain::closeNothingInserted()
+{
+    raiseException(QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2269"));
+    SendTimeout(37);
+    ExitTransaction();
 }
 
 void frmMain::endOfBatchRule(int rejected)

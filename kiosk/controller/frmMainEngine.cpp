@@ -77,6 +77,15 @@ void frmMain::showCustomerScreen()
     showMinimized();
 }
 
+// What a kill or a power cut left unfinished is finished before the devices
+// come up (the completion of an authorised deposit follows the start
+// exception to the card host).
+void frmMain::finishInterruptedDeposits()
+{
+    closeInterruptedDeposits();
+    queueUnqueuedBatches();
+}
+
 void frmMain::StartEngine()
 {
     try {
@@ -102,6 +111,7 @@ void frmMain::StartEngine()
             startUploader();
             // The host's answers lead on to the bring-up.
             mAgent->sendOEX(QStringLiteral("2037"));
+            finishInterruptedDeposits();
         } else {
             gFlags.HostOnline = false;
             LogException(QString(), QStringLiteral("I"), QStringLiteral("2037"), QString());
@@ -110,6 +120,7 @@ void frmMain::StartEngine()
             startUploader();
             gFlags.gtmcurrcutoff = QDateTime(Clock::instance().today(), QTime(0, 0));
             SetNVR(QStringLiteral("CutOffElapseTime"), QStringLiteral("0"));
+            finishInterruptedDeposits();
             RevEngine();
         }
         frmLogger::instance().Info(QStringLiteral("Done startengine"));

@@ -186,6 +186,9 @@ void frmMain::mAgent_LinkTest(const QString &errcd)
             frmBScreen::instance().FlashStart->SetVariable(QStringLiteral("RefNoFieldvar"), ::tr.strrefno);
         }
         blnWaitCQD = true;
+        // The head keeps what the card host is asked, so that a deposit the
+        // kiosk does not live to close can be closed with it at start-up.
+        UpdateTransHead(::tr);
         if (mAgent)
             mAgent->sendCQDC(QStringLiteral("ACQD"), QStringLiteral("0000"));
         SetTimeout(1022, 90);
@@ -230,6 +233,7 @@ void frmMain::mAgent_CQDReady(bool sta, const QString &rejcd)
         // The host asks for the request once more, with a new audit number.
         LogException(QString(), QStringLiteral("T"), QStringLiteral("3074"), QString());
         ::tr.intatsn = GetATSN(1);
+        UpdateTransHead(::tr);
         mAgent->sendCQDC(QStringLiteral("ACQD"), QStringLiteral("0000"));
         return;
     }
@@ -254,7 +258,13 @@ void frmMain::mAgent_CQDReady(bool sta, const QString &rejcd)
             NextTransaction(true);
             SendTimeout(1051);
         } else {
+            // A written narrative (blank or not) marks the deposit as one
+            // the card host authorised: a deposit left open is then
+            // completed at the host when the kiosk starts again.
             ::tr.strnar1 = rejcd.trimmed();
+            if (::tr.strnar1.isNull())
+                ::tr.strnar1 = QStringLiteral("");
+            UpdateTransHead(::tr);
             OpenTransaction();
             SetTimeout(1023, qint16(TimerSeconds[QStringLiteral("100B")] + 4));
         }
@@ -304,6 +314,7 @@ void frmMain::mAgent_CQCready(bool sta, const QString &rej_code)
             ::tr.curttlamt = cents;
         else
             frmLogger::instance().Error(QStringLiteral("Re-entered amount unreadable; the amount stays."));
+        UpdateTransHead(::tr);
         mAgent->sendCQDC(QStringLiteral("ACQD"), QStringLiteral("4052"));
         if (rej_code == QLatin1String("9999")) {
             mAgent->KeepsendCLT();

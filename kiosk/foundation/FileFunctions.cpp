@@ -14,6 +14,9 @@
 #include <QSettings>
 #include <QVariant>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 struct ShellFlags
@@ -140,6 +143,37 @@ bool copyOrMove(const QString &source, const QString &target, bool move, const S
 }
 
 } // namespace
+
+namespace {
+
+bool syncDescriptorOf(const QString &path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+} // namespace
+
+bool SyncToDisk(const QStringList &paths)
+{
+    QStringList folders;
+    for (const QString &path : paths) {
+        if (!syncDescriptorOf(path, O_RDONLY))
+            return false;
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!folders.contains(folder))
+            folders << folder;
+    }
+    for (const QString &folder : folders) {
+        if (!syncDescriptorOf(folder, O_RDONLY | O_DIRECTORY))
+            return false;
+    }
+    return true;
+}
 
 bool CreateFolderTree(const QString &path)
 {

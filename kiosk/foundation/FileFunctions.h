@@ -11,6 +11,10 @@
 // when the path is empty or a folder cannot be created.
 bool CreateFolderTree(const QString &path);
 
+// Makes the files' contents and their names in their folders durable: they
+// are on the disk, not only in the system's buffers, when this returns true.
+bool SyncToDisk(const QStringList &paths);
+
 enum ShellOperation { ShellCopy = 0, ShellMove = 1, ShellRename = 2, ShellDelete = 3 };
 
 // One file operation on a file, folder or wildcard pattern. flags holds six

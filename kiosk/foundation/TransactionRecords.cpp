@@ -38,6 +38,13 @@ QVariant dateValue(const QString &text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
+// A narrative the card host never gave is stored as Null: a written one, even
+// a blank one, tells a deposit the host accepted.
+QVariant narrativeValue(const QString &text)
+{
+    return text.isNull() ? QVariant() : QVariant(text);
+}
+
 bool run(const QString &sql, const QVariantList &params, const QString &procedure)
 {
     if (!gSettings.DBConn) {
@@ -76,7 +83,7 @@ bool UpdateTransHead(const TransHeadRecord &rec)
                { rec.intatsn, rec.inttransno, rec.straccno, rec.intttlchq, rec.curttlamt, rec.strtranstype,
                  rec.lngacctype, dateValue(rec.strbussdate), rec.strpancard, rec.strrefno, rec.blncardaccess ? 1 : 0,
                  rec.blncasprint ? 1 : 0, rec.intfstaccept, rec.intfstattempt, rec.intsndaccept, rec.intsndattempt,
-                 rec.inttrdaccept, rec.inttrdattempt, rec.strnar1, dateValue(rec.strendtm), rec.intjoxsent,
+                 rec.inttrdaccept, rec.inttrdattempt, narrativeValue(rec.strnar1), dateValue(rec.strendtm), rec.intjoxsent,
                  rec.strmachid, rec.intheadid, rec.strdt },
                QStringLiteral("UpdateTransHead"));
 }
@@ -90,4 +97,54 @@ bool InsertTransDet(const TransDetRow &row)
                  row.BIN_SEQ_NO, row.FRONT, row.REAR, row.CHQ_NO, row.CHQ_BANK, row.CHQ_BRANCH, row.CHQ_ACC,
                  row.CHQ_CHECK_DIGIT, row.CHQ_TRX_CD, row.MICR, row.CHQ_TYPE },
                QStringLiteral("InsertTransDet"));
+}
+
+std::optional<TransHeadRecord> ReadTransHead(const QString &machId, int headId, const QString &dt)
+{
+    if (!gSettings.DBConn)
+        return std::nullopt;
+    const Recordset row = GetRst(
+        *gSettings.DBConn,
+        QStringLiteral("SELECT MACH_ID, HEAD_ID, ATSN, DT, TM, TRANS_NO, ACC_NO, TTL_CHQ, TTL_AMT, TRANS_TYPE, "
+                       "ACC_TYPE, BUSS_DATE, PAN_CARD, REF_NO, CARD_ACCESS, CAS_PRINT, FST_ACCEPT, FST_ATTEMPT, "
+                       "SND_ACCEPT, SND_ATTEMPT, TRD_ACCEPT, TRD_ATTEMPT, CARD_BIN, CARD_ISSUE, CARD_PINRETRY, "
+                       "CARD_EXP, CARD_DDATA, JOX_SENT, NAR1, END_TM FROM TRANS_HEAD "
+                       "WHERE MACH_ID = ? AND HEAD_ID = ? AND DT = ?"),
+        { machId, headId, dt });
+    if (!row.hasRows())
+        return std::nullopt;
+    const auto text = [&row](const char *column) { return row.field(QLatin1String(column)).toString(); };
+    const auto number = [&row](const char *column) { return row.field(QLatin1String(column)).toInt(); };
+    TransHeadRecord rec;
+    rec.strmachid = text("MACH_ID");
+    rec.intheadid = number("HEAD_ID");
+    rec.intatsn = number("ATSN");
+    rec.strdt = text("DT");
+    rec.strtm = text("TM");
+    rec.inttransno = number("TRANS_NO");
+    rec.straccno = text("ACC_NO");
+    rec.intttlchq = number("TTL_CHQ");
+    rec.curttlamt = row.field(QStringLiteral("TTL_AMT")).toLongLong();
+    rec.strtranstype = text("TRANS_TYPE");
+    rec.lngacctype = number("ACC_TYPE");
+    rec.strbussdate = text("BUSS_DATE");
+    rec.strpancard = text("PAN_CARD");
+    rec.strrefno = text("REF_NO");
+    rec.blncardaccess = number("CARD_ACCESS") != 0;
+    rec.blncasprint = number("CAS_PRINT") != 0;
+    rec.intfstaccept = number("FST_ACCEPT");
+    rec.intfstattempt = number("FST_ATTEMPT");
+    rec.intsndaccept = number("SND_ACCEPT");
+    rec.intsndattempt = number("SND_ATTEMPT");
+    rec.inttrdaccept = number("TRD_ACCEPT");
+    rec.inttrdattempt = number("TRD_ATTEMPT");
+    rec.strcardbin = text("CARD_BIN");
+    rec.strcardissue = text("CARD_ISSUE");
+    rec.strcardpinretry = text("CARD_PINRETRY");
+    rec.strcardexp = text("CARD_EXP");
+    rec.strcardddata = text("CARD_DDATA");
+    rec.intjoxsent = number("JOX_SENT");
+    rec.strnar1 = text("NAR1");
+    rec.strendtm = text("END_TM");
+    return rec;
 }

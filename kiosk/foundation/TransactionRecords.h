@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 // The head of the current transaction: one field per TRANS_HEAD column.
 // Dates are ISO text: strdt and strbussdate "YYYY-MM-DD", strtm and strendtm
@@ -98,8 +99,14 @@ struct TransDetRow
 bool InsertTransHead(const TransHeadRecord &rec);
 // Updates the row of the record's MACH_ID, HEAD_ID and DT (not the key, TM or
 // the card columns). No matching row changes nothing and is not a failure.
+// NAR1 stays Null until a narrative (blank or not) is given: the card host's
+// acceptance of the deposit request.
 bool UpdateTransHead(const TransHeadRecord &rec);
 bool InsertTransDet(const TransDetRow &row);
+
+// The TRANS_HEAD row of machine, head id and ISO date as a record; nullopt
+// when it cannot be read or does not exist.
+std::optional<TransHeadRecord> ReadTransHead(const QString &machId, int headId, const QString &dt);
 
 // Resets tr, SorterGroup, ChequeSeqNos and ChequeTexts.
 void ClearTrans();

@@ -1,6 +1,7 @@
 #include "kiosk/host/batch/MultiTiff.h"
 
 #include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/FileFunctions.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
@@ -10,6 +11,7 @@
 #include "kiosk/host/batch/BatchXml.h"
 #include "kiosk/host/batch/ZipArchiver.h"
 #include "kiosk/host/queue/UploadQueue.h"
+#include "platform/KillPoint.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,6 +145,13 @@ bool MultiTiff::GenZipFile(
     bool zipped = false;
     for (int attempt = 1; attempt <= ZipTries && !zipped; ++attempt)
         zipped = DoZip(zipPath, gFlags.BussDateFolder, batchName);
+    // The queue row hands the zip to the uploader: the zip is on the disk
+    // before the row that names it can commit.
+    if (zipped && !SyncToDisk({ zipPath })) {
+        logger().Error(QStringLiteral("The zip file cannot be written to the disk: ") + zipPath);
+        zipped = false;
+    }
+    KillPoint("batch-zipped");
     if (!zipped) {
         logger().Error(QStringLiteral("DoZip failed. Unable to create Zip File.."));
     } else if (INSERTMSGQUEUE(batchName.mid(2), zipPath)) {

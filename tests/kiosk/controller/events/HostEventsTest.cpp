@@ -4,6 +4,7 @@
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/NamedValues.h"
 #include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/host/TeskCodes.h"
 #include "kiosk/reports/mainMenu.h"
 #include "kiosk/reports/reportView.h"
@@ -166,6 +167,32 @@ TEST_F(HostEventsTest, LinkTestSendsTheDepositRequest)
     EXPECT_EQ(tr.strrefno, QStringLiteral("MINE"));
     EXPECT_TRUE(customer->GetVariable(QStringLiteral("RefNoFieldvar")).isEmpty());
     SP.blnSplitDep = false;
+}
+
+// From the deposit request on, the head row holds the account, amount and
+// audit number the card host was asked; the accepted reply marks it
+// authorised (a written narrative, blank or not).
+TEST_F(HostEventsTest, TheHeadKeepsTheRequestAndTheAuthorisation)
+{
+    ClearTrans();
+    tr.strmachid = SP.strMachID;
+    tr.strdt = QStringLiteral("2025-01-06");
+    tr.intheadid = 7;
+    ASSERT_TRUE(InsertTransHead(tr));
+    tr.straccno = QStringLiteral("123456782012");
+    tr.curttlamt = 300000;
+    const auto head = [] {
+        Recordset row = gSettings.DBConn->query(
+            QStringLiteral("SELECT ACC_NO, TTL_AMT, ATSN, NAR1 IS NULL FROM TRANS_HEAD WHERE HEAD_ID = 7"));
+        return row.hasRows() ? row.rows().first() : QVariantList();
+    };
+    SetATSN(44);
+    main->putInState(4);
+    main->mAgent_LinkTest(QStringLiteral("912"));
+    EXPECT_EQ(head(), QVariantList({ QStringLiteral("123456782012"), 300000, 44, 1 }));
+
+    main->mAgent_CQDReady(true, QStringLiteral("                          "));
+    EXPECT_EQ(head(), QVariantList({ QStringLiteral("123456782012"), 300000, 44, 0 }));
 }
 
 TEST_F(HostEventsTest, LinkTestFailureEndsTheDepositWithAReceipt)

@@ -153,3 +153,40 @@ TEST_F(ChequeStatesTest, HostRejectWithAWorkingPrinterPrintsTheCancellation)
     EXPECT_EQ(armed(), 37);
     EXPECT_TRUE(main->calls.contains(QStringLiteral("ClearTransaction")));
 }
+
+// The customer lets the insertion time-out pass: with nothing accepted the
+// deposit is closed as it enters 1017 (the host is told 4053, the journal
+// has its close, the head its end); with cheques accepted the stage goes on.
+TEST_F(ChequeStatesTest, NothingInsertedClosesTheDepositAtOnce)
+{
+    main->SendTimeout(25);
+    main->SendTimeout(1017);
+    EXPECT_EQ(main->state, 37);
+    EXPECT_EQ(completionsSent(), QStringList({ QStringLiteral("4053") }));
+    EXPECT_EQ(eventCodes(), QStringList({ QStringLiteral("2269"), QStringLiteral("16") }));
+    EXPECT_EQ(headRow(QStringLiteral("TTL_CHQ, CAS_PRINT, JOX_SENT, END_TM")),
+              QVariantList({ 0, 0, 0, QStringLiteral("2010-08-12 10:05:00") }));
+    const QString journal = journalSince();
+    EXPECT_TRUE(journal.startsWith(QStringLiteral("NO OF CHEQUE IN 1ST ATTEMPT\r\n  ACCEPTED =  000  REJECTED =  000\r\n")))
+        << journal.toStdString();
+    EXPECT_TRUE(journal.contains(QStringLiteral("TRANSACTION CANCELLED\r\n"
+                                                "001-234567-890             T        ACQC\r\n"
+                                                "TOTAL THB1,234.56              4053\r\n"
+                                                "CAS PRINTED: N\r\n")))
+        << journal.toStdString();
+    EXPECT_TRUE(logged(QStringLiteral("Timeout reinsert cheque at the feeder")));
+
+    // The scanner's end of the batch that follows closes nothing again.
+    main->mScanner_EndOfProcessing();
+    EXPECT_EQ(completionsSent().size(), 1);
+
+    startDeposit();
+    main->ClearChequeCounters();
+    main->SendTimeout(28);
+    main->OkProcessedDoc = 2;
+    main->SendTimeout(1017);
+    EXPECT_EQ(main->state, 69);
+    EXPECT_EQ(tr.intttlchq, 2);
+    EXPECT_EQ(completionsSent().size(), 1);
+    EXPECT_TRUE(headRow(QStringLiteral("END_TM")).value(0).isNull());
+}

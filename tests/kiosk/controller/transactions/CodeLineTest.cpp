@@ -46,6 +46,8 @@ TEST_F(CodeLineTest, UsableChequeIsParkedAndTheFirstFixesTheTransaction)
     EXPECT_EQ(main->GoodCodelines, 2);
     EXPECT_EQ(imageWaits(), 2);
     EXPECT_EQ(tr.inttransno, 42);
+    // The head carries the number before any cheque record does.
+    EXPECT_EQ(headRow(QStringLiteral("TRANS_NO")), QVariantList({ 42 }));
     EXPECT_NE(ChequeSeqNos.at(2), ChequeSeqNos.at(3));
     EXPECT_EQ(SorterGroup, QStringLiteral("12"));
     EXPECT_EQ(journalSince(), QStringLiteral("Codeline : ") + UnreadableLine + QStringLiteral("\r\n")
