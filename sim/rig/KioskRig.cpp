@@ -15,10 +15,11 @@
 #include <csignal>
 
 const char *const KioskRig::CustomerTracks
-    = "%B000000123456782012^RIG/CUSTOMER^2912101000000000000~"
-      ";000000123456782012=29121010000000000~"
-      "02000000123456782012=0000000000000000000000000000020000029121=000000000000=000000000000==";
+    = "%B588888123456782012^RIG/CUSTOMER^2912101000000000000~"
+      ";588888123456782012=29121010000012345~"
+      "02588888123456782012=0000000000000000000003000000020000029121=000000000000=000000000000==";
 const char *const KioskRig::CustomerAccount = "123456782012";
+const char *const KioskRig::CustomerCardNumber = "588888123456782012";
 const char *const KioskRig::SupervisorTracks = "%BSUPERVISOR^KELV BRANCH^?~5804612912~";
 
 namespace {
@@ -242,6 +243,9 @@ bool KioskRig::startKiosk(const QByteArray &customerJson, QString *error, int an
     environment.remove(QStringLiteral("ZARN_SUPERVISOR_SCENARIO"));
     if (!m_supervisorScenario.isEmpty())
         environment.insert(QStringLiteral("ZARN_SUPERVISOR_SCENARIO"), m_supervisorScenario);
+    environment.remove(QStringLiteral("ZARN_KILL_POINT"));
+    if (!m_killPoint.isEmpty())
+        environment.insert(QStringLiteral("ZARN_KILL_POINT"), m_killPoint);
     environment.insert(QStringLiteral("ZARN_AUTOANSWER"), QStringLiteral("1"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_kiosk.setProcessEnvironment(environment);

@@ -23,10 +23,12 @@
 class KioskRig
 {
 public:
-    // The card of the rig's customer: account 123-456782-012, which the
-    // site's account table holds.
+    // The card of the rig's customer: card number 588888123456782012 (issuer
+    // prefix 588888), 3 PIN tries left, discretionary data "0000012345",
+    // account 123-456782-012, which the site's account table holds.
     static const char *const CustomerTracks;
     static const char *const CustomerAccount;
+    static const char *const CustomerCardNumber;
     // A supervisor card: number 580461 of the site's [SUPERVISOR] list,
     // expiry December 2029.
     static const char *const SupervisorTracks;
@@ -70,6 +72,9 @@ public:
     // Switches added to the kiosk's command line at its next start, e.g.
     // "/OFFLINE" for a kiosk that works without its hosts.
     void setKioskSwitches(const QStringList &switches) { m_kioskSwitches = switches; }
+    // A place in the kiosk started next where it is killed as by a power cut
+    // (platform/KillPoint.h: "place" or "place@n"); empty for none.
+    void setKillPoint(const QString &place) { m_killPoint = place; }
     // Ends the kiosk as its Exit menu does (SIGTERM); true when it ended.
     bool stopKiosk();
     // Kills the kiosk at once, as a power cut would.
@@ -132,5 +137,6 @@ private:
     QByteArray m_kioskOutput;
     QByteArray m_cardReaderOutput;
     QStringList m_kioskSwitches;
+    QString m_killPoint;
     std::unique_ptr<Database> m_database;
 };

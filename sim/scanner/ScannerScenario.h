@@ -7,7 +7,12 @@
 // What the simulated scanner does, read from a JSON scenario:
 //
 // {
-//   "batches": [                     one batch per opening of the gate
+//   "batches": [                     one batch per opening of the gate; an
+//                                    empty one (or none left): the customer
+//                                    places nothing, and the scanner reports
+//                                    its insertion time-out (message 19) once
+//                                    the first-document wait the kiosk set
+//                                    ("@S_TO") has passed
 //     [ { "codeline": "o000123o024d0001t1234567890o01",
 //         "images": "onboard",       "onboard" (stored by the scanner, STORED
 //                                    notice), "message" (notice 23, stored on

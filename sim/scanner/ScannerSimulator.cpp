@@ -181,7 +181,9 @@ void ScannerSimulator::handleCommand(const QString &verb, const QStringList &arg
         m_rawCommands << first;
         const QString command = first.trimmed();
         if (command.startsWith(QLatin1String("@S_TO,"))) {
-            // time-outs taken
+            // The first of the three is the wait for the first document, in
+            // tenths of a second.
+            m_insertTimeoutMs = command.section(QLatin1Char(','), 1, 1).trimmed().toInt() * 100;
         } else if (command.startsWith(QLatin1String("@N,"))) {
             m_nextDocument = 1;
         } else {
@@ -243,9 +245,12 @@ void ScannerSimulator::openGate(int documents)
     m_gateOpen = true;
     m_documentsAllowed = documents;
     m_inBatch = 0;
-    if (m_batch >= m_scenario.batches.size()) {
-        // Nobody places cheques: the insertion time-out, then the end.
-        later([this] {
+    if (m_batch >= m_scenario.batches.size() || m_scenario.batches.at(m_batch).isEmpty()) {
+        // Nobody places cheques: once the kiosk's wait for the first
+        // document has passed, the insertion time-out, then the end.
+        QTimer::singleShot(qMax(m_scenario.stepMs, m_insertTimeoutMs), this, [this] {
+            if (!m_gateOpen)
+                return;
             notice(19, 0);
             endBatch();
         });

@@ -108,6 +108,8 @@ private:
     int m_nextDocument = 1;
     int m_document = 0;
     int m_rootSerial = 0;
+    // The kiosk's wait for the first document after the gate opens.
+    int m_insertTimeoutMs = 0;
     ScannerScenario::Cheque m_cheque;
     QTimer *m_sortTimer = nullptr;
 };

@@ -49,8 +49,25 @@ TEST_F(E2eTest, ThreeChequesOneReturnedAcceptedWithAnImageReceipt)
         EXPECT_TRUE(deposit.contains(KioskRig::CustomerAccount)) << deposit.toStdString();
         EXPECT_TRUE(deposit.contains("INVOICE 2291")) << deposit.toStdString();
     }
-    EXPECT_TRUE(deposits.at(0).contains("0000150000")) << deposits.at(0).toStdString();
     EXPECT_TRUE(deposits.at(1).contains("0000100000")) << deposits.at(1).toStdString();
+
+    // The first request as Tesk received it, field by field: the card's
+    // issuer prefix, PIN tries and discretionary data come from its tracks.
+    Recordset machine = rig->database().query(QStringLiteral("SELECT MACH_ID, PROGRAM_VER, BANK_CODE FROM SYSTEM_PARAM"));
+    ASSERT_EQ(machine.status(), Recordset::Status::Rows);
+    const QByteArray machId = machine.field(0).toString().toLatin1();
+    const QByteArray atsn = QByteArray::number(rig->value(QStringLiteral("SELECT ATSN FROM TRANS_HEAD")).toInt())
+                                .rightJustified(3, '0');
+    const QByteArray expected = "ACQD" + machId + machine.field(1).toString().left(3).toLatin1() + "00" + "0000000"
+        + "000"                                  // head
+        + machId + "0000" + "00000000"           // terminal, request code
+        + machine.field(2).toString().toLatin1() // bank
+        + "2" + "123456782012"                   // first account
+        + "2" + "588888" + "123456782012"        // second account and the card's issuer prefix
+        + "01" + "3" + "2912" + "C"              // issue number, PIN tries, expiry, card read
+        + atsn + "0000150000" + "INVOICE 2291        " + "000" + "   " + "0000" + "00"
+        + "10" + "0000012345     ";              // discretionary data
+    EXPECT_EQ(deposits.at(0), expected);
 
     // The deposit's record: two cheques, the corrected amount, accepted,
     // images sent.
@@ -125,5 +142,5 @@ TEST_F(E2eTest, ThreeChequesOneReturnedAcceptedWithAnImageReceipt)
     EXPECT_TRUE(journal.contains(QStringLiteral("Codeline : ") + QLatin1String(UnreadableCheque)));
     EXPECT_TRUE(journal.contains(QStringLiteral("ACCEPTED =  002  REJECTED =  001")));
     EXPECT_TRUE(journal.contains(QStringLiteral("REENTERED AMT: THB1,000.00")));
-    EXPECT_FALSE(journal.contains(QLatin1String("000000123456782012")));
+    EXPECT_FALSE(journal.contains(QLatin1String(KioskRig::CustomerCardNumber)));
 }

@@ -148,7 +148,7 @@ TEST_F(E2eTest, ChequeJamMidDepositKeepsTheAcceptedChequeAndGoesOutOfService)
     EXPECT_TRUE(journal.contains(QStringLiteral("CAS PRINTED: Y"))) << journal.toStdString();
     EXPECT_TRUE(journal.contains(QStringLiteral("4054"))) << journal.toStdString();
     EXPECT_TRUE(journal.contains(QStringLiteral("2156"))) << journal.toStdString();
-    EXPECT_FALSE(journal.contains(QLatin1String("000000123456782012")));
+    EXPECT_FALSE(journal.contains(QLatin1String(KioskRig::CustomerCardNumber)));
     QFile log(rig->kioskLog());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("JammedFailure from state:"));
@@ -312,7 +312,7 @@ TEST_F(E2eTest, CardLeftAtTheSlotIsRetainedAndTheNextCustomerDeposits)
     EXPECT_TRUE(journal.indexOf(QStringLiteral("CAS PRINTED: Y"), retainedAt) > retainedAt) << journal.toStdString();
     EXPECT_TRUE(journal.indexOf(QStringLiteral("Card retained"), retainedAt) > retainedAt) << journal.toStdString();
     EXPECT_EQ(journal.count(QStringLiteral("Card taken")), 1) << journal.toStdString();
-    EXPECT_FALSE(journal.contains(QLatin1String("000000123456782012")));
+    EXPECT_FALSE(journal.contains(QLatin1String(KioskRig::CustomerCardNumber)));
     const QStringList receipts = rig->receiptTexts();
     ASSERT_EQ(receipts.size(), 3) << "the start-up slip, the retained card's receipt, the deposit's";
     EXPECT_TRUE(receipts.at(1).contains(QStringLiteral("Card retained"))) << receipts.at(1).toStdString();

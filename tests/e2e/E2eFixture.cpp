@@ -50,6 +50,15 @@ QByteArray readyPrinterScenario()
     return QByteArrayLiteral(R"({ "paper": "ok", "ticketTakenAfterPolls": 2, "quietMs": 300 })");
 }
 
+QByteArrayList requestsOfType(KioskRig &rig, const QByteArray &type)
+{
+    QByteArrayList found;
+    for (const QByteArray &message : rig.tesk().messages())
+        if (message.startsWith(type))
+            found.append(message);
+    return found;
+}
+
 bool holdsInOrder(const QStringList &list, const QStringList &expected)
 {
     qsizetype at = 0;

@@ -45,6 +45,8 @@ extern const char *const OtherBankCheque;
 extern const char *const UnreadableCheque;
 extern const char *const OwnBankCheque;
 
+// The requests of one type ("ACQD", "ACQC", "AOEX"...) Tesk received, oldest first.
+QByteArrayList requestsOfType(KioskRig &rig, const QByteArray &type);
 // Whether the list holds these, in this order (others may come between).
 bool holdsInOrder(const QStringList &list, const QStringList &expected);
 // The names of the files in a zip archive (none when it cannot be read).

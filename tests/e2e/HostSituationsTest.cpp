@@ -29,15 +29,6 @@ const QByteArray twoChequeCustomer = R"({
   "A12":  [ { "command": "Cancel", "args": "NEXT_TRANS_PROMPT_STA" } ]
 })";
 
-QByteArrayList requestsOfType(KioskRig &rig, const QByteArray &type)
-{
-    QByteArrayList found;
-    for (const QByteArray &message : rig.tesk().messages())
-        if (message.startsWith(type))
-            found.append(message);
-    return found;
-}
-
 // Image files of any kind under the site's image folders.
 QStringList chequeImageFiles(const QString &site)
 {

@@ -3,12 +3,14 @@
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/PocketBookkeeping.h"
 #include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/SystemParameters.h"
 #include "platform/WaitUntil.h"
 #include "sim/scanner/ScannerSimulator.h"
 #include "tests/kiosk/devices/scanner/ScannerTestFixture.h"
 #include "tests/support/LogRecorder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -141,6 +143,32 @@ TEST_F(ScannerSimulatorRunTest, NoChequesPlacedGivesTheInsertionTimeout)
     scanner->OpenGate(30);
     ASSERT_TRUE(waitUntil([&] { return batchEnded(); }, Bound));
     EXPECT_EQ(events.names, (QStringList { "USERTOUTINSERT", "EndOfProcessing" }));
+}
+
+// A batch in which the customer places nothing: the insertion time-out comes
+// once the first-document wait the kiosk set has passed, and the next
+// opening of the gate feeds the next batch.
+TEST_F(ScannerSimulatorRunTest, AnEmptyBatchGivesTheInsertionTimeoutAfterTheKiosksWait)
+{
+    ScannerScenario scenario;
+    scenario.stepMs = 1;
+    scenario.batches << QList<ScannerScenario::Cheque> {} << QList<ScannerScenario::Cheque> { cheque("o000101o024d001t1234567890o01") };
+    simulator.setScenario(scenario);
+    TimerSeconds.set(QStringLiteral("100B"), 1);
+    ASSERT_TRUE(scanner->init());
+    scanner->SetTimeouts();
+    ASSERT_TRUE(waitUntil([&] { return simulator.rawCommands().filter(QStringLiteral("@S_TO,10,")).size() == 1; }, Bound));
+    QElapsedTimer waited;
+    waited.start();
+    scanner->OpenGate(30);
+    ASSERT_TRUE(waitUntil([&] { return batchEnded(); }, Bound));
+    EXPECT_GE(waited.elapsed(), 900);
+    EXPECT_EQ(events.names, (QStringList { "USERTOUTINSERT", "EndOfProcessing" }));
+    events.clear();
+    scanner->OpenGate(30);
+    ASSERT_TRUE(waitUntil([&] { return events.names.contains(QStringLiteral("CodelineReady")); }, Bound));
+    EXPECT_FALSE(events.names.contains(QStringLiteral("USERTOUTINSERT")));
+    TimerSeconds = SystemTimerSeconds {};
 }
 
 TEST_F(ScannerSimulatorRunTest, FaultsOfTheScanner)
