@@ -20,6 +20,9 @@ int main(int argc, char **argv)
     frmUpload window(std::make_unique<modUpload>(site));
     if (!window.Form_Load(arguments))
         return 1;
+    // The uploader works unseen behind the kiosk's customer screen: minimised,
+    // and below the other windows where no window manager minimises it.
     window.showMinimized();
+    window.lower();
     return app.exec();
 }

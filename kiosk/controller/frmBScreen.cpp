@@ -111,6 +111,19 @@ void frmBScreen::init()
     ScnLangSwitch(1);
 }
 
+void frmBScreen::showOnDisplay()
+{
+    // Without a window manager a maximised window keeps its size and a
+    // window shown later lies over it: the window takes the display's
+    // geometry itself and is raised over what is there.
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    if (QScreen *display = screen())
+        setGeometry(display->geometry());
+    showFullScreen();
+    raise();
+    activateWindow();
+}
+
 QString frmBScreen::movieFileName(qint32 lang)
 {
     return lang == 1 ? QStringLiteral("ZarnKioskEn.qml") : QStringLiteral("ZarnKioskCh.qml");
@@ -236,6 +249,9 @@ void frmBScreen::bringUpMainWindow()
     if (!consoleOnRightClick())
         return;
     if (frmMain *main = frmMain::instance()) {
+        // The customer screen steps back so that the main window comes
+        // over it with or without a window manager.
+        lower();
         main->showNormal();
         main->raise();
         main->activateWindow();

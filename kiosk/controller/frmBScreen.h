@@ -31,6 +31,10 @@ public:
     QLabel *ImgEdit1 = nullptr;
 
     void init();
+    // Shows the window over the whole display, above the kiosk's windows
+    // shown before it, also where no window manager places or stacks
+    // windows (the usual way a kiosk runs X).
+    void showOnDisplay();
     void ScnLangSwitch(qint32 lang);
     static QString FlashLName(qint32 state);
     void ShowImage(const QString &fname);

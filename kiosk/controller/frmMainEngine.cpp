@@ -68,13 +68,15 @@ void frmMain::loadSystemTables(bool withTimers)
     }
 }
 
-// The screen comes up with the engine while the operator has it ticked.
+// The screen comes up with the engine while the operator has it ticked. The
+// main window goes first, so that the screen comes over it also where no
+// window manager minimises it.
 void frmMain::showCustomerScreen()
 {
     if (!mnuShowScreen->isChecked())
         return;
-    frmBScreen::instance().show();
     showMinimized();
+    frmBScreen::instance().showOnDisplay();
 }
 
 // What a kill or a power cut left unfinished is finished before the devices

@@ -3,6 +3,7 @@
 #include "kiosk/foundation/NamedValues.h"
 
 #include <QAction>
+#include <QScreen>
 #include <QTimer>
 
 namespace {
@@ -132,8 +133,15 @@ TEST_F(EngineStartTest, OfflineStartAgainstTheScannerSimulatorReachesIdle)
 TEST_F(EngineStartTest, RunWithNoScreenShowsTheScreenOnceThenKeepsItHidden)
 {
     absentScanner();
+    main->show();
     main->Form_Load({ QStringLiteral("ZarnKiosk"), QStringLiteral("/run"), QStringLiteral("/noscreen") });
     EXPECT_TRUE(frmBScreen::instance().isVisible());
+    // The customer screen covers the display, frameless; the main window is
+    // minimised before it comes up.
+    EXPECT_TRUE(frmBScreen::instance().isFullScreen());
+    EXPECT_EQ(frmBScreen::instance().geometry(), frmBScreen::instance().screen()->geometry());
+    EXPECT_TRUE(frmBScreen::instance().windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(main->isMinimized());
     EXPECT_FALSE(main->mnuShowScreen->isChecked());
     main->StopEngine();
     EXPECT_FALSE(frmBScreen::instance().isVisible());
