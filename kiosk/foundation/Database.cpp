@@ -117,6 +117,16 @@ Database::~Database()
 
 bool Database::open(const QString &fileName, QString *error)
 {
+    return openFile(fileName, true, error);
+}
+
+bool Database::openAsStored(const QString &fileName, QString *error)
+{
+    return openFile(fileName, false, error);
+}
+
+bool Database::openFile(const QString &fileName, bool upgradeSchema, QString *error)
+{
     close();
     if (!QFileInfo(fileName).isFile()) {
         if (error)
@@ -149,7 +159,7 @@ bool Database::open(const QString &fileName, QString *error)
         return false;
     }
     if (!executeScript(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON;"), error)
-        || !upgrade(error)) {
+        || (upgradeSchema && !upgrade(error))) {
         close();
         return false;
     }
@@ -300,6 +310,59 @@ bool Database::executeScript(const QString &sql, QString *error)
 qint64 Database::lastInsertRowId() const
 {
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+namespace {
+
+QString backupQueryText(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    QString text;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+        text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    return text;
+}
+
+} // namespace
+
+bool Database::backupTo(const QString &fileName, QString *error)
+{
+    const auto fail = [&](const QString &text) {
+        if (error)
+            *error = text;
+        QFile::remove(fileName);
+        return false;
+    };
+    if (!m_db)
+        return fail(lastError());
+    QFile::remove(fileName);
+    sqlite3 *copy = nullptr;
+    if (sqlite3_open_v2(fileName.toUtf8().constData(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+        != SQLITE_OK) {
+        const QString reason = QString::fromUtf8(copy ? sqlite3_errmsg(copy) : "out of memory");
+        sqlite3_close(copy);
+        return fail(reason);
+    }
+    sqlite3_backup *backup = sqlite3_backup_init(copy, "main", m_db, "main");
+    const bool copied = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+    sqlite3_backup_finish(backup);
+    QString reason = copied ? QString() : QString::fromUtf8(sqlite3_errmsg(copy));
+    if (copied) {
+        // The copy is one file of its own, whatever journal the original keeps.
+        sqlite3_exec(copy, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+        const QString check = backupQueryText(copy, "PRAGMA quick_check");
+        const QString copyVersion = backupQueryText(copy, "PRAGMA user_version");
+        const QString ownVersion = query(QStringLiteral("PRAGMA user_version")).field(0).toString();
+        if (check != QLatin1String("ok"))
+            reason = QStringLiteral("The copy fails its check: ") + check;
+        else if (copyVersion != ownVersion)
+            reason = QStringLiteral("The copy has schema version %1, the database %2").arg(copyVersion, ownVersion);
+    }
+    sqlite3_close(copy);
+    if (!reason.isEmpty())
+        return fail(reason);
+    return true;
 }
 
 Database::Transaction::Transaction(Database &db) : m_db(db)

@@ -65,6 +65,10 @@ public:
     // upgrade to the current schema when the file is older. Fails for a file
     // that is missing or is not a database of ours.
     bool open(const QString &fileName, QString *error = nullptr);
+    // Opens an existing database file at whatever schema it has, for the
+    // programs that must not upgrade it (the switch applier, which runs before
+    // the program that owns the schema).
+    bool openAsStored(const QString &fileName, QString *error = nullptr);
     void close();
     bool isOpen() const { return m_db != nullptr; }
     QString fileName() const { return m_fileName; }
@@ -84,6 +88,11 @@ public:
 
     qint64 lastInsertRowId() const;
 
+    // Writes a consistent copy of the whole database to a new file through
+    // SQLite's online backup, and checks the copy (quick check, same schema
+    // version). False, with no file left behind, when either fails.
+    bool backupTo(const QString &fileName, QString *error = nullptr);
+
     // Groups writes that must be seen together or not at all.
     class Transaction
     {
@@ -99,6 +108,7 @@ public:
     };
 
 private:
+    bool openFile(const QString &fileName, bool upgradeSchema, QString *error);
     bool upgrade(QString *error);
     QString lastError() const;
 

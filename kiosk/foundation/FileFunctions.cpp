@@ -298,11 +298,18 @@ int RegWriteValue(const QString &rootName, const QString &keyPath, const QString
     return int(settings.status());
 }
 
+const QStringList &AdFileExtensions()
+{
+    static const QStringList extensions = { QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".gif"),
+                                            QStringLiteral(".bmp"), QStringLiteral(".avi"), QStringLiteral(".mpeg"),
+                                            QStringLiteral(".mpg") };
+    return extensions;
+}
+
 QString FindAdFile(const QString &name)
 {
-    static const char *const extensions[] = { ".jpg", ".jpeg", ".gif", ".bmp", ".avi", ".mpeg", ".mpg" };
-    for (const char *extension : extensions) {
-        const QString file = name + QLatin1Char('K') + QString::fromLatin1(extension);
+    for (const QString &extension : AdFileExtensions()) {
+        const QString file = name + QLatin1Char('K') + extension;
         if (QFileInfo::exists(gSettings.AdsPath + file))
             return file;
     }

@@ -61,6 +61,8 @@ QString RegistryFileFor(const QString &rootName);
 // File name of the first advertisement name + "K" + .jpg/.jpeg/.gif/.bmp/
 // .avi/.mpeg/.mpg in AdsPath; empty when none exists.
 QString FindAdFile(const QString &name);
+// The extensions FindAdFile looks for, in its order.
+const QStringList &AdFileExtensions();
 
 // The program's own unscrambling of a short text (the password line of
 // installation packages). Throws ZarnError for 255 characters or more, or a

@@ -2,6 +2,7 @@
 
 #include "kiosk/maintenance/SupervisorWindow.h"
 #include "kiosk/maintenance/frmHoliday.h"
+#include "kiosk/maintenance/frmLoadMiv.h"
 #include "kiosk/maintenance/frmLoadMivSeq.h"
 #include "kiosk/maintenance/frmSystemConfig.h"
 #include "kiosk/maintenance/frmSystemParam.h"
@@ -22,6 +23,8 @@ const std::map<OtherFunction, Opener> &openers()
             [](frmSystemConfig &) { SupervisorWindow<frmSystemParam>::show(); } },
         { OtherFunction::HolidayHandling,
             [](frmSystemConfig &menu) { SupervisorWindow<frmHoliday>::show(menu.outputFile()); } },
+        { OtherFunction::LoadAdvertising,
+            [](frmSystemConfig &) { SupervisorWindow<frmLoadMiv>::show(); } },
         { OtherFunction::DefineAdScreenNumber,
             [](frmSystemConfig &menu) { SupervisorWindow<frmLoadMivSeq>::show(menu.host()); } },
         { OtherFunction::BackupLogs,

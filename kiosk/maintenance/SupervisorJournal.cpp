@@ -21,3 +21,8 @@ void WriteEditorJournal(const QString &sentence)
     WriteJournal(EditorJournalStamp(Clock::instance().now()) + QStringLiteral(" MIV ")
         + SP.strMachID + QLatin1Char(' ') + sentence);
 }
+
+void WriteLoadingJournal(const QString &text)
+{
+    WriteJournal(FormatJournalDateTime(Clock::instance().now()) + text);
+}

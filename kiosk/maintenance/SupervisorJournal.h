@@ -13,5 +13,9 @@ void WriteMenuJournal(const QString &action);
 // the machine id, a blank and the sentence.
 void WriteEditorJournal(const QString &sentence);
 
+// A loading window telling a step: the time as "ddmmmyyyy hh:nn:ss", then the
+// text, which begins with ": ".
+void WriteLoadingJournal(const QString &text);
+
 // "ddmmmyyyy hh:nn", e.g. "05Mar2026 14:03".
 QString EditorJournalStamp(const QDateTime &when);

@@ -5,6 +5,7 @@
 #include "kiosk/foundation/Database.h"
 #include "platform/SiteFolder.h"
 #include "sim/certs/TestCertificates.h"
+#include "sim/certs/TestPackageSigning.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -141,6 +142,11 @@ bool SiteBuilder::init(const QString &folder, QString *error)
     QString certError;
     if (!TestCertificates::create(site + QStringLiteral("Certs"), &certError))
         return fail(error, QStringLiteral("Cannot create the certificates: ") + certError);
+
+    // The key the kiosk checks packages against; tests and the demo sign
+    // their packages with the private half.
+    if (!TestPackageSigning::create(site + QStringLiteral("Certs"), &certError))
+        return fail(error, certError);
 
     QString copyError;
     if (!copyPrinterFiles(site, iniFile, &copyError))

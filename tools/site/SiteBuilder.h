@@ -5,7 +5,8 @@
 // Lays out a complete site folder: the INI file, every folder it names, a new
 // database from the schema, the per-object settings folder and the
 // certificate folder Certs (a test CA, the hosts' and the machine's
-// certificates; see sim/certs/TestCertificates.h).
+// certificates; see sim/certs/TestCertificates.h), with a test package
+// signing key (sim/certs/TestPackageSigning.h).
 class SiteBuilder
 {
 public:

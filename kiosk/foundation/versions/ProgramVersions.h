@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+
+class _ReadWriteINI;
+
+// The program versions of a site, side by side in the backup folder (INI
+// [PATH] ZarnBackupPath, below the site folder unless absolute):
+//   Versions.lst        the version list (VersionList)
+//   <version>/          one folder per installed version: the programs, the
+//                       version's "Update.lst" or "Packing.lst", and its file
+//                       list "Files.sha256" (VersionManifest)
+//   <version>.db        an SQLite backup of the site's database, made when
+//                       that version last stopped running
+//   current             a link to the running version's folder; the programs
+//                       are started through it
+//   PendingSwitch.lst   a switch to another version, waiting for the next
+//                       start (PendingSwitch)
+// The site's data (database, images, logs, advertisements) stays in the site
+// folder: a version folder holds programs only.
+class ProgramVersions
+{
+public:
+    // folder: the backup folder; "/" is added when missing.
+    explicit ProgramVersions(const QString &folder);
+    // The backup folder of the site's INI file.
+    static ProgramVersions ofSite(const QString &siteFolder, _ReadWriteINI &ini, const QString &iniFile);
+
+    static inline const QString VersionListName = QStringLiteral("Versions.lst");
+    static inline const QString CurrentLinkName = QStringLiteral("current");
+    static inline const QString PendingSwitchName = QStringLiteral("PendingSwitch.lst");
+    // The kiosk program inside a version folder: a version without it cannot run.
+    static inline const QString ProgramFileName = QStringLiteral("ZarnKiosk");
+
+    QString folder() const { return m_folder; }
+    QString versionListPath() const { return m_folder + VersionListName; }
+    QString currentLinkPath() const { return m_folder + CurrentLinkName; }
+    QString pendingSwitchPath() const { return m_folder + PendingSwitchName; }
+    // Empty for a text that is not a valid version, so that no other text can
+    // name a path.
+    QString versionFolder(const QString &version) const;
+    QString databaseBackup(const QString &version) const;
+
+    // The folder the current link points to; empty without a link.
+    QString currentFolder() const;
+    // Points the current link at the version's folder in one step (a new link
+    // renamed over the old one), so the link is always one or the other.
+    bool pointCurrentAt(const QString &version, QString *error = nullptr) const;
+
+    // Deletes a version's folder and its database backup; the version the
+    // current link points to is never deleted.
+    bool removeVersion(const QString &version) const;
+
+private:
+    QString m_folder;
+};
+
+// The application list of a program folder: "Packing.lst" when it exists,
+// else "Update.lst" when that exists, else empty. Section "Application", keys
+// "AppVersion", "AppDate" and "SchemaVersion" (the database schema the
+// version's programs read, SQLite's user_version).
+QString ApplicationListIn(const QString &folder);
+int SchemaVersionIn(_ReadWriteINI &ini, const QString &folder);

@@ -1,0 +1,355 @@
+#include "kiosk/maintenance/frmLoadMiv.h"
+
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/FileFunctions.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "kiosk/maintenance/MaintenanceStatements.h"
+#include "kiosk/maintenance/OnScreenKeypad.h"
+#include "kiosk/maintenance/SupervisorJournal.h"
+#include "kiosk/maintenance/packages/AdvertisementArchive.h"
+#include "kiosk/maintenance/packages/InstallationPackage.h"
+#include "kiosk/maintenance/packages/LoadingSupport.h"
+#include "kiosk/maintenance/packages/PackageSignature.h"
+#include "platform/SiteFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString AdsTitle = QStringLiteral("Advertising Graphics Loading");
+const QString AdsCrLf = QStringLiteral("\r\n");
+const QString AdsJournalPrefix = QStringLiteral(": ADVERTISING GRAPHICS LOADING - ");
+constexpr int MinKeyLength = 8;
+constexpr int MaxKeyLength = 15;
+
+void adsBox(const QString &text, Prompter::Icon icon)
+{
+    showMessage(AdsTitle, text, icon);
+}
+
+// Whether a folder holds anything at all.
+bool holdsEntries(const QString &folder)
+{
+    return !QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty();
+}
+
+} // namespace
+
+frmLoadMiv::frmLoadMiv(QWidget *parent) : QWidget(parent)
+{
+    createControls();
+    Form_Load();
+}
+
+frmLoadMiv::~frmLoadMiv() = default;
+
+void frmLoadMiv::createControls()
+{
+    setWindowTitle(QStringLiteral("Load MIV Advertising Graphics"));
+    auto *heading = new QLabel(QStringLiteral("Load MIV Advertising Graphics"), this);
+    fraEnterTransKey = new QGroupBox(QStringLiteral("Enter Transaction Key:"), this);
+    txtTransKey = new QLineEdit(fraEnterTransKey);
+    txtTransKey->setEchoMode(QLineEdit::Password);
+    txtTransKey->setMaxLength(MaxKeyLength);
+    auto *keyLayout = new QVBoxLayout(fraEnterTransKey);
+    keyLayout->addWidget(txtTransKey);
+
+    OnScreenKeypad::Keys keys;
+    keys.digits = OnScreenKeypad::Action::Append;
+    keys.letters = OnScreenKeypad::Action::Append;
+    keys.clear = OnScreenKeypad::Action::Empty;
+    keys.enter = OnScreenKeypad::Action::Enter;
+    fraKeyPad = new OnScreenKeypad(OnScreenKeypad::Layout::ZeroFirst, keys, this);
+    fraKeyPad->addTarget(txtTransKey);
+    connect(fraKeyPad, &OnScreenKeypad::enterPressed, this, &frmLoadMiv::cmdOk_Click);
+
+    lblMsg = new QLabel(this);
+    lblMsg->setWordWrap(true);
+    cmdOk = new QPushButton(QStringLiteral("OK"), this);
+    cmdClose = new QPushButton(QStringLiteral("Close"), this);
+    connect(cmdOk, &QPushButton::clicked, this, &frmLoadMiv::cmdOk_Click);
+    connect(cmdClose, &QPushButton::clicked, this, &frmLoadMiv::cmdClose_Click);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOk);
+    buttons->addWidget(cmdClose);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addWidget(fraEnterTransKey);
+    layout->addWidget(fraKeyPad);
+    layout->addWidget(lblMsg);
+    layout->addLayout(buttons);
+}
+
+void frmLoadMiv::Form_Load()
+{
+    try {
+        setMessage(QStringLiteral("Please enter transaction key."));
+        WriteLoadingJournal(QStringLiteral(": PERFORM LOAD MIV ADVERTISING GRAPHICS"));
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("frmLoadMiv_Form_Load"));
+    }
+}
+
+void frmLoadMiv::setMessage(const QString &text)
+{
+    lblMsg->setText(text);
+    lblMsg->repaint();
+}
+
+void frmLoadMiv::cmdNumPad_Click(int Index)
+{
+    fraKeyPad->press(Index);
+}
+
+void frmLoadMiv::cmdClose_Click()
+{
+    close();
+}
+
+QString frmLoadMiv::GetPassFile(const QString &ZFile)
+{
+    return m_package ? m_package->GetPassFile(ZFile) : QString();
+}
+
+void frmLoadMiv::cmdOk_Click()
+{
+    const QString key = txtTransKey->text().trimmed();
+    if (key.isEmpty()) {
+        adsBox(QStringLiteral("No password entered.") + AdsCrLf + QStringLiteral("Please enter a valid password."),
+               Prompter::Icon::Exclamation);
+        WriteLoadingJournal(AdsJournalPrefix + QStringLiteral("No password entered."));
+        txtTransKey->setFocus();
+        return;
+    }
+    if (key.size() < MinKeyLength || key.size() > MaxKeyLength) {
+        adsBox(QStringLiteral("Password length must be between 8 and 15 characters.") + AdsCrLf
+                   + QStringLiteral("Please try again."),
+               Prompter::Icon::Exclamation);
+        txtTransKey->setFocus();
+        return;
+    }
+    try {
+        {
+            LoadingSupport::Busy busy(this);
+            LoadAdvertising(txtTransKey->text());
+        }
+        close();
+    } catch (const std::exception &e) {
+        showMessage(QStringLiteral("Load Advertising Graphics"),
+                    QStringLiteral("The loading of advertising graphics is not successful.") + AdsCrLf
+                        + QStringLiteral("Error Description: ") + QString::fromUtf8(e.what()) + AdsCrLf
+                        + QStringLiteral("Please consult with your System Administrator for further action."),
+                    Prompter::Icon::Critical);
+        logException(e, QStringLiteral("frmLoadMiv_cmdOK_Click"));
+        // The key's header and the payload never stay behind; advertisements
+        // moved aside and not yet restored do, for the administrator.
+        if (m_work) {
+            QFile::remove(m_work->filePath(InstallationPackage::HeaderFileName));
+            QFile::remove(m_work->filePath(InstallationPackage::Advertisements.payload));
+            const QString backup = m_work->filePath(QStringLiteral("Ads"));
+            if (holdsEntries(backup)) {
+                m_work->setAutoRemove(false);
+                frmLogger::instance().Error(QStringLiteral("The advertisements before the loading are kept in ") + backup);
+            }
+        }
+        close();
+    }
+}
+
+QString frmLoadMiv::findPackage()
+{
+    m_fromDownloadFolder = false;
+    const QString drive = LoadingSupport::FindReadyDrive(LoadingSupport::CdRomDrive);
+    if (!drive.isEmpty()) {
+        while (true) {
+            setMessage(QStringLiteral("Please insert MIV advertising graphics CD into CD-ROM drive."));
+            // Cancel is the default, so that an unattended answer cannot ask forever.
+            if (LoadingSupport::Ask(QStringLiteral("Insert Installation CD"),
+                                    QStringLiteral("Please ensure that the installation CD is inserted. Ready?"),
+                                    Prompter::Buttons::OkCancel, Prompter::Cancel)
+                == Prompter::Cancel)
+                break;
+            if (LoadingSupport::DriveIsReady(drive))
+                return QDir(drive).filePath(InstallationPackage::Advertisements.package);
+        }
+    }
+    if (LoadingSupport::Ask(QStringLiteral("Install from hard disk"),
+                            QStringLiteral("Do you want to try to install from hard disk?"), Prompter::Buttons::YesNo,
+                            Prompter::Yes)
+        == Prompter::No) {
+        setMessage(QStringLiteral("Advertising graphics loading is aborted."));
+        adsBox(QStringLiteral("Advertising graphics loading is aborted."), Prompter::Icon::Information);
+        WriteLoadingJournal(AdsJournalPrefix + QStringLiteral("Advertising graphics loading is aborted."));
+        return QString();
+    }
+    if (gSettings.AdvDownPath.isEmpty() || !QFileInfo(gSettings.AdvDownPath).isDir()) {
+        adsBox(QStringLiteral("No advertising graphics loading file found.") + AdsCrLf
+                   + QStringLiteral("Please ensure that the advertising graphics loading file is ready."),
+               Prompter::Icon::Exclamation);
+        WriteLoadingJournal(AdsJournalPrefix + QStringLiteral("No advertising graphics loading CD found."));
+        return QString();
+    }
+    m_fromDownloadFolder = true;
+    return gSettings.AdvDownPath + InstallationPackage::Advertisements.package;
+}
+
+void frmLoadMiv::LoadAdvertising(const QString &key)
+{
+    m_packagePath = findPackage();
+    if (m_packagePath.isEmpty())
+        return;
+    if (!QFileInfo(m_packagePath).isFile()) {
+        setMessage(QStringLiteral("The zip file does not exist."));
+        adsBox(QStringLiteral("The zip file does not exist.") + AdsCrLf + QStringLiteral("Please check."),
+               Prompter::Icon::Exclamation);
+        WriteLoadingJournal(AdsJournalPrefix + QStringLiteral("The zip file does not exist."));
+        return;
+    }
+
+    m_work = LoadingSupport::MakeWorkFolder();
+    if (!m_work)
+        throw ZarnError(75, QStringLiteral("frmLoadMiv"), QStringLiteral("Cannot make a private working folder"));
+    m_package = std::make_unique<InstallationPackage>(InstallationPackage::Advertisements, m_work->path());
+    const auto extractionFailed = [this] {
+        setMessage(QStringLiteral("The extraction of the content of the zip file failed."));
+        adsBox(QStringLiteral("Unable to extract the content of the zip file.") + AdsCrLf + QStringLiteral("Please check."),
+               Prompter::Icon::Exclamation);
+        WriteLoadingJournal(AdsJournalPrefix + QStringLiteral("Unable to extract the content of the zip file."));
+    };
+
+    setMessage(QStringLiteral("Validating password..."));
+    // Nothing of a package is used before its signature is checked, on the
+    // copy that is used afterwards.
+    QString staged;
+    QString problem;
+    if (!PackageSignature::stageVerified(m_packagePath, m_work->path(), PackageSignature::pinnedKeyPath(), &staged,
+                                         &problem)) {
+        frmLogger::instance().Error(QStringLiteral("Advertisement package refused: ") + problem);
+        extractionFailed();
+        return;
+    }
+    QString headerFile = GetPassFile(staged);
+    const bool keyMatches = m_package->ValidatePassword(key, headerFile);
+    QFile::remove(headerFile);
+    if (!keyMatches) {
+        setMessage(QStringLiteral("Invalid password entered."));
+        adsBox(QStringLiteral("Invalid Password entered.") + AdsCrLf + QStringLiteral("Please try again."),
+               Prompter::Icon::Information);
+        WriteLoadingJournal(AdsJournalPrefix + QStringLiteral("Invalid Password entered."));
+        return;
+    }
+
+    fraEnterTransKey->hide();
+    setMessage(QStringLiteral("Extracting the content of the zip file..."));
+    const bool split = m_package->Unzip(QFileInfo(staged).absolutePath(), m_work->path());
+    QFile::remove(m_work->filePath(InstallationPackage::HeaderFileName));
+    QFile::remove(staged);
+    const QString backupFolder = m_work->filePath(QStringLiteral("Ads"));
+    if (!split) {
+        extractionFailed();
+        CleanUp(backupFolder);
+        return;
+    }
+
+    QDir().mkpath(backupFolder);
+    if (!BackupAdvertisements(backupFolder)) {
+        setMessage(QStringLiteral("Backup of the current advertisement graphics failed."));
+        WriteLoadingJournal(AdsJournalPrefix + QStringLiteral("Backup of the current advertisement graphics failed."));
+        adsBox(QStringLiteral("Unable to proceed.") + AdsCrLf
+                   + QStringLiteral("Please consult with your System Administrator for further action."),
+               Prompter::Icon::Exclamation);
+        // Whatever the failed move took away goes back before the backup
+        // folder is deleted.
+        if (holdsEntries(backupFolder))
+            ShellFileOperation(withTrailingSlash(backupFolder) + QStringLiteral("*"), gSettings.AdsPath, ShellMove,
+                               QStringLiteral("110100"));
+        CleanUp(backupFolder);
+        return;
+    }
+
+    const QString payload = m_work->filePath(InstallationPackage::Advertisements.payload);
+    if (!QFileInfo(payload).isFile()) {
+        setMessage(QStringLiteral("The setup program file is missing."));
+        WriteLoadingJournal(AdsJournalPrefix + QStringLiteral("The setup program file is missing."));
+        adsBox(QStringLiteral("The setup program file is missing.") + AdsCrLf + QStringLiteral("Please check."),
+               Prompter::Icon::Information);
+        RollBack(backupFolder);
+        CleanUp(backupFolder);
+        return;
+    }
+    setMessage(QStringLiteral("Advertising graphics loading is in progress..."));
+    if (AdvertisementArchive::extract(payload, gSettings.AdsPath, &problem)) {
+        // Every position becomes empty: the supervisor defines the sequence
+        // of the new files.
+        RunStatement(gSettings.database(), QStringLiteral("UPDATE PROMO_SEQ SET SCREEN_NO = '00', PROMO_PATH = ''"));
+        setMessage(QStringLiteral("Advertising graphics loading completed."));
+        adsBox(QStringLiteral("Advertising graphics loading completed successfully."), Prompter::Icon::Information);
+        WriteLoadingJournal(QStringLiteral(": ADVERTISING GRAPHICS LOADING COMPLETED."));
+    } else {
+        frmLogger::instance().Error(QStringLiteral("Advertisement archive refused: ") + problem);
+        setMessage(QStringLiteral("Advertising graphics loading failed."));
+        adsBox(QStringLiteral("Advertising graphics loading failed.") + AdsCrLf + QStringLiteral("Please check."),
+               Prompter::Icon::Information);
+        WriteLoadingJournal(QStringLiteral(": ADVERTISING GRAPHICS LOADING FAILED."));
+        RollBack(backupFolder);
+    }
+    CleanUp(backupFolder);
+}
+
+bool frmLoadMiv::BackupAdvertisements(const QString &backupFolder)
+{
+    const QString adsPath = gSettings.AdsPath;
+    if (!QFileInfo(adsPath).isDir()) {
+        CreateFolderTree(adsPath);
+        return false;
+    }
+    // An empty advertisement folder is backed up as it is: there is nothing
+    // to move.
+    if (!holdsEntries(adsPath))
+        return true;
+    return ShellFileOperation(adsPath + QStringLiteral("*"), backupFolder, ShellMove, QStringLiteral("110100"));
+}
+
+void frmLoadMiv::RollBack(const QString &backupFolder)
+{
+    if (!QFileInfo(backupFolder).isDir())
+        return;
+    const QString adsPath = gSettings.AdsPath;
+    // The loading wrote files only.
+    if (holdsEntries(adsPath))
+        ShellFileOperation(adsPath + QStringLiteral("*"), QString(), ShellDelete, QStringLiteral("110010"));
+    if (!holdsEntries(backupFolder))
+        return;
+    if (!ShellFileOperation(withTrailingSlash(backupFolder) + QStringLiteral("*"), adsPath, ShellCopy,
+                            QStringLiteral("110100")))
+        showMessage(AdsTitle,
+                    QStringLiteral("Advertising graphic files are rolled back unsuccessfully.") + AdsCrLf
+                        + QStringLiteral("Please consult with your System Administrator for further action."),
+                    Prompter::Icon::Critical);
+}
+
+void frmLoadMiv::CleanUp(const QString &backupFolder)
+{
+    if (QFileInfo(backupFolder).isDir())
+        QDir(backupFolder).removeRecursively();
+    QFile::remove(m_work->filePath(InstallationPackage::Advertisements.payload));
+    QFile::remove(m_work->filePath(InstallationPackage::HeaderFileName));
+    // Only the package that was loaded goes: one loaded from a CD leaves the
+    // download folder as it is.
+    if (m_fromDownloadFolder) {
+        QFile::remove(m_packagePath);
+        QFile::remove(m_packagePath + PackageSignature::SignatureSuffix);
+    }
+}

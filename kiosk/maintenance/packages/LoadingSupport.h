@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/Prompter.h"
+
+#include <QPointer>
+#include <QString>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+
+// What the package loading windows share: the CD drive, their busy state,
+// their private working folder and their questions.
+namespace LoadingSupport {
+
+constexpr int CdRomDrive = 4;
+
+// The mount point of the first drive of the type that is ready; "" when none.
+QString FindReadyDrive(int driveType);
+// Whether the drive mounted there is (still) ready.
+bool DriveIsReady(const QString &drivePath);
+
+// A private working folder (mode 0700) for one loading, made under the
+// system's temporary folder; null when it cannot be made.
+std::unique_ptr<QTemporaryDir> MakeWorkFolder();
+
+// A question box; the answer.
+Prompter::Button Ask(const QString &title, const QString &text, Prompter::Buttons buttons,
+                     Prompter::Button defaultButton, Prompter::Icon icon = Prompter::Icon::Question);
+
+// The window disabled with the busy pointer for the life of the guard.
+class Busy
+{
+public:
+    explicit Busy(QWidget *window);
+    ~Busy();
+    Busy(const Busy &) = delete;
+    Busy &operator=(const Busy &) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+} // namespace LoadingSupport
