@@ -65,7 +65,7 @@ bool isAdvertisementName(const QString &name)
     return screen != QLatin1String("00") && AdFileExtensions().contains(name.mid(3));
 }
 
-bool extract(const QString &archivePath, const QString &folder, QString *problem)
+bool extract(const QString &archivePath, const QString &folder, QString *problem, qint64 maxTotalBytes)
 {
     int openError = 0;
     std::unique_ptr<zip_t, ArchiveClose> archive(
@@ -99,8 +99,8 @@ bool extract(const QString &archivePath, const QString &folder, QString *problem
             return archiveRefusal(problem, QStringLiteral("Twice in the archive: ") + name);
         names.insert(name);
         total += stat.size;
-        if (total > zip_uint64_t(MaxTotalBytes))
-            return archiveRefusal(problem, QStringLiteral("The archive holds more than %1 bytes").arg(MaxTotalBytes));
+        if (total > zip_uint64_t(maxTotalBytes))
+            return archiveRefusal(problem, QStringLiteral("The archive holds more than %1 bytes").arg(maxTotalBytes));
         entries.append({ zip_uint64_t(i), name, stat.size });
     }
     if (entries.isEmpty())

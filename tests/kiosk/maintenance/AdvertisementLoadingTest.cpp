@@ -1,0 +1,198 @@
+#include "LoadingSite.h"
+
+#include "kiosk/foundation/ProgramSettings.h"
+
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+class AdvertisementLoading : public LoadingSite
+{
+protected:
+    void SetUp() override
+    {
+        LoadingSite::SetUp();
+        PackageMaker::writeFile(gSettings.AdsPath + QStringLiteral("01K.jpg"), "old one");
+        PackageMaker::writeFile(gSettings.AdsPath + QStringLiteral("02K.gif"), "old two");
+        exec(QStringLiteral("UPDATE PROMO_SEQ SET SCREEN_NO = '01', PROMO_PATH = '01K.jpg' WHERE \"INDEX\" = 1"));
+        exec(QStringLiteral("UPDATE PROMO_SEQ SET SCREEN_NO = '02', PROMO_PATH = '02K.gif' WHERE \"INDEX\" = 2"));
+        adsBefore = filesIn(gSettings.AdsPath);
+        sequenceBefore = sequence();
+        journalStart = journal().size();
+    }
+
+    QString downloadPackage() const { return gSettings.AdvDownPath + QStringLiteral("Zarnadvs.zip"); }
+    QByteArray adsArchive() const
+    {
+        return PackageMaker::archive({ { QStringLiteral("05K.jpg"), "new five" }, { QStringLiteral("07K.avi"), "movie" } });
+    }
+
+    // The window opened from the menu and OK pressed with the key typed.
+    frmLoadMiv &load(const QString &key = QString::fromLatin1(Key))
+    {
+        frmLoadMiv &window = SupervisorWindow<frmLoadMiv>::show();
+        window.txtTransKey->setText(key);
+        window.cmdOk_Click();
+        return window;
+    }
+
+    QStringList sequence()
+    {
+        QStringList rows;
+        Recordset rs = db().query(QStringLiteral("SELECT SCREEN_NO, PROMO_PATH FROM PROMO_SEQ ORDER BY \"INDEX\""));
+        for (; !rs.EOF_(); rs.MoveNext())
+            rows << rs.field(0).toString() + QLatin1Char(':') + rs.field(1).toString();
+        return rows;
+    }
+
+    void expectNothingChanged(const char *name)
+    {
+        EXPECT_EQ(filesIn(gSettings.AdsPath), adsBefore) << name;
+        EXPECT_EQ(sequence(), sequenceBefore) << name;
+    }
+
+    QMap<QString, QByteArray> adsBefore;
+    QStringList sequenceBefore;
+    qsizetype journalStart = 0;
+};
+
+TEST_F(AdvertisementLoading, ASignedPackageReplacesTheAdvertisementsAndEmptiesTheSequence)
+{
+    putPackage(downloadPackage(), adsArchive());
+    QPointer<frmLoadMiv> window = &load();
+
+    EXPECT_EQ(filesIn(gSettings.AdsPath),
+              (QMap<QString, QByteArray> { { QStringLiteral("05K.jpg"), "new five" }, { QStringLiteral("07K.avi"), "movie" } }));
+    for (const QString &row : sequence())
+        EXPECT_EQ(row, QStringLiteral("00:"));
+    EXPECT_EQ(boxTexts(), QStringList({ QStringLiteral("Do you want to try to install from hard disk?"),
+                                        QStringLiteral("Advertising graphics loading completed successfully.") }));
+    EXPECT_EQ(journalSince(journalStart), QByteArray("05Mar2026 14:03:09: PERFORM LOAD MIV ADVERTISING GRAPHICS\r\n"
+                                                     "05Mar2026 14:03:09: ADVERTISING GRAPHICS LOADING COMPLETED.\r\n"));
+    // The loaded package goes; the key is written nowhere.
+    EXPECT_FALSE(QFileInfo::exists(downloadPackage()));
+    EXPECT_FALSE(QFileInfo::exists(downloadPackage() + QStringLiteral(".sig")));
+    EXPECT_FALSE(journal().contains(Key));
+    EXPECT_FALSE(log.contains(QString::fromLatin1(Key)));
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_EQ(window->txtTransKey->echoMode(), QLineEdit::Password);
+    deleteClosedWindows();
+    EXPECT_FALSE(window);
+}
+
+TEST_F(AdvertisementLoading, APackageFromTheCdLeavesTheDownloadFolderAsItIs)
+{
+    insertCd();
+    putPackage(QDir(cd.path()).filePath(QStringLiteral("Zarnadvs.zip")), adsArchive());
+    putPackage(downloadPackage(), PackageMaker::archive({ { QStringLiteral("09K.jpg"), "other" } }));
+    prompter.answers = { Prompter::Ok };
+    load();
+
+    EXPECT_EQ(filesIn(gSettings.AdsPath).keys(), QStringList({ QStringLiteral("05K.jpg"), QStringLiteral("07K.avi") }));
+    EXPECT_EQ(prompter.boxes.first().title, QStringLiteral("Insert Installation CD"));
+    EXPECT_TRUE(QFileInfo::exists(downloadPackage()));
+    EXPECT_TRUE(QFileInfo::exists(QDir(cd.path()).filePath(QStringLiteral("Zarnadvs.zip"))));
+}
+
+TEST_F(AdvertisementLoading, EveryRefusalKeepsTheAdvertisementsAndTheSequence)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> prepare;
+        QList<Prompter::Button> answers;
+        QString box;
+        QByteArray journalLine;
+        bool packageStays;
+    };
+    const Case cases[] = {
+        { "no medium, no hard disk", [] {}, { Prompter::No }, QStringLiteral("Advertising graphics loading is aborted."),
+          ": ADVERTISING GRAPHICS LOADING - Advertising graphics loading is aborted.", true },
+        { "no package", [this] { QFile::remove(downloadPackage()); }, {},
+          QStringLiteral("The zip file does not exist.\r\nPlease check."),
+          ": ADVERTISING GRAPHICS LOADING - The zip file does not exist.", false },
+        { "a wrong key", [this] { putPackage(downloadPackage(), adsArchive(), QStringLiteral("F0F0F0F0F0")); }, {},
+          QStringLiteral("Invalid Password entered.\r\nPlease try again."),
+          ": ADVERTISING GRAPHICS LOADING - Invalid Password entered.", true },
+        { "a tampered package",
+          [this] {
+              QFile file(downloadPackage());
+              file.open(QIODevice::ReadWrite);
+              file.seek(150);
+              file.write("X");
+          },
+          {}, QStringLiteral("Unable to extract the content of the zip file.\r\nPlease check."),
+          ": ADVERTISING GRAPHICS LOADING - Unable to extract the content of the zip file.", true },
+        { "an unsigned package", [this] { QFile::remove(downloadPackage() + QStringLiteral(".sig")); }, {},
+          QStringLiteral("Unable to extract the content of the zip file.\r\nPlease check."),
+          ": ADVERTISING GRAPHICS LOADING - Unable to extract the content of the zip file.", true },
+        { "a package of the header only", [this] { putPackage(downloadPackage(), QByteArray()); }, {},
+          QStringLiteral("Unable to extract the content of the zip file.\r\nPlease check."),
+          ": ADVERTISING GRAPHICS LOADING - Unable to extract the content of the zip file.", false },
+        { "an entry with a path",
+          [this] {
+              putPackage(downloadPackage(), PackageMaker::archive({ { QStringLiteral("05K.jpg"), "five" },
+                                                                    { QStringLiteral("../01K.jpg"), "evil" } }));
+          },
+          {}, QStringLiteral("Advertising graphics loading failed.\r\nPlease check."),
+          ": ADVERTISING GRAPHICS LOADING FAILED.", false },
+        { "a payload that is no archive", [this] { putPackage(downloadPackage(), "#!/bin/sh\nrm -rf /\n"); }, {},
+          QStringLiteral("Advertising graphics loading failed.\r\nPlease check."),
+          ": ADVERTISING GRAPHICS LOADING FAILED.", false },
+    };
+    for (const Case &c : cases) {
+        putPackage(downloadPackage(), adsArchive());
+        c.prepare();
+        prompter.boxes.clear();
+        prompter.answers = c.answers;
+        const qsizetype start = journal().size();
+        load();
+        deleteClosedWindows();
+        expectNothingChanged(c.name);
+        EXPECT_EQ(boxTexts().value(1), c.box) << c.name;
+        EXPECT_TRUE(journalSince(start).contains(c.journalLine)) << c.name;
+        EXPECT_EQ(QFileInfo::exists(downloadPackage()), c.packageStays) << c.name;
+        EXPECT_FALSE(SupervisorWindow<frmLoadMiv>::current()) << c.name;
+    }
+}
+
+TEST_F(AdvertisementLoading, AKeyOfTheWrongLengthKeepsTheWindowOpen)
+{
+    putPackage(downloadPackage(), adsArchive());
+    const std::tuple<const char *, const char *, QByteArray> cases[] = {
+        { "", "No password entered.\r\nPlease enter a valid password.",
+          "05Mar2026 14:03:09: ADVERTISING GRAPHICS LOADING - No password entered.\r\n" },
+        { " 1234567 ", "Password length must be between 8 and 15 characters.\r\nPlease try again.", QByteArray() },
+    };
+    for (const auto &[key, box, journalLines] : cases) {
+        prompter.boxes.clear();
+        frmLoadMiv &window = SupervisorWindow<frmLoadMiv>::show();
+        const qsizetype start = journal().size();
+        window.txtTransKey->setText(QString::fromLatin1(key));
+        window.cmdOk_Click();
+        EXPECT_EQ(boxTexts(), QStringList({ QString::fromLatin1(box) })) << key;
+        EXPECT_EQ(journalSince(start), journalLines) << key;
+        EXPECT_TRUE(window.isVisible()) << key;
+        EXPECT_TRUE(window.isEnabled()) << key;
+    }
+    expectNothingChanged("wrong length");
+    EXPECT_TRUE(QFileInfo::exists(downloadPackage()));
+}
+
+TEST_F(AdvertisementLoading, TheKeypadTypesTheKeyAndEnterLoads)
+{
+    putPackage(downloadPackage(), adsArchive(), QStringLiteral("0123ABCD"));
+    frmLoadMiv &window = SupervisorWindow<frmLoadMiv>::show();
+    for (int index : { 0, 1, 2, 3, 10, 11, 12, 13, 16 })
+        window.cmdNumPad_Click(index);
+    EXPECT_EQ(window.txtTransKey->text(), QStringLiteral("0123ABCD"));
+    window.cmdNumPad_Click(OnScreenKeypad::EnterKey);
+    EXPECT_EQ(filesIn(gSettings.AdsPath).keys(), QStringList({ QStringLiteral("05K.jpg"), QStringLiteral("07K.avi") }));
+}
+
+} // namespace
