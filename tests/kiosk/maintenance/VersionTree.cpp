@@ -71,8 +71,9 @@ QString VersionTree::listKey(const QString &key) const
 QByteArray VersionTree::installer(const QString &version, int exitCode, int sleepSeconds)
 {
     QByteArray script = "#!/bin/sh\n[ \"$1\" = \"--target\" ] || exit 9\n";
+    // The shell becomes the sleep, so that stopping it at its limit ends it.
     if (sleepSeconds > 0)
-        script += "sleep " + QByteArray::number(sleepSeconds) + "\n";
+        return script + "exec sleep " + QByteArray::number(sleepSeconds) + "\n";
     if (exitCode != 0)
         return script + "exit " + QByteArray::number(exitCode) + "\n";
     script += "mkdir -p \"$2\" || exit 8\n"

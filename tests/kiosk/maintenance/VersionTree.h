@@ -24,7 +24,7 @@ public:
 
     static QString updateList(const QString &version, const QString &date, int schema);
     // An installer that lays out the version in the folder after --target,
-    // or ends with the exit code, or sleeps for the seconds first.
+    // or ends with the exit code, or only sleeps for the seconds.
     static QByteArray installer(const QString &version, int exitCode = 0, int sleepSeconds = 0);
 
 private:
