@@ -7,10 +7,10 @@
 #include "kiosk/maintenance/MaintenanceStatements.h"
 #include "kiosk/maintenance/OnScreenKeypad.h"
 #include "kiosk/maintenance/SupervisorJournal.h"
-#include "kiosk/maintenance/packages/AdvertisementArchive.h"
-#include "kiosk/maintenance/packages/InstallationPackage.h"
-#include "kiosk/maintenance/packages/LoadingSupport.h"
-#include "kiosk/maintenance/packages/PackageSignature.h"
+#include "kiosk/packages/AdvertisementArchive.h"
+#include "kiosk/packages/InstallationPackage.h"
+#include "kiosk/maintenance/LoadingSupport.h"
+#include "kiosk/packages/PackageSignature.h"
 #include "platform/SiteFolder.h"
 
 #include <QDir>

@@ -15,9 +15,9 @@
 #include "kiosk/maintenance/SupervisorJournal.h"
 #include "kiosk/maintenance/SupervisorWindow.h"
 #include "kiosk/maintenance/frmSystemConfig.h"
-#include "kiosk/maintenance/packages/InstallationPackage.h"
-#include "kiosk/maintenance/packages/LoadingSupport.h"
-#include "kiosk/maintenance/packages/PackageSignature.h"
+#include "kiosk/packages/InstallationPackage.h"
+#include "kiosk/maintenance/LoadingSupport.h"
+#include "kiosk/packages/PackageSignature.h"
 #include "kiosk/reports/SupervisorHost.h"
 #include "kiosk/reports/mainMenu.h"
 

@@ -8,7 +8,7 @@
 #include "kiosk/foundation/versions/PendingSwitch.h"
 #include "kiosk/foundation/versions/SwitchApplier.h"
 #include "kiosk/maintenance/SupervisorJournal.h"
-#include "kiosk/maintenance/packages/LoadingSupport.h"
+#include "kiosk/maintenance/LoadingSupport.h"
 
 #include <QFile>
 #include <QFileInfo>

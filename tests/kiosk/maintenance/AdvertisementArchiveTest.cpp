@@ -1,5 +1,5 @@
 #include "PackageMaker.h"
-#include "kiosk/maintenance/packages/AdvertisementArchive.h"
+#include "kiosk/packages/AdvertisementArchive.h"
 
 #include <QDir>
 #include <QFile>

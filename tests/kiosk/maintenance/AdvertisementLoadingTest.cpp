@@ -184,6 +184,24 @@ TEST_F(AdvertisementLoading, AKeyOfTheWrongLengthKeepsTheWindowOpen)
     EXPECT_TRUE(QFileInfo::exists(downloadPackage()));
 }
 
+TEST_F(AdvertisementLoading, TheMenusHiddenButtonOpensTheWindowWithItsOwnJournalLine)
+{
+    mainMenu *menu = mainMenu::showForSupervisor(host);
+    menu->cmdOtherFunctions->click();
+    frmSystemConfig *config = frmSystemConfig::current();
+    ASSERT_TRUE(config);
+    EXPECT_TRUE(config->cmdLoadAD->isEnabled());
+    EXPECT_FALSE(config->cmdLoadAD->isVisibleTo(config));
+    const qsizetype start = journal().size();
+    config->cmdLoadAD->click();
+    frmLoadMiv *window = SupervisorWindow<frmLoadMiv>::current();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Load MIV Advertising Graphics"));
+    EXPECT_EQ(window->lblMsg->text(), QStringLiteral("Please enter transaction key."));
+    EXPECT_EQ(journalSince(start), QByteArray("05Mar2026 14:03:09: PERFORM LOAD MIV ADVERTISING GRAPHICS\r\n"));
+}
+
 TEST_F(AdvertisementLoading, TheKeypadTypesTheKeyAndEnterLoads)
 {
     putPackage(downloadPackage(), adsArchive(), QStringLiteral("0123ABCD"));

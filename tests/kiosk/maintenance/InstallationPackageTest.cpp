@@ -1,6 +1,6 @@
 #include "PackageMaker.h"
-#include "kiosk/maintenance/packages/InstallationPackage.h"
-#include "kiosk/maintenance/packages/PackageSignature.h"
+#include "kiosk/packages/InstallationPackage.h"
+#include "kiosk/packages/PackageSignature.h"
 #include "sim/certs/TestPackageSigning.h"
 #include "tests/support/LogRecorder.h"
 

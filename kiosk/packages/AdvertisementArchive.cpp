@@ -1,4 +1,4 @@
-#include "kiosk/maintenance/packages/AdvertisementArchive.h"
+#include "kiosk/packages/AdvertisementArchive.h"
 
 #include "kiosk/foundation/FileFunctions.h"
 

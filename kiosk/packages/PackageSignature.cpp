@@ -1,4 +1,4 @@
-#include "kiosk/maintenance/packages/PackageSignature.h"
+#include "kiosk/packages/PackageSignature.h"
 
 #include "kiosk/foundation/ProgramSettings.h"
 

@@ -1,4 +1,4 @@
-#include "kiosk/maintenance/packages/InstallationPackage.h"
+#include "kiosk/packages/InstallationPackage.h"
 
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/FileFunctions.h"

@@ -1,4 +1,4 @@
-#include "kiosk/maintenance/packages/LoadingSupport.h"
+#include "kiosk/maintenance/LoadingSupport.h"
 
 #include "platform/RemovableMedia.h"
 
