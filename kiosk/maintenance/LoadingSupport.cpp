@@ -29,15 +29,17 @@ bool DriveIsReady(const QString &drivePath)
 std::unique_ptr<QTemporaryDir> MakeWorkFolder()
 {
     // mkdtemp makes the folder for its owner only.
-    auto folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zarn-loading-XXXXXX"));
+    auto folder = std::make_unique<QTemporaryDir>(
+        QDir::tempPath() + QStringLiteral("/zarn-loading-XXXXXX"));
     if (!folder->isValid())
         return {};
-    QFile::setPermissions(folder->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        folder->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return folder;
 }
 
 Prompter::Button Ask(const QString &title, const QString &text, Prompter::Buttons buttons,
-                     Prompter::Button defaultButton, Prompter::Icon icon)
+    Prompter::Button defaultButton, Prompter::Icon icon)
 {
     Prompter::Box box;
     box.title = title;
@@ -48,7 +50,8 @@ Prompter::Button Ask(const QString &title, const QString &text, Prompter::Button
     return Prompter::instance().ask(box);
 }
 
-Busy::Busy(QWidget *window) : m_window(window)
+Busy::Busy(QWidget *window)
+    : m_window(window)
 {
     if (m_window)
         m_window->setEnabled(false);

@@ -26,7 +26,7 @@ std::unique_ptr<QTemporaryDir> MakeWorkFolder();
 
 // A question box; the answer.
 Prompter::Button Ask(const QString &title, const QString &text, Prompter::Buttons buttons,
-                     Prompter::Button defaultButton, Prompter::Icon icon = Prompter::Icon::Question);
+    Prompter::Button defaultButton, Prompter::Icon icon = Prompter::Icon::Question);
 
 // The window disabled with the busy pointer for the life of the guard.
 class Busy

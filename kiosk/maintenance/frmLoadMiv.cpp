@@ -4,12 +4,12 @@
 #include "kiosk/foundation/FileFunctions.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "kiosk/maintenance/LoadingSupport.h"
 #include "kiosk/maintenance/MaintenanceStatements.h"
 #include "kiosk/maintenance/OnScreenKeypad.h"
 #include "kiosk/maintenance/SupervisorJournal.h"
 #include "kiosk/packages/AdvertisementArchive.h"
 #include "kiosk/packages/InstallationPackage.h"
-#include "kiosk/maintenance/LoadingSupport.h"
 #include "kiosk/packages/PackageSignature.h"
 #include "platform/SiteFolder.h"
 
@@ -40,12 +40,15 @@ void adsBox(const QString &text, Prompter::Icon icon)
 // Whether a folder holds anything at all.
 bool holdsEntries(const QString &folder)
 {
-    return !QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty();
+    return !QDir(folder)
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)
+                .isEmpty();
 }
 
 } // namespace
 
-frmLoadMiv::frmLoadMiv(QWidget *parent) : QWidget(parent)
+frmLoadMiv::frmLoadMiv(QWidget *parent)
+    : QWidget(parent)
 {
     createControls();
     Form_Load();
@@ -127,16 +130,17 @@ void frmLoadMiv::cmdOk_Click()
 {
     const QString key = txtTransKey->text().trimmed();
     if (key.isEmpty()) {
-        adsBox(QStringLiteral("No password entered.") + AdsCrLf + QStringLiteral("Please enter a valid password."),
-               Prompter::Icon::Exclamation);
+        adsBox(QStringLiteral("No password entered.") + AdsCrLf
+                + QStringLiteral("Please enter a valid password."),
+            Prompter::Icon::Exclamation);
         WriteLoadingJournal(AdsJournalPrefix + QStringLiteral("No password entered."));
         txtTransKey->setFocus();
         return;
     }
     if (key.size() < MinKeyLength || key.size() > MaxKeyLength) {
         adsBox(QStringLiteral("Password length must be between 8 and 15 characters.") + AdsCrLf
-                   + QStringLiteral("Please try again."),
-               Prompter::Icon::Exclamation);
+                + QStringLiteral("Please try again."),
+            Prompter::Icon::Exclamation);
         txtTransKey->setFocus();
         return;
     }
@@ -148,10 +152,11 @@ void frmLoadMiv::cmdOk_Click()
         close();
     } catch (const std::exception &e) {
         showMessage(QStringLiteral("Load Advertising Graphics"),
-                    QStringLiteral("The loading of advertising graphics is not successful.") + AdsCrLf
-                        + QStringLiteral("Error Description: ") + QString::fromUtf8(e.what()) + AdsCrLf
-                        + QStringLiteral("Please consult with your System Administrator for further action."),
-                    Prompter::Icon::Critical);
+            QStringLiteral("The loading of advertising graphics is not successful.") + AdsCrLf
+                + QStringLiteral("Error Description: ") + QString::fromUtf8(e.what()) + AdsCrLf
+                + QStringLiteral(
+                    "Please consult with your System Administrator for further action."),
+            Prompter::Icon::Critical);
         logException(e, QStringLiteral("frmLoadMiv_cmdOK_Click"));
         // The key's header and the payload never stay behind; advertisements
         // moved aside and not yet restored do, for the administrator.
@@ -161,7 +166,8 @@ void frmLoadMiv::cmdOk_Click()
             const QString backup = m_work->filePath(QStringLiteral("Ads"));
             if (holdsEntries(backup)) {
                 m_work->setAutoRemove(false);
-                frmLogger::instance().Error(QStringLiteral("The advertisements before the loading are kept in ") + backup);
+                frmLogger::instance().Error(
+                    QStringLiteral("The advertisements before the loading are kept in ") + backup);
             }
         }
         close();
@@ -174,11 +180,12 @@ QString frmLoadMiv::findPackage()
     const QString drive = LoadingSupport::FindReadyDrive(LoadingSupport::CdRomDrive);
     if (!drive.isEmpty()) {
         while (true) {
-            setMessage(QStringLiteral("Please insert MIV advertising graphics CD into CD-ROM drive."));
+            setMessage(
+                QStringLiteral("Please insert MIV advertising graphics CD into CD-ROM drive."));
             // Cancel is the default, so that an unattended answer cannot ask forever.
             if (LoadingSupport::Ask(QStringLiteral("Insert Installation CD"),
-                                    QStringLiteral("Please ensure that the installation CD is inserted. Ready?"),
-                                    Prompter::Buttons::OkCancel, Prompter::Cancel)
+                    QStringLiteral("Please ensure that the installation CD is inserted. Ready?"),
+                    Prompter::Buttons::OkCancel, Prompter::Cancel)
                 == Prompter::Cancel)
                 break;
             if (LoadingSupport::DriveIsReady(drive))
@@ -186,19 +193,23 @@ QString frmLoadMiv::findPackage()
         }
     }
     if (LoadingSupport::Ask(QStringLiteral("Install from hard disk"),
-                            QStringLiteral("Do you want to try to install from hard disk?"), Prompter::Buttons::YesNo,
-                            Prompter::Yes)
+            QStringLiteral("Do you want to try to install from hard disk?"),
+            Prompter::Buttons::YesNo, Prompter::Yes)
         == Prompter::No) {
         setMessage(QStringLiteral("Advertising graphics loading is aborted."));
-        adsBox(QStringLiteral("Advertising graphics loading is aborted."), Prompter::Icon::Information);
-        WriteLoadingJournal(AdsJournalPrefix + QStringLiteral("Advertising graphics loading is aborted."));
+        adsBox(QStringLiteral("Advertising graphics loading is aborted."),
+            Prompter::Icon::Information);
+        WriteLoadingJournal(
+            AdsJournalPrefix + QStringLiteral("Advertising graphics loading is aborted."));
         return QString();
     }
     if (gSettings.AdvDownPath.isEmpty() || !QFileInfo(gSettings.AdvDownPath).isDir()) {
         adsBox(QStringLiteral("No advertising graphics loading file found.") + AdsCrLf
-                   + QStringLiteral("Please ensure that the advertising graphics loading file is ready."),
-               Prompter::Icon::Exclamation);
-        WriteLoadingJournal(AdsJournalPrefix + QStringLiteral("No advertising graphics loading CD found."));
+                + QStringLiteral(
+                    "Please ensure that the advertising graphics loading file is ready."),
+            Prompter::Icon::Exclamation);
+        WriteLoadingJournal(
+            AdsJournalPrefix + QStringLiteral("No advertising graphics loading CD found."));
         return QString();
     }
     m_fromDownloadFolder = true;
@@ -212,21 +223,26 @@ void frmLoadMiv::LoadAdvertising(const QString &key)
         return;
     if (!QFileInfo(m_packagePath).isFile()) {
         setMessage(QStringLiteral("The zip file does not exist."));
-        adsBox(QStringLiteral("The zip file does not exist.") + AdsCrLf + QStringLiteral("Please check."),
-               Prompter::Icon::Exclamation);
+        adsBox(QStringLiteral("The zip file does not exist.") + AdsCrLf
+                + QStringLiteral("Please check."),
+            Prompter::Icon::Exclamation);
         WriteLoadingJournal(AdsJournalPrefix + QStringLiteral("The zip file does not exist."));
         return;
     }
 
     m_work = LoadingSupport::MakeWorkFolder();
     if (!m_work)
-        throw ZarnError(75, QStringLiteral("frmLoadMiv"), QStringLiteral("Cannot make a private working folder"));
-    m_package = std::make_unique<InstallationPackage>(InstallationPackage::Advertisements, m_work->path());
+        throw ZarnError(75, QStringLiteral("frmLoadMiv"),
+            QStringLiteral("Cannot make a private working folder"));
+    m_package = std::make_unique<InstallationPackage>(
+        InstallationPackage::Advertisements, m_work->path());
     const auto extractionFailed = [this] {
         setMessage(QStringLiteral("The extraction of the content of the zip file failed."));
-        adsBox(QStringLiteral("Unable to extract the content of the zip file.") + AdsCrLf + QStringLiteral("Please check."),
-               Prompter::Icon::Exclamation);
-        WriteLoadingJournal(AdsJournalPrefix + QStringLiteral("Unable to extract the content of the zip file."));
+        adsBox(QStringLiteral("Unable to extract the content of the zip file.") + AdsCrLf
+                + QStringLiteral("Please check."),
+            Prompter::Icon::Exclamation);
+        WriteLoadingJournal(
+            AdsJournalPrefix + QStringLiteral("Unable to extract the content of the zip file."));
     };
 
     setMessage(QStringLiteral("Validating password..."));
@@ -234,8 +250,8 @@ void frmLoadMiv::LoadAdvertising(const QString &key)
     // copy that is used afterwards.
     QString staged;
     QString problem;
-    if (!PackageSignature::stageVerified(m_packagePath, m_work->path(), PackageSignature::pinnedKeyPath(), &staged,
-                                         &problem)) {
+    if (!PackageSignature::stageVerified(
+            m_packagePath, m_work->path(), PackageSignature::pinnedKeyPath(), &staged, &problem)) {
         frmLogger::instance().Error(QStringLiteral("Advertisement package refused: ") + problem);
         extractionFailed();
         return;
@@ -245,8 +261,9 @@ void frmLoadMiv::LoadAdvertising(const QString &key)
     QFile::remove(headerFile);
     if (!keyMatches) {
         setMessage(QStringLiteral("Invalid password entered."));
-        adsBox(QStringLiteral("Invalid Password entered.") + AdsCrLf + QStringLiteral("Please try again."),
-               Prompter::Icon::Information);
+        adsBox(QStringLiteral("Invalid Password entered.") + AdsCrLf
+                + QStringLiteral("Please try again."),
+            Prompter::Icon::Information);
         WriteLoadingJournal(AdsJournalPrefix + QStringLiteral("Invalid Password entered."));
         return;
     }
@@ -266,15 +283,17 @@ void frmLoadMiv::LoadAdvertising(const QString &key)
     QDir().mkpath(backupFolder);
     if (!BackupAdvertisements(backupFolder)) {
         setMessage(QStringLiteral("Backup of the current advertisement graphics failed."));
-        WriteLoadingJournal(AdsJournalPrefix + QStringLiteral("Backup of the current advertisement graphics failed."));
+        WriteLoadingJournal(AdsJournalPrefix
+            + QStringLiteral("Backup of the current advertisement graphics failed."));
         adsBox(QStringLiteral("Unable to proceed.") + AdsCrLf
-                   + QStringLiteral("Please consult with your System Administrator for further action."),
-               Prompter::Icon::Exclamation);
+                + QStringLiteral(
+                    "Please consult with your System Administrator for further action."),
+            Prompter::Icon::Exclamation);
         // Whatever the failed move took away goes back before the backup
         // folder is deleted.
         if (holdsEntries(backupFolder))
-            ShellFileOperation(withTrailingSlash(backupFolder) + QStringLiteral("*"), gSettings.AdsPath, ShellMove,
-                               QStringLiteral("110100"));
+            ShellFileOperation(withTrailingSlash(backupFolder) + QStringLiteral("*"),
+                gSettings.AdsPath, ShellMove, QStringLiteral("110100"));
         CleanUp(backupFolder);
         return;
     }
@@ -282,9 +301,11 @@ void frmLoadMiv::LoadAdvertising(const QString &key)
     const QString payload = m_work->filePath(InstallationPackage::Advertisements.payload);
     if (!QFileInfo(payload).isFile()) {
         setMessage(QStringLiteral("The setup program file is missing."));
-        WriteLoadingJournal(AdsJournalPrefix + QStringLiteral("The setup program file is missing."));
-        adsBox(QStringLiteral("The setup program file is missing.") + AdsCrLf + QStringLiteral("Please check."),
-               Prompter::Icon::Information);
+        WriteLoadingJournal(
+            AdsJournalPrefix + QStringLiteral("The setup program file is missing."));
+        adsBox(QStringLiteral("The setup program file is missing.") + AdsCrLf
+                + QStringLiteral("Please check."),
+            Prompter::Icon::Information);
         RollBack(backupFolder);
         CleanUp(backupFolder);
         return;
@@ -293,15 +314,18 @@ void frmLoadMiv::LoadAdvertising(const QString &key)
     if (AdvertisementArchive::extract(payload, gSettings.AdsPath, &problem)) {
         // Every position becomes empty: the supervisor defines the sequence
         // of the new files.
-        RunStatement(gSettings.database(), QStringLiteral("UPDATE PROMO_SEQ SET SCREEN_NO = '00', PROMO_PATH = ''"));
+        RunStatement(gSettings.database(),
+            QStringLiteral("UPDATE PROMO_SEQ SET SCREEN_NO = '00', PROMO_PATH = ''"));
         setMessage(QStringLiteral("Advertising graphics loading completed."));
-        adsBox(QStringLiteral("Advertising graphics loading completed successfully."), Prompter::Icon::Information);
+        adsBox(QStringLiteral("Advertising graphics loading completed successfully."),
+            Prompter::Icon::Information);
         WriteLoadingJournal(QStringLiteral(": ADVERTISING GRAPHICS LOADING COMPLETED."));
     } else {
         frmLogger::instance().Error(QStringLiteral("Advertisement archive refused: ") + problem);
         setMessage(QStringLiteral("Advertising graphics loading failed."));
-        adsBox(QStringLiteral("Advertising graphics loading failed.") + AdsCrLf + QStringLiteral("Please check."),
-               Prompter::Icon::Information);
+        adsBox(QStringLiteral("Advertising graphics loading failed.") + AdsCrLf
+                + QStringLiteral("Please check."),
+            Prompter::Icon::Information);
         WriteLoadingJournal(QStringLiteral(": ADVERTISING GRAPHICS LOADING FAILED."));
         RollBack(backupFolder);
     }
@@ -319,7 +343,8 @@ bool frmLoadMiv::BackupAdvertisements(const QString &backupFolder)
     // to move.
     if (!holdsEntries(adsPath))
         return true;
-    return ShellFileOperation(adsPath + QStringLiteral("*"), backupFolder, ShellMove, QStringLiteral("110100"));
+    return ShellFileOperation(
+        adsPath + QStringLiteral("*"), backupFolder, ShellMove, QStringLiteral("110100"));
 }
 
 void frmLoadMiv::RollBack(const QString &backupFolder)
@@ -329,15 +354,17 @@ void frmLoadMiv::RollBack(const QString &backupFolder)
     const QString adsPath = gSettings.AdsPath;
     // The loading wrote files only.
     if (holdsEntries(adsPath))
-        ShellFileOperation(adsPath + QStringLiteral("*"), QString(), ShellDelete, QStringLiteral("110010"));
+        ShellFileOperation(
+            adsPath + QStringLiteral("*"), QString(), ShellDelete, QStringLiteral("110010"));
     if (!holdsEntries(backupFolder))
         return;
-    if (!ShellFileOperation(withTrailingSlash(backupFolder) + QStringLiteral("*"), adsPath, ShellCopy,
-                            QStringLiteral("110100")))
+    if (!ShellFileOperation(withTrailingSlash(backupFolder) + QStringLiteral("*"), adsPath,
+            ShellCopy, QStringLiteral("110100")))
         showMessage(AdsTitle,
-                    QStringLiteral("Advertising graphic files are rolled back unsuccessfully.") + AdsCrLf
-                        + QStringLiteral("Please consult with your System Administrator for further action."),
-                    Prompter::Icon::Critical);
+            QStringLiteral("Advertising graphic files are rolled back unsuccessfully.") + AdsCrLf
+                + QStringLiteral(
+                    "Please consult with your System Administrator for further action."),
+            Prompter::Icon::Critical);
 }
 
 void frmLoadMiv::CleanUp(const QString &backupFolder)

@@ -11,12 +11,12 @@
 #include "kiosk/foundation/versions/PendingSwitch.h"
 #include "kiosk/foundation/versions/VersionManifest.h"
 #include "kiosk/foundation/versions/VersionText.h"
+#include "kiosk/maintenance/LoadingSupport.h"
 #include "kiosk/maintenance/OnScreenKeypad.h"
 #include "kiosk/maintenance/SupervisorJournal.h"
 #include "kiosk/maintenance/SupervisorWindow.h"
 #include "kiosk/maintenance/frmSystemConfig.h"
 #include "kiosk/packages/InstallationPackage.h"
-#include "kiosk/maintenance/LoadingSupport.h"
 #include "kiosk/packages/PackageSignature.h"
 #include "kiosk/reports/SupervisorHost.h"
 #include "kiosk/reports/mainMenu.h"
@@ -40,12 +40,13 @@ const QString LoadTitle = QStringLiteral("Program Loading");
 const QString LoadCrLf = QStringLiteral("\r\n");
 const QString LoadJournal = QStringLiteral(": PROGRAM LOADING - ");
 const QString PackageListName = QStringLiteral("Update.lst");
-const QString AdminAdvice = QStringLiteral("Please consult with your System Administrator for further action.");
+const QString AdminAdvice
+    = QStringLiteral("Please consult with your System Administrator for further action.");
 constexpr int MinProgramKeyLength = 8;
 constexpr int MaxProgramKeyLength = 15;
 
 void loadBox(const QString &text, Prompter::Icon icon = Prompter::Icon::Information,
-             const QString &title = LoadTitle)
+    const QString &title = LoadTitle)
 {
     showMessage(title, text, icon);
 }
@@ -59,7 +60,8 @@ ProgramVersions siteVersions()
 
 QString applicationKey(const QString &listFile, const char *key)
 {
-    return gSettings.IniObject->ReadINI(QStringLiteral("Application"), QString::fromLatin1(key), listFile);
+    return gSettings.IniObject->ReadINI(
+        QStringLiteral("Application"), QString::fromLatin1(key), listFile);
 }
 
 } // namespace
@@ -88,7 +90,8 @@ frmPrgLoad::~frmPrgLoad() = default;
 void frmPrgLoad::createControls()
 {
     lblHeading = new QLabel(QStringLiteral("MIV Program Loading"), this);
-    lblMsg = new QLabel(QStringLiteral("*** Please insert MIV system program CD into CD-ROM drive ***"), this);
+    lblMsg = new QLabel(
+        QStringLiteral("*** Please insert MIV system program CD into CD-ROM drive ***"), this);
     lblMsg->setWordWrap(true);
 
     OnScreenKeypad::Keys keys;
@@ -149,7 +152,8 @@ void frmPrgLoad::Form_Load()
         } else if (WhichScreen == VersionSwitching) {
             setWindowTitle(QStringLiteral("MIV Program Version Switching"));
             lblHeading->setText(QStringLiteral("MIV Program Version Switching"));
-            setMessage(QStringLiteral("Please select a version of the MIV system program to switch."));
+            setMessage(
+                QStringLiteral("Please select a version of the MIV system program to switch."));
             fraKeyPad->hide();
             fraEnterTransKey->hide();
             fraVersions->show();
@@ -203,15 +207,16 @@ void frmPrgLoad::cmdOk_Click()
 {
     try {
         if (m_versions.folder().isEmpty() || !QFileInfo(m_versions.folder()).isDir()) {
-            loadBox(QStringLiteral("Unable to proceed.") + LoadCrLf + QStringLiteral("The backup directory <")
-                        + m_versions.folder() + QStringLiteral("> does not exist, please check."),
-                    Prompter::Icon::Information, QStringLiteral("Program Backup"));
+            loadBox(QStringLiteral("Unable to proceed.") + LoadCrLf
+                    + QStringLiteral("The backup directory <") + m_versions.folder()
+                    + QStringLiteral("> does not exist, please check."),
+                Prompter::Icon::Information, QStringLiteral("Program Backup"));
             return;
         }
         if (!QFileInfo(m_versions.versionListPath()).isFile()) {
             loadBox(QStringLiteral("Unable to proceed.") + LoadCrLf
-                        + QStringLiteral("The file <Versions.lst> does not exist."),
-                    Prompter::Icon::Information, QStringLiteral("Program Versions"));
+                    + QStringLiteral("The file <Versions.lst> does not exist."),
+                Prompter::Icon::Information, QStringLiteral("Program Versions"));
             return;
         }
         readVersionKeys();
@@ -221,8 +226,9 @@ void frmPrgLoad::cmdOk_Click()
             SwitchVersion();
     } catch (const std::exception &e) {
         showMessage(QString(),
-                    QStringLiteral("An error has occurred") + LoadCrLf + QStringLiteral("Error Description: ")
-                        + QString::fromUtf8(e.what()) + LoadCrLf + AdminAdvice);
+            QStringLiteral("An error has occurred") + LoadCrLf
+                + QStringLiteral("Error Description: ") + QString::fromUtf8(e.what()) + LoadCrLf
+                + AdminAdvice);
         logException(e, QStringLiteral("frmPrgLoad_cmdOk_Click"));
     }
 }
@@ -236,16 +242,17 @@ void frmPrgLoad::StartLoad()
 {
     const QString key = txtTransKey->text().trimmed();
     if (key.isEmpty()) {
-        loadBox(QStringLiteral("No password entered.") + LoadCrLf + QStringLiteral("Please enter a valid password."),
-                Prompter::Icon::Exclamation);
+        loadBox(QStringLiteral("No password entered.") + LoadCrLf
+                + QStringLiteral("Please enter a valid password."),
+            Prompter::Icon::Exclamation);
         WriteLoadingJournal(LoadJournal + QStringLiteral("No password entered."));
         txtTransKey->setFocus();
         return;
     }
     if (key.size() < MinProgramKeyLength || key.size() > MaxProgramKeyLength) {
         loadBox(QStringLiteral("Password length must be between 8 and 15 characters.") + LoadCrLf
-                    + QStringLiteral("Please try again."),
-                Prompter::Icon::Exclamation);
+                + QStringLiteral("Please try again."),
+            Prompter::Icon::Exclamation);
         txtTransKey->setFocus();
         return;
     }
@@ -262,10 +269,11 @@ void frmPrgLoad::StartLoad()
         endOfWork();
         const QString description = QString::fromUtf8(e.what());
         loadBox(QStringLiteral("The MIV program loading is not successful.") + LoadCrLf
-                    + QStringLiteral("Error Description: ") + description + LoadCrLf + AdminAdvice,
-                Prompter::Icon::Critical);
-        WriteLoadingJournal(LoadJournal + QStringLiteral("The MIV program loading is not successful.") + LoadCrLf
-                            + QStringLiteral("Error Description: ") + description);
+                + QStringLiteral("Error Description: ") + description + LoadCrLf + AdminAdvice,
+            Prompter::Icon::Critical);
+        WriteLoadingJournal(LoadJournal
+            + QStringLiteral("The MIV program loading is not successful.") + LoadCrLf
+            + QStringLiteral("Error Description: ") + description);
         logException(e, QStringLiteral("StartLoad"));
         close();
     }
@@ -281,8 +289,8 @@ bool frmPrgLoad::findPackage()
             setMessage(QStringLiteral("Please insert MIV system program CD into CD-ROM drive."));
             // Cancel is the default, so that an unattended answer cannot ask forever.
             if (LoadingSupport::Ask(QStringLiteral("Insert Installation CD"),
-                                    QStringLiteral("Please ensure that the installation CD is inserted. Ready?"),
-                                    Prompter::Buttons::OkCancel, Prompter::Cancel)
+                    QStringLiteral("Please ensure that the installation CD is inserted. Ready?"),
+                    Prompter::Buttons::OkCancel, Prompter::Cancel)
                 == Prompter::Cancel)
                 break;
             if (LoadingSupport::DriveIsReady(drive)) {
@@ -293,8 +301,8 @@ bool frmPrgLoad::findPackage()
         }
     }
     if (LoadingSupport::Ask(QStringLiteral("Install from hard disk"),
-                            QStringLiteral("Do you want to try to install from hard disk?"), Prompter::Buttons::YesNo,
-                            Prompter::Yes)
+            QStringLiteral("Do you want to try to install from hard disk?"),
+            Prompter::Buttons::YesNo, Prompter::Yes)
         == Prompter::No) {
         setMessage(QStringLiteral("Program loading is aborted."));
         loadBox(QStringLiteral("Program loading is aborted."));
@@ -303,8 +311,8 @@ bool frmPrgLoad::findPackage()
     }
     if (gSettings.AppDownPath.isEmpty() || !QFileInfo(gSettings.AppDownPath).isDir()) {
         loadBox(QStringLiteral("No program loading file found.") + LoadCrLf
-                    + QStringLiteral("Please ensure that the program loading file is ready."),
-                Prompter::Icon::Exclamation);
+                + QStringLiteral("Please ensure that the program loading file is ready."),
+            Prompter::Icon::Exclamation);
         WriteLoadingJournal(LoadJournal + QStringLiteral("No program loading CD-ROM found."));
         return false;
     }
@@ -319,21 +327,24 @@ void frmPrgLoad::LoadProgram(const QString &key)
     if (!findPackage())
         return;
     if (!QFileInfo(m_packagePath).isFile()) {
-        loadBox(QStringLiteral("The zip file does not exist.") + LoadCrLf + QStringLiteral("Please check."),
-                Prompter::Icon::Exclamation);
+        loadBox(QStringLiteral("The zip file does not exist.") + LoadCrLf
+                + QStringLiteral("Please check."),
+            Prompter::Icon::Exclamation);
         WriteLoadingJournal(LoadJournal + QStringLiteral("The zip file does not exist."));
         return;
     }
     m_work = LoadingSupport::MakeWorkFolder();
     if (!m_work)
-        throw ZarnError(75, QStringLiteral("StartLoad"), QStringLiteral("Cannot make a private working folder"));
+        throw ZarnError(75, QStringLiteral("StartLoad"),
+            QStringLiteral("Cannot make a private working folder"));
     m_package = std::make_unique<InstallationPackage>(InstallationPackage::Program, m_work->path());
     const auto extractionFailed = [this] {
         setMessage(QStringLiteral("The extraction of the content of the zip file failed."));
         loadBox(QStringLiteral("Unable to extract the content of the zip file.") + LoadCrLf
-                    + QStringLiteral("Please check."),
-                Prompter::Icon::Exclamation);
-        WriteLoadingJournal(LoadJournal + QStringLiteral("The extraction of the content of the zip file failed."));
+                + QStringLiteral("Please check."),
+            Prompter::Icon::Exclamation);
+        WriteLoadingJournal(
+            LoadJournal + QStringLiteral("The extraction of the content of the zip file failed."));
     };
 
     progress(20);
@@ -342,8 +353,8 @@ void frmPrgLoad::LoadProgram(const QString &key)
     // copy that is used afterwards.
     QString staged;
     QString problem;
-    if (!PackageSignature::stageVerified(m_packagePath, m_work->path(), PackageSignature::pinnedKeyPath(), &staged,
-                                         &problem)) {
+    if (!PackageSignature::stageVerified(
+            m_packagePath, m_work->path(), PackageSignature::pinnedKeyPath(), &staged, &problem)) {
         frmLogger::instance().Error(QStringLiteral("Program package refused: ") + problem);
         extractionFailed();
         return;
@@ -353,7 +364,8 @@ void frmPrgLoad::LoadProgram(const QString &key)
     QFile::remove(headerFile);
     if (!keyMatches) {
         setMessage(QStringLiteral("Invalid password entered."));
-        loadBox(QStringLiteral("Invalid Password entered.") + LoadCrLf + QStringLiteral("Please try again."));
+        loadBox(QStringLiteral("Invalid Password entered.") + LoadCrLf
+            + QStringLiteral("Please try again."));
         WriteLoadingJournal(LoadJournal + QStringLiteral("Invalid password entered."));
         return;
     }
@@ -363,18 +375,19 @@ void frmPrgLoad::LoadProgram(const QString &key)
     setMessage(QStringLiteral("Checking version..."));
     const QFileInfo packageList(m_packageListPath);
     if (!packageList.isFile()) {
-        loadBox(QStringLiteral("The ") + PackageListName + QStringLiteral(" file does not exist.") + LoadCrLf
-                    + QStringLiteral("Please check."),
-                Prompter::Icon::Exclamation);
+        loadBox(QStringLiteral("The ") + PackageListName + QStringLiteral(" file does not exist.")
+                + LoadCrLf + QStringLiteral("Please check."),
+            Prompter::Icon::Exclamation);
         WriteLoadingJournal(LoadJournal + QStringLiteral("The ") + PackageListName
-                            + QStringLiteral(" file does not exist."));
+            + QStringLiteral(" file does not exist."));
         return;
     }
     if (packageList.size() == 0) {
-        loadBox(QStringLiteral("The ") + PackageListName + QStringLiteral(" file is invalid.") + LoadCrLf
-                    + QStringLiteral("Please check."),
-                Prompter::Icon::Exclamation);
-        WriteLoadingJournal(LoadJournal + QStringLiteral("The ") + PackageListName + QStringLiteral(" file is invalid."));
+        loadBox(QStringLiteral("The ") + PackageListName + QStringLiteral(" file is invalid.")
+                + LoadCrLf + QStringLiteral("Please check."),
+            Prompter::Icon::Exclamation);
+        WriteLoadingJournal(LoadJournal + QStringLiteral("The ") + PackageListName
+            + QStringLiteral(" file is invalid."));
         return;
     }
     QString currentVersion;
@@ -382,10 +395,12 @@ void frmPrgLoad::LoadProgram(const QString &key)
     QString packageDate;
     if (!CheckVersion(currentVersion, packageVersion, packageDate)) {
         setMessage(QStringLiteral("Program version is ") + LoadCrLf
-                   + QStringLiteral("either same or older than the existing versions."));
-        loadBox(QStringLiteral("Unable to install.") + LoadCrLf + QStringLiteral("Please check the program version."));
+            + QStringLiteral("either same or older than the existing versions."));
+        loadBox(QStringLiteral("Unable to install.") + LoadCrLf
+            + QStringLiteral("Please check the program version."));
         WriteLoadingJournal(LoadJournal
-                            + QStringLiteral("Program version is either same or older than the existing versions."));
+            + QStringLiteral(
+                "Program version is either same or older than the existing versions."));
         return;
     }
 
@@ -401,12 +416,14 @@ void frmPrgLoad::LoadProgram(const QString &key)
 
     progress(50);
     setMessage(QStringLiteral("Program loading is in progress..."));
-    if (!BackupAndInstall(packageVersion, packageDate, currentVersion, m_versions.currentFolder())) {
+    if (!BackupAndInstall(
+            packageVersion, packageDate, currentVersion, m_versions.currentFolder())) {
         setMessage(QStringLiteral("Program loading is not completed."));
         loadBox(QStringLiteral("The installation of new version is unable to proceed.") + LoadCrLf
-                    + QStringLiteral("Please check."),
-                Prompter::Icon::Exclamation);
-        WriteLoadingJournal(LoadJournal + QStringLiteral("Program loading is not finished successfully."));
+                + QStringLiteral("Please check."),
+            Prompter::Icon::Exclamation);
+        WriteLoadingJournal(
+            LoadJournal + QStringLiteral("Program loading is not finished successfully."));
         return;
     }
 
@@ -414,10 +431,10 @@ void frmPrgLoad::LoadProgram(const QString &key)
     setMessage(QStringLiteral("Program loading is finished successfully."));
     WriteLoadingJournal(LoadJournal + QStringLiteral("Program loading is finished successfully."));
     loadBox(QStringLiteral("The installation is finished.") + LoadCrLf
-            + QStringLiteral("Press OK to reboot the machine now."));
+        + QStringLiteral("Press OK to reboot the machine now."));
     setMessage(QStringLiteral("The machine is rebooting now..."));
     WriteLoadingJournal(LoadJournal
-                        + QStringLiteral("The machine is rebooting for the new version program to take place."));
+        + QStringLiteral("The machine is rebooting for the new version program to take place."));
     restartForNewVersion();
     m_work.reset();
     deleteLoadedPackage();
@@ -430,69 +447,77 @@ void frmPrgLoad::deleteLoadedPackage()
     if (!m_fromDownloadFolder)
         return;
     for (const QString &name : { InstallationPackage::Program.package,
-                                 InstallationPackage::Program.package + PackageSignature::SignatureSuffix,
-                                 PackageListName, QStringLiteral("Packing.lst") })
+             InstallationPackage::Program.package + PackageSignature::SignatureSuffix,
+             PackageListName, QStringLiteral("Packing.lst") })
         QFile::remove(gSettings.AppDownPath + name);
 }
 
-bool frmPrgLoad::CheckVersion(QString &currentVersion, QString &packageVersion, QString &packageDate)
+bool frmPrgLoad::CheckVersion(
+    QString &currentVersion, QString &packageVersion, QString &packageDate)
 {
     currentVersion.clear();
     packageVersion.clear();
     packageDate.clear();
     const QString programFolder = m_versions.currentFolder();
-    const QString installedList = programFolder.isEmpty() ? QString() : ApplicationListIn(programFolder);
+    const QString installedList
+        = programFolder.isEmpty() ? QString() : ApplicationListIn(programFolder);
     if (installedList.isEmpty()) {
         loadBox(QStringLiteral("Path not found.") + LoadCrLf
-                    + QStringLiteral("Please ensure that a valid installation already existed."),
-                Prompter::Icon::Exclamation);
+                + QStringLiteral("Please ensure that a valid installation already existed."),
+            Prompter::Icon::Exclamation);
         return false;
     }
     const QString current = applicationKey(installedList, "AppVersion").trimmed();
     if (!QFileInfo(m_packageListPath).isFile()) {
-        loadBox(QStringLiteral("The file ") + PackageListName + QStringLiteral(" not found.") + LoadCrLf
-                    + QStringLiteral("Please check."),
-                Prompter::Icon::Exclamation, QStringLiteral("Program Loading CD Error"));
+        loadBox(QStringLiteral("The file ") + PackageListName + QStringLiteral(" not found.")
+                + LoadCrLf + QStringLiteral("Please check."),
+            Prompter::Icon::Exclamation, QStringLiteral("Program Loading CD Error"));
         return false;
     }
     const QString package = applicationKey(m_packageListPath, "AppVersion").trimmed();
     const QString date = applicationKey(m_packageListPath, "AppDate").trimmed();
     if (current.isEmpty()) {
-        loadBox(QStringLiteral("No current version available.") + LoadCrLf + QStringLiteral("Please check."));
+        loadBox(QStringLiteral("No current version available.") + LoadCrLf
+            + QStringLiteral("Please check."));
         return false;
     }
     if (!IsValidVersion(current)) {
-        loadBox(QStringLiteral("Invalid Current version: ") + current + LoadCrLf + QStringLiteral("Please check."));
+        loadBox(QStringLiteral("Invalid Current version: ") + current + LoadCrLf
+            + QStringLiteral("Please check."));
         return false;
     }
     if (package.isEmpty()) {
-        loadBox(QStringLiteral("No CD version available.") + LoadCrLf + QStringLiteral("Please check."));
+        loadBox(QStringLiteral("No CD version available.") + LoadCrLf
+            + QStringLiteral("Please check."));
         return false;
     }
     // The version names the new folder and becomes PROGRAM_VER: only a valid
     // version whose number the column takes.
     if (!IsValidVersion(package) || VersionNumber(package) < 0) {
-        loadBox(QStringLiteral("Invalid CD version: ") + package + LoadCrLf + QStringLiteral("Please check."));
+        loadBox(QStringLiteral("Invalid CD version: ") + package + LoadCrLf
+            + QStringLiteral("Please check."));
         return false;
     }
     // A kept version counts only while its folder is there.
-    const auto keptVersion = [this](const QString &value, const QString &invalidText, const QString &pathText) {
-        if (value.isEmpty())
-            return QString();
-        if (!QFileInfo(m_versions.folder() + value).isDir()) {
-            frmLogger::instance().Warn(pathText + m_versions.folder() + value + QStringLiteral(" not found."));
-            return QString();
-        }
-        if (!IsValidVersion(value)) {
-            frmLogger::instance().Warn(invalidText + value);
-            return QString();
-        }
-        return value;
-    };
-    const QString first = keptVersion(m_keys.FirstVersion, QStringLiteral("Invalid first version: "),
-                                      QStringLiteral("First Version Path: "));
-    const QString second = keptVersion(m_keys.SecondVersion, QStringLiteral("Invalid second version: "),
-                                       QStringLiteral("Second Version Path: "));
+    const auto keptVersion
+        = [this](const QString &value, const QString &invalidText, const QString &pathText) {
+              if (value.isEmpty())
+                  return QString();
+              if (!QFileInfo(m_versions.folder() + value).isDir()) {
+                  frmLogger::instance().Warn(
+                      pathText + m_versions.folder() + value + QStringLiteral(" not found."));
+                  return QString();
+              }
+              if (!IsValidVersion(value)) {
+                  frmLogger::instance().Warn(invalidText + value);
+                  return QString();
+              }
+              return value;
+          };
+    const QString first = keptVersion(m_keys.FirstVersion,
+        QStringLiteral("Invalid first version: "), QStringLiteral("First Version Path: "));
+    const QString second = keptVersion(m_keys.SecondVersion,
+        QStringLiteral("Invalid second version: "), QStringLiteral("Second Version Path: "));
     if (CompareVersions(package, current) > 0 && CompareVersions(package, first) > 0
         && CompareVersions(package, second) > 0) {
         currentVersion = current;
@@ -500,17 +525,19 @@ bool frmPrgLoad::CheckVersion(QString &currentVersion, QString &packageVersion, 
         packageDate = date;
         return true;
     }
-    loadBox(QStringLiteral("Unable to proceed.") + LoadCrLf + QStringLiteral("There is an existing version ")
-            + QStringLiteral("that is the same or newer than the CD version."));
+    loadBox(QStringLiteral("Unable to proceed.") + LoadCrLf
+        + QStringLiteral("There is an existing version ")
+        + QStringLiteral("that is the same or newer than the CD version."));
     return false;
 }
 
-frmPrgLoad::RunningBackup frmPrgLoad::backUpRunningVersion(const QString &runningVersion, QString *databaseBackup,
-                                                             QString *problem)
+frmPrgLoad::RunningBackup frmPrgLoad::backUpRunningVersion(
+    const QString &runningVersion, QString *databaseBackup, QString *problem)
 {
     const QString folder = m_versions.versionFolder(runningVersion);
     if (folder.isEmpty() || QFileInfo(folder).absoluteFilePath() != m_versions.currentFolder()) {
-        *problem = QStringLiteral("The running version %1 is not the current link's folder").arg(runningVersion);
+        *problem = QStringLiteral("The running version %1 is not the current link's folder")
+                       .arg(runningVersion);
         return RunningBackup::Failed;
     }
     // A version laid out before it was ever backed up gets its file list now.
@@ -521,18 +548,20 @@ frmPrgLoad::RunningBackup frmPrgLoad::backUpRunningVersion(const QString &runnin
         return RunningBackup::Failed;
     }
     *databaseBackup = m_versions.databaseBackup(runningVersion) + QStringLiteral(".new");
-    return gSettings.database().backupTo(*databaseBackup, problem) ? RunningBackup::Done : RunningBackup::Failed;
+    return gSettings.database().backupTo(*databaseBackup, problem) ? RunningBackup::Done
+                                                                   : RunningBackup::Failed;
 }
 
-bool frmPrgLoad::BackupAndInstall(const QString &newVersion, const QString &newDate, const QString &currentVersion,
-                                  const QString &sourceFolder)
+bool frmPrgLoad::BackupAndInstall(const QString &newVersion, const QString &newDate,
+    const QString &currentVersion, const QString &sourceFolder)
 {
     QString source = sourceFolder;
     while (source.endsWith(QLatin1Char('/')))
         source.chop(1);
     if (source.isEmpty() || !QFileInfo(source).isDir()) {
         loadBox(QStringLiteral("The current version of the application does not exist."));
-        WriteLoadingJournal(LoadJournal + QStringLiteral("The current version of the application does not exist."));
+        WriteLoadingJournal(
+            LoadJournal + QStringLiteral("The current version of the application does not exist."));
         return false;
     }
 
@@ -547,10 +576,13 @@ bool frmPrgLoad::BackupAndInstall(const QString &newVersion, const QString &newD
     };
     const RunningBackup backup = backUpRunningVersion(currentVersion, &databaseBackup, &problem);
     if (backup != RunningBackup::Done) {
-        frmLogger::instance().Error(QStringLiteral("Backup of the running version failed: ") + problem);
+        frmLogger::instance().Error(
+            QStringLiteral("Backup of the running version failed: ") + problem);
         const QString text = backup == RunningBackup::Incomplete
-            ? QStringLiteral("The backup of the current version of the application is not complete.")
-            : QStringLiteral("The backup of the current version of the application is not successfully completed.");
+            ? QStringLiteral(
+                "The backup of the current version of the application is not complete.")
+            : QStringLiteral("The backup of the current version of the application is not "
+                             "successfully completed.");
         loadBox(text);
         WriteLoadingJournal(LoadJournal + text);
         return failed();
@@ -558,7 +590,8 @@ bool frmPrgLoad::BackupAndInstall(const QString &newVersion, const QString &newD
 
     const QString setup = m_work->filePath(InstallationPackage::Program.payload);
     if (!QFileInfo(setup).isFile()) {
-        loadBox(QStringLiteral("The setup program file is missing.") + LoadCrLf + QStringLiteral("Please check."));
+        loadBox(QStringLiteral("The setup program file is missing.") + LoadCrLf
+            + QStringLiteral("Please check."));
         WriteLoadingJournal(LoadJournal + QStringLiteral("The setup program file is missing."));
         return failed();
     }
@@ -568,7 +601,8 @@ bool frmPrgLoad::BackupAndInstall(const QString &newVersion, const QString &newD
     WriteLoadingJournal(LoadJournal + QStringLiteral("installing new version ") + newVersion);
     const auto loadingFailed = [&] {
         setMessage(QStringLiteral("Program loading failed."));
-        loadBox(QStringLiteral("Program loading failed.") + LoadCrLf + QStringLiteral("Please check."));
+        loadBox(
+            QStringLiteral("Program loading failed.") + LoadCrLf + QStringLiteral("Please check."));
         WriteLoadingJournal(QStringLiteral(": PROGRAM LOADING FAILED."));
         return failed();
     };
@@ -606,7 +640,8 @@ bool frmPrgLoad::installNewVersion(const QString &newVersion)
     if (!QDir().mkpath(installing))
         return false;
     const QString setup = m_work->filePath(InstallationPackage::Program.payload);
-    const int exitCode = RunAndWait(setup, { QStringLiteral("--target"), installing }, SetupTimeLimitMs);
+    const int exitCode
+        = RunAndWait(setup, { QStringLiteral("--target"), installing }, SetupTimeLimitMs);
     QString problem;
     bool installed = exitCode == 0;
     if (!installed) {
@@ -614,7 +649,8 @@ bool frmPrgLoad::installNewVersion(const QString &newVersion)
     } else {
         // The version list of the new folder is what names it from now on.
         const QString list = ApplicationListIn(installing);
-        const QString named = list.isEmpty() ? QString() : applicationKey(list, "AppVersion").trimmed();
+        const QString named
+            = list.isEmpty() ? QString() : applicationKey(list, "AppVersion").trimmed();
         if (named != newVersion) {
             problem = QStringLiteral("The installed version names itself \"%1\"").arg(named);
             installed = false;
@@ -628,8 +664,8 @@ bool frmPrgLoad::installNewVersion(const QString &newVersion)
         }
     }
     if (!installed) {
-        frmLogger::instance().Error(QStringLiteral("Installing version ") + newVersion + QStringLiteral(" failed: ")
-                                    + problem);
+        frmLogger::instance().Error(QStringLiteral("Installing version ") + newVersion
+            + QStringLiteral(" failed: ") + problem);
         QDir(installing).removeRecursively();
     }
     return installed;

@@ -82,8 +82,8 @@ private:
     QString FindCDDrive();
     bool findPackage();
     bool CheckVersion(QString &currentVersion, QString &packageVersion, QString &packageDate);
-    bool BackupAndInstall(const QString &newVersion, const QString &newDate, const QString &currentVersion,
-                          const QString &sourceFolder);
+    bool BackupAndInstall(const QString &newVersion, const QString &newDate,
+        const QString &currentVersion, const QString &sourceFolder);
     bool installNewVersion(const QString &newVersion);
     void deleteLoadedPackage();
 
@@ -96,7 +96,8 @@ private:
     // its folder's file list checked or made), into a file that becomes the
     // version's database backup once the change is recorded.
     enum class RunningBackup { Done, Incomplete, Failed };
-    RunningBackup backUpRunningVersion(const QString &runningVersion, QString *databaseBackup, QString *problem);
+    RunningBackup backUpRunningVersion(
+        const QString &runningVersion, QString *databaseBackup, QString *problem);
     // The engine stopped, the log, journal and database closed, the
     // supervisor's windows closed and the machine restarted.
     void restartForNewVersion();

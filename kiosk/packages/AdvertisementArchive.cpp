@@ -65,11 +65,12 @@ bool isAdvertisementName(const QString &name)
     return screen != QLatin1String("00") && AdFileExtensions().contains(name.mid(3));
 }
 
-bool extract(const QString &archivePath, const QString &folder, QString *problem, qint64 maxTotalBytes)
+bool extract(
+    const QString &archivePath, const QString &folder, QString *problem, qint64 maxTotalBytes)
 {
     int openError = 0;
-    std::unique_ptr<zip_t, ArchiveClose> archive(
-        zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
+    std::unique_ptr<zip_t, ArchiveClose> archive(zip_open(
+        QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &openError));
     if (!archive) {
         zip_error_t reason;
         zip_error_init_with_code(&reason, openError);
@@ -85,29 +86,33 @@ bool extract(const QString &archivePath, const QString &folder, QString *problem
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)
-            || !(stat.valid & ZIP_STAT_SIZE))
-            return archiveRefusal(problem, QStringLiteral("Unreadable entry %1 in the archive").arg(i));
+        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) != 0
+            || !(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE))
+            return archiveRefusal(
+                problem, QStringLiteral("Unreadable entry %1 in the archive").arg(i));
         const QString name = QString::fromUtf8(stat.name);
         if (!isAdvertisementName(name))
             return archiveRefusal(problem, QStringLiteral("Not an advertisement file: ") + name);
         if (isLink(archive.get(), zip_uint64_t(i)))
             return archiveRefusal(problem, QStringLiteral("A link in the archive: ") + name);
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
-            return archiveRefusal(problem, QStringLiteral("An encrypted file in the archive: ") + name);
+            return archiveRefusal(
+                problem, QStringLiteral("An encrypted file in the archive: ") + name);
         if (names.contains(name))
             return archiveRefusal(problem, QStringLiteral("Twice in the archive: ") + name);
         names.insert(name);
         total += stat.size;
         if (total > zip_uint64_t(maxTotalBytes))
-            return archiveRefusal(problem, QStringLiteral("The archive holds more than %1 bytes").arg(maxTotalBytes));
+            return archiveRefusal(
+                problem, QStringLiteral("The archive holds more than %1 bytes").arg(maxTotalBytes));
         entries.append({ zip_uint64_t(i), name, stat.size });
     }
     if (entries.isEmpty())
         return archiveRefusal(problem, QStringLiteral("The archive holds no advertisement"));
 
     for (const AdEntry &entry : entries) {
-        std::unique_ptr<zip_file_t, EntryClose> data(zip_fopen_index(archive.get(), entry.index, 0));
+        std::unique_ptr<zip_file_t, EntryClose> data(
+            zip_fopen_index(archive.get(), entry.index, 0));
         QSaveFile out(QDir(folder).filePath(entry.name));
         if (!data || !out.open(QIODevice::WriteOnly))
             return archiveRefusal(problem, QStringLiteral("Cannot extract ") + entry.name);
@@ -116,7 +121,9 @@ bool extract(const QString &archivePath, const QString &folder, QString *problem
         while (true) {
             const zip_int64_t got = zip_fread(data.get(), block.data(), zip_uint64_t(block.size()));
             if (got < 0)
-                return archiveRefusal(problem, QStringLiteral("Cannot read ") + entry.name + QStringLiteral(" from the archive"));
+                return archiveRefusal(problem,
+                    QStringLiteral("Cannot read ") + entry.name
+                        + QStringLiteral(" from the archive"));
             if (got == 0)
                 break;
             written += zip_uint64_t(got);

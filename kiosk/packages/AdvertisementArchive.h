@@ -18,6 +18,7 @@ bool isAdvertisementName(const QString &name);
 // Checks every entry, then writes each file into folder. False with *problem
 // when the archive is refused (nothing written) or a file cannot be read or
 // written (files written before it stay; the caller rolls back).
-bool extract(const QString &archive, const QString &folder, QString *problem, qint64 maxTotalBytes = MaxTotalBytes);
+bool extract(const QString &archive, const QString &folder, QString *problem,
+    qint64 maxTotalBytes = MaxTotalBytes);
 
 } // namespace AdvertisementArchive

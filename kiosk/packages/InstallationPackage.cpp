@@ -29,8 +29,9 @@ QString trimBlanks(const QString &text)
 
 QString joinPath(const QString &folder, const QString &name)
 {
-    return folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')) ? folder + name
-                                                                                    : folder + QLatin1Char('/') + name;
+    return folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))
+        ? folder + name
+        : folder + QLatin1Char('/') + name;
 }
 
 // The first line of the header: its bytes up to the first carriage return.
@@ -48,8 +49,10 @@ bool sameKey(const QString &typed, const QString &stored)
     const QByteArray right = stored.toUtf8();
     unsigned char leftDigest[SHA256_DIGEST_LENGTH];
     unsigned char rightDigest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char *>(left.constData()), size_t(left.size()), leftDigest);
-    SHA256(reinterpret_cast<const unsigned char *>(right.constData()), size_t(right.size()), rightDigest);
+    SHA256(
+        reinterpret_cast<const unsigned char *>(left.constData()), size_t(left.size()), leftDigest);
+    SHA256(reinterpret_cast<const unsigned char *>(right.constData()), size_t(right.size()),
+        rightDigest);
     return CRYPTO_memcmp(leftDigest, rightDigest, sizeof leftDigest) == 0;
 }
 
@@ -58,15 +61,13 @@ bool sameKey(const QString &typed, const QString &stored)
 const InstallationPackage::Names InstallationPackage::Advertisements {
     QStringLiteral("Zarnadvs.zip"), QStringLiteral("Zarnadvs.exe"), false
 };
-const InstallationPackage::Names InstallationPackage::Program {
-    QStringLiteral("ZarnUpd.zip"), QStringLiteral("ZarnUpd.exe"), true
-};
+const InstallationPackage::Names InstallationPackage::Program { QStringLiteral("ZarnUpd.zip"),
+    QStringLiteral("ZarnUpd.exe"), true };
 
 InstallationPackage::InstallationPackage(const Names &names, const QString &workFolder)
     : m_names(names)
     , m_workFolder(workFolder)
-{
-}
+{ }
 
 QString InstallationPackage::GetPassFile(const QString &ZFile) const
 {
@@ -79,13 +80,16 @@ QString InstallationPackage::GetPassFile(const QString &ZFile) const
             return QString();
         QFile package(path);
         if (!package.open(QIODevice::ReadOnly))
-            throw ZarnError(75, QStringLiteral("GetPassFile"), QStringLiteral("Path/File access error: ") + path);
+            throw ZarnError(75, QStringLiteral("GetPassFile"),
+                QStringLiteral("Path/File access error: ") + path);
         QByteArray header = package.read(HeaderSize);
         header.append(QByteArray(HeaderSize - header.size(), '\0'));
         const QString headerFile = joinPath(m_workFolder, HeaderFileName);
         QFile out(headerFile);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(header) != HeaderSize)
-            throw ZarnError(75, QStringLiteral("GetPassFile"), QStringLiteral("Path/File access error: ") + headerFile);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || out.write(header) != HeaderSize)
+            throw ZarnError(75, QStringLiteral("GetPassFile"),
+                QStringLiteral("Path/File access error: ") + headerFile);
         out.close();
         return QFileInfo(headerFile).size() > 0 ? headerFile : QString();
     } catch (const std::exception &e) {
@@ -106,9 +110,11 @@ bool InstallationPackage::ValidatePassword(const QString &typedKey, QString &hea
             return false;
         QFile header(headerPath);
         if (!header.open(QIODevice::ReadOnly))
-            throw ZarnError(75, QStringLiteral("ValidatePassword"), QStringLiteral("Path/File access error: ") + headerPath);
+            throw ZarnError(75, QStringLiteral("ValidatePassword"),
+                QStringLiteral("Path/File access error: ") + headerPath);
         // The stored line is 8-bit text: each byte one character code.
-        const QString line = trimBlanks(QString::fromLatin1(firstHeaderLine(header.read(HeaderSize))));
+        const QString line
+            = trimBlanks(QString::fromLatin1(firstHeaderLine(header.read(HeaderSize))));
         header.close();
         if (line.isEmpty())
             return false;
@@ -144,22 +150,27 @@ bool InstallationPackage::Unzip(const QString &sourceFolder, const QString &dest
         QFile header(headerPath);
         QFile payload(payloadPath);
         if (!package.open(QIODevice::ReadOnly))
-            throw ZarnError(53, QStringLiteral("Unzip"), QStringLiteral("File not found: ") + packagePath);
+            throw ZarnError(
+                53, QStringLiteral("Unzip"), QStringLiteral("File not found: ") + packagePath);
         if (!header.open(QIODevice::WriteOnly) || !payload.open(QIODevice::WriteOnly))
-            throw ZarnError(75, QStringLiteral("Unzip"), QStringLiteral("Path/File access error: ") + destFolder);
+            throw ZarnError(75, QStringLiteral("Unzip"),
+                QStringLiteral("Path/File access error: ") + destFolder);
         QByteArray head = package.read(HeaderSize);
         head.append(QByteArray(HeaderSize - head.size(), '\0'));
         if (header.write(head) != HeaderSize)
-            throw ZarnError(61, QStringLiteral("Unzip"), QStringLiteral("Disk full: ") + headerPath);
+            throw ZarnError(
+                61, QStringLiteral("Unzip"), QStringLiteral("Disk full: ") + headerPath);
         while (true) {
             const QByteArray block = package.read(PayloadBlockBytes);
             if (block.isEmpty())
                 break;
             if (payload.write(block) != block.size())
-                throw ZarnError(61, QStringLiteral("Unzip"), QStringLiteral("Disk full: ") + payloadPath);
+                throw ZarnError(
+                    61, QStringLiteral("Unzip"), QStringLiteral("Disk full: ") + payloadPath);
         }
         if (package.error() != QFileDevice::NoError)
-            throw ZarnError(57, QStringLiteral("Unzip"), QStringLiteral("Device I/O error: ") + packagePath);
+            throw ZarnError(
+                57, QStringLiteral("Unzip"), QStringLiteral("Device I/O error: ") + packagePath);
         package.close();
         header.close();
         payload.close();

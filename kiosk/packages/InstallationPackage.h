@@ -17,7 +17,8 @@ public:
         QString payload; // split off into the working folder
         bool payloadRuns = false; // the payload is a program (its file may be run)
     };
-    static const Names Advertisements; // "Zarnadvs.zip", "Zarnadvs.exe": an archive of advertisement files
+    static const Names
+        Advertisements; // "Zarnadvs.zip", "Zarnadvs.exe": an archive of advertisement files
     static const Names Program; // "ZarnUpd.zip", "ZarnUpd.exe": the installer of a program version
 
     static constexpr int HeaderSize = 100;

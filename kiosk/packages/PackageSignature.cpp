@@ -56,8 +56,8 @@ QString pinnedKeyPath()
     return gSettings.AppPath + QStringLiteral("Certs/") + PinnedKeyName;
 }
 
-bool stageVerified(const QString &package, const QString &folder, const QString &keyFile, QString *staged,
-                   QString *problem)
+bool stageVerified(const QString &package, const QString &folder, const QString &keyFile,
+    QString *staged, QString *problem)
 {
     const auto key = readPublicKey(keyFile);
     if (!key)
@@ -65,14 +65,18 @@ bool stageVerified(const QString &package, const QString &folder, const QString 
 
     QFile signatureFile(package + SignatureSuffix);
     if (!signatureFile.open(QIODevice::ReadOnly))
-        return stagingFailure(problem, QStringLiteral("The package is not signed: no ") + signatureFile.fileName());
+        return stagingFailure(
+            problem, QStringLiteral("The package is not signed: no ") + signatureFile.fileName());
     const QByteArray signature = signatureFile.read(MaxSignatureBytes + 1);
     if (signature.isEmpty() || signature.size() > MaxSignatureBytes)
-        return stagingFailure(problem, QStringLiteral("Not a signature: ") + signatureFile.fileName());
+        return stagingFailure(
+            problem, QStringLiteral("Not a signature: ") + signatureFile.fileName());
 
     std::unique_ptr<EVP_MD_CTX, VerifyContextFree> context(EVP_MD_CTX_new());
-    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1)
-        return stagingFailure(problem, QStringLiteral("The package signing key cannot check signatures"));
+    if (!context
+        || EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1)
+        return stagingFailure(
+            problem, QStringLiteral("The package signing key cannot check signatures"));
 
     QFile source(package);
     if (!source.open(QIODevice::ReadOnly))
@@ -90,7 +94,8 @@ bool stageVerified(const QString &package, const QString &folder, const QString 
         const QByteArray block = source.read(CopyBlockBytes);
         if (block.isEmpty()) {
             if (source.error() != QFileDevice::NoError || !source.atEnd())
-                return abandon(QStringLiteral("Reading the package failed: ") + source.errorString());
+                return abandon(
+                    QStringLiteral("Reading the package failed: ") + source.errorString());
             break;
         }
         if (EVP_DigestVerifyUpdate(context.get(), block.constData(), size_t(block.size())) != 1
@@ -99,8 +104,9 @@ bool stageVerified(const QString &package, const QString &folder, const QString 
     }
     if (!copy.flush())
         return abandon(QStringLiteral("Copying the package failed: ") + copy.errorString());
-    if (EVP_DigestVerifyFinal(context.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
-                              size_t(signature.size()))
+    if (EVP_DigestVerifyFinal(context.get(),
+            reinterpret_cast<const unsigned char *>(signature.constData()),
+            size_t(signature.size()))
         != 1)
         return abandon(QStringLiteral("The package's signature does not match it: ") + package);
     copy.close();

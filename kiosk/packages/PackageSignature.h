@@ -21,7 +21,7 @@ QString pinnedKeyPath();
 // used afterwards. True with the copy's path in *staged; otherwise no copy is
 // left and *problem tells why (no key, no signature, a read failure such as a
 // medium taken out, or a signature that does not match).
-bool stageVerified(const QString &package, const QString &folder, const QString &keyFile, QString *staged,
-                   QString *problem);
+bool stageVerified(const QString &package, const QString &folder, const QString &keyFile,
+    QString *staged, QString *problem);
 
 } // namespace PackageSignature

@@ -34,7 +34,8 @@ QByteArray pemOf(EVP_PKEY *key, bool privateHalf)
     return pem;
 }
 
-bool writeSigningFile(const QString &path, const QByteArray &data, QFileDevice::Permissions permissions)
+bool writeSigningFile(
+    const QString &path, const QByteArray &data, QFileDevice::Permissions permissions)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(data) != data.size())
@@ -60,9 +61,9 @@ bool TestPackageSigning::create(const QString &certFolder, QString *error)
     SigningKey key(EVP_EC_gen("P-256"));
     const bool written = key && QDir().mkpath(QDir(certFolder).filePath(QStringLiteral("sim")))
         && writeSigningFile(publicKeyPath(certFolder), pemOf(key.get(), false),
-                            QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         && writeSigningFile(privateKeyPath(certFolder), pemOf(key.get(), true),
-                            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!written && error)
         *error = QStringLiteral("Cannot make the package signing key in ") + certFolder;
     return written;
@@ -79,12 +80,15 @@ QByteArray TestPackageSigning::sign(const QString &privateKeyFile, const QByteAr
     BIO_free(bio);
     std::unique_ptr<EVP_MD_CTX, SigningContextFree> context(EVP_MD_CTX_new());
     size_t size = 0;
-    if (!key || !context || EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1
+    if (!key || !context
+        || EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1
         || EVP_DigestSignUpdate(context.get(), data.constData(), size_t(data.size())) != 1
         || EVP_DigestSignFinal(context.get(), nullptr, &size) != 1)
         return {};
     QByteArray signature(qsizetype(size), '\0');
-    if (EVP_DigestSignFinal(context.get(), reinterpret_cast<unsigned char *>(signature.data()), &size) != 1)
+    if (EVP_DigestSignFinal(
+            context.get(), reinterpret_cast<unsigned char *>(signature.data()), &size)
+        != 1)
         return {};
     signature.truncate(qsizetype(size));
     return signature;
@@ -97,5 +101,6 @@ bool TestPackageSigning::signFile(const QString &privateKeyFile, const QString &
         return false;
     const QByteArray signature = sign(privateKeyFile, in.readAll());
     return !signature.isEmpty()
-        && writeSigningFile(file + QStringLiteral(".sig"), signature, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        && writeSigningFile(file + QStringLiteral(".sig"), signature,
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }

@@ -38,18 +38,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!routines.Unzip(source.path(), work.path()))
         return 0;
     QString problem;
-    AdvertisementArchive::extract(work.filePath(InstallationPackage::Advertisements.payload), ads.path(), &problem);
-    const QStringList written = QDir(ads.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    AdvertisementArchive::extract(
+        work.filePath(InstallationPackage::Advertisements.payload), ads.path(), &problem);
+    const QStringList written
+        = QDir(ads.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString &name : written) {
-        if (!AdvertisementArchive::isAdvertisementName(name) || !QFileInfo(ads.filePath(name)).isFile()) {
+        if (!AdvertisementArchive::isAdvertisementName(name)
+            || !QFileInfo(ads.filePath(name)).isFile()) {
             std::fprintf(stderr, "The archive wrote %s\n", qPrintable(name));
             std::abort();
         }
     }
-    const QStringList besides = QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const QStringList besides
+        = QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString &name : besides) {
-        if (name != InstallationPackage::HeaderFileName && name != InstallationPackage::Advertisements.payload) {
-            std::fprintf(stderr, "The archive wrote %s into the working folder\n", qPrintable(name));
+        if (name != InstallationPackage::HeaderFileName
+            && name != InstallationPackage::Advertisements.payload) {
+            std::fprintf(
+                stderr, "The archive wrote %s into the working folder\n", qPrintable(name));
             std::abort();
         }
     }

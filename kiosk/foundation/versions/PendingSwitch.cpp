@@ -49,11 +49,14 @@ bool PendingSwitch::write(_ReadWriteINI &ini, const QString &file, QString *erro
     return true;
 }
 
-bool PendingSwitch::read(_ReadWriteINI &ini, const QString &file, PendingSwitch *record, QString *error)
+bool PendingSwitch::read(
+    _ReadWriteINI &ini, const QString &file, PendingSwitch *record, QString *error)
 {
     if (!QFileInfo(file).isFile())
         return pendingFailure(error, QStringLiteral("No pending switch"));
-    const auto value = [&](const char *key) { return ini.ReadINI(PendingSection, QString::fromLatin1(key), file).trimmed(); };
+    const auto value = [&](const char *key) {
+        return ini.ReadINI(PendingSection, QString::fromLatin1(key), file).trimmed();
+    };
     PendingSwitch read;
     const QString kind = value("Kind");
     if (kind == kindText(Kind::Load))
@@ -66,9 +69,11 @@ bool PendingSwitch::read(_ReadWriteINI &ini, const QString &file, PendingSwitch 
     read.toVersion = value("ToVersion");
     read.toDate = ini.ReadINI(PendingSection, QStringLiteral("ToDate"), file);
     if (!IsValidVersion(read.toVersion))
-        return pendingFailure(error, QStringLiteral("Invalid version to switch to: ") + read.toVersion);
+        return pendingFailure(
+            error, QStringLiteral("Invalid version to switch to: ") + read.toVersion);
     if (!read.fromVersion.isEmpty() && !IsValidVersion(read.fromVersion))
-        return pendingFailure(error, QStringLiteral("Invalid version to switch from: ") + read.fromVersion);
+        return pendingFailure(
+            error, QStringLiteral("Invalid version to switch from: ") + read.fromVersion);
     *record = read;
     return true;
 }

@@ -23,5 +23,6 @@ struct PendingSwitch
     // Writes the whole record in one step (a complete file renamed into place).
     bool write(_ReadWriteINI &ini, const QString &file, QString *error = nullptr) const;
     // False when there is no record or it is not one of ours; *error says which.
-    static bool read(_ReadWriteINI &ini, const QString &file, PendingSwitch *record, QString *error = nullptr);
+    static bool read(
+        _ReadWriteINI &ini, const QString &file, PendingSwitch *record, QString *error = nullptr);
 };

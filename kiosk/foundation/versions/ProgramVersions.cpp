@@ -12,15 +12,17 @@
 
 ProgramVersions::ProgramVersions(const QString &folder)
     : m_folder(folder.isEmpty() ? QString() : withTrailingSlash(normalisePath(folder)))
-{
-}
+{ }
 
-ProgramVersions ProgramVersions::ofSite(const QString &siteFolder, _ReadWriteINI &ini, const QString &iniFile)
+ProgramVersions ProgramVersions::ofSite(
+    const QString &siteFolder, _ReadWriteINI &ini, const QString &iniFile)
 {
-    const QString value = normalisePath(ini.ReadINI(QStringLiteral("PATH"), QStringLiteral("ZarnBackupPath"), iniFile).trimmed());
+    const QString value = normalisePath(
+        ini.ReadINI(QStringLiteral("PATH"), QStringLiteral("ZarnBackupPath"), iniFile).trimmed());
     if (value.isEmpty())
         return ProgramVersions(QString());
-    return ProgramVersions(QDir::isAbsolutePath(value) ? value : withTrailingSlash(siteFolder) + value);
+    return ProgramVersions(
+        QDir::isAbsolutePath(value) ? value : withTrailingSlash(siteFolder) + value);
 }
 
 QString ProgramVersions::versionFolder(const QString &version) const
@@ -62,7 +64,9 @@ bool ProgramVersions::pointCurrentAt(const QString &version, QString *error) con
     }
     // rename(2) replaces the old link atomically; QFile::rename does not
     // replace an existing name.
-    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(currentLinkPath()).constData()) != 0) {
+    if (::rename(
+            QFile::encodeName(fresh).constData(), QFile::encodeName(currentLinkPath()).constData())
+        != 0) {
         QFile::remove(fresh);
         if (error)
             *error = QStringLiteral("Cannot replace the link ") + currentLinkPath();
@@ -104,6 +108,9 @@ int SchemaVersionIn(_ReadWriteINI &ini, const QString &folder)
     if (list.isEmpty())
         return 0;
     bool ok = false;
-    const int version = ini.ReadINI(QStringLiteral("Application"), QStringLiteral("SchemaVersion"), list).trimmed().toInt(&ok);
+    const int version
+        = ini.ReadINI(QStringLiteral("Application"), QStringLiteral("SchemaVersion"), list)
+              .trimmed()
+              .toInt(&ok);
     return ok && version > 0 ? version : 0;
 }

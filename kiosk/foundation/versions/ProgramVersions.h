@@ -24,7 +24,8 @@ public:
     // folder: the backup folder; "/" is added when missing.
     explicit ProgramVersions(const QString &folder);
     // The backup folder of the site's INI file.
-    static ProgramVersions ofSite(const QString &siteFolder, _ReadWriteINI &ini, const QString &iniFile);
+    static ProgramVersions ofSite(
+        const QString &siteFolder, _ReadWriteINI &ini, const QString &iniFile);
 
     static inline const QString VersionListName = QStringLiteral("Versions.lst");
     static inline const QString CurrentLinkName = QStringLiteral("current");

@@ -20,8 +20,8 @@ SwitchApplier::Result outcome(SwitchApplier::Outcome kind, const QString &messag
 
 } // namespace
 
-VersionCheck VersionCheck::of(const ProgramVersions &versions, const QString &version, _ReadWriteINI &ini,
-                              int schemaOfDatabase)
+VersionCheck VersionCheck::of(const ProgramVersions &versions, const QString &version,
+    _ReadWriteINI &ini, int schemaOfDatabase)
 {
     VersionCheck check;
     const QString folder = versions.versionFolder(version);
@@ -39,7 +39,8 @@ VersionCheck VersionCheck::of(const ProgramVersions &versions, const QString &ve
         : ini.ReadINI(QStringLiteral("Application"), QStringLiteral("AppVersion"), list).trimmed();
     if (named != version.trimmed()) {
         check.result = Incomplete;
-        check.problem = QStringLiteral("The folder of version %1 holds version \"%2\"").arg(version, named);
+        check.problem
+            = QStringLiteral("The folder of version %1 holds version \"%2\"").arg(version, named);
         return check;
     }
     const QFileInfo program(folder + QLatin1Char('/') + ProgramVersions::ProgramFileName);
@@ -51,18 +52,19 @@ VersionCheck VersionCheck::of(const ProgramVersions &versions, const QString &ve
     const int schema = SchemaVersionIn(ini, folder);
     if (schema < schemaOfDatabase) {
         check.result = SchemaTooOld;
-        check.problem = QStringLiteral("Version %1 reads database schema %2, the database has schema %3")
-                            .arg(version)
-                            .arg(schema)
-                            .arg(schemaOfDatabase);
+        check.problem
+            = QStringLiteral("Version %1 reads database schema %2, the database has schema %3")
+                  .arg(version)
+                  .arg(schema)
+                  .arg(schemaOfDatabase);
         return check;
     }
     check.result = Ready;
     return check;
 }
 
-SwitchApplier::Result SwitchApplier::apply(const ProgramVersions &versions, const QString &databaseFile,
-                                           _ReadWriteINI &ini)
+SwitchApplier::Result SwitchApplier::apply(
+    const ProgramVersions &versions, const QString &databaseFile, _ReadWriteINI &ini)
 {
     const QString recordFile = versions.pendingSwitchPath();
     if (versions.folder().isEmpty() || !QFileInfo::exists(recordFile))
@@ -74,23 +76,27 @@ SwitchApplier::Result SwitchApplier::apply(const ProgramVersions &versions, cons
         return outcome(Outcome::Refused, error);
     const QString to = record.toVersion;
     if (!QFileInfo(versions.versionListPath()).isFile())
-        return outcome(Outcome::Refused, QStringLiteral("No version list ") + versions.versionListPath());
+        return outcome(
+            Outcome::Refused, QStringLiteral("No version list ") + versions.versionListPath());
     VersionList list = VersionList::read(ini, versions.versionListPath());
     const bool recorded = list.CurrentVersion == to;
     if (!recorded && list.CurrentVersion != record.fromVersion) {
-        return outcome(Outcome::Refused, QStringLiteral("The switch from %1 was asked while %2 runs")
-                                             .arg(record.fromVersion, list.CurrentVersion));
+        return outcome(Outcome::Refused,
+            QStringLiteral("The switch from %1 was asked while %2 runs")
+                .arg(record.fromVersion, list.CurrentVersion));
     }
     const int programVer = VersionNumber(to);
     if (programVer < 0)
-        return outcome(Outcome::Refused, QStringLiteral("Version %1 has no program number").arg(to));
+        return outcome(
+            Outcome::Refused, QStringLiteral("Version %1 has no program number").arg(to));
 
     Database db;
     if (!db.openAsStored(databaseFile, &error))
         return outcome(Outcome::Failed, QStringLiteral("Cannot open the database: ") + error);
     const Recordset schema = db.query(QStringLiteral("PRAGMA user_version"));
     if (schema.isFailed())
-        return outcome(Outcome::Failed, QStringLiteral("Cannot read the database's schema: ") + schema.error());
+        return outcome(Outcome::Failed,
+            QStringLiteral("Cannot read the database's schema: ") + schema.error());
     const VersionCheck check = VersionCheck::of(versions, to, ini, schema.field(0).toInt());
     if (check.result != VersionCheck::Ready)
         return outcome(Outcome::Refused, check.problem);
@@ -113,11 +119,13 @@ SwitchApplier::Result SwitchApplier::apply(const ProgramVersions &versions, cons
             written = list.writeAfterSwitch(ini, versions.versionListPath());
         }
         if (!written)
-            return outcome(Outcome::Failed, QStringLiteral("Cannot write ") + versions.versionListPath());
+            return outcome(
+                Outcome::Failed, QStringLiteral("Cannot write ") + versions.versionListPath());
     }
     if (!db.execute(QStringLiteral("UPDATE SYSTEM_PARAM SET PROGRAM_VER = ?, PROGRAM_DATE = ?"),
-                    { programVer, record.toDate }, QStringLiteral("SwitchApplier")))
-        return outcome(Outcome::Failed, QStringLiteral("Cannot record version %1 in SYSTEM_PARAM").arg(to));
+            { programVer, record.toDate }, QStringLiteral("SwitchApplier")))
+        return outcome(
+            Outcome::Failed, QStringLiteral("Cannot record version %1 in SYSTEM_PARAM").arg(to));
     db.close();
     if (!QFile::remove(recordFile))
         return outcome(Outcome::Failed, QStringLiteral("Cannot remove ") + recordFile);
@@ -131,7 +139,8 @@ SwitchApplier::Result SwitchApplier::applyForSite(const QString &siteFolder)
     IniFile ini;
     const ProgramVersions versions = ProgramVersions::ofSite(site, ini, iniFile);
     const QString databaseFile = site
-        + withTrailingSlash(normalisePath(ini.ReadINI(QStringLiteral("PATH"), QStringLiteral("DBPath"), iniFile).trimmed()))
+        + withTrailingSlash(normalisePath(
+            ini.ReadINI(QStringLiteral("PATH"), QStringLiteral("DBPath"), iniFile).trimmed()))
         + ini.ReadINI(QStringLiteral("CONNECTION"), QStringLiteral("Database"), iniFile).trimmed();
     return apply(versions, databaseFile, ini);
 }

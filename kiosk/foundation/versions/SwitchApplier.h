@@ -20,8 +20,8 @@ struct VersionCheck
     QString problem;
 
     // schemaOfDatabase: the site's database's user_version.
-    static VersionCheck of(const ProgramVersions &versions, const QString &version, _ReadWriteINI &ini,
-                           int schemaOfDatabase);
+    static VersionCheck of(const ProgramVersions &versions, const QString &version,
+        _ReadWriteINI &ini, int schemaOfDatabase);
 };
 
 // Applies the pending switch of the backup folder, if any, before the kiosk
@@ -41,7 +41,8 @@ public:
         QString message;
     };
 
-    static Result apply(const ProgramVersions &versions, const QString &databaseFile, _ReadWriteINI &ini);
+    static Result apply(
+        const ProgramVersions &versions, const QString &databaseFile, _ReadWriteINI &ini);
     // The same for the site folder's INI file and database.
     static Result applyForSite(const QString &siteFolder);
 };

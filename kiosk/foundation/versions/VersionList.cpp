@@ -9,7 +9,8 @@ namespace {
 
 const QString VersionsSection = QStringLiteral("Versions");
 
-bool writeKeys(_ReadWriteINI &ini, const QString &file, const QList<std::pair<const char *, QString>> &keys)
+bool writeKeys(
+    _ReadWriteINI &ini, const QString &file, const QList<std::pair<const char *, QString>> &keys)
 {
     for (const auto &[key, value] : keys) {
         if (ini.WriteINI(VersionsSection, QString::fromLatin1(key), value, file) == 0)
@@ -22,7 +23,9 @@ bool writeKeys(_ReadWriteINI &ini, const QString &file, const QList<std::pair<co
 
 VersionList VersionList::read(_ReadWriteINI &ini, const QString &file)
 {
-    const auto value = [&](const char *key) { return ini.ReadINI(VersionsSection, QString::fromLatin1(key), file).trimmed(); };
+    const auto value = [&](const char *key) {
+        return ini.ReadINI(VersionsSection, QString::fromLatin1(key), file).trimmed();
+    };
     VersionList list;
     list.CurrentVersion = value("CurrentVersion");
     list.FirstVersion = value("FirstVersion");
@@ -75,16 +78,13 @@ void VersionList::recordSwitch(const QString &selected)
 bool VersionList::writeAfterLoad(_ReadWriteINI &ini, const QString &file) const
 {
     return writeKeys(ini, file,
-                     { { "CurrentVersion", CurrentVersion },
-                       { "FirstVersion", FirstVersion },
-                       { "SecondVersion", SecondVersion },
-                       { "RemovedVersion", RemovedVersion } });
+        { { "CurrentVersion", CurrentVersion }, { "FirstVersion", FirstVersion },
+            { "SecondVersion", SecondVersion }, { "RemovedVersion", RemovedVersion } });
 }
 
 bool VersionList::writeAfterSwitch(_ReadWriteINI &ini, const QString &file) const
 {
     return writeKeys(ini, file,
-                     { { "CurrentVersion", CurrentVersion },
-                       { "FirstVersion", FirstVersion },
-                       { "SecondVersion", SecondVersion } });
+        { { "CurrentVersion", CurrentVersion }, { "FirstVersion", FirstVersion },
+            { "SecondVersion", SecondVersion } });
 }

@@ -28,7 +28,8 @@ bool hashFile(const QString &path, QByteArray *hash)
 bool hashFolder(const QString &folder, FileHashes *hashes, QString *unreadable)
 {
     const QDir base(folder);
-    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    QDirIterator files(
+        folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString path = files.next();
         const QString relative = base.relativeFilePath(path);
@@ -89,7 +90,8 @@ bool verify(const QString &folder, QString *problem)
             continue;
         const qsizetype gap = line.indexOf("  ");
         if (gap != 64) {
-            setManifestText(problem, QStringLiteral("Bad line in the file list: ") + QString::fromUtf8(line.left(80)));
+            setManifestText(problem,
+                QStringLiteral("Bad line in the file list: ") + QString::fromUtf8(line.left(80)));
             return false;
         }
         listed.insert(QFile::decodeName(line.mid(gap + 2)), line.left(gap));

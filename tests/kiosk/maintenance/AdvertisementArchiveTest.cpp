@@ -1,5 +1,5 @@
-#include "PackageMaker.h"
 #include "kiosk/packages/AdvertisementArchive.h"
+#include "PackageMaker.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,12 +11,24 @@ namespace {
 TEST(AdvertisementArchiveNames, OnlyNamesThePlayerFindsAreTaken)
 {
     const std::pair<const char *, bool> cases[] = {
-        { "05K.jpg", true }, { "99K.mpeg", true }, { "12K.bmp", true }, { "00K.jpg", false }, { "5K.jpg", false },
-        { "05K.JPG", false }, { "05k.jpg", false }, { "05K.exe", false }, { "05K.jpg.sh", false },
-        { "a/05K.jpg", false }, { "../05K.jpg", false }, { "05K", false }, { "xyK.gif", false }, { "", false },
+        { "05K.jpg", true },
+        { "99K.mpeg", true },
+        { "12K.bmp", true },
+        { "00K.jpg", false },
+        { "5K.jpg", false },
+        { "05K.JPG", false },
+        { "05k.jpg", false },
+        { "05K.exe", false },
+        { "05K.jpg.sh", false },
+        { "a/05K.jpg", false },
+        { "../05K.jpg", false },
+        { "05K", false },
+        { "xyK.gif", false },
+        { "", false },
     };
     for (const auto &[name, taken] : cases)
-        EXPECT_EQ(AdvertisementArchive::isAdvertisementName(QString::fromLatin1(name)), taken) << name;
+        EXPECT_EQ(AdvertisementArchive::isAdvertisementName(QString::fromLatin1(name)), taken)
+            << name;
 }
 
 class AdvertisementArchiveFolder : public ::testing::Test
@@ -28,7 +40,10 @@ protected:
         PackageMaker::writeFile(path, PackageMaker::archive(entries));
         return path;
     }
-    QStringList extracted() const { return QDir(ads.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+    QStringList extracted() const
+    {
+        return QDir(ads.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
 
     QTemporaryDir work;
     QTemporaryDir ads;
@@ -39,8 +54,8 @@ TEST_F(AdvertisementArchiveFolder, EveryFileComesOutWithItsBytes)
     const QByteArray movie(200000, 'm');
     QString problem;
     ASSERT_TRUE(AdvertisementArchive::extract(
-        archiveOf({ { QStringLiteral("05K.jpg"), "jpeg" }, { QStringLiteral("07K.avi"), movie } }), ads.path(),
-        &problem))
+        archiveOf({ { QStringLiteral("05K.jpg"), "jpeg" }, { QStringLiteral("07K.avi"), movie } }),
+        ads.path(), &problem))
         << problem.toStdString();
     EXPECT_EQ(extracted(), QStringList({ QStringLiteral("05K.jpg"), QStringLiteral("07K.avi") }));
     QFile file(QDir(ads.path()).filePath(QStringLiteral("07K.avi")));
@@ -62,7 +77,8 @@ TEST_F(AdvertisementArchiveFolder, AnArchiveWithAnyOtherEntryIsRefusedWhole)
     };
     for (const auto &[name, entries] : cases) {
         QString problem;
-        EXPECT_FALSE(AdvertisementArchive::extract(archiveOf(entries), ads.path(), &problem)) << name;
+        EXPECT_FALSE(AdvertisementArchive::extract(archiveOf(entries), ads.path(), &problem))
+            << name;
         EXPECT_FALSE(problem.isEmpty()) << name;
         EXPECT_TRUE(extracted().isEmpty()) << name;
     }
@@ -75,12 +91,13 @@ TEST_F(AdvertisementArchiveFolder, AnArchiveWithAnyOtherEntryIsRefusedWhole)
 
 TEST_F(AdvertisementArchiveFolder, AnArchiveAboveTheSizeCapIsRefused)
 {
-    const QString archive
-        = archiveOf({ { QStringLiteral("05K.jpg"), QByteArray(600, 'a') }, { QStringLiteral("06K.jpg"), QByteArray(600, 'b') } });
+    const QString archive = archiveOf({ { QStringLiteral("05K.jpg"), QByteArray(600, 'a') },
+        { QStringLiteral("06K.jpg"), QByteArray(600, 'b') } });
     QString problem;
     EXPECT_FALSE(AdvertisementArchive::extract(archive, ads.path(), &problem, 1000));
     EXPECT_TRUE(extracted().isEmpty());
-    EXPECT_TRUE(AdvertisementArchive::extract(archive, ads.path(), &problem, 1200)) << problem.toStdString();
+    EXPECT_TRUE(AdvertisementArchive::extract(archive, ads.path(), &problem, 1200))
+        << problem.toStdString();
 }
 
 } // namespace

@@ -17,17 +17,23 @@ protected:
         LoadingSite::SetUp();
         PackageMaker::writeFile(gSettings.AdsPath + QStringLiteral("01K.jpg"), "old one");
         PackageMaker::writeFile(gSettings.AdsPath + QStringLiteral("02K.gif"), "old two");
-        exec(QStringLiteral("UPDATE PROMO_SEQ SET SCREEN_NO = '01', PROMO_PATH = '01K.jpg' WHERE \"INDEX\" = 1"));
-        exec(QStringLiteral("UPDATE PROMO_SEQ SET SCREEN_NO = '02', PROMO_PATH = '02K.gif' WHERE \"INDEX\" = 2"));
+        exec(QStringLiteral(
+            "UPDATE PROMO_SEQ SET SCREEN_NO = '01', PROMO_PATH = '01K.jpg' WHERE \"INDEX\" = 1"));
+        exec(QStringLiteral(
+            "UPDATE PROMO_SEQ SET SCREEN_NO = '02', PROMO_PATH = '02K.gif' WHERE \"INDEX\" = 2"));
         adsBefore = filesIn(gSettings.AdsPath);
         sequenceBefore = sequence();
         journalStart = journal().size();
     }
 
-    QString downloadPackage() const { return gSettings.AdvDownPath + QStringLiteral("Zarnadvs.zip"); }
+    QString downloadPackage() const
+    {
+        return gSettings.AdvDownPath + QStringLiteral("Zarnadvs.zip");
+    }
     QByteArray adsArchive() const
     {
-        return PackageMaker::archive({ { QStringLiteral("05K.jpg"), "new five" }, { QStringLiteral("07K.avi"), "movie" } });
+        return PackageMaker::archive(
+            { { QStringLiteral("05K.jpg"), "new five" }, { QStringLiteral("07K.avi"), "movie" } });
     }
 
     // The window opened from the menu and OK pressed with the key typed.
@@ -42,7 +48,8 @@ protected:
     QStringList sequence()
     {
         QStringList rows;
-        Recordset rs = db().query(QStringLiteral("SELECT SCREEN_NO, PROMO_PATH FROM PROMO_SEQ ORDER BY \"INDEX\""));
+        Recordset rs = db().query(
+            QStringLiteral("SELECT SCREEN_NO, PROMO_PATH FROM PROMO_SEQ ORDER BY \"INDEX\""));
         for (; !rs.EOF_(); rs.MoveNext())
             rows << rs.field(0).toString() + QLatin1Char(':') + rs.field(1).toString();
         return rows;
@@ -65,13 +72,16 @@ TEST_F(AdvertisementLoading, ASignedPackageReplacesTheAdvertisementsAndEmptiesTh
     QPointer<frmLoadMiv> window = &load();
 
     EXPECT_EQ(filesIn(gSettings.AdsPath),
-              (QMap<QString, QByteArray> { { QStringLiteral("05K.jpg"), "new five" }, { QStringLiteral("07K.avi"), "movie" } }));
+        (QMap<QString, QByteArray> {
+            { QStringLiteral("05K.jpg"), "new five" }, { QStringLiteral("07K.avi"), "movie" } }));
     for (const QString &row : sequence())
         EXPECT_EQ(row, QStringLiteral("00:"));
-    EXPECT_EQ(boxTexts(), QStringList({ QStringLiteral("Do you want to try to install from hard disk?"),
-                                        QStringLiteral("Advertising graphics loading completed successfully.") }));
-    EXPECT_EQ(journalSince(journalStart), QByteArray("05Mar2026 14:03:09: PERFORM LOAD MIV ADVERTISING GRAPHICS\r\n"
-                                                     "05Mar2026 14:03:09: ADVERTISING GRAPHICS LOADING COMPLETED.\r\n"));
+    EXPECT_EQ(boxTexts(),
+        QStringList({ QStringLiteral("Do you want to try to install from hard disk?"),
+            QStringLiteral("Advertising graphics loading completed successfully.") }));
+    EXPECT_EQ(journalSince(journalStart),
+        QByteArray("05Mar2026 14:03:09: PERFORM LOAD MIV ADVERTISING GRAPHICS\r\n"
+                   "05Mar2026 14:03:09: ADVERTISING GRAPHICS LOADING COMPLETED.\r\n"));
     // The loaded package goes; the key is written nowhere.
     EXPECT_FALSE(QFileInfo::exists(downloadPackage()));
     EXPECT_FALSE(QFileInfo::exists(downloadPackage() + QStringLiteral(".sig")));
@@ -89,11 +99,13 @@ TEST_F(AdvertisementLoading, APackageFromTheCdLeavesTheDownloadFolderAsItIs)
 {
     insertCd();
     putPackage(QDir(cd.path()).filePath(QStringLiteral("Zarnadvs.zip")), adsArchive());
-    putPackage(downloadPackage(), PackageMaker::archive({ { QStringLiteral("09K.jpg"), "other" } }));
+    putPackage(
+        downloadPackage(), PackageMaker::archive({ { QStringLiteral("09K.jpg"), "other" } }));
     prompter.answers = { Prompter::Ok };
     load();
 
-    EXPECT_EQ(filesIn(gSettings.AdsPath).keys(), QStringList({ QStringLiteral("05K.jpg"), QStringLiteral("07K.avi") }));
+    EXPECT_EQ(filesIn(gSettings.AdsPath).keys(),
+        QStringList({ QStringLiteral("05K.jpg"), QStringLiteral("07K.avi") }));
     EXPECT_EQ(prompter.boxes.first().title, QStringLiteral("Insert Installation CD"));
     EXPECT_TRUE(QFileInfo::exists(downloadPackage()));
     EXPECT_TRUE(QFileInfo::exists(QDir(cd.path()).filePath(QStringLiteral("Zarnadvs.zip"))));
@@ -111,39 +123,47 @@ TEST_F(AdvertisementLoading, EveryRefusalKeepsTheAdvertisementsAndTheSequence)
         bool packageStays;
     };
     const Case cases[] = {
-        { "no medium, no hard disk", [] {}, { Prompter::No }, QStringLiteral("Advertising graphics loading is aborted."),
-          ": ADVERTISING GRAPHICS LOADING - Advertising graphics loading is aborted.", true },
+        { "no medium, no hard disk", [] {}, { Prompter::No },
+            QStringLiteral("Advertising graphics loading is aborted."),
+            ": ADVERTISING GRAPHICS LOADING - Advertising graphics loading is aborted.", true },
         { "no package", [this] { QFile::remove(downloadPackage()); }, {},
-          QStringLiteral("The zip file does not exist.\r\nPlease check."),
-          ": ADVERTISING GRAPHICS LOADING - The zip file does not exist.", false },
-        { "a wrong key", [this] { putPackage(downloadPackage(), adsArchive(), QStringLiteral("F0F0F0F0F0")); }, {},
-          QStringLiteral("Invalid Password entered.\r\nPlease try again."),
-          ": ADVERTISING GRAPHICS LOADING - Invalid Password entered.", true },
+            QStringLiteral("The zip file does not exist.\r\nPlease check."),
+            ": ADVERTISING GRAPHICS LOADING - The zip file does not exist.", false },
+        { "a wrong key",
+            [this] { putPackage(downloadPackage(), adsArchive(), QStringLiteral("F0F0F0F0F0")); },
+            {}, QStringLiteral("Invalid Password entered.\r\nPlease try again."),
+            ": ADVERTISING GRAPHICS LOADING - Invalid Password entered.", true },
         { "a tampered package",
-          [this] {
-              QFile file(downloadPackage());
-              file.open(QIODevice::ReadWrite);
-              file.seek(150);
-              file.write("X");
-          },
-          {}, QStringLiteral("Unable to extract the content of the zip file.\r\nPlease check."),
-          ": ADVERTISING GRAPHICS LOADING - Unable to extract the content of the zip file.", true },
-        { "an unsigned package", [this] { QFile::remove(downloadPackage() + QStringLiteral(".sig")); }, {},
-          QStringLiteral("Unable to extract the content of the zip file.\r\nPlease check."),
-          ": ADVERTISING GRAPHICS LOADING - Unable to extract the content of the zip file.", true },
-        { "a package of the header only", [this] { putPackage(downloadPackage(), QByteArray()); }, {},
-          QStringLiteral("Unable to extract the content of the zip file.\r\nPlease check."),
-          ": ADVERTISING GRAPHICS LOADING - Unable to extract the content of the zip file.", false },
+            [this] {
+                QFile file(downloadPackage());
+                file.open(QIODevice::ReadWrite);
+                file.seek(150);
+                file.write("X");
+            },
+            {}, QStringLiteral("Unable to extract the content of the zip file.\r\nPlease check."),
+            ": ADVERTISING GRAPHICS LOADING - Unable to extract the content of the zip file.",
+            true },
+        { "an unsigned package",
+            [this] { QFile::remove(downloadPackage() + QStringLiteral(".sig")); }, {},
+            QStringLiteral("Unable to extract the content of the zip file.\r\nPlease check."),
+            ": ADVERTISING GRAPHICS LOADING - Unable to extract the content of the zip file.",
+            true },
+        { "a package of the header only", [this] { putPackage(downloadPackage(), QByteArray()); },
+            {}, QStringLiteral("Unable to extract the content of the zip file.\r\nPlease check."),
+            ": ADVERTISING GRAPHICS LOADING - Unable to extract the content of the zip file.",
+            false },
         { "an entry with a path",
-          [this] {
-              putPackage(downloadPackage(), PackageMaker::archive({ { QStringLiteral("05K.jpg"), "five" },
-                                                                    { QStringLiteral("../01K.jpg"), "evil" } }));
-          },
-          {}, QStringLiteral("Advertising graphics loading failed.\r\nPlease check."),
-          ": ADVERTISING GRAPHICS LOADING FAILED.", false },
-        { "a payload that is no archive", [this] { putPackage(downloadPackage(), "#!/bin/sh\nrm -rf /\n"); }, {},
-          QStringLiteral("Advertising graphics loading failed.\r\nPlease check."),
-          ": ADVERTISING GRAPHICS LOADING FAILED.", false },
+            [this] {
+                putPackage(downloadPackage(),
+                    PackageMaker::archive({ { QStringLiteral("05K.jpg"), "five" },
+                        { QStringLiteral("../01K.jpg"), "evil" } }));
+            },
+            {}, QStringLiteral("Advertising graphics loading failed.\r\nPlease check."),
+            ": ADVERTISING GRAPHICS LOADING FAILED.", false },
+        { "a payload that is no archive",
+            [this] { putPackage(downloadPackage(), "#!/bin/sh\nrm -rf /\n"); }, {},
+            QStringLiteral("Advertising graphics loading failed.\r\nPlease check."),
+            ": ADVERTISING GRAPHICS LOADING FAILED.", false },
     };
     for (const Case &c : cases) {
         putPackage(downloadPackage(), adsArchive());
@@ -166,8 +186,9 @@ TEST_F(AdvertisementLoading, AKeyOfTheWrongLengthKeepsTheWindowOpen)
     putPackage(downloadPackage(), adsArchive());
     const std::tuple<const char *, const char *, QByteArray> cases[] = {
         { "", "No password entered.\r\nPlease enter a valid password.",
-          "05Mar2026 14:03:09: ADVERTISING GRAPHICS LOADING - No password entered.\r\n" },
-        { " 1234567 ", "Password length must be between 8 and 15 characters.\r\nPlease try again.", QByteArray() },
+            "05Mar2026 14:03:09: ADVERTISING GRAPHICS LOADING - No password entered.\r\n" },
+        { " 1234567 ", "Password length must be between 8 and 15 characters.\r\nPlease try again.",
+            QByteArray() },
     };
     for (const auto &[key, box, journalLines] : cases) {
         prompter.boxes.clear();
@@ -199,7 +220,8 @@ TEST_F(AdvertisementLoading, TheMenusHiddenButtonOpensTheWindowWithItsOwnJournal
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Load MIV Advertising Graphics"));
     EXPECT_EQ(window->lblMsg->text(), QStringLiteral("Please enter transaction key."));
-    EXPECT_EQ(journalSince(start), QByteArray("05Mar2026 14:03:09: PERFORM LOAD MIV ADVERTISING GRAPHICS\r\n"));
+    EXPECT_EQ(journalSince(start),
+        QByteArray("05Mar2026 14:03:09: PERFORM LOAD MIV ADVERTISING GRAPHICS\r\n"));
 }
 
 TEST_F(AdvertisementLoading, TheKeypadTypesTheKeyAndEnterLoads)
@@ -210,7 +232,8 @@ TEST_F(AdvertisementLoading, TheKeypadTypesTheKeyAndEnterLoads)
         window.cmdNumPad_Click(index);
     EXPECT_EQ(window.txtTransKey->text(), QStringLiteral("0123ABCD"));
     window.cmdNumPad_Click(OnScreenKeypad::EnterKey);
-    EXPECT_EQ(filesIn(gSettings.AdsPath).keys(), QStringList({ QStringLiteral("05K.jpg"), QStringLiteral("07K.avi") }));
+    EXPECT_EQ(filesIn(gSettings.AdsPath).keys(),
+        QStringList({ QStringLiteral("05K.jpg"), QStringLiteral("07K.avi") }));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "PackageMaker.h"
 #include "kiosk/packages/InstallationPackage.h"
+#include "PackageMaker.h"
 #include "kiosk/packages/PackageSignature.h"
 #include "sim/certs/TestPackageSigning.h"
 #include "tests/support/LogRecorder.h"
@@ -40,9 +40,11 @@ protected:
 
 TEST(InstallationPackageCodes, CharacterCodesBecomeTheirCharacters)
 {
-    EXPECT_EQ(InstallationPackage::DecodeCharCodes(QStringLiteral("75.101.108.118")), QStringLiteral("Kelv"));
+    EXPECT_EQ(InstallationPackage::DecodeCharCodes(QStringLiteral("75.101.108.118")),
+        QStringLiteral("Kelv"));
     // What is not a code from 0 to 255 is skipped.
-    EXPECT_EQ(InstallationPackage::DecodeCharCodes(QStringLiteral("65.x.66.300.-1..67")), QStringLiteral("ABC"));
+    EXPECT_EQ(InstallationPackage::DecodeCharCodes(QStringLiteral("65.x.66.300.-1..67")),
+        QStringLiteral("ABC"));
     EXPECT_EQ(InstallationPackage::DecodeCharCodes(QString()), QString());
 }
 
@@ -69,13 +71,17 @@ TEST_F(PackageFolders, TheSplitKeepsThePayloadToTheByte)
         EXPECT_EQ(package.Unzip(source.path(), work.path()), c.split) << c.packageBytes;
         const QByteArray header = contentOf(work.filePath(QStringLiteral("Licence.dat")));
         // A short package's header is padded with zero bytes.
-        EXPECT_EQ(header, bytes.left(c.headerBytesFromPackage) + QByteArray(100 - c.headerBytesFromPackage, '\0'))
+        EXPECT_EQ(header,
+            bytes.left(c.headerBytesFromPackage) + QByteArray(100 - c.headerBytesFromPackage, '\0'))
             << c.packageBytes;
-        EXPECT_EQ(contentOf(work.filePath(QStringLiteral("ZarnUpd.exe"))), bytes.mid(100)) << c.packageBytes;
-        EXPECT_EQ(QFileInfo(work.filePath(QStringLiteral("ZarnUpd.exe"))).size(), c.payloadBytes) << c.packageBytes;
+        EXPECT_EQ(contentOf(work.filePath(QStringLiteral("ZarnUpd.exe"))), bytes.mid(100))
+            << c.packageBytes;
+        EXPECT_EQ(QFileInfo(work.filePath(QStringLiteral("ZarnUpd.exe"))).size(), c.payloadBytes)
+            << c.packageBytes;
         EXPECT_EQ(package.GetPassFile(sourceFile(QStringLiteral("ZarnUpd.zip"))),
-                  work.filePath(QStringLiteral("Licence.dat")));
-        EXPECT_EQ(contentOf(work.filePath(QStringLiteral("Licence.dat"))), header) << c.packageBytes;
+            work.filePath(QStringLiteral("Licence.dat")));
+        EXPECT_EQ(contentOf(work.filePath(QStringLiteral("Licence.dat"))), header)
+            << c.packageBytes;
     }
     EXPECT_TRUE(QFileInfo(work.filePath(QStringLiteral("ZarnUpd.exe"))).isExecutable());
     EXPECT_EQ(package.GetPassFile(sourceFile(QStringLiteral("NoSuch.zip"))), QString());
@@ -94,7 +100,8 @@ TEST_F(PackageFolders, TheKeyMatchesTheHeadersPasswordOnly)
     };
     const Case cases[] = {
         { "the key", PackageMaker::header(key), key, true },
-        { "blanks around the typed key", PackageMaker::header(key), QStringLiteral("  Ab12Cd34 "), true },
+        { "blanks around the typed key", PackageMaker::header(key), QStringLiteral("  Ab12Cd34 "),
+            true },
         { "another letter case", PackageMaker::header(key), QStringLiteral("AB12CD34"), false },
         { "another key", PackageMaker::header(key), QStringLiteral("Ab12Cd35"), false },
         { "a longer key", PackageMaker::header(key), QStringLiteral("Ab12Cd345"), false },
@@ -120,12 +127,14 @@ TEST_F(PackageFolders, TheKeyMatchesTheHeadersPasswordOnly)
 
 TEST_F(PackageFolders, ASignedPackageIsCopiedAsItIs)
 {
-    const QByteArray bytes = PackageMaker::package(QStringLiteral("Ab12Cd34"), QByteArray(5000, 'x'));
-    ASSERT_TRUE(PackageMaker::writeSigned(sourceFile(QStringLiteral("ZarnUpd.zip")), bytes, privateKey()));
+    const QByteArray bytes
+        = PackageMaker::package(QStringLiteral("Ab12Cd34"), QByteArray(5000, 'x'));
+    ASSERT_TRUE(
+        PackageMaker::writeSigned(sourceFile(QStringLiteral("ZarnUpd.zip")), bytes, privateKey()));
     QString staged;
     QString problem;
-    ASSERT_TRUE(PackageSignature::stageVerified(sourceFile(QStringLiteral("ZarnUpd.zip")), work.path(), publicKey(),
-                                                &staged, &problem))
+    ASSERT_TRUE(PackageSignature::stageVerified(
+        sourceFile(QStringLiteral("ZarnUpd.zip")), work.path(), publicKey(), &staged, &problem))
         << problem.toStdString();
     EXPECT_EQ(staged, work.filePath(QStringLiteral("ZarnUpd.zip")));
     EXPECT_EQ(contentOf(staged), bytes);
@@ -134,7 +143,8 @@ TEST_F(PackageFolders, ASignedPackageIsCopiedAsItIs)
 TEST_F(PackageFolders, APackageThatIsNotSignedByThePinnedKeyLeavesNoFile)
 {
     const QString packageFile = sourceFile(QStringLiteral("ZarnUpd.zip"));
-    const QByteArray bytes = PackageMaker::package(QStringLiteral("Ab12Cd34"), QByteArray(5000, 'x'));
+    const QByteArray bytes
+        = PackageMaker::package(QStringLiteral("Ab12Cd34"), QByteArray(5000, 'x'));
     QTemporaryDir otherKeys;
     ASSERT_TRUE(TestPackageSigning::create(otherKeys.path()));
 
@@ -146,36 +156,41 @@ TEST_F(PackageFolders, APackageThatIsNotSignedByThePinnedKeyLeavesNoFile)
     };
     const Case cases[] = {
         { "a flipped byte",
-          [&] {
-              PackageMaker::writeSigned(packageFile, bytes, privateKey());
-              QByteArray flipped = bytes;
-              flipped[3000] = char(flipped[3000] ^ 1);
-              PackageMaker::writeFile(packageFile, flipped);
-          },
-          publicKey() },
+            [&] {
+                PackageMaker::writeSigned(packageFile, bytes, privateKey());
+                QByteArray flipped = bytes;
+                flipped[3000] = char(flipped[3000] ^ 1);
+                PackageMaker::writeFile(packageFile, flipped);
+            },
+            publicKey() },
         { "no signature",
-          [&] {
-              PackageMaker::writeFile(packageFile, bytes);
-              QFile::remove(packageFile + QStringLiteral(".sig"));
-          },
-          publicKey() },
+            [&] {
+                PackageMaker::writeFile(packageFile, bytes);
+                QFile::remove(packageFile + QStringLiteral(".sig"));
+            },
+            publicKey() },
         { "another signer",
-          [&] { PackageMaker::writeSigned(packageFile, bytes, TestPackageSigning::privateKeyPath(otherKeys.path())); },
-          publicKey() },
+            [&] {
+                PackageMaker::writeSigned(
+                    packageFile, bytes, TestPackageSigning::privateKeyPath(otherKeys.path()));
+            },
+            publicKey() },
         { "a garbled signature",
-          [&] {
-              PackageMaker::writeFile(packageFile, bytes);
-              PackageMaker::writeFile(packageFile + QStringLiteral(".sig"), "not a signature");
-          },
-          publicKey() },
+            [&] {
+                PackageMaker::writeFile(packageFile, bytes);
+                PackageMaker::writeFile(packageFile + QStringLiteral(".sig"), "not a signature");
+            },
+            publicKey() },
         { "no pinned key", [&] { PackageMaker::writeSigned(packageFile, bytes, privateKey()); },
-          work.filePath(QStringLiteral("no-key.pem")) },
+            work.filePath(QStringLiteral("no-key.pem")) },
     };
     for (const Case &c : cases) {
         c.prepare();
         QString staged;
         QString problem;
-        EXPECT_FALSE(PackageSignature::stageVerified(packageFile, work.path(), c.key, &staged, &problem)) << c.name;
+        EXPECT_FALSE(
+            PackageSignature::stageVerified(packageFile, work.path(), c.key, &staged, &problem))
+            << c.name;
         EXPECT_FALSE(problem.isEmpty()) << c.name;
         EXPECT_TRUE(QDir(work.path()).isEmpty()) << c.name;
     }

@@ -28,12 +28,17 @@ protected:
         MaintenanceSite::TearDown();
     }
 
-    QString privateKey() const { return TestPackageSigning::privateKeyPath(site.path() + QStringLiteral("Certs")); }
+    QString privateKey() const
+    {
+        return TestPackageSigning::privateKeyPath(site.path() + QStringLiteral("Certs"));
+    }
 
     // A package signed with the site's key.
-    void putPackage(const QString &path, const QByteArray &payload, const QString &key = QString::fromLatin1(Key))
+    void putPackage(const QString &path, const QByteArray &payload,
+        const QString &key = QString::fromLatin1(Key))
     {
-        ASSERT_TRUE(PackageMaker::writeSigned(path, PackageMaker::package(key, payload), privateKey()));
+        ASSERT_TRUE(
+            PackageMaker::writeSigned(path, PackageMaker::package(key, payload), privateKey()));
     }
 
     // A ready CD drive holding the folder cd.
@@ -57,13 +62,17 @@ protected:
         QMap<QString, QByteArray> files;
         for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
             QFile file(QDir(folder).filePath(name));
-            files.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
+            files.insert(
+                name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
         }
         return files;
     }
 
     // Windows that closed themselves are gone.
-    static void deleteClosedWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    static void deleteClosedWindows()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     FakeRemovableMedia media;
     FakePowerControl power;

@@ -43,7 +43,8 @@ QByteArray package(const QString &key, const QByteArray &payload)
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(bytes) == bytes.size();
 }
 
 bool writeSigned(const QString &path, const QByteArray &bytes, const QString &privateKeyFile)
@@ -68,12 +69,13 @@ QByteArray archive(const QList<ArchiveEntry> &entries)
             index = zip_dir_add(zip, name.constData(), ZIP_FL_ENC_UTF_8);
         } else {
             const QByteArray &data = buffers.emplace_back(entry.data);
-            zip_source_t *source = zip_source_buffer(zip, data.constData(), zip_uint64_t(data.size()), 0);
+            zip_source_t *source
+                = zip_source_buffer(zip, data.constData(), zip_uint64_t(data.size()), 0);
             index = zip_file_add(zip, name.constData(), source, ZIP_FL_ENC_UTF_8);
         }
         if (index >= 0 && entry.link)
-            zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
-                                             zip_uint32_t(S_IFLNK | 0777) << 16);
+            zip_file_set_external_attributes(
+                zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, zip_uint32_t(S_IFLNK | 0777) << 16);
     }
     if (zip_close(zip) != 0) {
         zip_discard(zip);

@@ -21,7 +21,8 @@ protected:
         LoadingSite::SetUp();
         tree.addVersion(QStringLiteral("1.0.0"));
         tree.pointCurrentAt(QStringLiteral("1.0.0"));
-        tree.writeList(QStringLiteral("1.0.0"), QString(), QString(), QString(), QStringLiteral("1.0.0"));
+        tree.writeList(
+            QStringLiteral("1.0.0"), QString(), QString(), QString(), QStringLiteral("1.0.0"));
         menu = mainMenu::showForSupervisor(host);
         menu->cmdOtherFunctions->click();
         journalPath = CurrentJournalPath();
@@ -39,11 +40,12 @@ protected:
         LoadingSite::TearDown();
     }
 
-    void downloadPackage(const QByteArray &installer, const QString &version = QStringLiteral("1.1.0"))
+    void downloadPackage(
+        const QByteArray &installer, const QString &version = QStringLiteral("1.1.0"))
     {
         putPackage(gSettings.AppDownPath + QStringLiteral("ZarnUpd.zip"), installer);
         PackageMaker::writeFile(gSettings.AppDownPath + QStringLiteral("Update.lst"),
-                                VersionTree::updateList(version, QStringLiteral("Built ") + version, 1).toLatin1());
+            VersionTree::updateList(version, QStringLiteral("Built ") + version, 1).toLatin1());
     }
 
     frmPrgLoad &loadWithKey(const QString &key = QString::fromLatin1(Key))
@@ -57,7 +59,8 @@ protected:
     QStringList list() const
     {
         QStringList keys;
-        for (const char *key : { "CurrentVersion", "FirstVersion", "SecondVersion", "RemovedVersion", "StartVersion" })
+        for (const char *key :
+            { "CurrentVersion", "FirstVersion", "SecondVersion", "RemovedVersion", "StartVersion" })
             keys << tree.listKey(QString::fromLatin1(key));
         return keys;
     }
@@ -86,19 +89,24 @@ TEST_F(ProgramLoading, ANewVersionIsInstalledBesideAndRunsAfterTheRestart)
 
     // Installed in its own folder, waiting for the restart.
     EXPECT_EQ(versionFolders(), QStringList({ QStringLiteral("1.0.0"), QStringLiteral("1.1.0") }));
-    EXPECT_TRUE(QFileInfo::exists(tree.versionFolder(QStringLiteral("1.1.0")) + QStringLiteral("/Files.sha256")));
+    EXPECT_TRUE(QFileInfo::exists(
+        tree.versionFolder(QStringLiteral("1.1.0")) + QStringLiteral("/Files.sha256")));
     EXPECT_TRUE(QFileInfo(tree.folder() + QStringLiteral("1.0.0.db")).isFile());
     EXPECT_EQ(tree.currentVersion(), QStringLiteral("1.0.0"));
     EXPECT_EQ(list(), QStringList({ "1.0.0", "", "", "", "1.0.0" }));
-    EXPECT_EQ(boxTexts(), QStringList({ QStringLiteral("Do you want to try to install from hard disk?"),
-                                        QStringLiteral("Program loading completed successfully."),
-                                        QStringLiteral("The installation is finished.\r\nPress OK to reboot the machine now.") }));
+    EXPECT_EQ(boxTexts(),
+        QStringList({ QStringLiteral("Do you want to try to install from hard disk?"),
+            QStringLiteral("Program loading completed successfully."),
+            QStringLiteral(
+                "The installation is finished.\r\nPress OK to reboot the machine now.") }));
     // The engine stopped, the program's files closed, the machine restarted.
     EXPECT_EQ(host.calls, QStringList({ QStringLiteral("StopEngine") }));
     EXPECT_EQ(power.calls, QStringList({ QStringLiteral("reboot") }));
     EXPECT_FALSE(gSettings.DBConn);
     EXPECT_FALSE(IsJournalOpen());
-    EXPECT_EQ(storedValue(QStringLiteral("SELECT count(*) FROM EVENT_LOG WHERE EXCEP_CODE = '999'")).toInt(), 1);
+    EXPECT_EQ(storedValue(QStringLiteral("SELECT count(*) FROM EVENT_LOG WHERE EXCEP_CODE = '999'"))
+                  .toInt(),
+        1);
     deleteClosedWindows();
     EXPECT_FALSE(window);
     EXPECT_FALSE(frmSystemConfig::current());
@@ -110,7 +118,8 @@ TEST_F(ProgramLoading, ANewVersionIsInstalledBesideAndRunsAfterTheRestart)
     EXPECT_TRUE(lines.contains("14:03:09: PERFORM PROGRAM LOADING\r\n"));
     EXPECT_TRUE(lines.contains("14:03:09: PROGRAM LOADING - installing new version 1.1.0\r\n"));
     EXPECT_TRUE(lines.contains("14:03:09: PROGRAM LOADING COMPLETED.\r\n"));
-    EXPECT_TRUE(lines.contains("14:03:09: PROGRAM LOADING - The machine is rebooting for the new version program to take place.\r\n"));
+    EXPECT_TRUE(lines.contains("14:03:09: PROGRAM LOADING - The machine is rebooting for the new "
+                               "version program to take place.\r\n"));
     EXPECT_FALSE(lines.contains(Key));
 
     // Before the kiosk starts again.
@@ -119,7 +128,8 @@ TEST_F(ProgramLoading, ANewVersionIsInstalledBesideAndRunsAfterTheRestart)
     EXPECT_EQ(tree.currentVersion(), QStringLiteral("1.1.0"));
     EXPECT_EQ(list(), QStringList({ "1.1.0", "1.0.0", "", "", "1.0.0" }));
     EXPECT_EQ(storedValue(QStringLiteral("SELECT PROGRAM_VER FROM SYSTEM_PARAM")).toInt(), 110);
-    EXPECT_EQ(storedValue(QStringLiteral("SELECT PROGRAM_DATE FROM SYSTEM_PARAM")).toString(), QStringLiteral("Built 1.1.0"));
+    EXPECT_EQ(storedValue(QStringLiteral("SELECT PROGRAM_DATE FROM SYSTEM_PARAM")).toString(),
+        QStringLiteral("Built 1.1.0"));
 }
 
 TEST_F(ProgramLoading, AFailedInstallationLeavesEverythingAsItWas)
@@ -132,8 +142,10 @@ TEST_F(ProgramLoading, AFailedInstallationLeavesEverythingAsItWas)
     };
     const Case cases[] = {
         { "an installer that fails", VersionTree::installer(QStringLiteral("1.1.0"), 3), 1200000 },
-        { "an installer past its limit", VersionTree::installer(QStringLiteral("1.1.0"), 0, 30), 300 },
-        { "an installer of another version", VersionTree::installer(QStringLiteral("1.2.0")), 1200000 },
+        { "an installer past its limit", VersionTree::installer(QStringLiteral("1.1.0"), 0, 30),
+            300 },
+        { "an installer of another version", VersionTree::installer(QStringLiteral("1.2.0")),
+            1200000 },
     };
     for (const Case &c : cases) {
         downloadPackage(c.installer);
@@ -142,15 +154,19 @@ TEST_F(ProgramLoading, AFailedInstallationLeavesEverythingAsItWas)
         const qsizetype start = journal().size();
         loadWithKey();
         deleteClosedWindows();
-        EXPECT_EQ(boxTexts().mid(1), QStringList({ QStringLiteral("Program loading failed.\r\nPlease check."),
-                                                   QStringLiteral("The installation of new version is unable to proceed.\r\nPlease check.") }))
+        EXPECT_EQ(boxTexts().mid(1),
+            QStringList({ QStringLiteral("Program loading failed.\r\nPlease check."),
+                QStringLiteral(
+                    "The installation of new version is unable to proceed.\r\nPlease check.") }))
             << c.name;
         EXPECT_TRUE(journalSince(start).contains(": PROGRAM LOADING FAILED.\r\n")) << c.name;
-        EXPECT_TRUE(journalSince(start).contains(": PROGRAM LOADING - Program loading is not finished successfully.\r\n"))
+        EXPECT_TRUE(journalSince(start).contains(
+            ": PROGRAM LOADING - Program loading is not finished successfully.\r\n"))
             << c.name;
         EXPECT_EQ(versionFolders(), QStringList({ QStringLiteral("1.0.0") })) << c.name;
         EXPECT_FALSE(QFileInfo::exists(tree.folder() + QStringLiteral("1.0.0.db"))) << c.name;
-        EXPECT_FALSE(QFileInfo::exists(tree.folder() + QStringLiteral("PendingSwitch.lst"))) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(tree.folder() + QStringLiteral("PendingSwitch.lst")))
+            << c.name;
         EXPECT_EQ(list(), QStringList({ "1.0.0", "", "", "", "1.0.0" })) << c.name;
         EXPECT_TRUE(power.calls.isEmpty()) << c.name;
         EXPECT_TRUE(gSettings.DBConn) << c.name;
@@ -170,34 +186,40 @@ TEST_F(ProgramLoading, ARefusedPackageIsNeitherSplitNorRun)
     };
     const Case cases[] = {
         { "a tampered package",
-          [&] {
-              downloadPackage(installer);
-              QFile file(gSettings.AppDownPath + QStringLiteral("ZarnUpd.zip"));
-              file.open(QIODevice::ReadWrite);
-              file.seek(120);
-              file.write("#");
-          },
-          QStringLiteral("Unable to extract the content of the zip file.\r\nPlease check.") },
+            [&] {
+                downloadPackage(installer);
+                QFile file(gSettings.AppDownPath + QStringLiteral("ZarnUpd.zip"));
+                file.open(QIODevice::ReadWrite);
+                file.seek(120);
+                file.write("#");
+            },
+            QStringLiteral("Unable to extract the content of the zip file.\r\nPlease check.") },
         { "a wrong key",
-          [&] {
-              downloadPackage(installer);
-              putPackage(gSettings.AppDownPath + QStringLiteral("ZarnUpd.zip"), installer, QStringLiteral("0000AAAA"));
-          },
-          QStringLiteral("Invalid Password entered.\r\nPlease try again.") },
+            [&] {
+                downloadPackage(installer);
+                putPackage(gSettings.AppDownPath + QStringLiteral("ZarnUpd.zip"), installer,
+                    QStringLiteral("0000AAAA"));
+            },
+            QStringLiteral("Invalid Password entered.\r\nPlease try again.") },
         { "the running version", [&] { downloadPackage(installer, QStringLiteral("1.0.0")); },
-          QStringLiteral("Unable to proceed.\r\nThere is an existing version that is the same or newer than the CD version.") },
+            QStringLiteral("Unable to proceed.\r\nThere is an existing version that is the same or "
+                           "newer than the CD version.") },
         { "an older version", [&] { downloadPackage(installer, QStringLiteral("0.10.0")); },
-          QStringLiteral("Unable to proceed.\r\nThere is an existing version that is the same or newer than the CD version.") },
-        { "a version beyond the program number", [&] { downloadPackage(installer, QStringLiteral("9.99.99")); },
-          QStringLiteral("Invalid CD version: 9.99.99\r\nPlease check.") },
-        { "a version that is a path", [&] { downloadPackage(installer, QStringLiteral("../../1.1.0")); },
-          QStringLiteral("Invalid CD version: ../../1.1.0\r\nPlease check.") },
+            QStringLiteral("Unable to proceed.\r\nThere is an existing version that is the same or "
+                           "newer than the CD version.") },
+        { "a version beyond the program number",
+            [&] { downloadPackage(installer, QStringLiteral("9.99.99")); },
+            QStringLiteral("Invalid CD version: 9.99.99\r\nPlease check.") },
+        { "a version that is a path",
+            [&] { downloadPackage(installer, QStringLiteral("../../1.1.0")); },
+            QStringLiteral("Invalid CD version: ../../1.1.0\r\nPlease check.") },
         { "an empty version list",
-          [&] {
-              downloadPackage(installer);
-              PackageMaker::writeFile(gSettings.AppDownPath + QStringLiteral("Update.lst"), QByteArray());
-          },
-          QStringLiteral("The Update.lst file is invalid.\r\nPlease check.") },
+            [&] {
+                downloadPackage(installer);
+                PackageMaker::writeFile(
+                    gSettings.AppDownPath + QStringLiteral("Update.lst"), QByteArray());
+            },
+            QStringLiteral("The Update.lst file is invalid.\r\nPlease check.") },
     };
     for (const Case &c : cases) {
         c.prepare();
@@ -207,7 +229,8 @@ TEST_F(ProgramLoading, ARefusedPackageIsNeitherSplitNorRun)
         EXPECT_EQ(boxTexts().value(1), c.box) << c.name;
         EXPECT_FALSE(QFileInfo::exists(marker)) << c.name;
         EXPECT_EQ(versionFolders(), QStringList({ QStringLiteral("1.0.0") })) << c.name;
-        EXPECT_FALSE(QFileInfo::exists(tree.folder() + QStringLiteral("PendingSwitch.lst"))) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(tree.folder() + QStringLiteral("PendingSwitch.lst")))
+            << c.name;
         EXPECT_TRUE(power.calls.isEmpty()) << c.name;
     }
 }
@@ -216,11 +239,13 @@ TEST_F(ProgramLoading, AVersionAsNewAsAKeptOneIsRefused)
 {
     // 1.1.0 ran before and is kept; 1.0.0 was switched back to.
     tree.addVersion(QStringLiteral("1.1.0"));
-    tree.writeList(QStringLiteral("1.0.0"), QStringLiteral("1.1.0"), QString(), QString(), QStringLiteral("1.0.0"));
+    tree.writeList(QStringLiteral("1.0.0"), QStringLiteral("1.1.0"), QString(), QString(),
+        QStringLiteral("1.0.0"));
     downloadPackage(VersionTree::installer(QStringLiteral("1.1.0")));
     loadWithKey();
     EXPECT_EQ(boxTexts().value(1),
-              QStringLiteral("Unable to proceed.\r\nThere is an existing version that is the same or newer than the CD version."));
+        QStringLiteral("Unable to proceed.\r\nThere is an existing version that is the same or "
+                       "newer than the CD version."));
 
     // A kept version whose folder is gone does not count.
     QDir(tree.versionFolder(QStringLiteral("1.1.0"))).removeRecursively();
@@ -230,7 +255,8 @@ TEST_F(ProgramLoading, AVersionAsNewAsAKeptOneIsRefused)
     menu->cmdOtherFunctions->click();
     loadWithKey();
     EXPECT_EQ(boxTexts().value(1), QStringLiteral("Program loading completed successfully."));
-    EXPECT_TRUE(log.contains(QStringLiteral("First Version Path: ") + tree.folder() + QStringLiteral("1.1.0 not found.")));
+    EXPECT_TRUE(log.contains(QStringLiteral("First Version Path: ") + tree.folder()
+        + QStringLiteral("1.1.0 not found.")));
 }
 
 // Version 1.2.0 runs; 1.1.0 and 1.0.0 (the start version) are kept.
@@ -243,8 +269,8 @@ protected:
         tree.addVersion(QStringLiteral("1.1.0"));
         tree.addVersion(QStringLiteral("1.2.0"));
         tree.pointCurrentAt(QStringLiteral("1.2.0"));
-        tree.writeList(QStringLiteral("1.2.0"), QStringLiteral("1.1.0"), QStringLiteral("1.0.0"), QString(),
-                       QStringLiteral("1.0.0"));
+        tree.writeList(QStringLiteral("1.2.0"), QStringLiteral("1.1.0"), QStringLiteral("1.0.0"),
+            QString(), QStringLiteral("1.0.0"));
     }
 
     frmPrgLoad &switchTo(int row, Prompter::Button answer = Prompter::Yes)
@@ -272,9 +298,12 @@ TEST_F(VersionSwitching, TheScreenListsTheKeptVersions)
 TEST_F(VersionSwitching, AKeptVersionRunsAfterTheRestart)
 {
     switchTo(0);
-    EXPECT_EQ(boxTexts(), QStringList({ QStringLiteral("Are you sure that you want to switch program version?"),
-                                        QStringLiteral("The program version switching is ready to take place.\r\nPress OK to proceed to reboot the machine.") }));
-    EXPECT_TRUE(journalLines().contains(": PROGRAM VERSION SWITCHING FROM VERSION: 1.2.0 TO VERSION: 1.1.0\r\n"));
+    EXPECT_EQ(boxTexts(),
+        QStringList({ QStringLiteral("Are you sure that you want to switch program version?"),
+            QStringLiteral("The program version switching is ready to take place.\r\nPress OK to "
+                           "proceed to reboot the machine.") }));
+    EXPECT_TRUE(journalLines().contains(
+        ": PROGRAM VERSION SWITCHING FROM VERSION: 1.2.0 TO VERSION: 1.1.0\r\n"));
     EXPECT_TRUE(journalLines().contains(": PROGRAM VERSION SWITCHING COMPLETED\r\n"));
     EXPECT_EQ(power.calls, QStringList({ QStringLiteral("reboot") }));
     EXPECT_EQ(host.calls, QStringList({ QStringLiteral("StopEngine") }));
@@ -287,7 +316,8 @@ TEST_F(VersionSwitching, AKeptVersionRunsAfterTheRestart)
     EXPECT_EQ(tree.currentVersion(), QStringLiteral("1.1.0"));
     EXPECT_EQ(list(), QStringList({ "1.1.0", "1.2.0", "1.0.0", "", "1.0.0" }));
     EXPECT_EQ(storedValue(QStringLiteral("SELECT PROGRAM_VER FROM SYSTEM_PARAM")).toInt(), 110);
-    EXPECT_EQ(storedValue(QStringLiteral("SELECT PROGRAM_DATE FROM SYSTEM_PARAM")).toString(), QStringLiteral("Built 1.1.0"));
+    EXPECT_EQ(storedValue(QStringLiteral("SELECT PROGRAM_DATE FROM SYSTEM_PARAM")).toString(),
+        QStringLiteral("Built 1.1.0"));
 }
 
 TEST_F(VersionSwitching, AVersionThatCannotRunIsNotSwitchedTo)
@@ -300,31 +330,39 @@ TEST_F(VersionSwitching, AVersionThatCannotRunIsNotSwitchedTo)
         Prompter::Button answer;
         QString box;
     };
-    const QString notCompleted
-        = QStringLiteral("The restore of the backup copy of the selected version is not completed.\r\nPlease check.");
+    const QString notCompleted = QStringLiteral("The restore of the backup copy of the selected "
+                                                "version is not completed.\r\nPlease check.");
     const Case cases[] = {
         { "declined", [] {}, 0, Prompter::No, QString() },
-        { "nothing selected", [] {}, -1, Prompter::Yes, QStringLiteral("Please select a program version for switching.") },
+        { "nothing selected", [] {}, -1, Prompter::Yes,
+            QStringLiteral("Please select a program version for switching.") },
         { "a changed file",
-          [&] { PackageMaker::writeFile(tree.versionFolder("1.1.0") + "/lib/libzarn.so", "patched"); }, 0,
-          Prompter::Yes, notCompleted },
-        { "a folder without its file list", [&] { QFile::remove(tree.versionFolder("1.1.0") + "/Files.sha256"); }, 0,
-          Prompter::Yes, notCompleted },
+            [&] {
+                PackageMaker::writeFile(tree.versionFolder("1.1.0") + "/lib/libzarn.so", "patched");
+            },
+            0, Prompter::Yes, notCompleted },
+        { "a folder without its file list",
+            [&] { QFile::remove(tree.versionFolder("1.1.0") + "/Files.sha256"); }, 0, Prompter::Yes,
+            notCompleted },
         { "an older database schema",
-          [&] {
-              QDir(tree.versionFolder("1.0.0")).removeRecursively();
-              tree.addVersion(QStringLiteral("1.0.0"), 0);
-          },
-          1, Prompter::Yes,
-          QStringLiteral("Unable to proceed to switch the program version.\r\nThe restore of the backup copy of the selected version is not successful.") },
+            [&] {
+                QDir(tree.versionFolder("1.0.0")).removeRecursively();
+                tree.addVersion(QStringLiteral("1.0.0"), 0);
+            },
+            1, Prompter::Yes,
+            QStringLiteral("Unable to proceed to switch the program version.\r\nThe restore of the "
+                           "backup copy of the selected version is not successful.") },
         { "no program",
-          [&] {
-              QDir(tree.versionFolder("1.1.0")).removeRecursively();
-              tree.addVersion(QStringLiteral("1.1.0"), 1, false);
-          },
-          0, Prompter::Yes, QStringLiteral("Unable to proceed to switch program version.\r\nProgram file not found") },
-        { "a missing folder", [&] { QDir(tree.versionFolder("1.1.0")).removeRecursively(); }, 0, Prompter::Yes,
-          QStringLiteral("The selected backup version 1.1.0 does not exist.\r\nPlease check.") },
+            [&] {
+                QDir(tree.versionFolder("1.1.0")).removeRecursively();
+                tree.addVersion(QStringLiteral("1.1.0"), 1, false);
+            },
+            0, Prompter::Yes,
+            QStringLiteral(
+                "Unable to proceed to switch program version.\r\nProgram file not found") },
+        { "a missing folder", [&] { QDir(tree.versionFolder("1.1.0")).removeRecursively(); }, 0,
+            Prompter::Yes,
+            QStringLiteral("The selected backup version 1.1.0 does not exist.\r\nPlease check.") },
     };
     for (const Case &c : cases) {
         c.prepare();
@@ -334,7 +372,8 @@ TEST_F(VersionSwitching, AVersionThatCannotRunIsNotSwitchedTo)
         EXPECT_EQ(boxTexts().value(1), c.box) << c.name;
         EXPECT_EQ(tree.currentVersion(), QStringLiteral("1.2.0")) << c.name;
         EXPECT_EQ(list(), QStringList({ "1.2.0", "1.1.0", "1.0.0", "", "1.0.0" })) << c.name;
-        EXPECT_FALSE(QFileInfo::exists(tree.folder() + QStringLiteral("PendingSwitch.lst"))) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(tree.folder() + QStringLiteral("PendingSwitch.lst")))
+            << c.name;
         EXPECT_FALSE(QFileInfo::exists(tree.folder() + QStringLiteral("1.2.0.db"))) << c.name;
         EXPECT_TRUE(QFileInfo(tree.versionFolder(QStringLiteral("1.2.0"))).isDir()) << c.name;
         EXPECT_TRUE(power.calls.isEmpty()) << c.name;
@@ -346,19 +385,23 @@ TEST_F(VersionSwitching, AVersionThatCannotRunIsNotSwitchedTo)
 
 TEST_F(VersionSwitching, WithoutKeptVersionsThereIsNothingToSwitchTo)
 {
-    tree.writeList(QStringLiteral("1.2.0"), QString(), QString(), QString(), QStringLiteral("1.0.0"));
+    tree.writeList(
+        QStringLiteral("1.2.0"), QString(), QString(), QString(), QStringLiteral("1.0.0"));
     frmPrgLoad &window = switchTo(-1);
     EXPECT_EQ(window.lstSelVersion->count(), 0);
-    EXPECT_EQ(boxTexts().value(1), QStringLiteral("There is no other program versions available for switching."));
+    EXPECT_EQ(boxTexts().value(1),
+        QStringLiteral("There is no other program versions available for switching."));
     EXPECT_TRUE(journalSince(journalStart)
-                    .endsWith(": PROGRAM VERSION SWITCHING - There is no other program versions available for switching.\r\n"));
+                    .endsWith(": PROGRAM VERSION SWITCHING - There is no other program versions "
+                              "available for switching.\r\n"));
 }
 
 TEST_F(VersionSwitching, WithoutTheVersionListNothingStarts)
 {
     QFile::remove(tree.folder() + QStringLiteral("Versions.lst"));
     switchTo(-1);
-    EXPECT_EQ(boxTexts().value(0), QStringLiteral("Unable to proceed.\r\nThe file <Versions.lst> does not exist."));
+    EXPECT_EQ(boxTexts().value(0),
+        QStringLiteral("Unable to proceed.\r\nThe file <Versions.lst> does not exist."));
     EXPECT_EQ(prompter.boxes.value(0).title, QStringLiteral("Program Versions"));
     EXPECT_TRUE(frmPrgLoad::current()->isVisible());
 }

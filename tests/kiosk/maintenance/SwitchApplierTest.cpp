@@ -1,9 +1,9 @@
+#include "kiosk/foundation/versions/SwitchApplier.h"
 #include "PackageMaker.h"
 #include "VersionTree.h"
 #include "ini_component/IniFile.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/versions/PendingSwitch.h"
-#include "kiosk/foundation/versions/SwitchApplier.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,8 +25,8 @@ protected:
         for (const char *version : { "1.0.0", "1.1.0", "1.2.0", "1.3.0" })
             tree.addVersion(QString::fromLatin1(version));
         tree.pointCurrentAt(QStringLiteral("1.3.0"));
-        tree.writeList(QStringLiteral("1.3.0"), QStringLiteral("1.2.0"), QStringLiteral("1.1.0"), QStringLiteral("1.0.0"),
-                       QStringLiteral("1.0.0"));
+        tree.writeList(QStringLiteral("1.3.0"), QStringLiteral("1.2.0"), QStringLiteral("1.1.0"),
+            QStringLiteral("1.0.0"), QStringLiteral("1.0.0"));
     }
 
     void pending(PendingSwitch::Kind kind, const QString &from, const QString &to)
@@ -40,12 +40,15 @@ protected:
     {
         Database db;
         EXPECT_TRUE(db.openAsStored(databaseFile));
-        return db.query(QStringLiteral("SELECT %1 FROM SYSTEM_PARAM").arg(QString::fromLatin1(column))).field(0);
+        return db
+            .query(QStringLiteral("SELECT %1 FROM SYSTEM_PARAM").arg(QString::fromLatin1(column)))
+            .field(0);
     }
     QStringList list() const
     {
         QStringList keys;
-        for (const char *key : { "CurrentVersion", "FirstVersion", "SecondVersion", "RemovedVersion", "StartVersion" })
+        for (const char *key :
+            { "CurrentVersion", "FirstVersion", "SecondVersion", "RemovedVersion", "StartVersion" })
             keys << tree.listKey(QString::fromLatin1(key));
         return keys;
     }
@@ -66,8 +69,8 @@ TEST_F(SwitchApplierFolders, WithNothingPendingNothingChanges)
 TEST_F(SwitchApplierFolders, ALoadingRunsTheNewVersionAndRecordsItThen)
 {
     tree.addVersion(QStringLiteral("1.4.0"));
-    tree.writeList(QStringLiteral("1.3.0"), QStringLiteral("1.2.0"), QStringLiteral("1.1.0"), QStringLiteral("1.0.5"),
-                   QStringLiteral("1.0.0"));
+    tree.writeList(QStringLiteral("1.3.0"), QStringLiteral("1.2.0"), QStringLiteral("1.1.0"),
+        QStringLiteral("1.0.5"), QStringLiteral("1.0.0"));
     tree.addVersion(QStringLiteral("1.0.5"));
     PackageMaker::writeFile(tree.folder() + QStringLiteral("1.0.5.db"), "old database");
     pending(PendingSwitch::Kind::Load, QStringLiteral("1.3.0"), QStringLiteral("1.4.0"));
@@ -110,8 +113,8 @@ TEST_F(SwitchApplierFolders, ASwitchCutShortAfterTheLinkMovedCompletesOnce)
     pending(PendingSwitch::Kind::Switch, QStringLiteral("1.3.0"), QStringLiteral("1.2.0"));
     // The link moved and the list was written, then the machine went down.
     tree.pointCurrentAt(QStringLiteral("1.2.0"));
-    tree.writeList(QStringLiteral("1.2.0"), QStringLiteral("1.3.0"), QStringLiteral("1.1.0"), QStringLiteral("1.0.0"),
-                   QStringLiteral("1.0.0"));
+    tree.writeList(QStringLiteral("1.2.0"), QStringLiteral("1.3.0"), QStringLiteral("1.1.0"),
+        QStringLiteral("1.0.0"), QStringLiteral("1.0.0"));
     ASSERT_EQ(apply().outcome, SwitchApplier::Outcome::Applied);
     EXPECT_EQ(list(), QStringList({ "1.2.0", "1.3.0", "1.1.0", "1.0.0", "1.0.0" }));
     EXPECT_EQ(programParam("PROGRAM_VER").toInt(), 120);
@@ -125,15 +128,30 @@ TEST_F(SwitchApplierFolders, ASwitchThatCannotRunChangesNothing)
         std::function<void()> prepare;
     };
     const Case cases[] = {
-        { "a changed file", [&] { PackageMaker::writeFile(tree.versionFolder("1.2.0") + "/lib/libzarn.so", "other"); } },
-        { "an added file", [&] { PackageMaker::writeFile(tree.versionFolder("1.2.0") + "/lib/extra.so", "extra"); } },
-        { "a missing file", [&] { QFile::remove(tree.versionFolder("1.2.0") + "/lib/libzarn.so"); } },
+        { "a changed file",
+            [&] {
+                PackageMaker::writeFile(tree.versionFolder("1.2.0") + "/lib/libzarn.so", "other");
+            } },
+        { "an added file",
+            [&] {
+                PackageMaker::writeFile(tree.versionFolder("1.2.0") + "/lib/extra.so", "extra");
+            } },
+        { "a missing file",
+            [&] { QFile::remove(tree.versionFolder("1.2.0") + "/lib/libzarn.so"); } },
         { "no file list", [&] { QFile::remove(tree.versionFolder("1.2.0") + "/Files.sha256"); } },
-        { "no program", [&] { QDir(tree.versionFolder("1.2.0")).removeRecursively(); tree.addVersion("1.2.0", 1, false); } },
-        { "an older schema", [&] { QDir(tree.versionFolder("1.2.0")).removeRecursively(); tree.addVersion("1.2.0", 0); } },
+        { "no program",
+            [&] {
+                QDir(tree.versionFolder("1.2.0")).removeRecursively();
+                tree.addVersion("1.2.0", 1, false);
+            } },
+        { "an older schema",
+            [&] {
+                QDir(tree.versionFolder("1.2.0")).removeRecursively();
+                tree.addVersion("1.2.0", 0);
+            } },
         { "no folder", [&] { QDir(tree.versionFolder("1.2.0")).removeRecursively(); } },
         { "asked while another version runs",
-          [&] { tree.writeList("1.1.0", "1.3.0", "1.2.0", "1.0.0", "1.0.0"); } },
+            [&] { tree.writeList("1.1.0", "1.3.0", "1.2.0", "1.0.0", "1.0.0"); } },
     };
     for (const Case &c : cases) {
         dir.remove();
@@ -155,8 +173,9 @@ TEST_F(SwitchApplierFolders, ASwitchThatCannotRunChangesNothing)
 
 TEST_F(SwitchApplierFolders, ARecordThatIsNotOneOfOursIsRefused)
 {
-    PackageMaker::writeFile(versions.pendingSwitchPath(), "[PendingSwitch]\r\nKind=Switch\r\nFromVersion=1.3.0\r\n"
-                                                          "ToVersion=../../etc\r\n");
+    PackageMaker::writeFile(versions.pendingSwitchPath(),
+        "[PendingSwitch]\r\nKind=Switch\r\nFromVersion=1.3.0\r\n"
+        "ToVersion=../../etc\r\n");
     EXPECT_EQ(apply().outcome, SwitchApplier::Outcome::Refused);
     EXPECT_EQ(tree.currentVersion(), QStringLiteral("1.3.0"));
 }

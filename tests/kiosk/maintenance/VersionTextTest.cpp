@@ -1,6 +1,6 @@
+#include "kiosk/foundation/versions/VersionText.h"
 #include "ini_component/IniFile.h"
 #include "kiosk/foundation/versions/VersionList.h"
-#include "kiosk/foundation/versions/VersionText.h"
 #include "tests/support/LogRecorder.h"
 
 #include <QTemporaryDir>
@@ -11,9 +11,18 @@ namespace {
 TEST(VersionTextTable, OnlyThreeDigitRunsJoinedByTwoDotsAreVersions)
 {
     const std::pair<const char *, bool> cases[] = {
-        { "1.2.3", true }, { " 1.2.3 ", true }, { "10.0.12", true }, { "1.2", false }, { "1.2.3.4", false },
-        { "1.a.3", false }, { "", false }, { "1..3", false }, { "+1.2.3", false }, { "1.2.3 4", false },
-        { "../1.2", false }, { "1.2./", false },
+        { "1.2.3", true },
+        { " 1.2.3 ", true },
+        { "10.0.12", true },
+        { "1.2", false },
+        { "1.2.3.4", false },
+        { "1.a.3", false },
+        { "", false },
+        { "1..3", false },
+        { "+1.2.3", false },
+        { "1.2.3 4", false },
+        { "../1.2", false },
+        { "1.2./", false },
     };
     for (const auto &[text, valid] : cases)
         EXPECT_EQ(IsValidVersion(QString::fromLatin1(text)), valid) << text;
@@ -28,8 +37,14 @@ TEST(VersionTextTable, VersionsCompareComponentByComponent)
         int order;
     };
     const Case cases[] = {
-        { "2.0.0", "1.10.0", 1 }, { "1.10.0", "1.9.9", 1 }, { "1.2.3", "1.2.3", 0 }, { "01.2.3", "1.2.3", 0 },
-        { "99999.0.0", "1.0.0", 1 }, { "1.2.3", "", 1 }, { "", "0.0.0", 0 }, { "1.2", "", 0 },
+        { "2.0.0", "1.10.0", 1 },
+        { "1.10.0", "1.9.9", 1 },
+        { "1.2.3", "1.2.3", 0 },
+        { "01.2.3", "1.2.3", 0 },
+        { "99999.0.0", "1.0.0", 1 },
+        { "1.2.3", "", 1 },
+        { "", "0.0.0", 0 },
+        { "1.2", "", 0 },
         { "123456789012345678901.0.0", "123456789012345678900.9.9", 1 },
     };
     for (const Case &c : cases) {
@@ -51,8 +66,13 @@ TEST(VersionTextTable, AnInvalidVersionRanksLowestWithAWarning)
 TEST(VersionTextTable, TheProgramNumberIsTheDotlessTextWithinTheColumnsRange)
 {
     const std::pair<const char *, int> cases[] = {
-        { "1.2.3", 123 }, { "1.10.0", 1100 }, { "2.0.0", 200 }, { "3.27.67", 32767 }, { "3.27.68", -1 },
-        { "1.2", -1 }, { "", -1 },
+        { "1.2.3", 123 },
+        { "1.10.0", 1100 },
+        { "2.0.0", 200 },
+        { "3.27.67", 32767 },
+        { "3.27.68", -1 },
+        { "1.2", -1 },
+        { "", -1 },
     };
     for (const auto &[text, number] : cases)
         EXPECT_EQ(VersionNumber(QString::fromLatin1(text)), number) << text;
@@ -75,7 +95,8 @@ TEST(VersionTextTable, SortingPutsTheNewestFirst)
 
 TEST(VersionListRecord, ALoadingSortsTheThreeKnownVersionsBehindTheNewOne)
 {
-    VersionList list { QStringLiteral("1.2.3"), QStringLiteral("1.2.2"), QStringLiteral("1.2.1"), QString(), QString() };
+    VersionList list { QStringLiteral("1.2.3"), QStringLiteral("1.2.2"), QStringLiteral("1.2.1"),
+        QString(), QString() };
     list.recordLoad(QStringLiteral("1.3.0"));
     EXPECT_EQ(list.CurrentVersion, QStringLiteral("1.3.0"));
     EXPECT_EQ(list.FirstVersion, QStringLiteral("1.2.3"));
@@ -83,7 +104,8 @@ TEST(VersionListRecord, ALoadingSortsTheThreeKnownVersionsBehindTheNewOne)
     EXPECT_EQ(list.RemovedVersion, QStringLiteral("1.2.1"));
 
     // After a switch back the running version is not the newest.
-    VersionList back { QStringLiteral("1.1.0"), QStringLiteral("1.10.0"), QString(), QString(), QString() };
+    VersionList back { QStringLiteral("1.1.0"), QStringLiteral("1.10.0"), QString(), QString(),
+        QString() };
     back.recordLoad(QStringLiteral("2.0.0"));
     EXPECT_EQ(back.FirstVersion, QStringLiteral("1.10.0"));
     EXPECT_EQ(back.SecondVersion, QStringLiteral("1.1.0"));
@@ -105,7 +127,8 @@ TEST(VersionListRecord, ASwitchKeepsTheKeptPairNewerFirst)
         { "1.1.0", "1.3.0", "1.2.0", "1.2.0", "1.3.0", "1.1.0" },
     };
     for (const Case &c : cases) {
-        VersionList list { c.current, c.first, c.second, QStringLiteral("1.0.5"), QStringLiteral("1.0.0") };
+        VersionList list { c.current, c.first, c.second, QStringLiteral("1.0.5"),
+            QStringLiteral("1.0.0") };
         list.recordSwitch(c.selected);
         const std::string name = (c.current + QStringLiteral("->") + c.selected).toStdString();
         EXPECT_EQ(list.CurrentVersion, c.selected) << name;
@@ -132,8 +155,10 @@ TEST(VersionListRecord, TheListIsReadTrimmedAndWrittenUnderItsKeys)
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("Versions.lst"));
     IniFile ini;
-    ini.WriteINI(QStringLiteral("Versions"), QStringLiteral("CurrentVersion"), QStringLiteral(" 1.2.0 "), file);
-    ini.WriteINI(QStringLiteral("Versions"), QStringLiteral("StartVersion"), QStringLiteral("1.0.0"), file);
+    ini.WriteINI(QStringLiteral("Versions"), QStringLiteral("CurrentVersion"),
+        QStringLiteral(" 1.2.0 "), file);
+    ini.WriteINI(
+        QStringLiteral("Versions"), QStringLiteral("StartVersion"), QStringLiteral("1.0.0"), file);
     VersionList list = VersionList::read(ini, file);
     EXPECT_EQ(list.CurrentVersion, QStringLiteral("1.2.0"));
     EXPECT_EQ(list.StartVersion, QStringLiteral("1.0.0"));

@@ -9,14 +9,16 @@
 #include <QFile>
 #include <QFileInfo>
 
-VersionTree::VersionTree(const QString &backupFolder) : m_folder(withTrailingSlash(backupFolder))
+VersionTree::VersionTree(const QString &backupFolder)
+    : m_folder(withTrailingSlash(backupFolder))
 {
     QDir().mkpath(m_folder);
 }
 
 QString VersionTree::updateList(const QString &version, const QString &date, int schema)
 {
-    QString text = QStringLiteral("[Application]\r\nAppVersion=%1\r\nAppDate=%2\r\n").arg(version, date);
+    QString text
+        = QStringLiteral("[Application]\r\nAppVersion=%1\r\nAppDate=%2\r\n").arg(version, date);
     if (schema > 0)
         text += QStringLiteral("SchemaVersion=%1\r\n").arg(schema);
     return text;
@@ -27,13 +29,14 @@ void VersionTree::addVersion(const QString &version, int schema, bool withProgra
     const QString folder = versionFolder(version);
     QDir().mkpath(folder + QStringLiteral("/lib"));
     PackageMaker::writeFile(folder + QStringLiteral("/Update.lst"),
-                            updateList(version, QStringLiteral("Built ") + version, schema)
-                                .toLatin1());
-    PackageMaker::writeFile(folder + QStringLiteral("/lib/libzarn.so"), "library of " + version.toLatin1());
+        updateList(version, QStringLiteral("Built ") + version, schema).toLatin1());
+    PackageMaker::writeFile(
+        folder + QStringLiteral("/lib/libzarn.so"), "library of " + version.toLatin1());
     if (withProgram) {
         const QString program = folder + QStringLiteral("/ZarnKiosk");
         PackageMaker::writeFile(program, "#!/bin/sh\nexit 0\n");
-        QFile::setPermissions(program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     VersionManifest::write(folder);
 }
@@ -51,13 +54,13 @@ QString VersionTree::currentVersion() const
 }
 
 void VersionTree::writeList(const QString &current, const QString &first, const QString &second,
-                            const QString &removed, const QString &start) const
+    const QString &removed, const QString &start) const
 {
     IniFile ini;
     const QString file = m_folder + QStringLiteral("Versions.lst");
-    const std::pair<const char *, QString> keys[] = { { "CurrentVersion", current }, { "FirstVersion", first },
-                                                      { "SecondVersion", second }, { "RemovedVersion", removed },
-                                                      { "StartVersion", start } };
+    const std::pair<const char *, QString> keys[]
+        = { { "CurrentVersion", current }, { "FirstVersion", first }, { "SecondVersion", second },
+              { "RemovedVersion", removed }, { "StartVersion", start } };
     for (const auto &[key, value] : keys)
         ini.WriteINI(QStringLiteral("Versions"), QString::fromLatin1(key), value, file);
 }
@@ -77,9 +80,12 @@ QByteArray VersionTree::installer(const QString &version, int exitCode, int slee
     if (exitCode != 0)
         return script + "exit " + QByteArray::number(exitCode) + "\n";
     script += "mkdir -p \"$2\" || exit 8\n"
-              "printf '#!/bin/sh\\nexit 0\\n' > \"$2/ZarnKiosk\" && chmod 700 \"$2/ZarnKiosk\" || exit 7\n"
+              "printf '#!/bin/sh\\nexit 0\\n' > \"$2/ZarnKiosk\" && chmod 700 \"$2/ZarnKiosk\" || "
+              "exit 7\n"
               "printf '"
-        + updateList(version, QStringLiteral("Built ") + version, 1).toLatin1().replace("\r\n", "\\r\\n")
+        + updateList(version, QStringLiteral("Built ") + version, 1)
+              .toLatin1()
+              .replace("\r\n", "\\r\\n")
         + "' > \"$2/Update.lst\" || exit 6\n";
     return script;
 }

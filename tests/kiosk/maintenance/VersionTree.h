@@ -19,7 +19,7 @@ public:
     // The version the current link points to; empty without one.
     QString currentVersion() const;
     void writeList(const QString &current, const QString &first, const QString &second,
-                   const QString &removed = QString(), const QString &start = QString()) const;
+        const QString &removed = QString(), const QString &start = QString()) const;
     QString listKey(const QString &key) const;
 
     static QString updateList(const QString &version, const QString &date, int schema);
