@@ -250,8 +250,13 @@ void CardReaderLink::onPortError(QSerialPort::SerialPortError error)
     case QSerialPort::ReadError:
     case QSerialPort::WriteError:
     case QSerialPort::ResourceError:
-        warn(QStringLiteral("Card Reader: port error: ") + m_port.errorString());
+        warn(QStringLiteral("Card Reader: port error: ") + m_port.errorString() + QStringLiteral(", port closed"));
         m_port.clearError();
+        // A line that has hung up reports the same error on every turn of the
+        // event loop while it stays open: closed, it is reported once, and
+        // the next init opens it again.
+        markDead();
+        close();
         emit failed(CommError);
         break;
     default:

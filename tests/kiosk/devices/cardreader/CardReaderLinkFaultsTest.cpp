@@ -164,3 +164,25 @@ TEST_F(CardReaderFixture, AReadReplyWithFewerThanThreeTracksIsAReceiveError)
     EXPECT_FALSE(events.contains(QStringLiteral("CardInPosition")));
     EXPECT_EQ(reader->hostState(), CardReaderLink::Dead);
 }
+
+TEST_F(CardReaderFixture, ALineThatHangsUpIsReportedOnceAndReopenedByTheNextInit)
+{
+    bringUp();
+    sim.terminal().close();
+    const QString commError = QStringLiteral("CardFailure:Card Reader: Comm error !");
+    ASSERT_TRUE(waitForEvent(commError));
+    EXPECT_FALSE(reader->portOpen());
+    EXPECT_EQ(reader->hostState(), CardReaderLink::Dead);
+    // A hung-up line left open reports itself on every turn of the event loop.
+    waitFor(300);
+    EXPECT_EQ(events.size(), 1);
+    EXPECT_EQ(events.value(0), commError);
+    EXPECT_EQ(logLines.filter(QStringLiteral("port error")).size(), 1) << logLines.join(u'\n').toStdString();
+
+    // The line back: the next init brings the reader up on it again.
+    ASSERT_TRUE(sim.open()) << sim.errorString().toStdString();
+    ComPorts::setDevice(4, sim.devicePath());
+    bringUp();
+    insertAndRead();
+    EXPECT_EQ(tracks.value(1), QString::fromLatin1(card.track2));
+}
