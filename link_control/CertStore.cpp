@@ -9,17 +9,80 @@
 #include <openssl/pem.h>
 
 #include <cerrno>
-#include <memory>
-#include <vector>
+#include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
-struct X509Free
-{
-    void operator()(X509 *certificate) const { X509_free(certificate); }
-};
-using X509Ptr = std::unique_ptr<X509, X509Free>;
+using X509Ptr = CertStore::X509Ptr;
 
-std::vector<X509Ptr> readCertificates(const QByteArray &pem)
+// The temporary name of a file on its way into the store.
+QString incomingPath(const QString &path)
+{
+    return path + QStringLiteral(".new");
+}
+
+bool setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+bool writeDurably(const QString &path, const QByteArray &data, QFileDevice::Permissions permissions, QString *error)
+{
+    QFile::remove(path);
+    QFile file(path);
+    // NewOnly: a file or link that appeared at the name meanwhile is not written through.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, permissions) || file.write(data) != data.size()
+        || !file.flush() || ::fsync(file.handle()) != 0)
+        return setError(error, QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
+    return true;
+}
+
+bool keepPrevious(const QString &path, QString *error)
+{
+    namespace fs = std::filesystem;
+    const fs::path current = QFile::encodeName(path).toStdString();
+    const fs::path previous = QFile::encodeName(CertStore::previousPath(path)).toStdString();
+    std::error_code code;
+    if (!fs::exists(fs::symlink_status(current, code)))
+        return true;
+    fs::remove(previous, code);
+    fs::create_hard_link(current, previous, code);
+    if (code) {
+        code.clear();
+        fs::copy_file(current, previous, fs::copy_options::overwrite_existing, code);
+    }
+    if (code)
+        return setError(error, QStringLiteral("Cannot keep ") + path + QStringLiteral(": ")
+                            + QString::fromStdString(code.message()));
+    return true;
+}
+
+bool renameOver(const QString &from, const QString &to, QString *error)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    return setError(error, QStringLiteral("Cannot replace ") + to + QStringLiteral(": ")
+                        + QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+} // namespace
+
+std::vector<CertStore::X509Ptr> CertStore::readCertificates(const QByteArray &pem)
 {
     std::vector<X509Ptr> certificates;
     BIO *bio = BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size()));
@@ -31,7 +94,7 @@ std::vector<X509Ptr> readCertificates(const QByteArray &pem)
     return certificates;
 }
 
-QByteArray toPem(X509 *certificate)
+QByteArray CertStore::toPem(X509 *certificate)
 {
     BIO *bio = BIO_new(BIO_s_mem());
     if (!bio)
@@ -45,7 +108,63 @@ QByteArray toPem(X509 *certificate)
     BIO_free(bio);
     return pem;
 }
-} // namespace
+
+QString CertStore::previousPath(const QString &path)
+{
+    return path + QStringLiteral(".previous");
+}
+
+bool CertStore::install(const Contents &contents, QString *error)
+{
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const auto readable = ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    struct Entry
+    {
+        QString path;
+        const QByteArray &data;
+        QFileDevice::Permissions permissions;
+    };
+    const Entry entries[] = { { caBundlePath(), contents.caBundle, readable },
+                              { machineCertPath(), contents.machineCertificate, readable },
+                              { machineKeyPath(), contents.machineKey, ownerOnly } };
+    if (!QDir().mkpath(folder()))
+        return setError(error, QStringLiteral("Cannot create the certificate folder ") + folder());
+
+    const auto removeIncoming = [&] {
+        for (const Entry &entry : entries)
+            QFile::remove(incomingPath(entry.path));
+    };
+    for (const Entry &entry : entries) {
+        if (!writeDurably(incomingPath(entry.path), entry.data, entry.permissions, error)) {
+            removeIncoming();
+            return false;
+        }
+    }
+
+    int replaced = 0;
+    bool hadFile[std::size(entries)] = {};
+    for (const Entry &entry : entries) {
+        hadFile[replaced] = QFileInfo(entry.path).exists() || QFileInfo(entry.path).isSymLink();
+        if (!keepPrevious(entry.path, error) || !renameOver(incomingPath(entry.path), entry.path, error))
+            break;
+        ++replaced;
+    }
+    if (replaced < int(std::size(entries))) {
+        // Back to the files that were there.
+        for (int i = replaced - 1; i >= 0; --i) {
+            const QString &path = entries[i].path;
+            if (hadFile[i])
+                renameOver(previousPath(path), path, nullptr);
+            else
+                QFile::remove(path);
+        }
+        removeIncoming();
+        syncFolder(folder());
+        return false;
+    }
+    syncFolder(folder());
+    return true;
+}
 
 QString CertStore::folder()
 {

@@ -2,6 +2,7 @@
 
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/controller/frmShowAdv.h"
+#include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/host/frmAgent.h"
 #include "kiosk/host/queue/JoxUploadControl.h"
 #include "kiosk/maintenance/frmSystemConfig.h"
@@ -58,4 +59,28 @@ void MainSupervisorHost::reloadAdvertisements()
     frmShowAdv &player = frmShowAdv::instance();
     player.ScrnSeq(0);
     player.SelAdScreen();
+}
+
+QString MainSupervisorHost::firstSupervisorNumber() const
+{
+    const QString &first = m_window.SCFirstSeq;
+    if (first == frmMain::NoSupervisorCard)
+        return QString();
+    // The card's number, without its expiry: one supervisor whatever the card's date.
+    return first.left(gSettings.CNumber);
+}
+
+void MainSupervisorHost::holdCardReader(bool held)
+{
+    m_window.CardReaderHeld = held;
+}
+
+void MainSupervisorHost::restartUploader()
+{
+    frmAgent *agent = m_window.mAgent;
+    // A stopped engine starts the uploader when it starts.
+    if (!agent || !m_window.EngineIsRunning || agent->UploaderHalted)
+        return;
+    agent->StopUploader();
+    agent->JoxStartup();
 }

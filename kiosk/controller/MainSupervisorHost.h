@@ -20,6 +20,9 @@ public:
     void ResetChequeProcess() override;
     bool showOtherFunctions(mainMenu &menu) override;
     void reloadAdvertisements() override;
+    QString firstSupervisorNumber() const override;
+    void holdCardReader(bool held) override;
+    void restartUploader() override;
 
 private:
     frmMain &m_window;

@@ -88,13 +88,19 @@ void frmMain::subscribeEventSources()
     connect(&frmLogger::instance(), &frmLogger::NotifyEvent, this, &frmMain::mLogger_NotifyEvent);
 
     frmCardReader &reader = frmCardReader::instance();
-    connect(&reader, &frmCardReader::CardInPosition, this, &frmMain::mCardReader_CardInPosition);
-    connect(&reader, &frmCardReader::CardTaken, this, &frmMain::mCardReader_CardTaken);
-    connect(&reader, &frmCardReader::CardCapture, this, &frmMain::mCardReader_CardCapture);
-    connect(&reader, &frmCardReader::CardFailure, this, &frmMain::mCardReader_CardFailure);
-    connect(&reader, &frmCardReader::CardJam, this, &frmMain::mCardReader_CardJam);
-    connect(&reader, &frmCardReader::CardJamIn, this, &frmMain::mCardReader_CardJamIn);
-    connect(&reader, &frmCardReader::CardJamOut, this, &frmMain::mCardReader_CardJamOut);
+    const auto unlessHeld = [this](auto handler) {
+        return [this, handler](const auto &...arguments) {
+            if (!CardReaderHeld)
+                (this->*handler)(arguments...);
+        };
+    };
+    connect(&reader, &frmCardReader::CardInPosition, this, unlessHeld(&frmMain::mCardReader_CardInPosition));
+    connect(&reader, &frmCardReader::CardTaken, this, unlessHeld(&frmMain::mCardReader_CardTaken));
+    connect(&reader, &frmCardReader::CardCapture, this, unlessHeld(&frmMain::mCardReader_CardCapture));
+    connect(&reader, &frmCardReader::CardFailure, this, unlessHeld(&frmMain::mCardReader_CardFailure));
+    connect(&reader, &frmCardReader::CardJam, this, unlessHeld(&frmMain::mCardReader_CardJam));
+    connect(&reader, &frmCardReader::CardJamIn, this, unlessHeld(&frmMain::mCardReader_CardJamIn));
+    connect(&reader, &frmCardReader::CardJamOut, this, unlessHeld(&frmMain::mCardReader_CardJamOut));
 
     // Making the serial printer also hooks its settings into the printer choice.
     frmUserPrinter &serial = frmUserPrinter::instance();

@@ -63,6 +63,11 @@ public:
 
     // The supervisor who opened the report menu.
     QString SCFirstSeq;
+    // SCFirstSeq when the operator opened the report menu from the console.
+    static inline const QString NoSupervisorCard = QStringLiteral("000000");
+    // While a supervisor window holds the card reader, its events are that
+    // window's and this window ignores them.
+    bool CardReaderHeld = false;
 
     // Progress of the engine, kept by the keep-alive timer and the bring-up.
     qint16 KeepAliveTicks = 5;

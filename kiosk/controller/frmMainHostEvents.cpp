@@ -4,9 +4,8 @@
 
 #include "kiosk/controller/frmMain.h"
 
-#include "kiosk/controller/CertificateExpiry.h"
-#include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/controller/frmBScreen.h"
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/NamedValues.h"
@@ -15,6 +14,7 @@
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/frmAgent.h"
+#include "kiosk/maintenance/CertificateStores.h"
 
 #include <QTimer>
 

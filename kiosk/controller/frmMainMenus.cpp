@@ -37,8 +37,6 @@ namespace {
 // The log view keeps about this many characters; the log file keeps all.
 constexpr int LogViewChars = 2000;
 const QString CrLfPair = QStringLiteral("\r\n");
-// Dual control takes any supervisor card as the second card after this.
-const QString NoSupervisorCard = QStringLiteral("000000");
 
 bool confirm(const QString &question)
 {

@@ -20,9 +20,12 @@ void logErrorEntry(const ErrorInfo &error, const QString &procedure, const QStri
 
 void logException(const std::exception &e, const QString &procedure)
 {
-    if (const auto *zarn = dynamic_cast<const ZarnError *>(&e)) {
-        logErrorEntry(zarn->info(), procedure);
-        return;
-    }
-    logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), QString::fromUtf8(e.what()) }, procedure);
+    logErrorEntry(errorInfoOf(e), procedure);
+}
+
+ErrorInfo errorInfoOf(const std::exception &e)
+{
+    if (const auto *zarn = dynamic_cast<const ZarnError *>(&e))
+        return zarn->info();
+    return { 0, QStringLiteral("ZarnKiosk"), QString::fromUtf8(e.what()) };
 }

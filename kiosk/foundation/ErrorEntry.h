@@ -23,6 +23,9 @@ void logErrorEntry(const ErrorInfo &error, const QString &procedure,
 // The usual catch-all of a procedure: turns the caught exception into the
 // error entry.
 void logException(const std::exception &e, const QString &procedure);
+// What a caught exception says: a ZarnError's own number and source, else 0
+// and the program.
+ErrorInfo errorInfoOf(const std::exception &e);
 
 // An error raised inside the programs that carries its own number and source.
 class ZarnError : public std::exception

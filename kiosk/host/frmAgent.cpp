@@ -115,19 +115,24 @@ void frmAgent::Reconnect()
     UploadsRefused = false;
 }
 
+void frmAgent::StopUploader()
+{
+    // Waited for at most for the stop time-out, even when another answer
+    // stops Timer2 meanwhile.
+    stophalt();
+    const qint64 limitMs = 2LL * m_joxTimings.timeoutPeriodMs;
+    const QDateTime deadline = Clock::instance().now().addMSecs(limitMs);
+    waitUntil([this, &deadline] { return UploaderHalted || Clock::instance().now() >= deadline; },
+              int(qMin<qint64>(limitMs, std::numeric_limits<int>::max())));
+    if (!UploaderHalted)
+        frmLogger::instance().Warn(QStringLiteral("DeviceClose: the uploader did not confirm its stop."));
+}
+
 void frmAgent::DeviceClose()
 {
-    if (m_jox && !gFlags.HostOnline) {
-        // Offline, the uploader is asked to stop and waited for, at most for
-        // the stop time-out, even when another answer stops Timer2 meanwhile.
-        stophalt();
-        const qint64 limitMs = 2LL * m_joxTimings.timeoutPeriodMs;
-        const QDateTime deadline = Clock::instance().now().addMSecs(limitMs);
-        waitUntil([this, &deadline] { return UploaderHalted || Clock::instance().now() >= deadline; },
-                  int(qMin<qint64>(limitMs, std::numeric_limits<int>::max())));
-        if (!UploaderHalted)
-            frmLogger::instance().Warn(QStringLiteral("DeviceClose: the uploader did not confirm its stop."));
-    }
+    // Offline, the uploader is asked to stop and waited for.
+    if (m_jox && !gFlags.HostOnline)
+        StopUploader();
     StopTimer1();
     StopTimer2();
     releaseTesk();

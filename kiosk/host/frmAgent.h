@@ -64,6 +64,9 @@ public:
     void init();
     void Reconnect();
     void DeviceClose();
+    // Asks the uploader to stop and waits for its answer, at most for the
+    // stop time-out.
+    void StopUploader();
     // Stops the uploader once the queued uploads are done.
     void Halt();
     bool IsAgentOK() const;

@@ -1,41 +1,19 @@
-#include "kiosk/controller/CertificateExpiry.h"
+#include "kiosk/maintenance/CertificateStores.h"
 
-#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "link_control/CertStore.h"
 #include "platform/Clock.h"
 
 #include <QFile>
 
 #include <openssl/asn1.h>
-#include <openssl/bio.h>
-#include <openssl/pem.h>
 #include <openssl/x509.h>
 
 #include <limits>
 #include <memory>
 
 namespace {
-
-QString certificateFolder()
-{
-    QString folder = qEnvironmentVariable("ZARN_CERT_DIR");
-    if (folder.isEmpty())
-        folder = gSettings.AppPath + QStringLiteral("Certs");
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
-
-QString subjectLine(X509 *certificate)
-{
-    std::unique_ptr<BIO, decltype(&BIO_free)> out(BIO_new(BIO_s_mem()), BIO_free);
-    if (!out)
-        return QString();
-    X509_NAME_print_ex(out.get(), X509_get_subject_name(certificate), 0, XN_FLAG_ONELINE & ~ASN1_STRFLGS_ESC_MSB);
-    char *data = nullptr;
-    const long length = BIO_get_mem_data(out.get(), &data);
-    return QString::fromUtf8(data, int(length));
-}
 
 // Whole days from now to the certificate's end of validity; ok is false when
 // the dates cannot be compared.
@@ -61,38 +39,44 @@ qint16 daysLeft(X509 *certificate, bool &ok)
     return qint16(days);
 }
 
+bool storeError(const QString &description)
+{
+    frmLogger::instance().Error(FormatJournalDateTime(Clock::instance().now()) + QStringLiteral(" - ") + description);
+    return false;
+}
+
 } // namespace
 
 QString certificateStoreFile(const QString &storeName)
 {
     if (storeName.compare(QLatin1String("Root"), Qt::CaseInsensitive) == 0)
-        return certificateFolder() + QStringLiteral("ca-bundle.pem");
+        return CertStore::caBundlePath();
     if (storeName.compare(QLatin1String("My"), Qt::CaseInsensitive) == 0)
-        return certificateFolder() + QStringLiteral("machine-cert.pem");
+        return CertStore::machineCertPath();
     return QString();
 }
 
-bool ValidateCert(int, const QString &storeName, const QString &subjectText, qint16 &validDays)
+bool ValidateCert(int, const QString &StoreName, const QString &SCriteria, qint16 &ValidDays)
 {
-    const QString path = certificateStoreFile(storeName);
+    ValidDays = 0;
+    const QString path = certificateStoreFile(StoreName);
+    if (path.isEmpty())
+        return storeError(QStringLiteral("No certificate store \"") + StoreName + QStringLiteral("\"."));
     QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    // A store without its file holds no certificate.
+    if (!file.exists())
         return false;
-    const QByteArray pem = file.readAll();
-    std::unique_ptr<BIO, decltype(&BIO_free)> in(BIO_new_mem_buf(pem.constData(), int(pem.size())), BIO_free);
-    if (!in)
-        return false;
-    while (X509 *raw = PEM_read_bio_X509(in.get(), nullptr, nullptr, nullptr)) {
-        std::unique_ptr<X509, decltype(&X509_free)> certificate(raw, X509_free);
-        if (!subjectLine(certificate.get()).contains(subjectText, Qt::CaseInsensitive))
+    if (!file.open(QIODevice::ReadOnly))
+        return storeError(path + QStringLiteral(": ") + file.errorString());
+    for (const CertStore::X509Ptr &certificate : CertStore::readCertificates(file.readAll())) {
+        if (!CertStore::subjectOf(certificate.get()).contains(SCriteria, Qt::CaseInsensitive))
             continue;
         bool ok = false;
         const qint16 days = daysLeft(certificate.get(), ok);
-        if (!ok) {
-            frmLogger::instance().Warn(QStringLiteral("Certificate expiry unreadable: ") + subjectText);
-            continue;
-        }
-        validDays = days;
+        if (!ok)
+            return storeError(QStringLiteral("The expiry date of the certificate for ") + SCriteria
+                              + QStringLiteral(" cannot be read."));
+        ValidDays = days;
         return true;
     }
     return false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // What the supervisor's maintenance windows need of the kiosk's main window.
 // The main window implements it and hands it to the other-functions menu.
 class MaintenanceHost
@@ -10,4 +12,17 @@ public:
     // The advertisement player reads PROMO_SEQ again and starts its next
     // showing at the first entry.
     virtual void reloadAdvertisements() = 0;
+
+    // The card number of the supervisor whose card opened the report menu;
+    // empty when the operator opened the menu from the console.
+    virtual QString firstSupervisorNumber() const = 0;
+
+    // While held, the main window leaves the card reader's events to the
+    // maintenance window that holds it.
+    virtual void holdCardReader(bool held) = 0;
+
+    // The uploader keeps the machine id it read at its start: a running
+    // uploader is stopped and started again; a stopped one reads the id when
+    // the engine starts it.
+    virtual void restartUploader() = 0;
 };

@@ -29,6 +29,17 @@ OnScreenKeypad::OnScreenKeypad(Layout layout, const Keys &keys, QWidget *parent)
     }
 }
 
+OnScreenKeypad::Keys OnScreenKeypad::transportKeyKeys()
+{
+    Keys keys;
+    keys.digits = Action::Append;
+    keys.letters = Action::Append;
+    keys.blanks = Action::Ignore;
+    keys.clear = Action::Empty;
+    keys.enter = Action::Enter;
+    return keys;
+}
+
 QString OnScreenKeypad::caption(Layout layout, int index)
 {
     if (index >= 0 && index <= 9) {

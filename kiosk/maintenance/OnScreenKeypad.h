@@ -37,6 +37,10 @@ public:
         Action enter = Action::Ignore;
     };
 
+    // The transport key windows' keys: digits and letters type, CLEAR
+    // empties the field, ENTER runs the window's Ok.
+    static Keys transportKeyKeys();
+
     static constexpr int KeyCount = 20;
     static constexpr int ClearKey = 18;
     static constexpr int EnterKey = 19;

@@ -1,11 +1,13 @@
 #include "kiosk/maintenance/OtherFunctionWindows.h"
 
+#include "kiosk/maintenance/AccessControl.h"
 #include "kiosk/maintenance/SupervisorWindow.h"
 #include "kiosk/maintenance/frmHoliday.h"
 #include "kiosk/maintenance/frmLoadMiv.h"
 #include "kiosk/maintenance/frmLoadMivSeq.h"
 #include "kiosk/maintenance/frmSystemConfig.h"
 #include "kiosk/maintenance/frmSystemParam.h"
+#include "kiosk/maintenance/frmTerminal.h"
 #include "kiosk/reports/mainMenu.h"
 
 #include <map>
@@ -32,6 +34,11 @@ const std::map<OtherFunction, Opener> &openers()
                 if (mainMenu *reports = menu.reportMenu())
                     reports->openFunction(QStringLiteral("O09"));
             } },
+        { OtherFunction::AccessDualControl,
+            [](frmSystemConfig &menu) { SupervisorWindow<AccessControl>::show(menu.host()); } },
+        // The machine id stays disabled: only the branch can change here.
+        { OtherFunction::TerminalParameters,
+            [](frmSystemConfig &menu) { SupervisorWindow<frmTerminal>::show(menu.host()); } },
     };
     return table;
 }

@@ -6,6 +6,7 @@
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
+#include <openssl/pkcs12.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
@@ -181,5 +182,65 @@ bool TestCertificates::create(const QString &certFolder, QString *error, const T
     }
     if (!ok)
         return fail(error, QStringLiteral("Cannot write the certificates into ") + certFolder);
+    return true;
+}
+
+bool TestCertificates::createDiskette(const QString &folder, QString *error, const TestDisketteOptions &options)
+{
+    if (!QDir().mkpath(folder))
+        return fail(error, QStringLiteral("Cannot create the diskette folder ") + folder);
+    KeyPtr caKey = newKey();
+    KeyPtr otherCaKey = newKey();
+    KeyPtr clientKey = newKey();
+    if (!caKey || !otherCaKey || !clientKey)
+        return fail(error, QStringLiteral("Cannot make a key"));
+
+    const auto makeCa = [&](EVP_PKEY *key, const QString &name, bool isCa) {
+        CertPtr ca = newCertificate(key, name, options.caValidDays);
+        const bool ok = ca
+            && addExtension(ca.get(), ca.get(), NID_basic_constraints, isCa ? "critical,CA:TRUE" : "critical,CA:FALSE")
+            && addExtension(ca.get(), ca.get(), NID_key_usage,
+                            isCa ? "critical,keyCertSign,cRLSign" : "critical,digitalSignature")
+            && addExtension(ca.get(), ca.get(), NID_subject_key_identifier, "hash")
+            && sign(ca.get(), ca.get(), key);
+        return ok ? std::move(ca) : CertPtr();
+    };
+    CertPtr ca = makeCa(caKey.get(), options.caName, options.caIsCa);
+    CertPtr otherCa = makeCa(otherCaKey.get(), QStringLiteral("Other CA"), true);
+    if (!ca || !otherCa)
+        return fail(error, QStringLiteral("Cannot make the CA certificates"));
+    X509 *issuer = options.clientFromOtherCa ? otherCa.get() : ca.get();
+    EVP_PKEY *issuerKey = options.clientFromOtherCa ? otherCaKey.get() : caKey.get();
+
+    CertPtr client = newCertificate(clientKey.get(), options.clientSubject, qMax(options.clientValidDays, 1));
+    if (client && options.clientValidDays < 0) {
+        X509_gmtime_adj(X509_getm_notBefore(client.get()), long(options.clientValidDays - 30) * 86400);
+        X509_gmtime_adj(X509_getm_notAfter(client.get()), long(options.clientValidDays) * 86400);
+    }
+    const bool ok = client && addExtension(client.get(), issuer, NID_basic_constraints, "critical,CA:FALSE")
+        && addExtension(client.get(), issuer, NID_key_usage, "critical,digitalSignature")
+        && addExtension(client.get(), issuer, NID_ext_key_usage, "clientAuth")
+        && sign(client.get(), issuer, issuerKey);
+    if (!ok)
+        return fail(error, QStringLiteral("Cannot make the client certificate"));
+
+    const QByteArray name = options.clientSubject.toUtf8();
+    std::unique_ptr<PKCS12, decltype(&PKCS12_free)> package(
+        PKCS12_create(options.transportKey.constData(), name.constData(), clientKey.get(), client.get(), nullptr, 0,
+                      0, 0, 0, 0),
+        PKCS12_free);
+    if (!package)
+        return fail(error, QStringLiteral("Cannot make the client certificate file"));
+    unsigned char *der = nullptr;
+    const int derSize = i2d_PKCS12(package.get(), &der);
+    if (derSize <= 0)
+        return fail(error, QStringLiteral("Cannot write the client certificate file"));
+    const QByteArray packageBytes(reinterpret_cast<const char *>(der), derSize);
+    OPENSSL_free(der);
+
+    const QDir diskette(folder);
+    if (!writeFile(diskette.filePath(options.caFileName), certPem(ca.get()))
+        || !writeFile(diskette.filePath(options.clientFileName), packageBytes))
+        return fail(error, QStringLiteral("Cannot write the diskette files into ") + folder);
     return true;
 }

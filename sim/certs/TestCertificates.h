@@ -21,6 +21,22 @@ struct TestCertificateOptions
     bool withMachineCertificate = true;
 };
 
+// A certificate diskette as the kiosk's certificate loading reads it: a CA
+// certificate file (PEM) and the machine's PKCS#12 client certificate file,
+// opened with the transport key, made with that CA unless told otherwise.
+struct TestDisketteOptions
+{
+    QString caFileName = QStringLiteral("kelv_miv_ca.crt");
+    QString clientFileName = QStringLiteral("miv0001.p12");
+    QString caName = QStringLiteral("Kelv MIV CA");
+    QString clientSubject = QStringLiteral("MIV0001");
+    QByteArray transportKey = "0123456789AB";
+    int caValidDays = 825;
+    int clientValidDays = 825; // below 0: expired that many days ago
+    bool caIsCa = true; // false: the CA file holds a certificate that may not sign
+    bool clientFromOtherCa = false; // the client certificate is signed by a CA not on the diskette
+};
+
 class TestCertificates
 {
 public:
@@ -30,4 +46,7 @@ public:
     static QString hostCertPath(const QString &certFolder);
     static QString hostKeyPath(const QString &certFolder);
     static QString clientCaPath(const QString &certFolder);
+
+    static bool createDiskette(const QString &folder, QString *error = nullptr,
+                               const TestDisketteOptions &options = {});
 };

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "kiosk/maintenance/AccessControl.h"
 #include "kiosk/maintenance/MaintenanceHost.h"
 #include "kiosk/maintenance/SupervisorWindow.h"
+#include "kiosk/maintenance/frmCertLoad.h"
 #include "kiosk/maintenance/frmHoliday.h"
 #include "kiosk/maintenance/frmLoadMivSeq.h"
 #include "kiosk/maintenance/frmParamEnq.h"
 #include "kiosk/maintenance/frmSystemConfig.h"
 #include "kiosk/maintenance/frmSystemParam.h"
+#include "kiosk/maintenance/frmTerminal.h"
 #include "kiosk/reports/mainMenu.h"
 #include "kiosk/reports/reportView.h"
 #include "tests/kiosk/reports/ReportsSite.h"
@@ -28,8 +31,19 @@ public:
         return true;
     }
     void reloadAdvertisements() override { ++reloads; }
+    QString firstSupervisorNumber() const override { return firstSupervisor; }
+    void holdCardReader(bool held) override
+    {
+        readerHeld = held;
+        holdCalls << held;
+    }
+    void restartUploader() override { ++uploaderRestarts; }
 
     int reloads = 0;
+    QString firstSupervisor = QStringLiteral("123456");
+    bool readerHeld = false;
+    QList<bool> holdCalls;
+    int uploaderRestarts = 0;
 };
 
 // The reports' site (machine "0001", 5 March 2026 14:03:09) with the clock
@@ -44,6 +58,9 @@ protected:
         delete SupervisorWindow<frmHoliday>::current();
         delete SupervisorWindow<frmLoadMivSeq>::current();
         delete SupervisorWindow<frmParamEnq>::current();
+        delete SupervisorWindow<frmTerminal>::current();
+        delete SupervisorWindow<frmCertLoad>::current();
+        delete SupervisorWindow<AccessControl>::current();
         delete frmSystemConfig::current();
         delete mainMenu::current();
         ReportsSite::TearDown();

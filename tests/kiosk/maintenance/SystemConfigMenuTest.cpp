@@ -123,8 +123,7 @@ TEST_F(SystemConfigMenuTest, FunctionsWithoutTheirWindowAreNotOfferedAndDoNothin
     ASSERT_TRUE(config);
     const qsizetype before = journal().size();
     for (QPushButton *button :
-        { config->cmdAlignCAS, config->cmdDiagCheck, config->cmdAccessDualCtrlOp, config->cmdTestDMPrinter,
-            config->cmdCloseDownMiv }) {
+        { config->cmdAlignCAS, config->cmdDiagCheck, config->cmdTestDMPrinter, config->cmdCloseDownMiv }) {
         EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
         button->click();
     }

@@ -1,11 +1,11 @@
 #include "tests/kiosk/controller/events/EventsFixture.h"
 
-#include "kiosk/controller/CertificateExpiry.h"
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/NamedValues.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/host/TeskCodes.h"
+#include "kiosk/maintenance/CertificateStores.h"
 #include "kiosk/reports/mainMenu.h"
 #include "kiosk/reports/reportView.h"
 #include "kiosk/host/TeskMessageRecords.h"

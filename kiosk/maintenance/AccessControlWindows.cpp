@@ -1,0 +1,41 @@
+#include "kiosk/maintenance/AccessControlWindows.h"
+
+#include "kiosk/maintenance/AccessControl.h"
+#include "kiosk/maintenance/SupervisorWindow.h"
+#include "kiosk/maintenance/frmCertLoad.h"
+#include "kiosk/maintenance/frmParamEnq.h"
+#include "kiosk/maintenance/frmTerminal.h"
+
+#include <QLineEdit>
+
+#include <map>
+
+namespace AccessControlWindows {
+
+namespace {
+
+// One entry per window the program has. A function's window is added here,
+// and its button on the panel is offered from then on.
+const std::map<AccessFunction, Opener> &accessOpeners()
+{
+    static const std::map<AccessFunction, Opener> table {
+        { AccessFunction::ParameterEnquiry, [](AccessControl &) { SupervisorWindow<frmParamEnq>::show(); } },
+        { AccessFunction::TerminalParameters,
+            [](AccessControl &panel) {
+                // Behind the second card the machine id may change too.
+                SupervisorWindow<frmTerminal>::show(panel.host()).txtTerminal[0]->setEnabled(true);
+            } },
+        { AccessFunction::CertificateLoading, [](AccessControl &) { SupervisorWindow<frmCertLoad>::show(); } },
+    };
+    return table;
+}
+
+} // namespace
+
+Opener openerOf(AccessFunction function)
+{
+    const auto found = accessOpeners().find(function);
+    return found == accessOpeners().end() ? Opener() : found->second;
+}
+
+} // namespace AccessControlWindows

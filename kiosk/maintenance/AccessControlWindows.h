@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+
+class AccessControl;
+
+// The functions of the dual-control panel that open a window of their own.
+enum class AccessFunction {
+    ParameterEnquiry,
+    JammedChequeRemoval,
+    ProgramLoading,
+    VersionSwitching,
+    TerminalParameters,
+    CertificateLoading,
+};
+
+namespace AccessControlWindows {
+
+// Opens (or brings forward) the function's window over the unlocked panel.
+using Opener = std::function<void(AccessControl &panel)>;
+
+// The function's opener; empty while the program has no window for it,
+// and then the panel does not offer the function.
+Opener openerOf(AccessFunction function);
+
+} // namespace AccessControlWindows
