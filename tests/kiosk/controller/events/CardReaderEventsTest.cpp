@@ -1,5 +1,6 @@
 #include "tests/kiosk/controller/events/EventsFixture.h"
 
+#include "kiosk/controller/MainSupervisorHost.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"
 #include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 #include "kiosk/foundation/Journal.h"
@@ -307,6 +308,39 @@ TEST_F(CardReaderEventsTest, CardJamTable)
     }
     EXPECT_EQ(TransResult.strReason1, QStringLiteral("Card retained"));
     EXPECT_TRUE(log.contains(QStringLiteral("Card jammed in state # 26")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CardReaderEventsTest, TheReaderHeldByAMaintenanceWindowIsNotTheMainWindows)
+{
+    main->putInState(1001);
+    main->cardResult = QStringLiteral("SUSER");
+    MainSupervisorHost host(*main);
+    host.holdCardReader(true);
+    emit reader.CardInPosition(QString(), QStringLiteral("5804622912"), QString(), 0);
+    emit reader.CardTaken();
+    emit reader.CardFailure(QStringLiteral("Card Reader: Comm error !"));
+    EXPECT_EQ(main->calls, QStringList());
+    EXPECT_EQ(main->entered, QList<qint32>());
+
+    host.holdCardReader(false);
+    emit reader.CardInPosition(QString(), QStringLiteral("5804622912"), QString(), 0);
+    EXPECT_EQ(main->calls, QStringList({ QStringLiteral("ValidateCard"), QStringLiteral("ClearTransaction") }));
+}
+
+TEST_F(CardReaderEventsTest, TheFirstSupervisorIsTheCardNumberOrNoneFromTheConsole)
+{
+    MainSupervisorHost host(*main);
+    main->putInState(1001);
+    main->cardResult = QStringLiteral("SUSER");
+    main->mCardReader_CardInPosition({}, {}, {}, 0);
+    EXPECT_EQ(host.firstSupervisorNumber(), QStringLiteral("580461"));
+    main->mnuSysConfig_Click();
+    EXPECT_EQ(host.firstSupervisorNumber(), QString());
+    delete mainMenu::current();
 }
 
 } // namespace
