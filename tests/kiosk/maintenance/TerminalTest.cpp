@@ -4,6 +4,7 @@
 #include "kiosk/maintenance/OnScreenKeypad.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
