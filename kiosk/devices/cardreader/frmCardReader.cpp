@@ -270,12 +270,13 @@ void frmCardReader::raiseJam(void (frmCardReader::*which)())
 
 void frmCardReader::onLinkFailed(CardReaderLink::Failure failure)
 {
-    if (failure == CardReaderLink::TooManyTries) {
-        m_readerPresent = false;
+    // Either way the link is given up; the reader is initialised afresh
+    // before it counts as present again (CheckMCRW, init).
+    m_readerPresent = false;
+    if (failure == CardReaderLink::TooManyTries)
         raiseFailure(QStringLiteral("Card Reader: too many tries"));
-    } else {
+    else
         raiseFailure(QStringLiteral("Card Reader: Comm error !"));
-    }
 }
 
 void frmCardReader::receiveError()

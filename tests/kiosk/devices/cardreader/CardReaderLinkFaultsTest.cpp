@@ -165,24 +165,39 @@ TEST_F(CardReaderFixture, AReadReplyWithFewerThanThreeTracksIsAReceiveError)
     EXPECT_EQ(reader->hostState(), CardReaderLink::Dead);
 }
 
-TEST_F(CardReaderFixture, ALineThatHangsUpIsReportedOnceAndReopenedByTheNextInit)
+TEST_F(CardReaderFixture, ALineThatHangsUpIsReportedOnceAndOpenedAgainLater)
 {
+    // The reader's port as a fixed name, which a new line can take over.
+    const QString port = site.path() + QStringLiteral("cardreader-port");
+    ASSERT_TRUE(sim.terminal().createLink(port));
+    ComPorts::setDevice(4, port);
     bringUp();
     sim.terminal().close();
     const QString commError = QStringLiteral("CardFailure:Card Reader: Comm error !");
     ASSERT_TRUE(waitForEvent(commError));
     EXPECT_FALSE(reader->portOpen());
     EXPECT_EQ(reader->hostState(), CardReaderLink::Dead);
+    EXPECT_FALSE(reader->WithReader());
     // A hung-up line left open reports itself on every turn of the event loop.
     waitFor(300);
     EXPECT_EQ(events.size(), 1);
     EXPECT_EQ(events.value(0), commError);
     EXPECT_EQ(logLines.filter(QStringLiteral("port error")).size(), 1) << logLines.join(u'\n').toStdString();
 
-    // The line back: the next init brings the reader up on it again.
+    // The line back: the keep-alive's check opens it and brings the reader up.
     ASSERT_TRUE(sim.open()) << sim.errorString().toStdString();
-    ComPorts::setDevice(4, sim.devicePath());
-    bringUp();
+    ASSERT_TRUE(sim.terminal().createLink(port));
+    EXPECT_TRUE(reader->CheckMCRW());
+    ASSERT_TRUE(waitForState(frmCardReader::Waiting));
+    EXPECT_TRUE(reader->WithReader());
+    ASSERT_TRUE(waitUntil([&] { return sim.entryEnabled(); }, Limit));
     insertAndRead();
     EXPECT_EQ(tracks.value(1), QString::fromLatin1(card.track2));
+
+    // And so does the next init, after another hang-up.
+    sim.terminal().close();
+    ASSERT_TRUE(waitUntil([&] { return !reader->portOpen(); }, Limit));
+    ASSERT_TRUE(sim.open());
+    ASSERT_TRUE(sim.terminal().createLink(port));
+    bringUp();
 }
