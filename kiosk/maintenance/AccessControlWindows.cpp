@@ -4,6 +4,7 @@
 #include "kiosk/maintenance/SupervisorWindow.h"
 #include "kiosk/maintenance/frmCertLoad.h"
 #include "kiosk/maintenance/frmParamEnq.h"
+#include "kiosk/maintenance/frmPrgLoad.h"
 #include "kiosk/maintenance/frmTerminal.h"
 
 #include <QLineEdit>
@@ -20,6 +21,10 @@ const std::map<AccessFunction, Opener> &accessOpeners()
 {
     static const std::map<AccessFunction, Opener> table {
         { AccessFunction::ParameterEnquiry, [](AccessControl &) { SupervisorWindow<frmParamEnq>::show(); } },
+        { AccessFunction::ProgramLoading,
+            [](AccessControl &) { frmPrgLoad::showScreen(frmPrgLoad::ProgramLoading); } },
+        { AccessFunction::VersionSwitching,
+            [](AccessControl &) { frmPrgLoad::showScreen(frmPrgLoad::VersionSwitching); } },
         { AccessFunction::TerminalParameters,
             [](AccessControl &panel) {
                 // Behind the second card the machine id may change too.

@@ -9,10 +9,11 @@
 
 #include <memory>
 
-// What the package loading windows share: the CD drive, their busy state,
+// What the loading windows share: the CD or diskette drive, their busy state,
 // their private working folder and their questions.
 namespace LoadingSupport {
 
+constexpr int RemovableDrive = 1;
 constexpr int CdRomDrive = 4;
 
 // The mount point of the first drive of the type that is ready; "" when none.

@@ -1,7 +1,9 @@
 #include "kiosk/maintenance/MachineRestart.h"
 
 #include "kiosk/foundation/EventLog.h"
+#include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/Journal.h"
+#include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemControl.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/maintenance/AccessControl.h"
@@ -13,16 +15,22 @@
 
 void RestartMachineFromSupervisorWindows()
 {
-    mainMenu *menu = mainMenu::current();
+    frmSystemConfig *config = frmSystemConfig::current();
+    mainMenu *menu = config && config->reportMenu() ? config->reportMenu() : mainMenu::current();
     if (menu && menu->host().EngineIsRunning()) {
         LogException(QString(), QStringLiteral("I"), QStringLiteral("999"), QString());
         menu->host().StopEngine();
         frmLogger::instance().DeviceClose();
         CloseJournal();
     }
+    // Everything written is in the file before the machine goes down.
+    if (gSettings.DBConn) {
+        gSettings.DBConn->close();
+        gSettings.DBConn.reset();
+    }
     if (AccessControl *panel = SupervisorWindow<AccessControl>::current())
         panel->close();
-    if (frmSystemConfig *config = frmSystemConfig::current())
+    if (config)
         config->close();
     if (menu)
         menu->close();

@@ -9,13 +9,11 @@
 #include "kiosk/maintenance/CertificateStores.h"
 #include "kiosk/maintenance/MachineRestart.h"
 #include "kiosk/maintenance/OnScreenKeypad.h"
-#include "kiosk/maintenance/ReadyDrive.h"
 #include "kiosk/maintenance/SupervisorJournal.h"
 #include "link_control/CertStore.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -149,15 +147,14 @@ void frmCertLoad::progress(int value)
 
 void frmCertLoad::setBusy(bool busy)
 {
-    setEnabled(!busy);
     if (busy) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_busy.emplace(this);
         pgbStatus->setRange(1, 100);
         pgbStatus->setValue(1);
         pgbStatus->show();
         fraTransKey->hide();
     } else {
-        QApplication::restoreOverrideCursor();
+        m_busy.reset();
         pgbStatus->setValue(1);
         pgbStatus->hide();
     }
@@ -191,7 +188,7 @@ void frmCertLoad::StartLoad()
         txtTransKey->setFocus();
         return;
     }
-    if (FindReadyDrive(RemovableDrive).isEmpty()) {
+    if (LoadingSupport::FindReadyDrive(LoadingSupport::RemovableDrive).isEmpty()) {
         loadingMessage(QStringLiteral("No certificate loading floppy diskette found.") + CrLf
                        + QStringLiteral("Please ensure that the certificate loading floppy diskette is inserted."));
         loadingJournal(QStringLiteral("No certificate loading floppy diskette found."));
@@ -228,19 +225,15 @@ bool frmCertLoad::loadFromDiskette(const QString &key)
 {
     lblMsg->setText(QStringLiteral("Please insert the certificate diskette into floppy drive."));
     progress(20);
-    Prompter::Box ready;
-    ready.title = LoadingTitle;
-    ready.text = QStringLiteral("Please ensure that the certificate diskette is inserted. Ready?");
-    ready.icon = Prompter::Icon::Question;
-    ready.buttons = Prompter::Buttons::OkCancel;
-    ready.defaultButton = Prompter::Ok;
-    if (Prompter::instance().ask(ready) != Prompter::Ok) {
+    if (LoadingSupport::Ask(LoadingTitle, QStringLiteral("Please ensure that the certificate diskette is inserted. Ready?"),
+                            Prompter::Buttons::OkCancel, Prompter::Ok)
+        != Prompter::Ok) {
         lblMsg->setText(QStringLiteral("Certificate loading has been aborted."));
         loadingMessage(QStringLiteral("Certificate loading has been aborted."), Prompter::Icon::Information);
         loadingJournal(QStringLiteral("Certificate loading has been aborted."));
         return false;
     }
-    const QString drive = FindReadyDrive(RemovableDrive);
+    const QString drive = LoadingSupport::FindReadyDrive(LoadingSupport::RemovableDrive);
     if (drive.isEmpty()) {
         lblMsg->setText(QStringLiteral("Invalid certificate diskette or floppy drive not ready."));
         loadingMessage(QStringLiteral("Invalid certificate diskette or floppy drive not ready, please check.") + CrLf

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "kiosk/maintenance/LoadingSupport.h"
+
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class OnScreenKeypad;
 class QGroupBox;
@@ -49,4 +53,6 @@ private:
     // The end of a loading that failed: the window as it was, then closed.
     void endFailedLoad();
     void progress(int value);
+
+    std::optional<LoadingSupport::Busy> m_busy;
 };

@@ -67,12 +67,7 @@ void frmLoadMiv::createControls()
     auto *keyLayout = new QVBoxLayout(fraEnterTransKey);
     keyLayout->addWidget(txtTransKey);
 
-    OnScreenKeypad::Keys keys;
-    keys.digits = OnScreenKeypad::Action::Append;
-    keys.letters = OnScreenKeypad::Action::Append;
-    keys.clear = OnScreenKeypad::Action::Empty;
-    keys.enter = OnScreenKeypad::Action::Enter;
-    fraKeyPad = new OnScreenKeypad(OnScreenKeypad::Layout::ZeroFirst, keys, this);
+    fraKeyPad = new OnScreenKeypad(OnScreenKeypad::Layout::ZeroFirst, OnScreenKeypad::transportKeyKeys(), this);
     fraKeyPad->addTarget(txtTransKey);
     connect(fraKeyPad, &OnScreenKeypad::enterPressed, this, &frmLoadMiv::cmdOk_Click);
 

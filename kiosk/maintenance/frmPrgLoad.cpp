@@ -2,24 +2,19 @@
 
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
-#include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/FileFunctions.h"
-#include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/ProgramSettings.h"
-#include "kiosk/foundation/SystemControl.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/foundation/versions/PendingSwitch.h"
 #include "kiosk/foundation/versions/VersionManifest.h"
 #include "kiosk/foundation/versions/VersionText.h"
 #include "kiosk/maintenance/LoadingSupport.h"
+#include "kiosk/maintenance/MachineRestart.h"
 #include "kiosk/maintenance/OnScreenKeypad.h"
 #include "kiosk/maintenance/SupervisorJournal.h"
 #include "kiosk/maintenance/SupervisorWindow.h"
-#include "kiosk/maintenance/frmSystemConfig.h"
 #include "kiosk/packages/InstallationPackage.h"
 #include "kiosk/packages/PackageSignature.h"
-#include "kiosk/reports/SupervisorHost.h"
-#include "kiosk/reports/mainMenu.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,12 +89,7 @@ void frmPrgLoad::createControls()
         QStringLiteral("*** Please insert MIV system program CD into CD-ROM drive ***"), this);
     lblMsg->setWordWrap(true);
 
-    OnScreenKeypad::Keys keys;
-    keys.digits = OnScreenKeypad::Action::Append;
-    keys.letters = OnScreenKeypad::Action::Append;
-    keys.clear = OnScreenKeypad::Action::Empty;
-    keys.enter = OnScreenKeypad::Action::Enter;
-    fraKeyPad = new OnScreenKeypad(OnScreenKeypad::Layout::ZeroFirst, keys, this);
+    fraKeyPad = new OnScreenKeypad(OnScreenKeypad::Layout::ZeroFirst, OnScreenKeypad::transportKeyKeys(), this);
     connect(fraKeyPad, &OnScreenKeypad::enterPressed, this, &frmPrgLoad::cmdOk_Click);
 
     fraEnterTransKey = new QGroupBox(QStringLiteral("Enter Transaction Key:"), this);
@@ -673,23 +663,6 @@ bool frmPrgLoad::installNewVersion(const QString &newVersion)
 
 void frmPrgLoad::restartForNewVersion()
 {
-    frmSystemConfig *menu = frmSystemConfig::current();
-    mainMenu *reportMenu = menu ? menu->reportMenu() : mainMenu::current();
-    SupervisorHost *engine = reportMenu ? &reportMenu->host() : nullptr;
-    if (engine && engine->EngineIsRunning()) {
-        LogException(QString(), QStringLiteral("I"), QStringLiteral("999"), QString());
-        engine->StopEngine();
-        frmLogger::instance().DeviceClose();
-        CloseJournal();
-    }
-    if (gSettings.DBConn) {
-        gSettings.DBConn->close();
-        gSettings.DBConn.reset();
-    }
     close();
-    if (menu)
-        menu->close();
-    if (reportMenu)
-        reportMenu->close();
-    RebootMachine();
+    RestartMachineFromSupervisorWindows();
 }

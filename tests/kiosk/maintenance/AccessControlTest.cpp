@@ -2,6 +2,7 @@
 
 #include "kiosk/devices/cardreader/frmCardReader.h"
 #include "kiosk/foundation/NamedValues.h"
+#include "kiosk/maintenance/frmPrgLoad.h"
 #include "platform/ComPorts.h"
 #include "platform/WaitUntil.h"
 #include "sim/cardreader/CardReaderSim.h"
@@ -297,9 +298,16 @@ TEST_F(AccessControlTest, TheUnlockedPanelOpensItsWindows)
     EXPECT_TRUE(SupervisorWindow<frmTerminal>::current()->txtTerminal[0]->isEnabled());
     panel->cmdLoadCert->click();
     EXPECT_NE(SupervisorWindow<frmCertLoad>::current(), nullptr);
-    // Functions whose windows the program does not have are not offered.
-    for (QPushButton *button : { panel->cmdJammedChq, panel->cmdProgLoad, panel->cmdSwitchVersion })
-        EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+    panel->cmdProgLoad->click();
+    ASSERT_NE(frmPrgLoad::current(), nullptr);
+    EXPECT_EQ(frmPrgLoad::current()->WhichScreen, frmPrgLoad::ProgramLoading);
+    delete frmPrgLoad::current();
+    panel->cmdSwitchVersion->click();
+    ASSERT_NE(frmPrgLoad::current(), nullptr);
+    EXPECT_EQ(frmPrgLoad::current()->WhichScreen, frmPrgLoad::VersionSwitching);
+    delete frmPrgLoad::current();
+    // A function whose window the program does not have is not offered.
+    EXPECT_FALSE(panel->cmdJammedChq->isEnabled());
     EXPECT_TRUE(panel->isVisible()) << "the panel stays open behind";
 }
 

@@ -5,7 +5,7 @@
 #include "kiosk/foundation/ProgramStartup.h"
 #include "kiosk/maintenance/CertificateStores.h"
 #include "kiosk/maintenance/OnScreenKeypad.h"
-#include "kiosk/maintenance/ReadyDrive.h"
+#include "kiosk/maintenance/LoadingSupport.h"
 #include "link_control/CertStore.h"
 #include "sim/certs/TestCertificates.h"
 #include "tests/support/FakePowerControl.h"
@@ -38,7 +38,7 @@ protected:
         QString error;
         ASSERT_TRUE(TestCertificates::create(store.path(), &error)) << error.toStdString();
         before = storeFiles();
-        drives.list = { { RemovableDrive, diskette.path(), true, 1457664 } };
+        drives.list = { { LoadingSupport::RemovableDrive, diskette.path(), true, 1457664 } };
     }
     void TearDown() override
     {
@@ -156,7 +156,12 @@ TEST_P(CertLoadSuccessTest, AValidDisketteReplacesTheStoreAndRestarts)
     EXPECT_FALSE(log.contains(QStringLiteral("0123456789AB")));
 
     EXPECT_EQ(host.calls.contains(QStringLiteral("StopEngine")), engineRunning);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM EVENT_LOG WHERE EXCEP_CODE = '999' AND SEVE_LEVEL = 'I'"))
+    // The database is closed before the restart.
+    EXPECT_FALSE(gSettings.DBConn);
+    Database stored;
+    ASSERT_TRUE(stored.openAsStored(site.databaseFile()));
+    EXPECT_EQ(stored.query(QStringLiteral("SELECT COUNT(*) FROM EVENT_LOG WHERE EXCEP_CODE = '999' AND SEVE_LEVEL = 'I'"))
+                  .field(0)
                   .toInt(),
               engineRunning ? 1 : 0);
     EXPECT_EQ(IsJournalOpen(), !engineRunning);
@@ -321,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QStringLiteral("CERTIFICATE LOADING - No certificate loading floppy diskette found.") },
         RefusedCase { "ADriveThatIsNotReady",
                       [](CertLoadTest &t) {
-                          static_cast<CertLoadRefusedTest &>(t).media().list = { { RemovableDrive, QString(), false, 0 } };
+                          static_cast<CertLoadRefusedTest &>(t).media().list = { { LoadingSupport::RemovableDrive, QString(), false, 0 } };
                       },
                       QStringLiteral("No certificate loading floppy diskette found.\r\n"),
                       QStringLiteral("CERTIFICATE LOADING - No certificate loading floppy diskette found.") },
