@@ -9,7 +9,14 @@
 --   codes, names    TEXT
 -- Column names keep the spelling the programs use in their statements.
 -- Some statements insert by position without a column list (RECONCILE_DT),
--- so no table carries a column of ours beyond those the programs know.
+-- so no such table carries a column of ours beyond those the programs know.
+--
+-- Card numbers (13 to 19 digits) are kept masked to their first 6 and last 4
+-- digits (TRANS_HEAD.ACC_NO and PAN_CARD, EVENT_LOG.ACC_NO); the one place
+-- that keeps a whole one, for the batch sent to the image host, holds it
+-- sealed with the site's card key (TRANS_HEAD.ACC_NO_SEALED). The account
+-- table holds a card number as its keyed hash. The key lives outside the
+-- database (INI [CARDKEY] KeyFile).
 
 BEGIN TRANSACTION;
 
@@ -71,13 +78,13 @@ CREATE TABLE TRANS_HEAD (
     DT             TEXT NOT NULL,     -- transaction date, "YYYY-MM-DD"
     TM             TEXT,              -- start date and time
     TRANS_NO       INTEGER,           -- number within the business date, 0 until the first cheque
-    ACC_NO         TEXT,              -- account or card number credited
+    ACC_NO         TEXT,              -- account credited; a card number masked
     TTL_CHQ        INTEGER,           -- cheques accepted
     TTL_AMT        INTEGER,           -- total amount, cents
     TRANS_TYPE     TEXT,              -- "D" deposit to an account, "P" card payment
     ACC_TYPE       INTEGER,
     BUSS_DATE      TEXT,              -- business date, "YYYY-MM-DD"
-    PAN_CARD       TEXT,              -- number of the card used
+    PAN_CARD       TEXT,              -- number of the card used, masked
     REF_NO         TEXT,              -- customer reference
     CARD_ACCESS    INTEGER,           -- started with a card (0/1)
     CAS_PRINT      INTEGER,           -- receipt printed (0/1)
@@ -91,10 +98,11 @@ CREATE TABLE TRANS_HEAD (
     CARD_ISSUE     TEXT,
     CARD_PINRETRY  TEXT,
     CARD_EXP       TEXT,
-    CARD_DDATA     TEXT,
+    CARD_DDATA     TEXT,              -- never kept: track data stays in memory
     JOX_SENT       INTEGER,           -- 0 no images, -1 queued for the image host, 1 acknowledged
     NAR1           TEXT,              -- narrative from the card host
     END_TM         TEXT,              -- end date and time
+    ACC_NO_SEALED  TEXT,              -- a card number credited, sealed with the site's card key
     PRIMARY KEY (MACH_ID, HEAD_ID, DT)
 );
 CREATE INDEX TRANS_HEAD_TM        ON TRANS_HEAD (MACH_ID, TM);
@@ -200,7 +208,7 @@ CREATE TABLE HOLIDAY (
 -- Accounts and credit cards from the bank's account information files.
 -- Full files insert without looking, so a number is not unique here.
 CREATE TABLE ACCNUMBER (
-    ACCNUMBER       TEXT,   -- account or card number
+    ACCNUMBER       TEXT,   -- account number, or a card number's keyed hash
     NAME            TEXT,   -- holder name
     COUNTRY         TEXT,   -- "TH" for residents; empty for cards
     ACCOFFICERCODE  TEXT,
@@ -489,4 +497,4 @@ INSERT INTO ERR_EXCEPTION (EXCEP_CODE, EXCEP_DESC, SCREEN_NO) VALUES
 
 COMMIT;
 
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;

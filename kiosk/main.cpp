@@ -87,6 +87,7 @@ void endOnStopSignals(const std::function<void()> &end)
 
 int main(int argc, char *argv[])
 {
+    keepNewFilesToOwner();
     QApplication app(argc, argv);
     QApplication::setApplicationName(ApplicationTitle);
     QApplication::setApplicationVersion(QStringLiteral(ZARN_VERSION));

@@ -152,7 +152,11 @@ CURLcode perform(Transfer &transfer)
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     const CURLcode rc = curl_easy_perform(curl);
-    return transfer.stalled ? CURLE_OPERATION_TIMEDOUT : rc;
+    if (!transfer.stalled)
+        return rc;
+    std::snprintf(transfer.state->failureText.data(), transfer.state->failureText.size(),
+                  "Operation timed out: nothing moved for %d ms", int(transfer.state->stallLimitMs));
+    return CURLE_OPERATION_TIMEDOUT;
 }
 
 // The reply of a good status goes into the 3000-byte buffer; what does not
@@ -369,6 +373,10 @@ bool HttpsLinkCtl::openRequest()
     set(curl_easy_setopt(curl, CURLOPT_PROXY, ""));
     set(curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L));
     set(curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L));
+    // TLS 1.2 at the least, whatever the machine's OpenSSL would accept.
+    set(curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2)));
+    s.failureText.fill(0);
+    set(curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, s.failureText.data()));
     set(curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L));
     set(curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L));
     set(curl_easy_setopt(curl, CURLOPT_CAINFO, caBundle.constData()));
@@ -472,6 +480,11 @@ qint32 HttpsLinkCtl::readReplyStatus(CURLcode transferResult, long status, Separ
         if (transferResult == CURLE_OK) {
             Close();
             failLink(LinkRequestFailed, QStringLiteral("Unable to get request status"));
+        } else {
+            // The code alone does not tell a refused certificate from a
+            // host that is down; the client logs these words.
+            m_errorDesc = s.failureText[0] != '\0' ? QString::fromUtf8(s.failureText.data())
+                                                   : QString::fromUtf8(curl_easy_strerror(transferResult));
         }
         return s.lastResult;
     }

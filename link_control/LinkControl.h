@@ -13,7 +13,10 @@
 // Every method reports through its result: 0 for success, otherwise the HTTP
 // status (a status other than 200) or the error code of the failing step
 // (a libcurl code for the transfer, an errno value for file access).
-// CommStatus and ErrorDesc tell the link state and the last message.
+// CommStatus and ErrorDesc tell the link state and the last message; after a
+// transfer that failed before the host answered (a refused certificate, a
+// TLS version below 1.2, a host that cannot be reached) ErrorDesc holds
+// libcurl's words for it.
 class LinkControl
 {
 public:

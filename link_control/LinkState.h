@@ -37,6 +37,9 @@ struct LinkState
     std::FILE *uploadFile = nullptr;
 
     std::array<char, ReplySize> reply {};
+    // curl's own words on the last failed exchange ("SSL certificate
+    // problem: ..."), for ErrorDesc.
+    std::array<char, CURL_ERROR_SIZE> failureText {};
 
     qint32 connectTimeout = 0;
     qint32 sendTimeout = 0;

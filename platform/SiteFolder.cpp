@@ -2,6 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 QString normalisePath(const QString &path)
 {
@@ -27,4 +32,28 @@ QString siteFolderFromArguments(const QStringList &arguments)
     if (!fromEnvironment.isEmpty())
         return withTrailingSlash(QDir(fromEnvironment).absolutePath());
     return withTrailingSlash(QCoreApplication::applicationDirPath());
+}
+
+void keepNewFilesToOwner()
+{
+    ::umask(S_IRWXG | S_IRWXO);
+}
+
+bool restrictTreeToOwner(const QString &root)
+{
+    const QFileDevice::Permissions folder = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions file = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    bool ok = QFile::setPermissions(root, folder);
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        if (entry.isSymLink())
+            continue;
+        const QFileDevice::Permissions wanted = entry.isDir() ? folder
+            : entry.permissions().testFlag(QFileDevice::ExeOwner) ? file | QFileDevice::ExeOwner
+                                                                 : file;
+        ok = QFile::setPermissions(entry.filePath(), wanted) && ok;
+    }
+    return ok;
 }

@@ -13,3 +13,12 @@ QString normalisePath(const QString &path);
 
 // Makes sure a folder path ends with "/" so file names can be appended.
 QString withTrailingSlash(const QString &path);
+
+// The site holds customer data (card numbers, cheque images, logs): every
+// file and folder a program of the site creates from now on is readable by
+// the kiosk's user only (files 0600, folders 0700).
+void keepNewFilesToOwner();
+
+// Makes every folder below root (root included) 0700 and every file 0600,
+// keeping a file's owner-execute bit. False when a mode could not be set.
+bool restrictTreeToOwner(const QString &root);

@@ -9,6 +9,7 @@
 
 int main(int argc, char **argv)
 {
+    keepNewFilesToOwner();
     QApplication app(argc, argv);
     app.setApplicationName(frmUpload::ProgramTitle);
     const QStringList arguments = app.arguments();

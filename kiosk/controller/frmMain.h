@@ -459,6 +459,9 @@ private:
     // Event handlers' helpers.
     enum class EndKind { Exit, Restart, PowerOff };
     void ScheduledShutdown(const QDateTime &now);
+    // The daily check of the database file: a damaged one takes the kiosk
+    // out of service.
+    void CheckDatabase();
     void startAccountFileTimer();
     void askSorterGroupFile();
     void depositHostFailure(const QString &rejcd);

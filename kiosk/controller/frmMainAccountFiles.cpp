@@ -12,7 +12,6 @@
 #include "platform/SiteFolder.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -69,12 +68,11 @@ void frmMain::tmrAccInfoFile_Timer()
             const QString target = ok ? processed : failed;
             if (!ok)
                 ensureFolder(failed);
-            // A file of the same name filed earlier gives way to the new one.
-            const QString filed = target + file.fileName();
-            if (QFileInfo::exists(filed) && !QFile::remove(filed))
-                throw ZarnError(70, QStringLiteral("ZarnKiosk"), QStringLiteral("Permission denied: ") + filed);
-            if (!QFile::rename(file.filePath(), filed))
-                throw ZarnError(58, QStringLiteral("ZarnKiosk"), QStringLiteral("File not moved: ") + file.filePath());
+            // A file of the same name filed earlier gives way to the new one;
+            // a card file is filed with its card numbers masked.
+            QString notFiled;
+            if (!fileAwayAccountInfo(file.filePath(), target, &notFiled))
+                throw ZarnError(58, QStringLiteral("ZarnKiosk"), notFiled);
         }
     } catch (const std::exception &e) {
         frmLogger::instance().Error(

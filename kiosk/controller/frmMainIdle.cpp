@@ -3,8 +3,10 @@
 
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"
+#include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/PocketBookkeeping.h"
+#include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/frmAgent.h"
 
@@ -13,7 +15,9 @@ bool frmMain::IsMachineOK()
 {
     const bool hostsUsable = mAgent->IsAgentOK();
     const bool scannerUsable = bScannerOK;
-    const bool valuesUsable = bDBValueOK;
+    // A database that failed its check stays unusable until the program
+    // starts again, whatever an engine restart reloads from it.
+    const bool valuesUsable = bDBValueOK && !(gSettings.DBConn && gSettings.DBConn->isDamaged());
     const bool cutOffUsable = bCutOffHndlOK;
     const bool imagesArrived = !IsImageNotArrive;
     const bool retractRoom = !blnRetBinFull;

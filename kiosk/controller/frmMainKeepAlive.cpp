@@ -5,6 +5,8 @@
 
 #include "kiosk/controller/frmMain.h"
 
+#include "kiosk/foundation/Database.h"
+
 #include "kiosk/devices/cardreader/frmCardReader.h"
 #include "kiosk/devices/scanner/frmScanner.h"
 #include "kiosk/foundation/ErrorEntry.h"
@@ -109,6 +111,7 @@ void frmMain::tmrKeepAlive_Timer()
                 if (QFileInfo(houseKeeping).isExecutable()
                     && QProcess::startDetached(houseKeeping, {}, gSettings.AppPath))
                     frmLogger::instance().Info(QStringLiteral("HouseKeep Running.."));
+                CheckDatabase();
             }
         }
 
@@ -127,6 +130,22 @@ void frmMain::tmrKeepAlive_Timer()
         }
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("tmrKeepAlive_Timer"));
+    }
+}
+
+void frmMain::CheckDatabase()
+{
+    QString damage;
+    if (!gSettings.DBConn || gSettings.DBConn->quickCheck(&damage))
+        return;
+    // The database values can no longer be trusted: out of service, as when
+    // they could not be read, and no new deposit goes into the file.
+    logErrorEntry({ 11, QStringLiteral("SQLite"), QStringLiteral("The database failed its quick check: ") + damage },
+                  QStringLiteral("tmrKeepAlive_Timer"));
+    bDBValueOK = false;
+    if (isIdleState(state)) {
+        LogException(QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
+        SendTimeout(53);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "kiosk/foundation/Database.h"
 
 #include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/SchemaUpgrades.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -168,6 +169,7 @@ bool Database::openFile(const QString &fileName, bool upgradeSchema, QString *er
 
 void Database::close()
 {
+    m_damaged = false;
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -224,10 +226,21 @@ bool Database::upgrade(QString *error)
     }
     // Each step takes the schema from version N to N + 1; all of them run in
     // one transaction so a failed upgrade leaves the file as it was.
-    const QStringList steps = {};
+    const std::map<int, SchemaUpgradeStep> &steps = schemaUpgradeSteps();
     Transaction transaction(*this);
+    if (!transaction.isActive()) {
+        if (error)
+            *error = lastError();
+        return false;
+    }
     for (int version = current; version < SchemaVersion; ++version) {
-        if (version >= steps.size() || !executeScript(steps.at(version), error))
+        const auto step = steps.find(version);
+        if (step == steps.end()) {
+            if (error)
+                *error = QStringLiteral("No upgrade from database version %1").arg(version);
+            return false;
+        }
+        if (!step->second(*this, error))
             return false;
     }
     if (!executeScript(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion), error))
@@ -363,6 +376,27 @@ bool Database::backupTo(const QString &fileName, QString *error)
     if (!reason.isEmpty())
         return fail(reason);
     return true;
+}
+
+bool Database::quickCheck(QString *error)
+{
+    const Recordset result = query(QStringLiteral("PRAGMA quick_check"));
+    QStringList problems;
+    if (result.isFailed())
+        problems << result.error();
+    for (const QVariantList &row : result.rows()) {
+        const QString line = row.value(0).toString();
+        if (line != QLatin1String("ok"))
+            problems << line;
+    }
+    if (result.isEmpty())
+        problems << QStringLiteral("The quick check gave no answer");
+    if (problems.isEmpty())
+        return true;
+    m_damaged = true;
+    if (error)
+        *error = problems.join(QStringLiteral("; "));
+    return false;
 }
 
 Database::Transaction::Transaction(Database &db) : m_db(db)

@@ -54,7 +54,7 @@ private:
 class Database
 {
 public:
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = 2;
 
     Database() = default;
     ~Database();
@@ -92,6 +92,13 @@ public:
     // SQLite's online backup, and checks the copy (quick check, same schema
     // version). False, with no file left behind, when either fails.
     bool backupTo(const QString &fileName, QString *error = nullptr);
+    // SQLite's quick check of the whole file (every page and index entry,
+    // without comparing indexes with their tables). A failure, or a check
+    // that cannot run, marks the connection damaged for as long as it is
+    // open, and the reasons come back in *error.
+    bool quickCheck(QString *error = nullptr);
+    // A quick check failed: nothing new may be written into this file.
+    bool isDamaged() const { return m_damaged; }
 
     // Groups writes that must be seen together or not at all.
     class Transaction
@@ -114,6 +121,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     QString m_fileName;
+    bool m_damaged = false;
 };
 
 // Runs a query on the connection. Returns a recordset positioned on its first

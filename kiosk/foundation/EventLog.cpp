@@ -9,6 +9,7 @@
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/cards/CardMask.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "platform/Clock.h"
 
@@ -61,8 +62,8 @@ bool InsertEventLog(const QString &logDt, const QString &logTm, const QString &m
     return gSettings.DBConn->execute(
         QStringLiteral("INSERT INTO EVENT_LOG (LOG_DT, LOG_TM, MACH_ID, HEAD_ID, DT, "
                        "SEVE_LEVEL, EXCEP_CODE, ACC_NO, CHQ_ID, EVENT) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        { logDt, logTm, machId, headId, dt.isEmpty() ? QVariant() : QVariant(dt), seveLevel, excepCode, accNo, chqId,
-          event },
+        { logDt, logTm, machId, headId, dt.isEmpty() ? QVariant() : QVariant(dt), seveLevel, excepCode,
+          maskStoredCardNumber(accNo), chqId, event },
         procedure);
 }
 

@@ -7,6 +7,7 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/StartupCommands.h"
 #include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/cards/CardKeys.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Prompter.h"
 #include "platform/RegistrySettings.h"
@@ -138,7 +139,11 @@ std::optional<StartupStop> prepare(const QStringList &arguments)
     gSettings.AppPath = siteFolderFromArguments(arguments);
     RegistrySettings::setRoot(gSettings.AppPath + QStringLiteral("config"));
 
-    auto lock = std::make_unique<QLockFile>(gSettings.AppPath + QStringLiteral("ZarnKiosk.lock"));
+    const QString lockFile = gSettings.AppPath + QStringLiteral("ZarnKiosk.lock");
+    // A clean end removes the lock; one left behind tells of a kill or a
+    // power cut, after which the database is checked before it is used.
+    const bool uncleanShutdown = QFileInfo::exists(lockFile);
+    auto lock = std::make_unique<QLockFile>(lockFile);
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
         return StartupStop { ApplicationTitle,
@@ -219,12 +224,31 @@ std::optional<StartupStop> prepare(const QStringList &arguments)
     gSettings.ProcessedFolder = QStringLiteral("Processed");
     gSettings.ErrorFolder = QStringLiteral("Error");
 
+    // The card key stays outside the database; without it no card can be
+    // looked up and no deposit's card number kept.
+    const QString keyFile = normalisePath(readText("CARDKEY", "KeyFile"));
+    const QString keyPath = QDir::isAbsolutePath(keyFile) ? keyFile : gSettings.AppPath + keyFile;
+    if (keyFile.isEmpty() || !CardKeys::load(keyPath, &error)) {
+        logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), error }, QStringLiteral("Main"));
+        return pathStop(keyPath);
+    }
+
     auto connection = std::make_shared<Database>();
+    const StartupStop databaseStop { QStringLiteral("Database Error"),
+                                     QStringLiteral("Database connection failed to establish. ") + LineBreak
+                                         + AdminAdvice };
     if (!connection->open(gSettings.DatabaseFile, &error)) {
         logErrorEntry({ 0, QStringLiteral("SQLite"), error }, QStringLiteral("Main"));
         gSettings.DBConn.reset();
-        return StartupStop { QStringLiteral("Database Error"),
-                             QStringLiteral("Database connection failed to establish. ") + LineBreak + AdminAdvice };
+        return databaseStop;
+    }
+    if (uncleanShutdown && !connection->quickCheck(&error)) {
+        // No deposit may go into a damaged file.
+        logErrorEntry({ 11, QStringLiteral("SQLite"),
+                        QStringLiteral("The database failed its quick check after an unclean shutdown: ") + error },
+                      QStringLiteral("Main"));
+        gSettings.DBConn.reset();
+        return databaseStop;
     }
     gSettings.DBConn = connection;
     return std::nullopt;

@@ -4,6 +4,9 @@
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/foundation/cards/CardKeys.h"
+#include "kiosk/foundation/cards/CardMask.h"
 
 #include <QVariant>
 
@@ -54,38 +57,77 @@ bool run(const QString &sql, const QVariantList &params, const QString &procedur
     return gSettings.DBConn->execute(sql, params, procedure);
 }
 
+// The whole card number credited, for the one reader that needs it back (the
+// batch for the image host); nothing for an account number.
+QVariant sealedAccount(const QString &accNo)
+{
+    return isCardNumber(accNo) ? QVariant(CardKeys::seal(accNo.trimmed())) : QVariant();
+}
+
 } // namespace
 
 bool InsertTransHead(const TransHeadRecord &rec)
 {
-    return run(QStringLiteral("INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, ATSN, DT, TM, TRANS_NO, "
-                              "ACC_NO, TTL_CHQ, TTL_AMT, TRANS_TYPE, ACC_TYPE, BUSS_DATE, "
-                              "PAN_CARD, REF_NO, CARD_ACCESS, CAS_PRINT, FST_ACCEPT, FST_ATTEMPT, "
-                              "SND_ACCEPT, SND_ATTEMPT, TRD_ACCEPT, TRD_ATTEMPT, "
-                              "CARD_BIN, CARD_ISSUE, CARD_PINRETRY, CARD_EXP, CARD_DDATA, JOX_SENT) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               { rec.strmachid, rec.intheadid, rec.intatsn, dateValue(rec.strdt), dateValue(rec.strtm), rec.inttransno,
-                 rec.straccno, rec.intttlchq, rec.curttlamt, rec.strtranstype, rec.lngacctype,
-                 dateValue(rec.strbussdate), rec.strpancard, rec.strrefno, rec.blncardaccess ? 1 : 0,
-                 rec.blncasprint ? 1 : 0, rec.intfstaccept, rec.intfstattempt, rec.intsndaccept, rec.intsndattempt,
-                 rec.inttrdaccept, rec.inttrdattempt, rec.strcardbin, rec.strcardissue, rec.strcardpinretry,
-                 rec.strcardexp, rec.strcardddata, rec.intjoxsent },
-               QStringLiteral("InsertTransHead"));
+    const QString procedure = QStringLiteral("InsertTransHead");
+    if (gSettings.DBConn && gSettings.DBConn->isDamaged()) {
+        logErrorEntry({ 0, QStringLiteral("ZarnKiosk"),
+                        QStringLiteral("The database failed its check; no new deposit is written into it") },
+                      procedure);
+        return false;
+    }
+    try {
+        // Card numbers are kept masked and card track data not at all; the
+        // record in memory keeps them for the deposit's host messages.
+        return run(QStringLiteral("INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, ATSN, DT, TM, TRANS_NO, "
+                                  "ACC_NO, TTL_CHQ, TTL_AMT, TRANS_TYPE, ACC_TYPE, BUSS_DATE, "
+                                  "PAN_CARD, REF_NO, CARD_ACCESS, CAS_PRINT, FST_ACCEPT, FST_ATTEMPT, "
+                                  "SND_ACCEPT, SND_ATTEMPT, TRD_ACCEPT, TRD_ATTEMPT, "
+                                  "CARD_BIN, CARD_ISSUE, CARD_PINRETRY, CARD_EXP, CARD_DDATA, JOX_SENT, ACC_NO_SEALED) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                  "?, ?)"),
+                   { rec.strmachid, rec.intheadid, rec.intatsn, dateValue(rec.strdt), dateValue(rec.strtm),
+                     rec.inttransno, maskStoredCardNumber(rec.straccno), rec.intttlchq, rec.curttlamt,
+                     rec.strtranstype, rec.lngacctype, dateValue(rec.strbussdate), MaskCardNumber(rec.strpancard),
+                     rec.strrefno, rec.blncardaccess ? 1 : 0, rec.blncasprint ? 1 : 0, rec.intfstaccept,
+                     rec.intfstattempt, rec.intsndaccept, rec.intsndattempt, rec.inttrdaccept, rec.inttrdattempt,
+                     rec.strcardbin, rec.strcardissue, rec.strcardpinretry, rec.strcardexp, QVariant(),
+                     rec.intjoxsent, sealedAccount(rec.straccno) },
+                   procedure);
+    } catch (const std::exception &e) {
+        logException(e, procedure);
+        return false;
+    }
 }
 
 bool UpdateTransHead(const TransHeadRecord &rec)
 {
-    return run(QStringLiteral("UPDATE TRANS_HEAD SET ATSN = ?, TRANS_NO = ?, ACC_NO = ?, TTL_CHQ = ?, TTL_AMT = ?, "
-                              "TRANS_TYPE = ?, ACC_TYPE = ?, BUSS_DATE = ?, PAN_CARD = ?, REF_NO = ?, "
-                              "CARD_ACCESS = ?, CAS_PRINT = ?, FST_ACCEPT = ?, FST_ATTEMPT = ?, SND_ACCEPT = ?, "
-                              "SND_ATTEMPT = ?, TRD_ACCEPT = ?, TRD_ATTEMPT = ?, NAR1 = ?, END_TM = ?, JOX_SENT = ? "
-                              "WHERE MACH_ID = ? AND HEAD_ID = ? AND DT = ?"),
-               { rec.intatsn, rec.inttransno, rec.straccno, rec.intttlchq, rec.curttlamt, rec.strtranstype,
-                 rec.lngacctype, dateValue(rec.strbussdate), rec.strpancard, rec.strrefno, rec.blncardaccess ? 1 : 0,
-                 rec.blncasprint ? 1 : 0, rec.intfstaccept, rec.intfstattempt, rec.intsndaccept, rec.intsndattempt,
-                 rec.inttrdaccept, rec.inttrdattempt, narrativeValue(rec.strnar1), dateValue(rec.strendtm), rec.intjoxsent,
-                 rec.strmachid, rec.intheadid, rec.strdt },
-               QStringLiteral("UpdateTransHead"));
+    const QString procedure = QStringLiteral("UpdateTransHead");
+    try {
+        return run(QStringLiteral("UPDATE TRANS_HEAD SET ATSN = ?, TRANS_NO = ?, ACC_NO = ?, TTL_CHQ = ?, TTL_AMT = ?, "
+                                  "TRANS_TYPE = ?, ACC_TYPE = ?, BUSS_DATE = ?, PAN_CARD = ?, REF_NO = ?, "
+                                  "CARD_ACCESS = ?, CAS_PRINT = ?, FST_ACCEPT = ?, FST_ATTEMPT = ?, SND_ACCEPT = ?, "
+                                  "SND_ATTEMPT = ?, TRD_ACCEPT = ?, TRD_ATTEMPT = ?, NAR1 = ?, END_TM = ?, JOX_SENT = ?, "
+                                  "ACC_NO_SEALED = ? WHERE MACH_ID = ? AND HEAD_ID = ? AND DT = ?"),
+                   { rec.intatsn, rec.inttransno, maskStoredCardNumber(rec.straccno), rec.intttlchq, rec.curttlamt,
+                     rec.strtranstype, rec.lngacctype, dateValue(rec.strbussdate), MaskCardNumber(rec.strpancard),
+                     rec.strrefno, rec.blncardaccess ? 1 : 0, rec.blncasprint ? 1 : 0, rec.intfstaccept,
+                     rec.intfstattempt, rec.intsndaccept, rec.intsndattempt, rec.inttrdaccept, rec.inttrdattempt,
+                     narrativeValue(rec.strnar1), dateValue(rec.strendtm), rec.intjoxsent, sealedAccount(rec.straccno),
+                     rec.strmachid, rec.intheadid, rec.strdt },
+                   procedure);
+    } catch (const std::exception &e) {
+        logException(e, procedure);
+        return false;
+    }
+}
+
+bool ReadSealedAccount(const QVariant &sealed, const QVariant &stored, QString *accNo)
+{
+    if (sealed.isNull() || sealed.toString().isEmpty()) {
+        *accNo = stored.toString();
+        return true;
+    }
+    return CardKeys::unseal(sealed.toString(), accNo);
 }
 
 bool InsertTransDet(const TransDetRow &row)
@@ -108,7 +150,7 @@ std::optional<TransHeadRecord> ReadTransHead(const QString &machId, int headId, 
         QStringLiteral("SELECT MACH_ID, HEAD_ID, ATSN, DT, TM, TRANS_NO, ACC_NO, TTL_CHQ, TTL_AMT, TRANS_TYPE, "
                        "ACC_TYPE, BUSS_DATE, PAN_CARD, REF_NO, CARD_ACCESS, CAS_PRINT, FST_ACCEPT, FST_ATTEMPT, "
                        "SND_ACCEPT, SND_ATTEMPT, TRD_ACCEPT, TRD_ATTEMPT, CARD_BIN, CARD_ISSUE, CARD_PINRETRY, "
-                       "CARD_EXP, CARD_DDATA, JOX_SENT, NAR1, END_TM FROM TRANS_HEAD "
+                       "CARD_EXP, CARD_DDATA, JOX_SENT, NAR1, END_TM, ACC_NO_SEALED FROM TRANS_HEAD "
                        "WHERE MACH_ID = ? AND HEAD_ID = ? AND DT = ?"),
         { machId, headId, dt });
     if (!row.hasRows())
@@ -122,13 +164,25 @@ std::optional<TransHeadRecord> ReadTransHead(const QString &machId, int headId, 
     rec.strdt = text("DT");
     rec.strtm = text("TM");
     rec.inttransno = number("TRANS_NO");
-    rec.straccno = text("ACC_NO");
+    // A deposit to a card closed after a restart goes to the card host with
+    // the card's whole number: the one other reader of the sealed column.
+    if (!ReadSealedAccount(row.field(QStringLiteral("ACC_NO_SEALED")), row.field(QStringLiteral("ACC_NO")),
+                           &rec.straccno)) {
+        logErrorEntry({ 0, QStringLiteral("ZarnKiosk"),
+                        QStringLiteral("The deposit's card number cannot be unsealed with the site's card key") },
+                      QStringLiteral("ReadTransHead"));
+        return std::nullopt;
+    }
     rec.intttlchq = number("TTL_CHQ");
     rec.curttlamt = row.field(QStringLiteral("TTL_AMT")).toLongLong();
     rec.strtranstype = text("TRANS_TYPE");
     rec.lngacctype = number("ACC_TYPE");
     rec.strbussdate = text("BUSS_DATE");
+    // The card number is kept masked; a card payment's is the number it
+    // credits.
     rec.strpancard = text("PAN_CARD");
+    if (isCardNumber(rec.straccno) && rec.strpancard == MaskCardNumber(rec.straccno))
+        rec.strpancard = rec.straccno;
     rec.strrefno = text("REF_NO");
     rec.blncardaccess = number("CARD_ACCESS") != 0;
     rec.blncasprint = number("CAS_PRINT") != 0;

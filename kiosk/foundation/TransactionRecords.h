@@ -94,18 +94,31 @@ struct TransDetRow
 // The writers report whether the row was written; a failure has its error
 // entry already, and the caller decides what the transaction does next.
 
+// The row keeps a card number (ACC_NO, PAN_CARD) masked to its first 6 and
+// last 4 digits and a credited card number whole only in ACC_NO_SEALED,
+// sealed with the site's card key; the card's discretionary data is never
+// written.
+
 // Inserts the TRANS_HEAD row of the record (not END_TM and NAR1). A key that
-// exists already fails and leaves that row as it was.
+// exists already fails and leaves that row as it was, and so does a database
+// that failed its check.
 bool InsertTransHead(const TransHeadRecord &rec);
 // Updates the row of the record's MACH_ID, HEAD_ID and DT (not the key, TM or
 // the card columns). No matching row changes nothing and is not a failure.
 // NAR1 stays Null until a narrative (blank or not) is given: the card host's
 // acceptance of the deposit request.
 bool UpdateTransHead(const TransHeadRecord &rec);
+// The account a TRANS_HEAD row credits, from its ACC_NO_SEALED and ACC_NO
+// fields: the unsealed card number, else ACC_NO as stored. False when the
+// sealed number cannot be read with the site's card key.
+bool ReadSealedAccount(const QVariant &sealed, const QVariant &stored, QString *accNo);
 bool InsertTransDet(const TransDetRow &row);
 
-// The TRANS_HEAD row of machine, head id and ISO date as a record; nullopt
-// when it cannot be read or does not exist.
+// The TRANS_HEAD row of machine, head id and ISO date as a record, with the
+// whole card number it credits unsealed (and the card's number with it, when
+// the card is the one credited); the card's discretionary data was never
+// kept. nullopt when it cannot be read, does not exist, or its sealed number
+// does not open with the site's card key.
 std::optional<TransHeadRecord> ReadTransHead(const QString &machId, int headId, const QString &dt);
 
 // Resets tr, SorterGroup, ChequeSeqNos and ChequeTexts.

@@ -3,6 +3,7 @@
 #include "kiosk/foundation/NamedValues.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/TeskJox.h"
 #include "kiosk/host/queue/UploadQueue.h"
 #include "link_control/DuskelCtl.h"
@@ -208,6 +209,11 @@ bool clsJox::fetch(const QString &path)
         if (m_lastResult == 0)
             break;
     }
+    // The operator reads the kiosk's log: a refused certificate must show
+    // there as what it is, not as a bare number.
+    if (m_lastResult != 0)
+        frmLogger::instance().Error(QStringLiteral("Jox file not downloaded (RetCode ") + QString::number(m_lastResult)
+                                    + QStringLiteral("): ") + m_link->ErrorDesc());
     const QFileInfo file(path);
     return m_lastResult == 0 && file.exists() && file.size() > 0;
 }

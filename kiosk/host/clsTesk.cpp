@@ -1,5 +1,6 @@
 #include "kiosk/host/clsTesk.h"
 
+#include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/TeskCodes.h"
 #include "kiosk/host/TeskJox.h"
 #include "kiosk/host/TeskLogMask.h"
@@ -162,6 +163,10 @@ void clsTesk::runTick()
         if (++m_retryCount >= SendAttempts) {
             dropWithLocalReply(text, LocalNotSent);
             WriteAgentLog(QStringLiteral("Message was not successfully sent. - ") + m_replyText);
+            // The operator reads the kiosk's log: a refused certificate must
+            // show there as what it is, not as a bare number.
+            frmLogger::instance().Error(QStringLiteral("Tesk host not reached (RetCode ") + QString::number(result)
+                                        + QStringLiteral("): ") + m_sslTesk->ErrorDesc());
             return;
         }
     }

@@ -23,6 +23,7 @@ struct HostSimServer::Private
     std::unique_ptr<httplib::SSLServer> server;
     std::thread thread;
     quint16 port = 0;
+    int highestTlsVersion = 0;
 
     std::mutex mutex;
     std::condition_variable wake;
@@ -54,6 +55,11 @@ quint16 HostSimServer::port() const
     return d->port;
 }
 
+void HostSimServer::setHighestTlsVersion(int version)
+{
+    d->highestTlsVersion = version;
+}
+
 bool HostSimServer::start(const QString &certFolder, quint16 port, QString *error)
 {
     auto fail = [error](const QString &text) {
@@ -83,6 +89,12 @@ bool HostSimServer::start(const QString &certFolder, quint16 port, QString *erro
     // its cached session after every broken exchange.
     static const unsigned char sessionContext[] = "zarn-host-sim";
     SSL_CTX_set_session_id_context(server->ssl_context(), sessionContext, sizeof sessionContext - 1);
+    if (d->highestTlsVersion != 0) {
+        // OpenSSL speaks versions before TLS 1.2 only at security level 0.
+        SSL_CTX_set_security_level(server->ssl_context(), 0);
+        SSL_CTX_set_min_proto_version(server->ssl_context(), 0);
+        SSL_CTX_set_max_proto_version(server->ssl_context(), d->highestTlsVersion);
+    }
 
     // The links announce "multipart/form-data" without a boundary; the
     // hosts read such a body as it is.

@@ -22,6 +22,11 @@ public:
 
     // Port 0 takes a free port; port() tells which.
     bool start(const QString &certFolder, quint16 port = 0, QString *error = nullptr);
+    // A host of an older kind, for the next start: it speaks TLS up to this
+    // OpenSSL protocol version (TLS1_1_VERSION...) and no later one, with the
+    // weaker settings such a version needs. 0, the default: what OpenSSL
+    // offers.
+    void setHighestTlsVersion(int version);
     void stop();
     bool isRunning() const;
     quint16 port() const;

@@ -13,8 +13,13 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 int main(int argc, char *argv[])
 {
+    // The images land in the kiosk's site, which is readable by the kiosk's
+    // user only, as the imaging control inside the kiosk would write them.
+    ::umask(S_IRWXG | S_IRWXO);
     // Images are drawn without a screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

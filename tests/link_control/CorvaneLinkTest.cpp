@@ -34,8 +34,8 @@ const HostBehaviour behaviours[] = {
       "HTTP Status Error404", "" },
     { "500", HostReplyStep::withText("oops", 500), false, 500, LinkControl::LinkRequestFailed,
       "HTTP Status Error500", "" },
-    { "refused", {}, true, CouldNotConnect, LinkControl::LinkReady, "", "" },
-    { "hang", hangingStep(), false, TimedOut, LinkControl::LinkReady, "", "" },
+    { "refused", {}, true, CouldNotConnect, LinkControl::LinkReady, "Couldn't connect to server", "" },
+    { "hang", hangingStep(), false, TimedOut, LinkControl::LinkReady, "Operation timed out", "" },
     { "drop after status", HostReplyStep::failing(HostFault::Drop), false, PartialBody,
       LinkControl::LinkRequestFailed, "Unable to get response", "" },
     { "body cut", [] { auto s = HostReplyStep::withText(longReply().left(200)); s.fault = HostFault::CutBody; return s; }(),
@@ -67,7 +67,11 @@ TEST_P(CorvaneHostBehaviour, GivesTheResultStateAndReplyThenRecovers)
 
     EXPECT_EQ(sendTesk(ClientLinkTest), behaviour.result);
     EXPECT_EQ(corvane->CommStatus(), behaviour.commStatus);
-    EXPECT_EQ(corvane->ErrorDesc().toStdString(), behaviour.errorDesc);
+    // A transfer that got no answer at all carries libcurl's words for why.
+    if (behaviour.result == CouldNotConnect || behaviour.result == TimedOut)
+        EXPECT_TRUE(corvane->ErrorDesc().contains(QLatin1String(behaviour.errorDesc))) << corvane->ErrorDesc().toStdString();
+    else
+        EXPECT_EQ(corvane->ErrorDesc().toStdString(), behaviour.errorDesc);
     EXPECT_EQ(corvane->RecData().toLatin1(), behaviour.recData);
 
     if (behaviour.refused)

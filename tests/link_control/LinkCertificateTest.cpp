@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <openssl/conf.h>
+#include <openssl/ssl.h>
+
 namespace {
 
 struct RefusedPeer
@@ -12,12 +15,14 @@ struct RefusedPeer
     const char *name;
     QString (*clientCerts)();
     QString (*hostCerts)();
+    const char *reason; // in libcurl's words
 };
 
 const RefusedPeer refusedPeers[] = {
-    { "untrusted_server", &LinkCertificates::trusted, &LinkCertificates::untrusted },
-    { "server_with_another_name", &LinkCertificates::wrongName, &LinkCertificates::wrongName },
-    { "kiosk_without_machine_certificate", &LinkCertificates::noMachineCert, &LinkCertificates::trusted },
+    { "untrusted_server", &LinkCertificates::trusted, &LinkCertificates::untrusted, "certificate" },
+    { "server_with_another_name", &LinkCertificates::wrongName, &LinkCertificates::wrongName, "host name" },
+    // The host hangs up on it: libcurl can only tell of the broken connection.
+    { "kiosk_without_machine_certificate", &LinkCertificates::noMachineCert, &LinkCertificates::trusted, "" },
 };
 
 void PrintTo(const RefusedPeer &entry, std::ostream *out)
@@ -43,6 +48,10 @@ TEST_P(RefusedTls, NoMessageReachesTheHost)
     ASSERT_EQ(corvane->Open(), 0);
     const qint32 result = sendTesk(ClientLinkTest);
     EXPECT_NE(result, 0);
+    // What was refused, in words an operator can act on.
+    EXPECT_FALSE(corvane->ErrorDesc().isEmpty());
+    EXPECT_TRUE(corvane->ErrorDesc().contains(QLatin1String(peer.reason), Qt::CaseInsensitive))
+        << corvane->ErrorDesc().toStdString();
     EXPECT_NE(corvane->CommStatus(), LinkControl::LinkRequestFailed);
     EXPECT_EQ(corvane->RecData(), QString());
     EXPECT_TRUE(host.messages().isEmpty());
@@ -62,6 +71,54 @@ TEST_F(LinkTls, ServerCertificateProblemsAreVerificationFailures)
     corvane->setPortNo(stranger.port());
     ASSERT_EQ(corvane->Open(), 0);
     EXPECT_EQ(sendTesk(ClientLinkTest), PeerNotVerified);
+}
+
+// The machine's OpenSSL settings may allow TLS versions before 1.2; this
+// fixture's process allows them (the OpenSSL configuration every new TLS
+// context takes its defaults from), so that only the link's own floor
+// refuses them.
+class LinkTlsFloor : public LinkTest
+{
+protected:
+    void SetUp() override
+    {
+        QFile config(work.filePath(QStringLiteral("openssl-old-versions.cnf")));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+        config.write("openssl_conf = openssl_init\n"
+                     "[openssl_init]\nssl_conf = ssl_section\n"
+                     "[ssl_section]\nsystem_default = system_default_section\n"
+                     "[system_default_section]\nMinProtocol = TLSv1\nCipherString = DEFAULT@SECLEVEL=0\n");
+        config.close();
+        ASSERT_EQ(CONF_modules_load_file(QFile::encodeName(config.fileName()).constData(), nullptr, 0), 1);
+        LinkTest::SetUp();
+    }
+};
+
+TEST_F(LinkTlsFloor, AHostOfTls11IsRefusedWithAReadableReason)
+{
+    TeskSim oldHost;
+    oldHost.setHighestTlsVersion(TLS1_1_VERSION);
+    QString error;
+    ASSERT_TRUE(oldHost.start(LinkCertificates::trusted(), 0, &error)) << error.toStdString();
+    corvane->setHostName(QStringLiteral("127.0.0.1"));
+    corvane->setPortNo(oldHost.port());
+    ASSERT_EQ(corvane->Open(), 0);
+    EXPECT_EQ(sendTesk(ClientLinkTest), TlsHandshakeFailed);
+    EXPECT_TRUE(corvane->ErrorDesc().contains(QLatin1String("version"), Qt::CaseInsensitive)
+                || corvane->ErrorDesc().contains(QLatin1String("protocol"), Qt::CaseInsensitive))
+        << corvane->ErrorDesc().toStdString();
+    EXPECT_TRUE(oldHost.messages().isEmpty());
+    corvane->Close();
+
+    // The same host speaking TLS 1.2 is served.
+    TeskSim currentHost;
+    currentHost.setHighestTlsVersion(TLS1_2_VERSION);
+    ASSERT_TRUE(currentHost.start(LinkCertificates::trusted(), 0, &error)) << error.toStdString();
+    corvane->setPortNo(currentHost.port());
+    ASSERT_EQ(corvane->Open(), 0);
+    EXPECT_EQ(sendTesk(ClientLinkTest), 0) << corvane->ErrorDesc().toStdString();
+    EXPECT_EQ(currentHost.messages().size(), 1);
+    corvane->Close();
 }
 
 using LinkCertStore = LinkTest;

@@ -31,6 +31,7 @@ enum ExpectedTransferError {
     CouldNotConnect = 7,
     PartialBody = 18,
     TimedOut = 28,
+    TlsHandshakeFailed = 35,
     PeerNotVerified = 60,
 };
 

@@ -8,6 +8,7 @@
 #include "kiosk/foundation/ProgramStartup.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/cards/CardKeys.h"
 #include "tools/site/SiteBuilder.h"
 
 TempSite::TempSite()
@@ -26,6 +27,7 @@ TempSite::~TempSite()
     tr = TransHeadRecord {};
     TransResult = TransResultRecord {};
     gCounters = CounterState {};
+    CardKeys::setKey({});
 }
 
 QString TempSite::path() const

@@ -3,6 +3,7 @@
 #include "ini_component/CodePage.h"
 #include "ini_component/IniFile.h"
 #include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/cards/CardKeys.h"
 #include "platform/SiteFolder.h"
 #include "sim/certs/TestCertificates.h"
 #include "sim/certs/TestPackageSigning.h"
@@ -152,5 +153,14 @@ bool SiteBuilder::init(const QString &folder, QString *error)
     if (!copyPrinterFiles(site, iniFile, &copyError))
         return fail(error, copyError);
 
+    const QString keyFile = site + normalisePath(ini.ReadINI(QStringLiteral("CARDKEY"), QStringLiteral("KeyFile"), iniFile));
+    QString keyError;
+    if (!QDir().mkpath(QFileInfo(keyFile).absolutePath()) || !CardKeys::createKeyFile(keyFile, &keyError))
+        return fail(error, QStringLiteral("Cannot create the card key: ") + keyError);
+
+    // Customer data lives all over the site (database, logs, journal,
+    // images, batches, receipts, reports): none of it for other users.
+    if (!restrictTreeToOwner(site))
+        return fail(error, QStringLiteral("Cannot make the site readable by its owner only: ") + site);
     return true;
 }

@@ -3,10 +3,12 @@
 #include <QString>
 
 // Lays out a complete site folder: the INI file, every folder it names, a new
-// database from the schema, the per-object settings folder and the
-// certificate folder Certs (a test CA, the hosts' and the machine's
-// certificates; see sim/certs/TestCertificates.h), with a test package
-// signing key (sim/certs/TestPackageSigning.h).
+// database from the schema, the per-object settings folder, the certificate
+// folder Certs (a test CA, the hosts' and the machine's certificates; see
+// sim/certs/TestCertificates.h) with a test package signing key
+// (sim/certs/TestPackageSigning.h), and a new card key (INI [CARDKEY]
+// KeyFile). Every folder of the site is readable by its owner only (0700),
+// every file too (0600).
 class SiteBuilder
 {
 public:

@@ -1,3 +1,4 @@
+#include "platform/SiteFolder.h"
 #include "tools/site/SiteBuilder.h"
 
 #include <QCoreApplication>
@@ -5,6 +6,7 @@
 
 int main(int argc, char *argv[])
 {
+    keepNewFilesToOwner();
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     QTextStream err(stderr);

@@ -11,6 +11,7 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/cards/CardMask.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -49,7 +50,8 @@ void frmUserPrinter::PrintHead(const QString &strAccNo, const QString &strAcctHo
     Q_UNUSED(curTotAmt)
     Q_UNUSED(TranStatus)
     try {
-        const QString accNo = strAccNo.trimmed();
+        // A card number is printed masked, as every receipt shows one.
+        const QString accNo = maskCardDigits(strAccNo.trimmed());
         m_receiptClosed = false;
         m_imagesOnPage = 0;
 

@@ -15,6 +15,7 @@
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/cards/CardInfo.h"
+#include "kiosk/foundation/cards/CardMask.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -785,7 +786,8 @@ void frmUserPrinterUSB::PrintHead(const QString &strAccNo, const QString &strAcc
     m_head.HeadDate = now.toString(QStringLiteral("dd")) + ShortMonthName(now.date().month())
         + now.toString(QStringLiteral("yyyy"));
     m_head.HeadTime = now.toString(QStringLiteral("HH:mm:ss"));
-    m_head.HeadAccNo = strAccNo;
+    // A card number is printed masked, as every receipt shows one.
+    m_head.HeadAccNo = maskCardDigits(strAccNo);
     m_head.HeadAcctName = strAcctName;
     m_head.HeadBankRef = strBankRef;
     m_head.HeadCustRef = strCustRef;

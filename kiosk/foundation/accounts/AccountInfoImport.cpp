@@ -1,17 +1,20 @@
 #include "kiosk/foundation/accounts/AccountInfoImport.h"
 
+#include "kiosk/foundation/BankCodePage.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/cards/CardKeys.h"
+#include "kiosk/foundation/cards/CardMask.h"
 #include "kiosk/foundation/frmLogger.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QStringDecoder>
+#include <QFileInfo>
 
 namespace {
 
-const QString Procedure = QStringLiteral("forVellChequeMark");
+const QString ImportProcedure = QStringLiteral("forVellChequeMark");
 
 // Lines staged per write before the event loop gets a turn.
 constexpr int LinesPerBatch = 2000;
@@ -36,19 +39,86 @@ bool isCardKind(FileKind kind)
     return kind == FileKind::CardsFull || kind == FileKind::CardsChanges;
 }
 
-// A field by its 1-based position, trailing blanks kept; a short line gives a
-// shorter or empty field, never a missing one.
+// A field by its 1-based position, trailing blanks kept.
 QString cut(const QString &line, int position, int length)
 {
-    const QString field = line.mid(position - 1, length);
-    return field.isNull() ? QString(QLatin1String("")) : field;
+    return line.mid(position - 1, length);
 }
 
-// The record's six columns; a card record has no country, officer or flag.
+constexpr int AccountRecordLength = 96;
+constexpr int CardRecordLength = 94;
+
+bool allOf(const QString &text, bool (*accepted)(QChar))
+{
+    for (const QChar c : text) {
+        if (!accepted(c))
+            return false;
+    }
+    return true;
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool isAsciiLetterOrDigitOrBlank(QChar c)
+{
+    return isAsciiDigit(c) || c == QLatin1Char(' ') || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+        || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+}
+
+bool isAsciiLetterOrBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+        || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ');
+}
+
+// A date of the last change: eight digits, or left blank.
+bool isUpdateDate(const QString &field)
+{
+    return allOf(field, isAsciiDigit) || allOf(field, isBlank);
+}
+
+// Why a record does not have its kind's layout; empty when it does. A full
+// file replaces the whole table, so a file that is not the bank's records
+// (random text, a file cut off mid-record) must not get that far.
+QString recordFault(const QString &line, bool card)
+{
+    const int length = card ? CardRecordLength : AccountRecordLength;
+    if (line.size() != length)
+        return QStringLiteral("the record has %1 characters instead of %2").arg(line.size()).arg(length);
+    if (card) {
+        if (!allOf(cut(line, 1, 16), isAsciiDigit))
+            return QStringLiteral("the card number is not 16 digits");
+        if (!isUpdateDate(cut(line, 87, 8)))
+            return QStringLiteral("the date of the last change is not 8 digits");
+        return QString();
+    }
+    if (!allOf(cut(line, 1, 12), isAsciiDigit))
+        return QStringLiteral("the account number is not 12 digits");
+    if (!allOf(cut(line, 83, 2), isAsciiLetterOrBlank))
+        return QStringLiteral("the country is not a country code");
+    if (!allOf(cut(line, 85, 3), isAsciiLetterOrDigitOrBlank))
+        return QStringLiteral("the account officer code is not letters and digits");
+    if (!isUpdateDate(cut(line, 88, 8)))
+        return QStringLiteral("the date of the last change is not 8 digits");
+    if (!allOf(cut(line, 96, 1), isAsciiLetterOrBlank))
+        return QStringLiteral("the transaction flag is not a letter");
+    return QString();
+}
+
+// The record's six columns; a card record has no country, officer or flag,
+// and its number is kept only as its keyed hash.
 QVariantList recordValues(const QString &line, bool card)
 {
     if (card) {
-        return { cut(line, 1, 16), cut(line, 17, 70), QVariant(), QVariant(), cut(line, 87, 8),
+        return { CardKeys::lookupKey(cut(line, 1, 16)), cut(line, 17, 70), QVariant(), QVariant(), cut(line, 87, 8),
             QVariant() };
     }
     return { cut(line, 1, 12), cut(line, 13, 70), cut(line, 83, 2), cut(line, 85, 3),
@@ -61,9 +131,9 @@ public:
     const char *what() const noexcept override { return "import step failed"; }
 };
 
-void run(Database &db, const QString &sql, const QVariantList &params = {})
+void runImportStep(Database &db, const QString &sql, const QVariantList &params = {})
 {
-    if (!db.execute(sql, params, Procedure))
+    if (!db.execute(sql, params, ImportProcedure))
         throw ImportFailure();
 }
 
@@ -94,28 +164,28 @@ void applyStaged(Database &db, FileKind kind)
     // if only an empty one.
     switch (kind) {
     case FileKind::AccountsFull:
-        run(db, QStringLiteral("DELETE FROM ACCNUMBER WHERE COUNTRY IS NOT NULL"));
-        run(db, insertAccounts.arg(allStaged, QString()));
+        runImportStep(db, QStringLiteral("DELETE FROM ACCNUMBER WHERE COUNTRY IS NOT NULL"));
+        runImportStep(db, insertAccounts.arg(allStaged, QString()));
         break;
     case FileKind::CardsFull:
-        run(db, QStringLiteral("DELETE FROM ACCNUMBER WHERE COUNTRY IS NULL"));
-        run(db, insertCards.arg(allStaged, QString()));
+        runImportStep(db, QStringLiteral("DELETE FROM ACCNUMBER WHERE COUNTRY IS NULL"));
+        runImportStep(db, insertCards.arg(allStaged, QString()));
         break;
     case FileKind::AccountsChanges:
-        run(db,
+        runImportStep(db,
             QStringLiteral(
                 "UPDATE ACCNUMBER SET NAME = s.NAME, COUNTRY = s.COUNTRY, "
                 "ACCOFFICERCODE = s.ACCOFFICERCODE, LASTUPDATE = s.LASTUPDATE, "
                 "TRANXFLAG = s.TRANXFLAG FROM (%1) s WHERE ACCNUMBER.ACCNUMBER = s.ACCNUMBER")
                 .arg(LatestStaged));
-        run(db, insertAccounts.arg(LatestStaged, onlyNew));
+        runImportStep(db, insertAccounts.arg(LatestStaged, onlyNew));
         break;
     case FileKind::CardsChanges:
-        run(db,
+        runImportStep(db,
             QStringLiteral("UPDATE ACCNUMBER SET NAME = s.NAME, LASTUPDATE = s.LASTUPDATE "
                            "FROM (%1) s WHERE ACCNUMBER.ACCNUMBER = s.ACCNUMBER")
                 .arg(LatestStaged));
-        run(db, insertCards.arg(LatestStaged, onlyNew));
+        runImportStep(db, insertCards.arg(LatestStaged, onlyNew));
         break;
     case FileKind::Unknown:
         throw ImportFailure();
@@ -137,7 +207,7 @@ bool stageFile(Database &db, QFile &file, bool card, qint64 *lines)
         if (!batch.isActive()) {
             logErrorEntry(
                 { 0, QStringLiteral("SQLite"), QStringLiteral("Cannot begin a transaction") },
-                Procedure);
+                ImportProcedure);
             return false;
         }
         for (int i = 0; i < LinesPerBatch && !file.atEnd(); ++i) {
@@ -147,19 +217,24 @@ bool stageFile(Database &db, QFile &file, bool card, qint64 *lines)
                 bytes.chop(1);
             if (bytes.endsWith('\r'))
                 bytes.chop(1);
-            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            const QString line = decoder.decode(bytes);
-            if (decoder.hasError()) {
+            // The bank writes its files in its 8-bit code page; the names
+            // are stored as the characters they are.
+            QString line;
+            QString fault;
+            if (decodeBankText(bytes, &line, &fault))
+                fault = recordFault(line, card);
+            if (!fault.isEmpty()) {
+                // Nothing of the record itself: it may hold a card number.
                 logErrorEntry({ 0, QStringLiteral("ZarnKiosk"),
-                                  QStringLiteral("Line %1 of %2 is not readable text")
+                                  QStringLiteral("Line %1 of %2 is not a record of its kind: %3")
                                       .arg(lineNo)
-                                      .arg(file.fileName()) },
-                    Procedure);
+                                      .arg(file.fileName(), fault) },
+                    ImportProcedure);
                 return false;
             }
             QVariantList params = recordValues(line, card);
             params.prepend(lineNo);
-            if (!db.execute(insert, params, Procedure))
+            if (!db.execute(insert, params, ImportProcedure))
                 return false;
         }
         if (!batch.commit())
@@ -209,12 +284,12 @@ bool forVellChequeMark(const QString &path)
             throw ZarnError(75, QStringLiteral("ZarnKiosk"),
                 QStringLiteral("Cannot open ") + path + QStringLiteral(": ") + file.errorString());
 
-        run(*db,
+        runImportStep(*db,
             QStringLiteral(
                 "CREATE TEMP TABLE IF NOT EXISTS ACCNUMBER_IMPORT (LINE_NO INTEGER PRIMARY KEY, "
                 "ACCNUMBER TEXT, NAME TEXT, COUNTRY TEXT, ACCOFFICERCODE TEXT, LASTUPDATE TEXT, "
                 "TRANXFLAG TEXT)"));
-        run(*db, QStringLiteral("DELETE FROM ") + StageTable);
+        runImportStep(*db, QStringLiteral("DELETE FROM ") + StageTable);
 
         qint64 lines = 0;
         bool ok = stageFile(*db, file, isCardKind(kind), &lines);
@@ -230,10 +305,10 @@ bool forVellChequeMark(const QString &path)
                 db->executeScript(QStringLiteral("ROLLBACK"));
                 logErrorEntry({ 0, QStringLiteral("SQLite"),
                                   QStringLiteral("The import could not be committed") },
-                    Procedure);
+                    ImportProcedure);
             }
         }
-        db->execute(QStringLiteral("DELETE FROM ") + StageTable, {}, Procedure);
+        db->execute(QStringLiteral("DELETE FROM ") + StageTable, {}, ImportProcedure);
         if (!ok)
             return false;
         log.Info(QStringLiteral("Update DD or CC Account Information File SUCCESSFULLY!!!"));
@@ -241,9 +316,45 @@ bool forVellChequeMark(const QString &path)
     } catch (const ImportFailure &) {
         // The failing statement has written its error entry; the table is as it was.
     } catch (const std::exception &e) {
-        logException(e, Procedure);
+        logException(e, ImportProcedure);
     }
     if (db)
-        db->execute(QStringLiteral("DELETE FROM ") + StageTable, {}, Procedure);
+        db->execute(QStringLiteral("DELETE FROM ") + StageTable, {}, ImportProcedure);
     return false;
+}
+
+bool fileAwayAccountInfo(const QString &path, const QString &target, QString *error)
+{
+    const QFileInfo source(path);
+    const QString filed = target + source.fileName();
+    if (QFileInfo::exists(filed) && !QFile::remove(filed)) {
+        *error = QStringLiteral("Permission denied: ") + filed;
+        return false;
+    }
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!isCardKind(kindOf(source.fileName().left(3)))) {
+        if (!QFile::rename(path, filed)) {
+            *error = QStringLiteral("File not moved: ") + path;
+            return false;
+        }
+        QFile::setPermissions(filed, ownerOnly);
+        return true;
+    }
+    QFile in(path);
+    QFile out(filed);
+    bool copied = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        && out.setPermissions(ownerOnly);
+    while (copied && !in.atEnd()) {
+        const QByteArray line = in.readLine();
+        copied = in.error() == QFileDevice::NoError && out.write(maskCardNumberRuns(line)) == line.size();
+    }
+    copied = copied && out.flush();
+    out.close();
+    if (!copied || !QFile::remove(path)) {
+        if (!copied)
+            QFile::remove(filed);
+        *error = QStringLiteral("File not moved: ") + path;
+        return false;
+    }
+    return true;
 }

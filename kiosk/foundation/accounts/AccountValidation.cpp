@@ -5,6 +5,7 @@
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/cards/CardInfo.h"
+#include "kiosk/foundation/cards/CardKeys.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/cards/CardMask.h"
 #include "kiosk/foundation/frmLogger.h"
@@ -74,9 +75,12 @@ bool CheckInAccNumber(const QString &accNo, int kind)
         CardInfo.NoAccess = false;
         Database &db = gSettings.database();
         const QString masked = MaskCardNumber(accNo);
+        // A card number is looked up by its keyed hash, which is all the
+        // table holds of it.
+        const QString key = CardKeys::lookupKey(accNo);
 
         const Recordset any = GetRst(
-            db, QStringLiteral("SELECT NAME FROM ACCNUMBER WHERE ACCNUMBER = ?"), { accNo });
+            db, QStringLiteral("SELECT NAME FROM ACCNUMBER WHERE ACCNUMBER = ?"), { key });
         if (!any) {
             CardInfo.NoAccess = true;
             log.Info(
@@ -88,7 +92,7 @@ bool CheckInAccNumber(const QString &accNo, int kind)
             const Recordset resident = GetRst(db,
                 QStringLiteral("SELECT NAME FROM ACCNUMBER WHERE ACCNUMBER = ? "
                                "AND TRANXFLAG <> 'D' AND COUNTRY = 'TH'"),
-                { accNo });
+                { key });
             if (resident) {
                 CardInfo.HolderName = resident.field(0).toString();
                 log.Info(QStringLiteral("Record found (Demand Deposit Acc Info File) - ") + masked
@@ -100,7 +104,7 @@ bool CheckInAccNumber(const QString &accNo, int kind)
             const Recordset foreign = GetRst(db,
                 QStringLiteral("SELECT COUNTRY FROM ACCNUMBER WHERE ACCNUMBER = ? "
                                "AND COUNTRY IS NOT NULL AND COUNTRY <> 'TH'"),
-                { accNo });
+                { key });
             if (foreign) {
                 CardInfo.NoAccess = true;
                 log.Info(
@@ -117,7 +121,7 @@ bool CheckInAccNumber(const QString &accNo, int kind)
 
         if (kind == CreditCardAccount) {
             const Recordset card = GetRst(
-                db, QStringLiteral("SELECT NAME FROM ACCNUMBER WHERE ACCNUMBER = ?"), { accNo });
+                db, QStringLiteral("SELECT NAME FROM ACCNUMBER WHERE ACCNUMBER = ?"), { key });
             if (card) {
                 CardInfo.HolderName = card.field(0).toString();
                 log.Info(QStringLiteral("Record found (Credit Card Acc Info File) - ") + masked

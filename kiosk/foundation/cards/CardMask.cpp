@@ -1,5 +1,21 @@
 #include "kiosk/foundation/cards/CardMask.h"
 
+#include "kiosk/foundation/TextFunctions.h"
+
+namespace {
+
+constexpr int ShortestCardNumber = 13;
+constexpr int LongestCardNumber = 19;
+constexpr int KeptFirst = 6;
+constexpr int KeptLast = 4;
+
+bool isDigitByte(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
 QString maskHolderName(const QString &name)
 {
     QString masked = name.trimmed();
@@ -12,6 +28,62 @@ QString maskHolderName(const QString &name)
         if (!wordStart)
             c = QLatin1Char('*');
         wordStart = false;
+    }
+    return masked;
+}
+
+bool isCardNumber(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.size() >= ShortestCardNumber && trimmed.size() <= LongestCardNumber && IsAsciiDigits(trimmed);
+}
+
+QString maskStoredCardNumber(const QString &number)
+{
+    return isCardNumber(number) ? MaskCardNumber(number) : number;
+}
+
+QString maskCardDigits(const QString &text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c.isDigit())
+            digits += c;
+        else if (c != QLatin1Char(' ') && c != QLatin1Char('-'))
+            return text;
+    }
+    if (!isCardNumber(digits))
+        return text;
+    QString masked = text;
+    qsizetype seen = 0;
+    for (QChar &c : masked) {
+        if (!c.isDigit())
+            continue;
+        if (seen >= KeptFirst && seen < digits.size() - KeptLast)
+            c = QLatin1Char('*');
+        ++seen;
+    }
+    return masked;
+}
+
+QByteArray maskCardNumberRuns(const QByteArray &bytes)
+{
+    QByteArray masked = bytes;
+    qsizetype i = 0;
+    while (i < masked.size()) {
+        if (!isDigitByte(masked.at(i))) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < masked.size() && isDigitByte(masked.at(end)))
+            ++end;
+        const qsizetype length = end - i;
+        if (length >= ShortestCardNumber && length <= LongestCardNumber) {
+            for (qsizetype j = i + KeptFirst; j < end - KeptLast; ++j)
+                masked[j] = '*';
+        }
+        i = end;
     }
     return masked;
 }

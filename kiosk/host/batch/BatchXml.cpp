@@ -4,11 +4,13 @@
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/batch/BatchNames.h"
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 
 namespace {
 
@@ -23,7 +25,7 @@ const QString BatchQuery = QStringLiteral(
     "TRANS_HEAD.REF_NO, "
     "TRANS_DET.CHQ_NO, TRANS_DET.CHQ_BANK, TRANS_DET.CHQ_AMT, TRANS_DET.CHQ_BRANCH, "
     "TRANS_DET.CHQ_ACC, "
-    "TRANS_DET.CHQ_CHECK_DIGIT, TRANS_DET.CHQ_TYPE "
+    "TRANS_DET.CHQ_CHECK_DIGIT, TRANS_DET.CHQ_TYPE, TRANS_HEAD.ACC_NO_SEALED "
     "FROM TRANS_HEAD INNER JOIN TRANS_DET ON TRANS_HEAD.MACH_ID = TRANS_DET.MACH_ID "
     "AND TRANS_HEAD.TRANS_NO = TRANS_DET.TRANS_NO AND TRANS_HEAD.DT = TRANS_DET.DT "
     "WHERE TRANS_HEAD.MACH_ID = ? AND TRANS_HEAD.TRANS_NO = ? AND TRANS_HEAD.DT = ? "
@@ -42,7 +44,8 @@ enum Column {
     CHQ_BRANCH,
     CHQ_ACC,
     CHQ_CHECK_DIGIT,
-    CHQ_TYPE
+    CHQ_TYPE,
+    ACC_NO_SEALED
 };
 
 class BatchXmlError
@@ -141,7 +144,12 @@ QString buildBatchXml(const QString &transNo, const QString &machId, const QStri
         throw BatchXmlError(
             QStringLiteral("No record found. An empty XML file will be generated."));
 
-    const QString account = headText(rows, ACC_NO);
+    // The image host needs the whole card number a card payment credits: the
+    // one place it is read back, from its sealed column.
+    QString stored;
+    if (!ReadSealedAccount(rows.field(ACC_NO_SEALED), rows.field(ACC_NO), &stored))
+        throw BatchXmlError(QStringLiteral("The deposit's card number cannot be unsealed with the site's card key"));
+    const QString account = stored.trimmed();
     const QString amount = headText(rows, TTL_AMT);
     const int count = chequeCount(headText(rows, TTL_CHQ));
 
@@ -193,6 +201,16 @@ QString escapeXmlText(const QString &text)
             out += c;
     }
     return out;
+}
+
+QString maskBatchXmlCardNumber(const QString &xml)
+{
+    static const QRegularExpression depAccount(QStringLiteral("<DepAccount>(\\d+)</DepAccount>"));
+    QString masked = xml;
+    const QRegularExpressionMatch match = depAccount.match(xml);
+    if (match.hasMatch())
+        masked.replace(match.capturedStart(1), match.capturedLength(1), MaskCardNumber(match.captured(1)));
+    return masked;
 }
 
 QString doBatchXML(const QString &transNo, const QString &machId, const QString &transDate,

@@ -6,6 +6,7 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/cards/CardMask.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/batch/BatchNames.h"
 #include "kiosk/host/batch/BatchXml.h"
@@ -133,9 +134,11 @@ void MultiTiff::ProcessJPGZip()
     const QString batchName = BatchName(tr.strbussdate, SP.strMachID, tr.inttransno);
     logger().Info(QStringLiteral("GenZipFile STARTING"));
     const QString zipPath = gSettings.JoxReadyPath + batchName + QStringLiteral(".ZIP");
-    if (GenZipFile(zipPath, batchName, tr.strbussdate, tr.inttransno))
+    if (GenZipFile(zipPath, batchName, tr.strbussdate, tr.inttransno)) {
         DeleteIDXFile(batchName);
-    else
+        if (isCardNumber(tr.straccno))
+            maskStagedCardNumber();
+    } else
         logger().Error(QStringLiteral("Failed to GenZipFile @ ProcessJPGZip..."));
 }
 
@@ -145,6 +148,8 @@ bool MultiTiff::GenZipFile(
     bool zipped = false;
     for (int attempt = 1; attempt <= ZipTries && !zipped; ++attempt)
         zipped = DoZip(zipPath, gFlags.BussDateFolder, batchName);
+    if (zipped)
+        QFile::setPermissions(zipPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // The queue row hands the zip to the uploader: the zip is on the disk
     // before the row that names it can commit.
     if (zipped && !SyncToDisk({ zipPath })) {
@@ -194,6 +199,22 @@ QString MultiTiff::WriteWTFFile(const QString &bussDate, int transNo, const QStr
         logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), path + QStringLiteral(": ") + error },
             QStringLiteral("WriteWTFFile"));
     return path;
+}
+
+void MultiTiff::maskStagedCardNumber()
+{
+    // The zip keeps the whole number for the image host; the business-date
+    // folder's copy keeps it masked, as every table does.
+    QFile staged(m_xmlFile);
+    QString error;
+    if (!staged.open(QIODevice::ReadOnly)
+        || !writeTextFile(m_xmlFile, maskBatchXmlCardNumber(QString::fromUtf8(staged.readAll()).chopped(LineEnd.size())),
+                          &error)) {
+        logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), m_xmlFile + QStringLiteral(": ") + staged.errorString() + error },
+                      QStringLiteral("ProcessJPGZip"));
+        if (!QFile::remove(m_xmlFile))
+            logger().Error(QStringLiteral("The staged batch file keeps a card number: ") + m_xmlFile);
+    }
 }
 
 void MultiTiff::DeleteIDXFile(const QString &batchName)

@@ -56,6 +56,9 @@ public:
     QString xmlFilePath() const { return m_xmlFile; }
 
 private:
+    // The business-date folder's copy of a card payment's batch text, once
+    // zipped, keeps the card number masked.
+    void maskStagedCardNumber();
     // A batch that cannot be sent: its marker file and its queue row.
     void queueFailedBatch(
         const QString &batchName, const QString &bussDate, int transNo, const QString &text);

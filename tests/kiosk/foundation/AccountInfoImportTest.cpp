@@ -1,4 +1,5 @@
 #include "kiosk/foundation/accounts/AccountInfoImport.h"
+#include "kiosk/foundation/cards/CardKeys.h"
 #include "tests/kiosk/foundation/RulesSite.h"
 
 #include <QDir>
@@ -25,7 +26,8 @@ protected:
         exec(QStringLiteral("INSERT INTO ACCNUMBER VALUES ('900000000009', 'GONE ACCOUNT', 'TH', "
                             "'Z99', '20240101', '')"));
         exec(QStringLiteral("INSERT INTO ACCNUMBER (ACCNUMBER, NAME, LASTUPDATE) "
-                            "VALUES ('4111112222333344', 'OLD CARDHOLDER', '20240101')"));
+                            "VALUES (?, 'OLD CARDHOLDER', '20240101')"),
+            { card(QStringLiteral("4111112222333344")) });
     }
 
     // The fixture under the name the import takes its kind from.
@@ -63,6 +65,8 @@ protected:
     }
 
     static QString name70(const QString &name) { return name.leftJustified(70); }
+    // What the table holds of a card number: its keyed hash.
+    static QString card(const QString &number) { return CardKeys::lookupKey(number); }
 
     QTemporaryDir inbox;
 };
@@ -81,32 +85,30 @@ TEST_F(AccountInfoImportTest, ImportTablePerFileKind)
     const QList<Case> cases = {
         { "accounts_full.dat", "ACF20240615.DAT",
             {
-                "|||||",
                 "123456782001|" + name70("SOMCHAI JAIDEE") + "|TH|A01|20240601| ",
                 "234567891002|" + name70("O'BRIEN TRADING CO") + "|TH|B02|20240602|D",
                 "345678900003|" + name70("LIM WEI") + "|SG|C03|20240603| ",
-                "4111112222333344|OLD CARDHOLDER|~|~|20240101|~",
-                "456789010004|SHORT NAME||||",
+                card("4111112222333344") + "|OLD CARDHOLDER|~|~|20240101|~",
             } },
         { "cards_full.dat", "CCF20240615.DAT",
             {
                 "123456782001|OLD NAME|TH|Z99|20240101|",
-                "5500001111222233|" + name70("D'ARCY CARD") + "|~|~|20240602|~",
+                card("5500001111222233") + "|" + name70("D'ARCY CARD") + "|~|~|20240602|~",
                 "900000000009|GONE ACCOUNT|TH|Z99|20240101|",
-                "4111112222333344|" + name70("SOMSRI CARDHOLDER") + "|~|~|20240601|~",
+                card("4111112222333344") + "|" + name70("SOMSRI CARDHOLDER") + "|~|~|20240601|~",
             } },
         { "accounts_changes.dat", "ACD20240615.DAT",
             {
                 "123456782001|" + name70("SOMCHAI JAIDEE UPDATED") + "|TH|A09|20240610|D",
-                "4111112222333344|OLD CARDHOLDER|~|~|20240101|~",
+                card("4111112222333344") + "|OLD CARDHOLDER|~|~|20240101|~",
                 "567890120005|" + name70("NEW ACCOUNT") + "|TH|A05|20240610| ",
                 "900000000009|GONE ACCOUNT|TH|Z99|20240101|",
             } },
         { "cards_changes.dat", "CCD20240615.DAT",
             {
                 "123456782001|OLD NAME|TH|Z99|20240101|",
-                "4111112222333344|" + name70("SOMSRI RENAMED") + "|~|~|20240610|~",
-                "6011000011112222|" + name70("NEW CARDHOLDER") + "|~|~|20240610|~",
+                card("4111112222333344") + "|" + name70("SOMSRI RENAMED") + "|~|~|20240610|~",
+                card("6011000011112222") + "|" + name70("NEW CARDHOLDER") + "|~|~|20240610|~",
                 "900000000009|GONE ACCOUNT|TH|Z99|20240101|",
             } },
     };
@@ -166,6 +168,71 @@ TEST_F(AccountInfoImportTest, UnreadableLineLeavesTheTableAsItWas)
     EXPECT_TRUE(lines.last().contains(QStringLiteral("Line 2 of ")));
     EXPECT_TRUE(lines.last().endsWith(QStringLiteral("Procedure: forVellChequeMark")));
     EXPECT_FALSE(lines.contains(Success));
+}
+
+TEST_F(AccountInfoImportTest, AFileWithOneBadRecordLeavesTheTableAsItWas)
+{
+    const QByteArray account = "567890120005" + name70(QStringLiteral("NEW ACCOUNT")).toLatin1() + "THA0520240610 ";
+    const QByteArray cardRecord = "6011000011112222" + name70(QStringLiteral("NEW CARDHOLDER")).toLatin1() + "20240610";
+    ASSERT_EQ(account.size(), 96);
+    ASSERT_EQ(cardRecord.size(), 94);
+    struct Case
+    {
+        const char *what;
+        const char *fileName;
+        QByteArray content;
+        const char *fault;
+    };
+    const Case cases[] = {
+        { "random text", "ACF1.DAT", "THIS IS NOT AN ACCOUNT FILE, ONLY SOME TEXT\r\n", "characters instead of 96" },
+        { "cut off mid-record", "ACF2.DAT", account + "\r\n" + account.left(40), "40 characters" },
+        { "a blank line", "ACF3.DAT", account + "\r\n\r\n" + account + "\r\n", "0 characters" },
+        { "a longer record", "ACD4.DAT", account + "X\r\n", "97 characters" },
+        { "letters in the number", "ACF5.DAT", "56789O120005" + account.mid(12) + "\r\n", "account number" },
+        { "a date that is no date", "ACF6.DAT", account.left(87) + "2024-6-1" + account.right(1), "last change" },
+        { "a country that is no code", "ACF7.DAT", account.left(82) + "1H" + account.mid(84), "country" },
+        { "a control character in the name", "ACF8.DAT", account.left(20) + '\t' + account.mid(21), "not text" },
+        { "a card file cut off", "CCF1.DAT", cardRecord + "\r\n" + cardRecord.left(70) + "\r\n", "70 characters" },
+        { "a card number of 15 digits", "CCD2.DAT", cardRecord.left(15) + " " + cardRecord.mid(16), "card number" },
+        { "an account record in a card file", "CCF3.DAT", account, "96 characters instead of 94" },
+    };
+    const QStringList before = table();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        takeLog();
+        EXPECT_FALSE(forVellChequeMark(write(QString::fromLatin1(c.fileName), c.content)));
+        EXPECT_EQ(table(), before);
+        const QString log = takeLog().join(QLatin1Char('\n'));
+        EXPECT_TRUE(log.contains(QStringLiteral(" is not a record of its kind: "))) << log.toStdString();
+        EXPECT_TRUE(log.contains(QLatin1String(c.fault))) << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("6011000011112222"))) << "a record's card number reached the log";
+        EXPECT_FALSE(log.contains(Success));
+    }
+}
+
+TEST_F(AccountInfoImportTest, AnAccountFileInTheBanksThaiCodePageKeepsItsNames)
+{
+    // TIS-620 puts the Thai letters U+0E01..U+0E5B on the bytes 0xA1..0xFB.
+    const QString thaiName = QStringLiteral("สมชาย ใจดี จำกัด");
+    QByteArray tis620;
+    for (const QChar c : thaiName)
+        tis620 += c.unicode() >= 0x0E01 ? char(c.unicode() - 0x0E00 + 0xA0) : char(c.unicode());
+    const QByteArray record = "678901230006" + tis620.leftJustified(70) + "THA0620240611 \r\n";
+    ASSERT_EQ(record.size(), 98);
+
+    EXPECT_TRUE(forVellChequeMark(write(QStringLiteral("ACD20240615.DAT"), record)));
+    const Recordset rs = GetRst(db(), QStringLiteral("SELECT NAME FROM ACCNUMBER WHERE ACCNUMBER = '678901230006'"));
+    ASSERT_EQ(rs.rowCount(), 1);
+    EXPECT_EQ(rs.field(0).toString(), name70(thaiName));
+    EXPECT_TRUE(takeLog().contains(Success));
+
+    // Another code page is a setting; one the system does not know refuses
+    // the file rather than guessing.
+    site.setIni(QStringLiteral("THAI_DAT"), QStringLiteral("CodePage"), QStringLiteral("NO-SUCH-PAGE"));
+    const QStringList before = table();
+    EXPECT_FALSE(forVellChequeMark(write(QStringLiteral("ACD20240616.DAT"), record)));
+    EXPECT_EQ(table(), before);
+    EXPECT_TRUE(takeLog().join(QLatin1Char('\n')).contains(QStringLiteral("Unknown code page NO-SUCH-PAGE")));
 }
 
 TEST_F(AccountInfoImportTest, RefusedLineLeavesTheTableAsItWas)

@@ -1,5 +1,6 @@
 #include "kiosk/foundation/accounts/AccountValidation.h"
 #include "kiosk/foundation/cards/CardInfo.h"
+#include "kiosk/foundation/cards/CardKeys.h"
 #include "tests/kiosk/foundation/RulesSite.h"
 
 namespace {
@@ -61,8 +62,9 @@ TEST_F(AccountValidationTest, LookupTable)
         "INSERT INTO ACCNUMBER VALUES ('333333333333', 'FOREIGN', 'SG', 'A', '20240601', '')"));
     exec(QStringLiteral(
         "INSERT INTO ACCNUMBER VALUES ('444444444444', 'NO COUNTRY', '  ', 'A', '20240601', '')"));
-    exec(QStringLiteral("INSERT INTO ACCNUMBER (ACCNUMBER, NAME, LASTUPDATE) "
-                        "VALUES ('4111112222333344', 'CARD HOLDER', '20240601')"));
+    // The table holds a card number as its keyed hash only.
+    exec(QStringLiteral("INSERT INTO ACCNUMBER (ACCNUMBER, NAME, LASTUPDATE) VALUES (?, 'CARD HOLDER', '20240601')"),
+         { CardKeys::lookupKey(QStringLiteral("4111112222333344")) });
     exec(QStringLiteral(
         "INSERT INTO ACCNUMBER VALUES ('x'' OR ''1''=''1', 'QUOTED', 'TH', 'A', '20240601', '')"));
 

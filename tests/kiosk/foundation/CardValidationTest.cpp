@@ -1,6 +1,7 @@
 #include "kiosk/foundation/cards/CardValidation.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/cards/CardInfo.h"
+#include "kiosk/foundation/cards/CardKeys.h"
 #include "kiosk/foundation/cards/CardMask.h"
 #include "kiosk/foundation/cards/SupervisorCard.h"
 #include "tests/kiosk/foundation/RulesSite.h"
@@ -71,10 +72,10 @@ protected:
             { BadCheckDigit, Holder });
         exec(QStringLiteral(
                  "INSERT INTO ACCNUMBER (ACCNUMBER, NAME, LASTUPDATE) VALUES (?, ?, '20240601')"),
-            { Card, Holder });
+            { CardKeys::lookupKey(Card), Holder });
         exec(QStringLiteral(
                  "INSERT INTO ACCNUMBER (ACCNUMBER, NAME, LASTUPDATE) VALUES (?, ?, '20240601')"),
-            { CardWithoutBin, Holder });
+            { CardKeys::lookupKey(CardWithoutBin), Holder });
     }
 };
 

@@ -48,23 +48,33 @@ TEST_F(AgentLogTest, AFullPartTakesOneMoreLineThenTheNextPartOpens)
     EXPECT_TRUE(read(QStringLiteral("MivAgent05032026_100.Log")).endsWith(QStringLiteral("part 100\r\n")));
 }
 
-TEST(TeskLogMask, CardAndAccountFieldsAreMaskedInPlace)
+TEST(TeskLogMask, AccountFieldsKeepOnlyTheDigitsOfAMaskedCardNumber)
 {
+    // A credit card deposit of card 4921 87|35 7146|0987: the first account
+    // holds its digits from the 5th, the second "00" and those from the 7th,
+    // the card range its first 6; a reply's account shifts them again.
     const QString request = QStringLiteral("ACQD") + QStringLiteral("0001100001000002000") + QStringLiteral("0001")
-        + QStringLiteral("0000") + QStringLiteral("00000000") + QStringLiteral("024") + QStringLiteral("2")
-        + QStringLiteral("123456789012") + QStringLiteral("3") + QStringLiteral("412345")
-        + QStringLiteral("006789012345") + QStringLiteral("0102812C0070000123450") + QString(20, QLatin1Char(' '))
+        + QStringLiteral("0000") + QStringLiteral("00000000") + QStringLiteral("024") + QStringLiteral("3")
+        + QStringLiteral("873571460987") + QStringLiteral("3") + QStringLiteral("492187")
+        + QStringLiteral("003571460987") + QStringLiteral("0102812C0070000123450") + QString(20, QLatin1Char(' '))
         + QStringLiteral("003   000000") + QStringLiteral("05ABC12          ");
     ASSERT_EQ(request.size(), 144);
     const QString masked = MaskTeskText(request);
     EXPECT_EQ(masked.size(), 144);
-    EXPECT_EQ(masked.mid(43, 12), QStringLiteral("123456**9012"));
-    EXPECT_EQ(masked.mid(62, 12), QStringLiteral("006789**2345"));
+    EXPECT_EQ(masked.mid(43, 12), QStringLiteral("********0987"));
+    EXPECT_EQ(masked.mid(62, 12), QStringLiteral("********0987"));
+    EXPECT_EQ(masked.mid(56, 6), QStringLiteral("492187"));
     EXPECT_EQ(masked.mid(129, 15), QStringLiteral("*****          "));
     EXPECT_EQ(masked.left(43), request.left(43));
+
+    EXPECT_EQ(MaskTeskText(QStringLiteral("AAEX0001100001000002000024") + QStringLiteral("3873571460987")
+                           + QStringLiteral("3492187") + QStringLiteral("003571460987 "))
+                  .mid(27, 12),
+              QStringLiteral("********0987"));
+
     EXPECT_EQ(MaskTeskText(QStringLiteral("ACLT0001100001000002000")), QStringLiteral("ACLT0001100001000002000"));
-    EXPECT_EQ(MaskTeskText(QStringLiteral("00012603051403CQD0000") + QStringLiteral("0000412345678901")),
-              QStringLiteral("00012603051403CQD0000") + QStringLiteral("000041******8901"));
+    EXPECT_EQ(MaskTeskText(QStringLiteral("00012603051403CQD0000") + QStringLiteral("0000000035714609") + QStringLiteral("0")),
+              QStringLiteral("00012603051403CQD0000") + QStringLiteral("****************") + QStringLiteral("0"));
 }
 
 } // namespace

@@ -19,6 +19,8 @@ struct FakeCorvaneScript
     std::function<void()> duringSend;
     // While set, every send fails as with a host that does not answer.
     bool hostDown = false;
+    // What ErrorDesc tells, as the link tells why a transfer failed.
+    QString errorDesc;
 
     int opens = 0;
     int closes = 0;
@@ -40,7 +42,7 @@ public:
     void setCertWarnInterval(qint32) override { }
     QString ObjectURL() const override { return m_url; }
     void setObjectURL(const QString &value) override { m_url = value; }
-    QString ErrorDesc() const override { return QString(); }
+    QString ErrorDesc() const override { return m_script->errorDesc; }
     void setErrorDesc(const QString &) override { }
     QString Method() const override { return m_method; }
     void setMethod(const QString &value) override { m_method = value; }

@@ -4,6 +4,8 @@
 #include "kiosk/host/TeskMessageBuilders.h"
 #include "kiosk/host/clsTesk.h"
 
+#include "tests/support/LogRecorder.h"
+
 #include <QFile>
 
 namespace {
@@ -155,19 +157,40 @@ TEST_F(clsTeskTest, CardDataNeverReachesTheAgentLogInClear)
     auto client = makeClient();
     cardDeposit();
     tr.lngacctype = 3;
-    tr.straccno = QStringLiteral("4000123456789012");
+    tr.straccno = QStringLiteral("4000128839571012");
+    tr.strpancard = tr.straccno;
+    tr.strcardbin = tr.straccno.left(6);
     const QString request = BuildCQDCText(QStringLiteral("ACQD"));
     script.reply = [](const QString &) {
-        return QStringLiteral("00012603051403CQD00000000123456789012Y");
+        return QStringLiteral("00012603051403CQD0000") + QStringLiteral("0000000088395710") + QStringLiteral("Y");
     };
     client->setMivResponse(request);
     client->tmrTesk_Timer();
     const QString log = agentLog();
     EXPECT_TRUE(log.contains(QStringLiteral("Message sent - ")));
-    EXPECT_FALSE(log.contains(QStringLiteral("123456789012"))) << log.toStdString();
-    EXPECT_FALSE(log.contains(QStringLiteral("6789012345"))) << log.toStdString();
+    // No four digits of the card in a row that take in one of its middle
+    // digits (7th to 12th), in any field, request or reply.
+    for (qsizetype start = 3; start <= 11; ++start)
+        EXPECT_FALSE(log.contains(tr.straccno.mid(start, 4))) << tr.straccno.mid(start, 4).toStdString() << "\n"
+                                                               << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("ABC12"))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("123456**9012")));
+    EXPECT_TRUE(log.contains(QStringLiteral("********1012")));
+    EXPECT_TRUE(log.contains(QStringLiteral("CQD0000****************Y")));
+}
+
+TEST_F(clsTeskTest, ARefusedHostIsNamedInWordsInTheKiosksLog)
+{
+    LogRecorder kioskLog;
+    auto client = makeClient();
+    script.sendResults = { 60, 60, 60 };
+    script.errorDesc = QStringLiteral("SSL certificate problem: unable to get local issuer certificate");
+    client->setMivResponse(BuildCLTText());
+    client->tmrTesk_Timer();
+    EXPECT_EQ(client->ReplyText(), QStringLiteral("00012603051403CLT9002"));
+    EXPECT_EQ(replies->count(), 0) << "the agent's reply time-out raises the failure";
+    EXPECT_EQ(kioskLog.count(QStringLiteral("Tesk host not reached (RetCode 60): SSL certificate problem: unable to "
+                                            "get local issuer certificate")),
+              1);
 }
 
 TEST_F(clsTeskTest, ReleaseClosesTheLink)

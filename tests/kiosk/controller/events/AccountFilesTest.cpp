@@ -80,12 +80,36 @@ TEST_F(AccountFilesTest, AFileOfTheSameNameReplacesTheOneFiledBefore)
 {
     deliver(QStringLiteral("ACF20260302_LONG_NAME.DAT"));
     tickAt(6, 31);
-    deliver(QStringLiteral("ACF20260302_LONG_NAME.DAT"), "\r\n");
+    const QByteArray record = "123456782001" + QByteArray("SOMCHAI JAIDEE").leftJustified(70) + "THA0120240601 \r\n";
+    deliver(QStringLiteral("ACF20260302_LONG_NAME.DAT"), record);
     tickAt(6, 32);
     EXPECT_TRUE(filesIn(folder).isEmpty());
     EXPECT_EQ(filesIn(folder + QStringLiteral("Processed/")), QStringList { QStringLiteral("ACF20260302_LONG_NAME.DAT") });
-    EXPECT_EQ(QFileInfo(folder + QStringLiteral("Processed/ACF20260302_LONG_NAME.DAT")).size(), 2);
+    EXPECT_EQ(QFileInfo(folder + QStringLiteral("Processed/ACF20260302_LONG_NAME.DAT")).size(), record.size());
     EXPECT_TRUE(main->tmrAccInfoFile->isActive());
+}
+
+TEST_F(AccountFilesTest, CardFilesAreKeptOnlyWithTheirNumbersMasked)
+{
+    const QByteArray good = "4921873571460987" + QByteArray("SOMSRI CARDHOLDER").leftJustified(70) + "20240601\r\n";
+    const QByteArray cutOff = "5500001111222233D'ARCY CA";
+    deliver(QStringLiteral("CCF0302.DAT"), good);
+    deliver(QStringLiteral("CCD0302.DAT"), good + cutOff);
+    tickAt(6, 40);
+    EXPECT_TRUE(filesIn(folder).isEmpty());
+
+    const auto filed = [this](const QString &name) {
+        QFile file(folder + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(file.permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                         | QFileDevice::WriteUser),
+                  QFileDevice::Permissions())
+            << name.toStdString();
+        return file.readAll();
+    };
+    const QByteArray masked = "492187******0987" + QByteArray("SOMSRI CARDHOLDER").leftJustified(70) + "20240601\r\n";
+    EXPECT_EQ(filed(QStringLiteral("Processed/CCF0302.DAT")), masked);
+    EXPECT_EQ(filed(QStringLiteral("Error/CCD0302.DAT")), masked + "550000******2233D'ARCY CA");
 }
 
 TEST_F(AccountFilesTest, AFailedRunStopsTheTimer)

@@ -1,0 +1,97 @@
+#include "kiosk/foundation/SchemaUpgrades.h"
+
+#include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/foundation/cards/CardKeys.h"
+#include "kiosk/foundation/cards/CardMask.h"
+
+namespace {
+
+bool failStep(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// Applies one change per row of a query; the change gets the row's fields.
+bool changeRows(Database &db, const QString &select, const QString &update,
+                const std::function<QVariantList(const QVariantList &)> &change, QString *error)
+{
+    const Recordset rows = db.query(select);
+    if (rows.isFailed())
+        return failStep(error, rows.error());
+    for (const QVariantList &row : rows.rows()) {
+        const Recordset result = db.query(update, change(row));
+        if (result.isFailed())
+            return failStep(error, result.error());
+    }
+    return true;
+}
+
+// Version 2: card numbers leave the tables. A deposit's card number is kept
+// masked, the whole number only sealed with the site's card key; the account
+// table's card numbers become their keyed hashes; card track data is not kept.
+bool cardNumbersAtRest(Database &db, QString *error)
+{
+    if (!db.executeScript(QStringLiteral("ALTER TABLE TRANS_HEAD ADD COLUMN ACC_NO_SEALED TEXT;"
+                                         "UPDATE TRANS_HEAD SET CARD_DDATA = NULL WHERE CARD_DDATA IS NOT NULL;"),
+                          error))
+        return false;
+    // Only rows with card numbers need the key; a site without any upgrades
+    // without one.
+    const QString cardRows = QStringLiteral(
+        " WHERE length(trim(%1)) BETWEEN 13 AND 19 AND trim(%1) NOT GLOB '*[^0-9]*'");
+    const Recordset cards = db.query(
+        QStringLiteral("SELECT (SELECT count(*) FROM TRANS_HEAD") + cardRows.arg(QStringLiteral("ACC_NO"))
+        + QStringLiteral(") + (SELECT count(*) FROM ACCNUMBER") + cardRows.arg(QStringLiteral("ACCNUMBER"))
+        + QStringLiteral(")"));
+    if (cards.isFailed())
+        return failStep(error, cards.error());
+    if (cards.field(0).toLongLong() > 0 && !CardKeys::isLoaded())
+        return failStep(error, QStringLiteral("The site's card key is needed to upgrade the card numbers"));
+    try {
+        return changeRows(db,
+                          QStringLiteral("SELECT rowid, ACC_NO FROM TRANS_HEAD") + cardRows.arg(QStringLiteral("ACC_NO")),
+                          QStringLiteral("UPDATE TRANS_HEAD SET ACC_NO = ?, ACC_NO_SEALED = ? WHERE rowid = ?"),
+                          [](const QVariantList &row) {
+                              const QString number = row.at(1).toString().trimmed();
+                              return QVariantList { MaskCardNumber(number), CardKeys::seal(number), row.at(0) };
+                          },
+                          error)
+            && changeRows(db,
+                          QStringLiteral("SELECT rowid, PAN_CARD FROM TRANS_HEAD WHERE trim(PAN_CARD) <> ''"),
+                          QStringLiteral("UPDATE TRANS_HEAD SET PAN_CARD = ? WHERE rowid = ?"),
+                          [](const QVariantList &row) {
+                              return QVariantList { MaskCardNumber(row.at(1).toString()), row.at(0) };
+                          },
+                          error)
+            && changeRows(db,
+                          QStringLiteral("SELECT rowid, ACC_NO FROM EVENT_LOG") + cardRows.arg(QStringLiteral("ACC_NO")),
+                          QStringLiteral("UPDATE EVENT_LOG SET ACC_NO = ? WHERE rowid = ?"),
+                          [](const QVariantList &row) {
+                              return QVariantList { MaskCardNumber(row.at(1).toString()), row.at(0) };
+                          },
+                          error)
+            && changeRows(db,
+                          QStringLiteral("SELECT rowid, ACCNUMBER FROM ACCNUMBER")
+                              + cardRows.arg(QStringLiteral("ACCNUMBER")),
+                          QStringLiteral("UPDATE ACCNUMBER SET ACCNUMBER = ? WHERE rowid = ?"),
+                          [](const QVariantList &row) {
+                              return QVariantList { CardKeys::lookupKey(row.at(1).toString()), row.at(0) };
+                          },
+                          error);
+    } catch (const std::exception &e) {
+        return failStep(error, QString::fromUtf8(e.what()));
+    }
+}
+
+} // namespace
+
+const std::map<int, SchemaUpgradeStep> &schemaUpgradeSteps()
+{
+    static const std::map<int, SchemaUpgradeStep> steps {
+        { 1, cardNumbersAtRest },
+    };
+    return steps;
+}

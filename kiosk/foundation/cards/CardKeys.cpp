@@ -1,0 +1,177 @@
+#include "kiosk/foundation/cards/CardKeys.h"
+
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/cards/CardMask.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageAuthenticationCode>
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int NonceBytes = 12;
+constexpr int TagBytes = 16;
+const QByteArray SealedPrefix = QByteArrayLiteral("1:");
+
+struct Keys
+{
+    QByteArray lookup;
+    QByteArray sealing;
+};
+
+Keys &keys()
+{
+    static Keys current;
+    return current;
+}
+
+// One site key, two purposes: a key of its own for each, so a hash never
+// helps to read a sealed number or the other way round.
+QByteArray derivedKey(const QByteArray &siteKey, const char *purpose)
+{
+    return QMessageAuthenticationCode::hash(QByteArray(purpose), siteKey, QCryptographicHash::Sha256);
+}
+
+[[noreturn]] void noKey()
+{
+    throw ZarnError(5, QStringLiteral("ZarnKiosk"), QStringLiteral("The site's card key is not loaded"));
+}
+
+struct CipherContextFree
+{
+    void operator()(EVP_CIPHER_CTX *context) const { EVP_CIPHER_CTX_free(context); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
+
+} // namespace
+
+bool CardKeys::load(const QString &keyFile, QString *error)
+{
+    QFile file(keyFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Cannot read the card key file ") + keyFile + QStringLiteral(": ")
+                + file.errorString();
+        return false;
+    }
+    const QByteArray hex = file.read(4 * KeyBytes).trimmed();
+    const QByteArray key = QByteArray::fromHex(hex);
+    if (hex.size() != 2 * KeyBytes || key.size() != KeyBytes || key.toHex() != hex.toLower()) {
+        if (error)
+            *error = QStringLiteral("The card key file holds no key: ") + keyFile;
+        return false;
+    }
+    setKey(key);
+    return true;
+}
+
+void CardKeys::setKey(const QByteArray &key)
+{
+    if (key.size() != KeyBytes) {
+        keys() = Keys {};
+        return;
+    }
+    keys() = Keys { derivedKey(key, "ACCNUMBER look-up"), derivedKey(key, "TRANS_HEAD sealed number") };
+}
+
+bool CardKeys::isLoaded()
+{
+    return !keys().lookup.isEmpty();
+}
+
+bool CardKeys::createKeyFile(const QString &keyFile, QString *error)
+{
+    unsigned char key[KeyBytes];
+    QFile file(keyFile);
+    if (QFileInfo::exists(keyFile)) {
+        if (error)
+            *error = QStringLiteral("The card key file exists already: ") + keyFile;
+        return false;
+    }
+    if (RAND_bytes(key, KeyBytes) != 1 || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(QByteArray(reinterpret_cast<const char *>(key), KeyBytes).toHex() + '\n') != 2 * KeyBytes + 1
+        || !file.flush()) {
+        if (error)
+            *error = QStringLiteral("Cannot write the card key file ") + keyFile + QStringLiteral(": ")
+                + file.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString CardKeys::lookupKey(const QString &number)
+{
+    const QString trimmed = number.trimmed();
+    if (!isCardNumber(trimmed))
+        return number;
+    if (!isLoaded())
+        noKey();
+    return QString::fromLatin1(
+        QMessageAuthenticationCode::hash(trimmed.toLatin1(), keys().lookup, QCryptographicHash::Sha256).toHex());
+}
+
+QString CardKeys::seal(const QString &number)
+{
+    if (!isLoaded())
+        noKey();
+    const QByteArray plain = number.toUtf8();
+    unsigned char nonce[NonceBytes];
+    QByteArray cipher(plain.size(), '\0');
+    unsigned char tag[TagBytes];
+    CipherContext context(EVP_CIPHER_CTX_new());
+    int written = 0;
+    int finished = 0;
+    const auto *key = reinterpret_cast<const unsigned char *>(keys().sealing.constData());
+    const bool ok = context && RAND_bytes(nonce, NonceBytes) == 1
+        && EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key, nonce) == 1
+        && EVP_EncryptUpdate(context.get(), reinterpret_cast<unsigned char *>(cipher.data()), &written,
+                             reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size()))
+            == 1
+        && EVP_EncryptFinal_ex(context.get(), reinterpret_cast<unsigned char *>(cipher.data()) + written, &finished)
+            == 1
+        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, TagBytes, tag) == 1;
+    if (!ok)
+        throw ZarnError(5, QStringLiteral("OpenSSL"), QStringLiteral("A card number could not be sealed"));
+    const QByteArray sealed = QByteArray(reinterpret_cast<const char *>(nonce), NonceBytes) + cipher
+        + QByteArray(reinterpret_cast<const char *>(tag), TagBytes);
+    return QString::fromLatin1(SealedPrefix + sealed.toBase64());
+}
+
+bool CardKeys::unseal(const QString &sealed, QString *number)
+{
+    const QByteArray text = sealed.toLatin1();
+    if (!isLoaded() || !text.startsWith(SealedPrefix))
+        return false;
+    const auto decoded = QByteArray::fromBase64Encoding(text.mid(SealedPrefix.size()),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() < NonceBytes + TagBytes)
+        return false;
+    const QByteArray &bytes = decoded.decoded;
+    const QByteArray cipher = bytes.mid(NonceBytes, bytes.size() - NonceBytes - TagBytes);
+    QByteArray tag = bytes.right(TagBytes);
+    QByteArray plain(cipher.size(), '\0');
+    CipherContext context(EVP_CIPHER_CTX_new());
+    int written = 0;
+    int finished = 0;
+    const auto *key = reinterpret_cast<const unsigned char *>(keys().sealing.constData());
+    const bool ok = context
+        && EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key,
+                              reinterpret_cast<const unsigned char *>(bytes.constData()))
+            == 1
+        && EVP_DecryptUpdate(context.get(), reinterpret_cast<unsigned char *>(plain.data()), &written,
+                             reinterpret_cast<const unsigned char *>(cipher.constData()), int(cipher.size()))
+            == 1
+        && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_TAG, TagBytes, tag.data()) == 1
+        && EVP_DecryptFinal_ex(context.get(), reinterpret_cast<unsigned char *>(plain.data()) + written, &finished)
+            == 1;
+    if (!ok)
+        return false;
+    *number = QString::fromUtf8(plain);
+    return true;
+}
