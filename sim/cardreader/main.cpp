@@ -8,6 +8,7 @@
 // the site's COM port N at the device.
 
 #include "platform/ComPorts.h"
+#include "platform/SiteFolder.h"
 #include "platform/RegistrySettings.h"
 #include "sim/cardreader/CardReaderScenarioRunner.h"
 #include "sim/cardreader/CardReaderSim.h"
@@ -31,6 +32,9 @@ void onSignal(int)
 
 int main(int argc, char **argv)
 {
+    // What it writes into the kiosk's site (the port it took) is for the
+    // kiosk's user only, as everything there.
+    keepNewFilesToOwner();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("cardreader-sim"));
 

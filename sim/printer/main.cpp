@@ -1,6 +1,7 @@
 // printer-sim: the serial receipt printer on a pseudo-terminal, for the demo.
 #include "platform/ComPorts.h"
 #include "platform/RegistrySettings.h"
+#include "platform/SiteFolder.h"
 #include "sim/printer/PrinterSimulator.h"
 
 #include <QCommandLineParser>
@@ -10,6 +11,9 @@
 
 int main(int argc, char *argv[])
 {
+    // What it writes into the kiosk's site (the port it took, the receipts)
+    // is for the kiosk's user only, as everything there.
+    keepNewFilesToOwner();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -1,6 +1,7 @@
 #include "sim/rig/KioskRig.h"
 
 #include "ini_component/IniFile.h"
+#include "kiosk/foundation/cards/CardKeys.h"
 #include "platform/WaitUntil.h"
 #include "tools/site/SiteBuilder.h"
 
@@ -49,7 +50,9 @@ QMap<QString, QByteArray> joxParameterFiles()
 bool writeFile(const QString &fileName, const QByteArray &content, QString *error)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size()) {
+    // Like everything of the site, for the kiosk's user only.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size()
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         *error = QStringLiteral("cannot write ") + fileName;
         return false;
     }
@@ -98,6 +101,7 @@ bool KioskRig::createSite(QString *error, int moreChequesSeconds)
     if (!SiteBuilder::init(m_site, error))
         return false;
     QDir(m_site).mkpath(QStringLiteral("Receipts"));
+    QFile::setPermissions(receiptsFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     const QString account = QString::fromLatin1(CustomerAccount);
     if (!database().execute(QStringLiteral("INSERT INTO ACCNUMBER (ACCNUMBER, NAME, COUNTRY, ACCOFFICERCODE, "
@@ -121,6 +125,23 @@ bool KioskRig::createSite(QString *error, int moreChequesSeconds)
                          .arg(kioskLog())
                          .toUtf8(),
                      error);
+}
+
+bool KioskRig::addCreditCard(const QString &number, const QString &holder, QString *error)
+{
+    IniFile ini;
+    const QString keyFile = m_site + ini.ReadINI(QStringLiteral("CARDKEY"), QStringLiteral("KeyFile"),
+                                                 m_site + QStringLiteral("ZarnKiosk.ini"));
+    if (!CardKeys::load(keyFile, error))
+        return false;
+    if (!database().execute(QStringLiteral("INSERT INTO ACCNUMBER (ACCNUMBER, NAME, LASTUPDATE) VALUES (?, ?, ?)"),
+                            { CardKeys::lookupKey(number), holder.leftJustified(70),
+                              QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) },
+                            QStringLiteral("KioskRig"))) {
+        *error = QStringLiteral("cannot add the credit card to the site's account table");
+        return false;
+    }
+    return true;
 }
 
 bool KioskRig::setIni(const QString &section, const QString &key, const QString &value, QString *error)

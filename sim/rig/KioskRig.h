@@ -44,6 +44,9 @@ public:
     // files for Jox, the kiosk's log in events.log, and the wait for more
     // cheques after a batch shortened to moreChequesSeconds.
     bool createSite(QString *error, int moreChequesSeconds = 2);
+    // A credit card of the bank in the site's account table, as a card file
+    // import leaves it: under its number's keyed hash (the site's card key).
+    bool addCreditCard(const QString &number, const QString &holder, QString *error);
     QString site() const { return m_site; }
     QString receiptsFolder() const { return m_site + QStringLiteral("Receipts/"); }
 

@@ -32,9 +32,9 @@ QByteArray scannerScenario(const QList<QList<RigCheque>> &batches, const QString
     return QJsonDocument(scenario).toJson();
 }
 
-QByteArray customerCardScenario()
+QByteArray customerCardScenario(const QByteArray &tracks)
 {
-    return QByteArrayLiteral("tracks ") + KioskRig::CustomerTracks
+    return QByteArrayLiteral("tracks ") + tracks
         + QByteArrayLiteral("\n"
                             "power-on none\n"
                             "wait-for-file card-at-slot\n"

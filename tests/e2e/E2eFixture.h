@@ -32,10 +32,10 @@ struct RigCheque
 };
 QByteArray scannerScenario(const QList<QList<RigCheque>> &batches, const QString &pockets = QStringLiteral("...."));
 
-// The card reader scenario of a customer who inserts the rig's card when the
-// welcome screen asks (the file "card-at-slot") and takes it back, once per
-// visit.
-QByteArray customerCardScenario();
+// The card reader scenario of a customer who inserts a card (the rig's
+// customer's by default) when the welcome screen asks (the file
+// "card-at-slot") and takes it back, once per visit.
+QByteArray customerCardScenario(const QByteArray &tracks = KioskRig::CustomerTracks);
 // A printer whose receipts are taken at once.
 QByteArray readyPrinterScenario();
 

@@ -2,6 +2,7 @@
 
 #include "ini_component/IniFile.h"
 #include "kiosk/foundation/Counters.h"
+#include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
@@ -10,6 +11,8 @@
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/cards/CardKeys.h"
 #include "tools/site/SiteBuilder.h"
+
+#include <QFile>
 
 TempSite::TempSite()
 {
@@ -54,6 +57,34 @@ void TempSite::setIni(const QString &section, const QString &key, const QString 
         ini.RemoveKey(section, key, iniFile());
     else
         ini.WriteINI(section, key, value, iniFile());
+}
+
+void TempSite::leaveStaleLock()
+{
+    releaseInstanceLock();
+    QFile lock(path() + QStringLiteral("ZarnKiosk.lock"));
+    if (lock.open(QIODevice::WriteOnly))
+        lock.write("2147483000\nZarnKiosk\n\n");
+}
+
+bool TempSite::corruptTablePage(const QString &table)
+{
+    int rootPage = 0;
+    {
+        Database db;
+        if (!db.open(databaseFile()) || !db.executeScript(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")))
+            return false;
+        rootPage = db.query(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?"), { table })
+                       .field(0)
+                       .toInt();
+    }
+    QFile file(databaseFile());
+    if (rootPage < 1 || !file.open(QIODevice::ReadWrite))
+        return false;
+    // The page size is a big-endian number at bytes 16 and 17 of the header.
+    const QByteArray header = file.read(100);
+    const int pageSize = (uchar(header.at(16)) << 8) | uchar(header.at(17));
+    return file.seek(qint64(rootPage - 1) * pageSize) && file.write(QByteArray(pageSize, '\x7f')) == pageSize;
 }
 
 bool TempSite::start()

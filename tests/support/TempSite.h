@@ -26,6 +26,14 @@ public:
     // The kiosk's start-up on this site; true when it got as far as the main window.
     bool start();
 
+    // What a kill or a power cut leaves: the instance lock of a program that
+    // is gone.
+    void leaveStaleLock();
+    // Overwrites the first page of a table in the database file with noise,
+    // as a disk may; false when the file could not be changed. Close every
+    // connection first.
+    bool corruptTablePage(const QString &table);
+
 private:
     QTemporaryDir m_dir;
     bool m_valid = false;

@@ -27,11 +27,13 @@ frmLogger &logger()
     return frmLogger::instance();
 }
 
-// Writes text and a line end into a new (or emptied) file.
+// Writes text and a line end into a new (or emptied) file, readable by the
+// kiosk's user only: a batch text names the account it credits.
 bool writeTextFile(const QString &path, const QString &text, QString *error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         *error = file.errorString();
         return false;
     }

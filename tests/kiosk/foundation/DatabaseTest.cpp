@@ -1,10 +1,14 @@
 #include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/cards/CardKeys.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "tests/support/TempSite.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -112,6 +116,95 @@ TEST(DatabaseOpenTest, RefusesMissingForeignAndNewerFiles)
     QString error;
     EXPECT_FALSE(db.open(newer, &error));
     EXPECT_TRUE(error.contains(QStringLiteral("newer")));
+}
+
+// A database as the version before card numbers left the tables kept them:
+// whole in the deposit's head, its event and the account table.
+QString versionOneDatabase(QTemporaryDir &dir, bool withCards)
+{
+    const QString file = dir.filePath(withCards ? QStringLiteral("cards.db") : QStringLiteral("accounts.db"));
+    EXPECT_TRUE(Database::createFromSchema(file));
+    Database old;
+    EXPECT_TRUE(old.open(file));
+    EXPECT_TRUE(old.executeScript(QStringLiteral(
+        "ALTER TABLE TRANS_HEAD DROP COLUMN ACC_NO_SEALED; PRAGMA user_version = 1;"
+        "INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, ACC_NO, PAN_CARD, CARD_DDATA) "
+        "VALUES ('0001', 1, '2026-03-05', '123456782012', '123456782012', '12345');"
+        "INSERT INTO ACCNUMBER VALUES ('123456782012', 'ACCOUNT HOLDER', 'TH', 'A01', '20260301', ' ');")));
+    if (withCards) {
+        EXPECT_TRUE(old.executeScript(QStringLiteral(
+            "INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, ACC_NO, PAN_CARD, CARD_DDATA) "
+            "VALUES ('0001', 2, '2026-03-05', '4921875959750987', '4921875959750987', '987654321');"
+            "INSERT INTO EVENT_LOG (MACH_ID, HEAD_ID, DT, SEVE_LEVEL, EXCEP_CODE, ACC_NO) "
+            "VALUES ('0001', 2, '2026-03-05', 'T', '1', '4921875959750987');"
+            "INSERT INTO ACCNUMBER (ACCNUMBER, NAME, LASTUPDATE) VALUES ('4921875959750987', 'CARD HOLDER', '20260301');")));
+    }
+    return file;
+}
+
+TEST(DatabaseUpgradeTest, CardNumbersLeaveTheTablesWithTheSitesKey)
+{
+    QTemporaryDir dir;
+    const QString file = versionOneDatabase(dir, true);
+    CardKeys::setKey(QByteArray(CardKeys::KeyBytes, '\x21'));
+    Database db;
+    QString error;
+    ASSERT_TRUE(db.open(file, &error)) << error.toStdString();
+    EXPECT_EQ(db.query(QStringLiteral("PRAGMA user_version")).field(0).toInt(), Database::SchemaVersion);
+
+    Recordset heads = db.query(QStringLiteral("SELECT ACC_NO, PAN_CARD, CARD_DDATA, ACC_NO_SEALED FROM TRANS_HEAD "
+                                              "ORDER BY HEAD_ID"));
+    ASSERT_EQ(heads.rowCount(), 2);
+    EXPECT_EQ(heads.field(0).toString(), QStringLiteral("123456782012"));
+    EXPECT_EQ(heads.field(1).toString(), QStringLiteral("123456**2012"));
+    EXPECT_TRUE(heads.field(2).isNull());
+    EXPECT_TRUE(heads.field(3).isNull());
+    heads.MoveNext();
+    EXPECT_EQ(heads.field(0).toString(), QStringLiteral("492187******0987"));
+    EXPECT_EQ(heads.field(1).toString(), QStringLiteral("492187******0987"));
+    EXPECT_TRUE(heads.field(2).isNull());
+    QString credited;
+    ASSERT_TRUE(CardKeys::unseal(heads.field(3).toString(), &credited));
+    EXPECT_EQ(credited, QStringLiteral("4921875959750987"));
+    EXPECT_EQ(db.query(QStringLiteral("SELECT ACC_NO FROM EVENT_LOG")).field(0).toString(),
+              QStringLiteral("492187******0987"));
+    EXPECT_EQ(db.query(QStringLiteral("SELECT NAME FROM ACCNUMBER WHERE ACCNUMBER = ?"),
+                       { CardKeys::lookupKey(QStringLiteral("4921875959750987")) })
+                  .field(0)
+                  .toString(),
+              QStringLiteral("CARD HOLDER"));
+    EXPECT_EQ(db.query(QStringLiteral("SELECT NAME FROM ACCNUMBER WHERE ACCNUMBER = '123456782012'")).field(0).toString(),
+              QStringLiteral("ACCOUNT HOLDER"));
+    CardKeys::setKey({});
+}
+
+TEST(DatabaseUpgradeTest, WithoutTheKeyCardNumbersStayAsTheyWereAndTheFileIsRefused)
+{
+    QTemporaryDir dir;
+    CardKeys::setKey({});
+    const QString file = versionOneDatabase(dir, true);
+    Database db;
+    QString error;
+    EXPECT_FALSE(db.open(file, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("card key"))) << error.toStdString();
+    db.close();
+
+    // The failed upgrade changed nothing.
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(raw, "SELECT (SELECT count(*) FROM pragma_table_info('TRANS_HEAD') WHERE name = 'ACC_NO_SEALED'), "
+                            "(SELECT ACC_NO FROM TRANS_HEAD WHERE HEAD_ID = 2)",
+                       -1, &statement, nullptr);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(statement, 0), 0);
+    EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1)), "4921875959750987");
+    sqlite3_finalize(statement);
+    sqlite3_close(raw);
+
+    // A file without card numbers needs no key.
+    ASSERT_TRUE(db.open(versionOneDatabase(dir, false), &error)) << error.toStdString();
+    EXPECT_EQ(db.query(QStringLiteral("PRAGMA user_version")).field(0).toInt(), Database::SchemaVersion);
 }
 
 TEST(ValidateSqlStatementTest, DoublesEverySingleQuote)

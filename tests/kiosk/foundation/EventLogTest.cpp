@@ -112,6 +112,11 @@ TEST_F(EventLogTest, OnlyTransactionEventsCarryTheTransactionKeys)
     EXPECT_TRUE(row.field(QStringLiteral("DT")).isNull());
     EXPECT_EQ(row.field(QStringLiteral("ACC_NO")).toString(), QString());
 
+    // A card number is kept masked.
+    tr.straccno = QStringLiteral("4921875959750987");
+    LogEvent(QStringLiteral("T"), QStringLiteral("2010"), QString());
+    EXPECT_EQ(lastEvent().field(QStringLiteral("ACC_NO")).toString(), QStringLiteral("492187******0987"));
+
     ClearTrans();
     LogEvent(QStringLiteral("T"), QStringLiteral("2010"), QString());
     row = lastEvent();

@@ -119,6 +119,18 @@ TEST_F(ProgramStartupTest, EachStartupCheckStopsWithItsMessageAndNoWindow)
           },
           [](TempSite &) { return QStringLiteral("Database Error"); },
           [](TempSite &) { return QStringLiteral("Database connection failed to establish. \r\n") + Lower; } },
+        { "card key missing", [](TempSite &s) { QFile::remove(s.path() + QStringLiteral("Keys/card.key")); },
+          [](TempSite &s) { return QStringLiteral("Path error: ") + s.path() + QStringLiteral("Keys/card.key"); },
+          [](TempSite &s) {
+              return QStringLiteral("Path: ") + s.path() + QStringLiteral("Keys/card.key not found. \r\n") + Capitals;
+          } },
+        { "damaged database after an unclean shutdown",
+          [](TempSite &s) {
+              ASSERT_TRUE(s.corruptTablePage(QStringLiteral("TRANS_HEAD")));
+              s.leaveStaleLock();
+          },
+          [](TempSite &) { return QStringLiteral("Database Error"); },
+          [](TempSite &) { return QStringLiteral("Database connection failed to establish. \r\n") + Lower; } },
         { "no system parameters",
           [](TempSite &s) {
               Database db;
@@ -140,6 +152,30 @@ TEST_F(ProgramStartupTest, EachStartupCheckStopsWithItsMessageAndNoWindow)
         EXPECT_EQ(prompter.boxes.at(0).title, c.title(broken));
         EXPECT_EQ(prompter.boxes.at(0).text, c.text(broken));
     }
+}
+
+TEST_F(ProgramStartupTest, OnlyAnUncleanShutdownIsFollowedByTheDatabaseCheck)
+{
+    ASSERT_TRUE(site.corruptTablePage(QStringLiteral("TRANS_HEAD")));
+    // A clean end removed its lock: the file is taken as it is.
+    EXPECT_TRUE(startAndWatch());
+    ASSERT_TRUE(gSettings.DBConn);
+    EXPECT_FALSE(gSettings.DBConn->isDamaged());
+
+    gSettings.DBConn.reset();
+    site.leaveStaleLock();
+    QSignalSpy lines(&frmLogger::instance(), &frmLogger::NotifyEvent);
+    EXPECT_FALSE(startAndWatch());
+    EXPECT_FALSE(shown);
+    EXPECT_FALSE(gSettings.DBConn) << "no connection to a damaged file";
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().at(0).toString().contains(QStringLiteral("failed its quick check after an unclean shutdown")));
+
+    // A healthy file after an unclean shutdown starts as ever.
+    TempSite healthy;
+    ASSERT_TRUE(healthy.isValid());
+    healthy.leaveStaleLock();
+    EXPECT_TRUE(startAndWatch(healthy));
 }
 
 TEST_F(ProgramStartupTest, SecondInstanceIsRefusedWithACarriageReturnAlone)

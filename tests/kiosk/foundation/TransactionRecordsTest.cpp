@@ -2,6 +2,7 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/cards/CardKeys.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "tests/support/TempSite.h"
 
@@ -108,6 +109,87 @@ TEST_F(TransactionRecordsTest, DuplicateHeadFailsAndIsReportedToTheCaller)
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_TRUE(lines.last().at(0).toString().endsWith(QStringLiteral("Procedure: InsertTransHead")));
     EXPECT_EQ(head().field(QStringLiteral("ACC_NO")).toString(), accNo);
+}
+
+TEST_F(TransactionRecordsTest, CardNumbersAreKeptMaskedAndTheCreditedOneSealed)
+{
+    struct Case
+    {
+        const char *what;
+        QString accNo;
+        QString pan;
+        QString storedAccNo;
+        QString storedPan;
+    };
+    const Case cases[] = {
+        { "credit card payment", QStringLiteral("4921875959750987"), QStringLiteral("4921875959750987"),
+          QStringLiteral("492187******0987"), QStringLiteral("492187******0987") },
+        { "account card deposit", QStringLiteral("123456782012"), QStringLiteral("123456782012"),
+          QStringLiteral("123456782012"), QStringLiteral("123456**2012") },
+        { "13-digit card", QStringLiteral("4921875959750"), QStringLiteral("4921875959750"),
+          QStringLiteral("492187***9750"), QStringLiteral("492187***9750") },
+        { "19-digit card", QStringLiteral("6011875959750987123"), QStringLiteral("6011875959750987123"),
+          QStringLiteral("601187*********7123"), QStringLiteral("601187*********7123") },
+        { "keyed account, no card", QStringLiteral("1234567890"), QString(), QStringLiteral("1234567890"), QString() },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ++tr.intheadid;
+        tr.straccno = c.accNo;
+        tr.strpancard = c.pan;
+        tr.strcardddata = QStringLiteral("1234567890123");
+        ASSERT_TRUE(InsertTransHead(tr));
+        for (int write = 0; write < 2; ++write) {
+            const Recordset row = head();
+            EXPECT_EQ(row.field(QStringLiteral("ACC_NO")).toString(), c.storedAccNo);
+            EXPECT_EQ(row.field(QStringLiteral("PAN_CARD")).toString(), c.storedPan);
+            EXPECT_TRUE(row.field(QStringLiteral("CARD_DDATA")).isNull());
+            QString credited;
+            EXPECT_TRUE(ReadSealedAccount(row.field(QStringLiteral("ACC_NO_SEALED")), row.field(QStringLiteral("ACC_NO")),
+                                          &credited));
+            EXPECT_EQ(credited, c.accNo);
+            EXPECT_EQ(row.field(QStringLiteral("ACC_NO_SEALED")).isNull(), c.accNo == c.storedAccNo);
+            tr.strendtm = QStringLiteral("2026-03-05 14:05:00");
+            ASSERT_TRUE(UpdateTransHead(tr));
+        }
+    }
+    // The record in memory keeps what the deposit's host messages need.
+    EXPECT_EQ(tr.strcardddata, QStringLiteral("1234567890123"));
+}
+
+TEST_F(TransactionRecordsTest, ASealedNumberIsReadOnlyWithTheSitesKey)
+{
+    tr.straccno = QStringLiteral("4921875959750987");
+    ASSERT_TRUE(InsertTransHead(tr));
+    const Recordset row = head();
+    const QVariant sealed = row.field(QStringLiteral("ACC_NO_SEALED"));
+    EXPECT_FALSE(sealed.toString().contains(QStringLiteral("5959")));
+    QString credited;
+    CardKeys::setKey(QByteArray(CardKeys::KeyBytes, '\x5a'));
+    EXPECT_FALSE(ReadSealedAccount(sealed, row.field(QStringLiteral("ACC_NO")), &credited));
+    CardKeys::setKey({});
+    EXPECT_FALSE(ReadSealedAccount(sealed, row.field(QStringLiteral("ACC_NO")), &credited));
+    // Without a key no card number is written at all.
+    ++tr.intheadid;
+    EXPECT_FALSE(InsertTransHead(tr));
+    EXPECT_FALSE(head().hasRows());
+}
+
+TEST_F(TransactionRecordsTest, NoNewDepositGoesIntoADatabaseThatFailedItsCheck)
+{
+    gSettings.DBConn->close();
+    ASSERT_TRUE(site.corruptTablePage(QStringLiteral("ERR_EXCEPTION")));
+    ASSERT_TRUE(gSettings.DBConn->open(gSettings.DatabaseFile));
+    EXPECT_FALSE(gSettings.DBConn->isDamaged());
+
+    QString damage;
+    EXPECT_FALSE(gSettings.DBConn->quickCheck(&damage));
+    EXPECT_FALSE(damage.isEmpty());
+    EXPECT_TRUE(gSettings.DBConn->isDamaged());
+    QSignalSpy lines(&frmLogger::instance(), &frmLogger::NotifyEvent);
+    EXPECT_FALSE(InsertTransHead(tr));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().at(0).toString().contains(QStringLiteral("failed its check")));
 }
 
 TEST_F(TransactionRecordsTest, UpdateOfAMissingRowIsNoFailure)

@@ -2,6 +2,7 @@
 
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/NamedValues.h"
+#include "kiosk/foundation/TransactionRecords.h"
 
 #include <QFile>
 #include <QTimer>
@@ -87,6 +88,35 @@ TEST_F(KeepAliveTest, ScheduledShutdownWindowTable)
             EXPECT_FALSE(main->calls.contains(QStringLiteral("EndProgram")));
         }
     }
+}
+
+TEST_F(KeepAliveTest, TheDailyHousekeepingChecksTheDatabaseAndADamagedOneTakesTheKioskOutOfService)
+{
+    main->putInState(1001);
+    main->LastHour = QStringLiteral("03");
+    clock.set(QDateTime(QDate(2026, 3, 2), QTime(4, 0, 30)));
+    main->tmrKeepAlive_Timer();
+    EXPECT_EQ(main->LastHour, QStringLiteral("04"));
+    EXPECT_TRUE(main->bDBValueOK);
+    EXPECT_EQ(main->entered.count(53), 0);
+
+    gSettings.DBConn->close();
+    ASSERT_TRUE(site.corruptTablePage(QStringLiteral("TRANS_HEAD")));
+    ASSERT_TRUE(gSettings.DBConn->open(gSettings.DatabaseFile));
+    // Only the housekeeping hour checks the file.
+    main->LastHour = QStringLiteral("02");
+    clock.set(QDateTime(QDate(2026, 3, 3), QTime(3, 0, 30)));
+    main->tmrKeepAlive_Timer();
+    EXPECT_FALSE(gSettings.DBConn->isDamaged());
+
+    clock.set(QDateTime(QDate(2026, 3, 3), QTime(4, 0, 30)));
+    main->tmrKeepAlive_Timer();
+    EXPECT_TRUE(gSettings.DBConn->isDamaged());
+    EXPECT_FALSE(main->bDBValueOK);
+    EXPECT_EQ(main->entered.count(53), 1);
+    EXPECT_TRUE(events().contains(QStringLiteral("S 2211")));
+    EXPECT_TRUE(log.contains(QStringLiteral("The database failed its quick check: ")));
+    EXPECT_FALSE(InsertTransHead(tr)) << "no new deposit goes into the damaged file";
 }
 
 TEST_F(KeepAliveTest, FirstTickWritesTheHourlyLineOnly)

@@ -76,6 +76,17 @@ protected:
     }
 };
 
+TEST_F(ReceiptLayoutTest, ACardNumberIsPrintedMasked)
+{
+    openPrinter();
+    printer->FlushQ();
+    printer->PrintHead(QStringLiteral("4921 8759 5975 0987"), QStringLiteral("SOMCHAI JAIDEE"), QString(),
+                       QStringLiteral("07"), 0, 0, QString(), false);
+    const QStringList items = englishItems();
+    ASSERT_GE(items.size(), 2);
+    EXPECT_EQ(items.at(1), QStringLiteral("%1 2 1 0").arg(QString::fromLatin1(QByteArray("          4921 87** **** 0987\r\n").toHex())));
+}
+
 TEST_F(ReceiptLayoutTest, SixImagesMakeTwoPagesInTheExactQueueOrder)
 {
     openPrinter();

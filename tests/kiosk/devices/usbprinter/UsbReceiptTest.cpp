@@ -296,6 +296,16 @@ TEST_F(UsbReceiptTest, AReprintLooksLikeTheFirstPrint)
     EXPECT_EQ(documents[0].texts(), documents[1].texts());
 }
 
+TEST_F(UsbReceiptTest, ACardNumberIsPrintedMasked)
+{
+    device.PrintHead(QStringLiteral("4921 8759 5975 0987"), QString(), QString(), QStringLiteral("MIV001"), 0, 0,
+                     QStringLiteral("Transaction Status"), false);
+    EXPECT_EQ(device.receiptHead().HeadAccNo, QStringLiteral("4921 87** **** 0987"));
+    device.PrintHead(QStringLiteral("123-456789-0"), QString(), QString(), QStringLiteral("MIV001"), 0, 0,
+                     QStringLiteral("Transaction Status"), false);
+    EXPECT_EQ(device.receiptHead().HeadAccNo, QStringLiteral("123-456789-0"));
+}
+
 TEST_F(UsbReceiptTest, CancelledDepositWithAnInvalidAccount)
 {
     device.PrintHead(QStringLiteral("123-456789-0"), QString(), QString(), QStringLiteral("MIV001"), 0, 0,

@@ -4,7 +4,9 @@
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/cards/CardKeys.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "platform/Clock.h"
 #include "tests/support/TempSite.h"
@@ -83,6 +85,14 @@ protected:
         row.CHQ_CHECK_DIGIT = QStringLiteral("5");
         row.CHQ_TYPE = QStringLiteral("1");
         ASSERT_TRUE(InsertTransDet(row));
+    }
+
+    // The deposit credits a card: its head keeps the number masked, and
+    // sealed with the site's card key.
+    void creditCard(const QString &number)
+    {
+        ASSERT_TRUE(db().execute(QStringLiteral("UPDATE TRANS_HEAD SET ACC_NO = ?, ACC_NO_SEALED = ?"),
+                                 { MaskCardNumber(number), CardKeys::seal(number) }));
     }
 
     // The files a cheque leaves in the business-date folder.

@@ -48,6 +48,24 @@ TEST_F(BatchXmlTest, HostileTextsStayWellFormed)
     EXPECT_TRUE(texts.contains(QStringLiteral("9<>")));
 }
 
+TEST_F(BatchXmlTest, ACardPaymentCarriesTheWholeNumberFromItsSealedColumn)
+{
+    insertDeposit(1, 1);
+    creditCard(QStringLiteral("4921875959750987"));
+    const QString xml = build();
+    EXPECT_TRUE(xml.contains(QStringLiteral("\r\n<DepAccount>4921875959750987</DepAccount>\r\n"))) << xml.toStdString();
+    EXPECT_EQ(maskBatchXmlCardNumber(xml), QString(xml).replace(QStringLiteral("4921875959750987"),
+                                                                 QStringLiteral("492187******0987")));
+
+    // A sealed number that does not open under the site's key is no number
+    // at all: no batch.
+    CardKeys::setKey(QByteArray(CardKeys::KeyBytes, '\x33'));
+    logLines.clear();
+    EXPECT_EQ(build(), QString());
+    ASSERT_EQ(logLines.size(), 1);
+    EXPECT_TRUE(logLines.first().contains(QStringLiteral("cannot be unsealed"))) << logLines.first().toStdString();
+}
+
 TEST_F(BatchXmlTest, EmptyReferenceAndAccountGiveEmptyElements)
 {
     insertDeposit(1, 1, QString(), QStringLiteral("   "));

@@ -82,6 +82,26 @@ TEST_F(MultiTiffTest, ThreeChequesGiveOneFlatZipAndOneQueueRow)
     EXPECT_EQ(linesContaining(QStringLiteral("Batch and Zip completed..")), 1);
 }
 
+TEST_F(MultiTiffTest, ACardPaymentsBatchKeepsTheWholeNumberOnlyInsideTheZip)
+{
+    const QString card = QStringLiteral("4921875959750987");
+    tr.straccno = card;
+    insertDeposit(1, 1);
+    creditCard(card);
+    writeChequeImages(1);
+    addRecords(1);
+
+    images().OnAllImagesArrived();
+
+    const QByteArray zipped = zipEntries(zipPath()).value(Batch + QStringLiteral(".xml"));
+    EXPECT_TRUE(zipped.contains("<DepAccount>4921875959750987</DepAccount>")) << zipped.toStdString();
+    const QByteArray staged = readFile(gFlags.BussDateFolder + Batch + QStringLiteral(".xml"));
+    EXPECT_EQ(staged, QByteArray(zipped).replace("4921875959750987", "492187******0987"));
+    for (const QString &path : { zipPath(), gFlags.BussDateFolder + Batch + QStringLiteral(".xml") })
+        EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions())
+            << path.toStdString();
+}
+
 TEST_F(MultiTiffTest, ZipThatCannotBeWrittenQueuesTheMarkerAfterFourTries)
 {
     insertDeposit(2, 2);
