@@ -24,10 +24,12 @@ struct Keys
     QByteArray sealing;
 };
 
+// Never destroyed: a site object that forgets the key may itself be a
+// static that goes at the program's exit.
 Keys &keys()
 {
-    static Keys current;
-    return current;
+    static Keys *const current = new Keys;
+    return *current;
 }
 
 // One site key, two purposes: a key of its own for each, so a hash never
