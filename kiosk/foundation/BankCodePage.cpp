@@ -1,12 +1,11 @@
 #include "kiosk/foundation/BankCodePage.h"
 
+#include "ini_component/CodePage.h"
 #include "kiosk/foundation/ProgramSettings.h"
 
 #include <QStringDecoder>
 
 namespace {
-
-const QString DefaultCodePage = QStringLiteral("TIS-620");
 
 // Bytes a code page leaves unassigned come back as the replacement character
 // or as private-use characters, depending on the converter.
@@ -28,7 +27,7 @@ bool isText(QChar c)
 QString bankCodePageName()
 {
     const QString configured = gSettings.readIni(QStringLiteral("THAI_DAT"), QStringLiteral("CodePage")).trimmed();
-    return configured.isEmpty() ? DefaultCodePage : configured;
+    return configured.isEmpty() ? QString::fromLatin1(CodePage::Name) : configured;
 }
 
 bool decodeBankText(const QByteArray &bytes, QString *text, QString *reason)

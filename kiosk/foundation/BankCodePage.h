@@ -2,10 +2,10 @@
 
 #include <QString>
 
-// The bank's 8-bit code page, in which its files come (INI [THAI_DAT]
-// CodePage; the bank's Thai code page TIS-620, with the Windows-874 additions,
-// when the key is empty). Files keep their bytes; a text is decoded with it
-// only where it must be read as characters.
+// The code page of the bank's account information files: INI [THAI_DAT]
+// CodePage, or the bank's Thai code page (CodePage::Name, Windows-874, a
+// superset of TIS-620) when the key is empty. Files keep their bytes; a text
+// is decoded with it only where it must be read as characters.
 QString bankCodePageName();
 
 // Decodes 8-bit text of the bank's code page. False, with the reason, when
