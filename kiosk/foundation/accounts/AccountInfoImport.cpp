@@ -4,6 +4,7 @@
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/cards/CardKeys.h"
 #include "kiosk/foundation/cards/CardMask.h"
 #include "kiosk/foundation/frmLogger.h"
@@ -48,41 +49,25 @@ QString cut(const QString &line, int position, int length)
 constexpr int AccountRecordLength = 96;
 constexpr int CardRecordLength = 94;
 
-bool allOf(const QString &text, bool (*accepted)(QChar))
+bool isAsciiLetter(QChar c)
 {
-    for (const QChar c : text) {
-        if (!accepted(c))
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+}
+
+// Letters, and digits where they may be, left-justified with blanks.
+bool isCode(const QString &field, bool digitsToo)
+{
+    for (const QChar c : field) {
+        if (!isAsciiLetter(c) && c != QLatin1Char(' ') && !(digitsToo && c.isDigit() && c.unicode() < 0x80))
             return false;
     }
     return true;
 }
 
-bool isAsciiDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-bool isAsciiLetterOrDigitOrBlank(QChar c)
-{
-    return isAsciiDigit(c) || c == QLatin1Char(' ') || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-        || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
-}
-
-bool isAsciiLetterOrBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-        || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
-}
-
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ');
-}
-
 // A date of the last change: eight digits, or left blank.
 bool isUpdateDate(const QString &field)
 {
-    return allOf(field, isAsciiDigit) || allOf(field, isBlank);
+    return IsAsciiDigits(field) || field.trimmed().isEmpty();
 }
 
 // Why a record does not have its kind's layout; empty when it does. A full
@@ -94,21 +79,21 @@ QString recordFault(const QString &line, bool card)
     if (line.size() != length)
         return QStringLiteral("the record has %1 characters instead of %2").arg(line.size()).arg(length);
     if (card) {
-        if (!allOf(cut(line, 1, 16), isAsciiDigit))
+        if (!IsAsciiDigits(cut(line, 1, 16)))
             return QStringLiteral("the card number is not 16 digits");
         if (!isUpdateDate(cut(line, 87, 8)))
             return QStringLiteral("the date of the last change is not 8 digits");
         return QString();
     }
-    if (!allOf(cut(line, 1, 12), isAsciiDigit))
+    if (!IsAsciiDigits(cut(line, 1, 12)))
         return QStringLiteral("the account number is not 12 digits");
-    if (!allOf(cut(line, 83, 2), isAsciiLetterOrBlank))
+    if (!isCode(cut(line, 83, 2), false))
         return QStringLiteral("the country is not a country code");
-    if (!allOf(cut(line, 85, 3), isAsciiLetterOrDigitOrBlank))
+    if (!isCode(cut(line, 85, 3), true))
         return QStringLiteral("the account officer code is not letters and digits");
     if (!isUpdateDate(cut(line, 88, 8)))
         return QStringLiteral("the date of the last change is not 8 digits");
-    if (!allOf(cut(line, 96, 1), isAsciiLetterOrBlank))
+    if (!isCode(cut(line, 96, 1), false))
         return QStringLiteral("the transaction flag is not a letter");
     return QString();
 }

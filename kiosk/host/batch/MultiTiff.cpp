@@ -208,15 +208,20 @@ void MultiTiff::maskStagedCardNumber()
     // The zip keeps the whole number for the image host; the business-date
     // folder's copy keeps it masked, as every table does.
     QFile staged(m_xmlFile);
-    QString error;
-    if (!staged.open(QIODevice::ReadOnly)
-        || !writeTextFile(m_xmlFile, maskBatchXmlCardNumber(QString::fromUtf8(staged.readAll()).chopped(LineEnd.size())),
-                          &error)) {
-        logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), m_xmlFile + QStringLiteral(": ") + staged.errorString() + error },
-                      QStringLiteral("ProcessJPGZip"));
-        if (!QFile::remove(m_xmlFile))
-            logger().Error(QStringLiteral("The staged batch file keeps a card number: ") + m_xmlFile);
+    QString error = QStringLiteral("cannot be read");
+    if (staged.open(QIODevice::ReadOnly)) {
+        QByteArray text = staged.readAll();
+        staged.close();
+        if (text.endsWith(LineEnd))
+            text.chop(LineEnd.size());
+        if (writeTextFile(m_xmlFile, maskBatchXmlCardNumber(QString::fromUtf8(text)), &error))
+            return;
     }
+    logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), m_xmlFile + QStringLiteral(": ") + error },
+                  QStringLiteral("ProcessJPGZip"));
+    // Rather no copy than one with the whole number.
+    if (!QFile::remove(m_xmlFile))
+        logger().Error(QStringLiteral("The staged batch file keeps a card number: ") + m_xmlFile);
 }
 
 void MultiTiff::DeleteIDXFile(const QString &batchName)
