@@ -84,7 +84,7 @@ CREATE TABLE TRANS_HEAD (
     TRANS_TYPE     TEXT,              -- "D" deposit to an account, "P" card payment
     ACC_TYPE       INTEGER,
     BUSS_DATE      TEXT,              -- business date, "YYYY-MM-DD"
-    PAN_CARD       TEXT,              -- number of the card used, masked
+    PAN_CARD       TEXT,              -- number of the card used; a card number masked
     REF_NO         TEXT,              -- customer reference
     CARD_ACCESS    INTEGER,           -- started with a card (0/1)
     CAS_PRINT      INTEGER,           -- receipt printed (0/1)

@@ -60,7 +60,7 @@ bool cardNumbersAtRest(Database &db, QString *error)
                           },
                           error)
             && changeRows(db,
-                          QStringLiteral("SELECT rowid, PAN_CARD FROM TRANS_HEAD WHERE trim(PAN_CARD) <> ''"),
+                          QStringLiteral("SELECT rowid, PAN_CARD FROM TRANS_HEAD") + cardRows.arg(QStringLiteral("PAN_CARD")),
                           QStringLiteral("UPDATE TRANS_HEAD SET PAN_CARD = ? WHERE rowid = ?"),
                           [](const QVariantList &row) {
                               return QVariantList { MaskCardNumber(row.at(1).toString()), row.at(0) };

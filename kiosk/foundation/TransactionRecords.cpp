@@ -4,7 +4,6 @@
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
-#include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/cards/CardKeys.h"
 #include "kiosk/foundation/cards/CardMask.h"
 
@@ -87,7 +86,7 @@ bool InsertTransHead(const TransHeadRecord &rec)
                                   "?, ?)"),
                    { rec.strmachid, rec.intheadid, rec.intatsn, dateValue(rec.strdt), dateValue(rec.strtm),
                      rec.inttransno, maskStoredCardNumber(rec.straccno), rec.intttlchq, rec.curttlamt,
-                     rec.strtranstype, rec.lngacctype, dateValue(rec.strbussdate), MaskCardNumber(rec.strpancard),
+                     rec.strtranstype, rec.lngacctype, dateValue(rec.strbussdate), maskStoredCardNumber(rec.strpancard),
                      rec.strrefno, rec.blncardaccess ? 1 : 0, rec.blncasprint ? 1 : 0, rec.intfstaccept,
                      rec.intfstattempt, rec.intsndaccept, rec.intsndattempt, rec.inttrdaccept, rec.inttrdattempt,
                      rec.strcardbin, rec.strcardissue, rec.strcardpinretry, rec.strcardexp, QVariant(),
@@ -109,7 +108,7 @@ bool UpdateTransHead(const TransHeadRecord &rec)
                                   "SND_ATTEMPT = ?, TRD_ACCEPT = ?, TRD_ATTEMPT = ?, NAR1 = ?, END_TM = ?, JOX_SENT = ?, "
                                   "ACC_NO_SEALED = ? WHERE MACH_ID = ? AND HEAD_ID = ? AND DT = ?"),
                    { rec.intatsn, rec.inttransno, maskStoredCardNumber(rec.straccno), rec.intttlchq, rec.curttlamt,
-                     rec.strtranstype, rec.lngacctype, dateValue(rec.strbussdate), MaskCardNumber(rec.strpancard),
+                     rec.strtranstype, rec.lngacctype, dateValue(rec.strbussdate), maskStoredCardNumber(rec.strpancard),
                      rec.strrefno, rec.blncardaccess ? 1 : 0, rec.blncasprint ? 1 : 0, rec.intfstaccept,
                      rec.intfstattempt, rec.intsndaccept, rec.intsndattempt, rec.inttrdaccept, rec.inttrdattempt,
                      narrativeValue(rec.strnar1), dateValue(rec.strendtm), rec.intjoxsent, sealedAccount(rec.straccno),

@@ -94,10 +94,11 @@ struct TransDetRow
 // The writers report whether the row was written; a failure has its error
 // entry already, and the caller decides what the transaction does next.
 
-// The row keeps a card number (ACC_NO, PAN_CARD) masked to its first 6 and
-// last 4 digits and a credited card number whole only in ACC_NO_SEALED,
-// sealed with the site's card key; the card's discretionary data is never
-// written.
+// The row keeps a card number (13 to 19 digits, in ACC_NO or PAN_CARD)
+// masked to its first 6 and last 4 digits and a credited card number whole
+// only in ACC_NO_SEALED, sealed with the site's card key; the card's
+// discretionary data is never written. An account card's number is its
+// account, which the row keeps as it is.
 
 // Inserts the TRANS_HEAD row of the record (not END_TM and NAR1). A key that
 // exists already fails and leaves that row as it was, and so does a database

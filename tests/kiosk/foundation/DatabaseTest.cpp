@@ -156,7 +156,7 @@ TEST(DatabaseUpgradeTest, CardNumbersLeaveTheTablesWithTheSitesKey)
                                               "ORDER BY HEAD_ID"));
     ASSERT_EQ(heads.rowCount(), 2);
     EXPECT_EQ(heads.field(0).toString(), QStringLiteral("123456782012"));
-    EXPECT_EQ(heads.field(1).toString(), QStringLiteral("123456**2012"));
+    EXPECT_EQ(heads.field(1).toString(), QStringLiteral("123456782012"));
     EXPECT_TRUE(heads.field(2).isNull());
     EXPECT_TRUE(heads.field(3).isNull());
     heads.MoveNext();
