@@ -157,6 +157,29 @@ TEST_F(TransactionRecordsTest, CardNumbersAreKeptMaskedAndTheCreditedOneSealed)
     EXPECT_EQ(tr.strcardddata, QStringLiteral("1234567890123"));
 }
 
+TEST_F(TransactionRecordsTest, ADepositReadBackCarriesTheWholeCardNumberItCredits)
+{
+    tr.straccno = QStringLiteral("4921875959750987");
+    tr.strpancard = tr.straccno;
+    tr.lngacctype = 3;
+    tr.strcardddata = QStringLiteral("1234567890123");
+    ASSERT_TRUE(InsertTransHead(tr));
+    std::optional<TransHeadRecord> read = ReadTransHead(tr.strmachid, tr.intheadid, tr.strdt);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->straccno, QStringLiteral("4921875959750987"));
+    EXPECT_EQ(read->strpancard, QStringLiteral("4921875959750987"));
+    EXPECT_EQ(read->strcardddata, QString());
+    // Written again, it is kept masked and sealed again.
+    read->strendtm = QStringLiteral("2026-03-05 14:05:00");
+    ASSERT_TRUE(UpdateTransHead(*read));
+    EXPECT_EQ(head().field(QStringLiteral("ACC_NO")).toString(), QStringLiteral("492187******0987"));
+    EXPECT_EQ(ReadTransHead(tr.strmachid, tr.intheadid, tr.strdt)->straccno, QStringLiteral("4921875959750987"));
+
+    // Another key cannot open it: no record rather than a masked number.
+    CardKeys::setKey(QByteArray(CardKeys::KeyBytes, '\x5a'));
+    EXPECT_FALSE(ReadTransHead(tr.strmachid, tr.intheadid, tr.strdt));
+}
+
 TEST_F(TransactionRecordsTest, ASealedNumberIsReadOnlyWithTheSitesKey)
 {
     tr.straccno = QStringLiteral("4921875959750987");
