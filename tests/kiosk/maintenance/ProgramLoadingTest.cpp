@@ -45,7 +45,7 @@ protected:
     {
         putPackage(gSettings.AppDownPath + QStringLiteral("ZarnUpd.zip"), installer);
         PackageMaker::writeFile(gSettings.AppDownPath + QStringLiteral("Update.lst"),
-            VersionTree::updateList(version, QStringLiteral("Built ") + version, 1).toLatin1());
+            VersionTree::updateList(version, QStringLiteral("Built ") + version, Database::SchemaVersion).toLatin1());
     }
 
     frmPrgLoad &loadWithKey(const QString &key = QString::fromLatin1(Key))
@@ -355,7 +355,7 @@ TEST_F(VersionSwitching, AVersionThatCannotRunIsNotSwitchedTo)
         { "no program",
             [&] {
                 QDir(tree.versionFolder("1.1.0")).removeRecursively();
-                tree.addVersion(QStringLiteral("1.1.0"), 1, false);
+                tree.addVersion(QStringLiteral("1.1.0"), Database::SchemaVersion, false);
             },
             0, Prompter::Yes,
             QStringLiteral(

@@ -14,7 +14,7 @@
 namespace {
 
 // A backup folder with versions 1.0.0 (the start version), 1.1.0, 1.2.0 and
-// 1.3.0, 1.3.0 running, beside a database of schema 1.
+// 1.3.0, 1.3.0 running, beside a database of this build's schema.
 class SwitchApplierFolders : public ::testing::Test
 {
 protected:
@@ -142,7 +142,7 @@ TEST_F(SwitchApplierFolders, ASwitchThatCannotRunChangesNothing)
         { "no program",
             [&] {
                 QDir(tree.versionFolder("1.2.0")).removeRecursively();
-                tree.addVersion("1.2.0", 1, false);
+                tree.addVersion("1.2.0", Database::SchemaVersion, false);
             } },
         { "an older schema",
             [&] {

@@ -83,7 +83,7 @@ QByteArray VersionTree::installer(const QString &version, int exitCode, int slee
               "printf '#!/bin/sh\\nexit 0\\n' > \"$2/ZarnKiosk\" && chmod 700 \"$2/ZarnKiosk\" || "
               "exit 7\n"
               "printf '"
-        + updateList(version, QStringLiteral("Built ") + version, 1)
+        + updateList(version, QStringLiteral("Built ") + version, Database::SchemaVersion)
               .toLatin1()
               .replace("\r\n", "\\r\\n")
         + "' > \"$2/Update.lst\" || exit 6\n";

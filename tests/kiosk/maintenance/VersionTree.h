@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kiosk/foundation/Database.h"
+
 #include <QString>
 
 // Program versions laid out in a backup folder as an installation leaves
@@ -13,8 +15,9 @@ public:
     QString folder() const { return m_folder; }
     QString versionFolder(const QString &version) const { return m_folder + version; }
 
-    // schema: the key SchemaVersion of its Update.lst (0 leaves it out).
-    void addVersion(const QString &version, int schema = 1, bool withProgram = true) const;
+    // schema: the key SchemaVersion of its Update.lst (0 leaves it out); by
+    // default the schema this build's database has.
+    void addVersion(const QString &version, int schema = Database::SchemaVersion, bool withProgram = true) const;
     void pointCurrentAt(const QString &version) const;
     // The version the current link points to; empty without one.
     QString currentVersion() const;
