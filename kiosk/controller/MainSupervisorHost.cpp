@@ -84,3 +84,15 @@ void MainSupervisorHost::restartUploader()
     agent->StopUploader();
     agent->JoxStartup();
 }
+
+void MainSupervisorHost::closeHostAgent()
+{
+    if (frmAgent *agent = m_window.mAgent)
+        agent->DeviceClose();
+}
+
+void MainSupervisorHost::openHostAgent()
+{
+    if (frmAgent *agent = m_window.mAgent)
+        agent->init();
+}

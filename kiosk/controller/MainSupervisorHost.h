@@ -23,6 +23,8 @@ public:
     QString firstSupervisorNumber() const override;
     void holdCardReader(bool held) override;
     void restartUploader() override;
+    void closeHostAgent() override;
+    void openHostAgent() override;
 
 private:
     frmMain &m_window;

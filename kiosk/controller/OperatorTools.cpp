@@ -24,6 +24,8 @@ QString key(Tool tool)
         return QStringLiteral("Shell");
     case LogViewer:
         return QStringLiteral("LogViewer");
+    case SystemInfo:
+        return QStringLiteral("SystemInfo");
     }
     return QString();
 }

@@ -9,7 +9,7 @@
 // whose key is missing or empty is not configured, and is not offered.
 namespace OperatorTools {
 
-enum Tool { TestContainer, Terminal, Shell, LogViewer };
+enum Tool { TestContainer, Terminal, Shell, LogViewer, SystemInfo };
 
 // The INI key of a tool.
 QString key(Tool tool);

@@ -3,7 +3,6 @@
 
 #include "kiosk/controller/frmMain.h"
 
-#include "kiosk/controller/MaintenanceWindows.h"
 #include "kiosk/controller/OperatorTools.h"
 #include "kiosk/controller/MainSupervisorHost.h"
 #include "kiosk/controller/frmBScreen.h"
@@ -19,6 +18,9 @@
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/foundation/frmLoggerDialog.h"
 #include "kiosk/host/frmAgent.h"
+#include "kiosk/maintenance/StatusDecoder.h"
+#include "kiosk/maintenance/SupervisorWindow.h"
+#include "kiosk/maintenance/frmAbout.h"
 #include "kiosk/reports/mainMenu.h"
 #include "kiosk/reports/reportView.h"
 #include "platform/Clock.h"
@@ -231,10 +233,16 @@ void frmMain::HostOnlineEnable_Click()
 void frmMain::MachineStatusMenu_Click()
 {
     // The action has ticked or unticked itself already.
-    if (MachineStatusMenu->isChecked())
-        MaintenanceWindows::showStatusDecoder();
-    else
-        MaintenanceWindows::unloadStatusDecoder();
+    if (!MachineStatusMenu->isChecked()) {
+        delete SupervisorWindow<StatusDecoder>::current();
+        return;
+    }
+    const bool loaded = SupervisorWindow<StatusDecoder>::current();
+    StatusDecoder &decoder
+        = SupervisorWindow<StatusDecoder>::show(frmScanner::instance(), [this] { return EngineIsRunning; });
+    // Closed by its own close box, the window is unloaded as the menu item does it.
+    if (!loaded)
+        connect(&decoder, &QObject::destroyed, MachineStatusMenu, [this] { MachineStatusMenu->setChecked(false); });
 }
 
 void frmMain::ViewEvent_Click()
@@ -291,7 +299,7 @@ void frmMain::DAVImageversion_Click()
 
 void frmMain::About_Click()
 {
-    MaintenanceWindows::showAbout();
+    SupervisorWindow<frmAbout>::show([] { return OperatorTools::start(OperatorTools::SystemInfo); });
 }
 
 void frmMain::mLogger_NotifyEvent(const QString &Message)

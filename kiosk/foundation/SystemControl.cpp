@@ -11,10 +11,10 @@ void EnableShutdownPrivilege()
     // machine off; there is no privilege to switch on beforehand.
 }
 
-void PowerOffMachine()
+bool PowerOffMachine()
 {
     EnableShutdownPrivilege();
-    PowerControl::instance().powerOff();
+    return PowerControl::instance().powerOff();
 }
 
 void RebootMachine()

@@ -5,7 +5,8 @@
 // Powering the machine off and restarting it, forced and without asking.
 // Callers have closed the engine, the journal and the logger before.
 void EnableShutdownPrivilege();
-void PowerOffMachine();
+// False when the operating system refused to power off.
+bool PowerOffMachine();
 void RebootMachine();
 
 // The operating system's version as the log's start line shows it:

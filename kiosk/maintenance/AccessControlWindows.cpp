@@ -1,6 +1,7 @@
 #include "kiosk/maintenance/AccessControlWindows.h"
 
 #include "kiosk/maintenance/AccessControl.h"
+#include "kiosk/maintenance/JammedChqRemoval.h"
 #include "kiosk/maintenance/SupervisorWindow.h"
 #include "kiosk/maintenance/frmCertLoad.h"
 #include "kiosk/maintenance/frmParamEnq.h"
@@ -21,6 +22,7 @@ const std::map<AccessFunction, Opener> &accessOpeners()
 {
     static const std::map<AccessFunction, Opener> table {
         { AccessFunction::ParameterEnquiry, [](AccessControl &) { SupervisorWindow<frmParamEnq>::show(); } },
+        { AccessFunction::JammedChequeRemoval, [](AccessControl &) { SupervisorWindow<JammedChqRemoval>::show(); } },
         { AccessFunction::ProgramLoading,
             [](AccessControl &) { frmPrgLoad::showScreen(frmPrgLoad::ProgramLoading); } },
         { AccessFunction::VersionSwitching,

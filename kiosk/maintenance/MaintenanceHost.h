@@ -21,6 +21,17 @@ public:
     // maintenance window that holds it.
     virtual void holdCardReader(bool held) = 0;
 
+    // The customer engine. The device windows work only while it is stopped:
+    // it drives the same scanner, card reader and receipt printer and must
+    // not hear their events. (A supervisor card stops it before the report
+    // menu opens, and the report menu's exit starts it again.)
+    virtual bool EngineIsRunning() const = 0;
+    virtual void StopEngine() = 0;
+    // Closes the host agent (it asks the uploader to stop), and opens it
+    // again for a close-down that did not happen.
+    virtual void closeHostAgent() = 0;
+    virtual void openHostAgent() = 0;
+
     // The uploader keeps the machine id it read at its start: a running
     // uploader is stopped and started again; a stopped one reads the id when
     // the engine starts it.

@@ -1,7 +1,11 @@
 #include "kiosk/maintenance/OtherFunctionWindows.h"
 
 #include "kiosk/maintenance/AccessControl.h"
+#include "kiosk/maintenance/MaintenanceHost.h"
 #include "kiosk/maintenance/SupervisorWindow.h"
+#include "kiosk/maintenance/frmAlignCAS.h"
+#include "kiosk/maintenance/frmCloseMiv.h"
+#include "kiosk/maintenance/frmDiagnosticCheck.h"
 #include "kiosk/maintenance/frmHoliday.h"
 #include "kiosk/maintenance/frmLoadMiv.h"
 #include "kiosk/maintenance/frmLoadMivSeq.h"
@@ -9,6 +13,7 @@
 #include "kiosk/maintenance/frmSystemParam.h"
 #include "kiosk/maintenance/frmTerminal.h"
 #include "kiosk/reports/mainMenu.h"
+#include "platform/Prompter.h"
 
 #include <map>
 
@@ -16,11 +21,43 @@ namespace OtherFunctionWindows {
 
 namespace {
 
+// The device windows drive the devices of the customer engine: while it runs
+// (the operator's console, a customer perhaps at the kiosk) they are refused.
+bool devicesFree(MaintenanceHost &host, const QString &title)
+{
+    if (!host.EngineIsRunning())
+        return true;
+    showMessage(title,
+                QStringLiteral("The devices are in use by the running kiosk.\r\nHalt the program, then try again."),
+                Prompter::Icon::Exclamation);
+    return false;
+}
+
+void openDiagnostics(frmSystemConfig &menu, int sessionNo)
+{
+    if (!SupervisorWindow<frmDiagnosticCheck>::current()
+        && !devicesFree(menu.host(), QStringLiteral("Diagnostic Check")))
+        return;
+    SupervisorWindow<frmDiagnosticCheck>::show(menu.host(), sessionNo).showSession(sessionNo);
+}
+
 // One entry per window the program has. A function's window is added here,
 // and its button in the menu is offered from then on.
 const std::map<OtherFunction, Opener> &openers()
 {
     static const std::map<OtherFunction, Opener> table {
+        { OtherFunction::AlignCas,
+            [](frmSystemConfig &menu) {
+                if (SupervisorWindow<frmAlignCAS>::current()
+                    || devicesFree(menu.host(), QStringLiteral("CAS Alignment")))
+                    SupervisorWindow<frmAlignCAS>::show();
+            } },
+        { OtherFunction::DiagnosticCheck,
+            [](frmSystemConfig &menu) { openDiagnostics(menu, frmDiagnosticCheck::DiagnosticSession); } },
+        { OtherFunction::TestDotMatrixPrinter,
+            [](frmSystemConfig &menu) { openDiagnostics(menu, frmDiagnosticCheck::DotMatrixPrinterSession); } },
+        { OtherFunction::CloseDown,
+            [](frmSystemConfig &menu) { SupervisorWindow<frmCloseMiv>::show(menu.host()); } },
         { OtherFunction::UpdateSystemParameters,
             [](frmSystemConfig &) { SupervisorWindow<frmSystemParam>::show(); } },
         { OtherFunction::HolidayHandling,

@@ -20,6 +20,11 @@ void ReceiptPrinterService::setInstance(ReceiptPrinterService *service)
     installedPrinterService = service;
 }
 
+frmUserPrinter &ReceiptPrinters::serial() const
+{
+    return m_serial ? *m_serial : frmUserPrinter::instance();
+}
+
 bool ReceiptPrinters::usbInUse() const
 {
     return gFlags.UsbPrinterInUse != 0;
@@ -27,12 +32,12 @@ bool ReceiptPrinters::usbInUse() const
 
 bool ReceiptPrinters::initSerial()
 {
-    return frmUserPrinter::instance().init(true);
+    return serial().init(true);
 }
 
 bool ReceiptPrinters::Working() const
 {
-    return usbInUse() ? frmUserPrinterUSB::instance().Working : frmUserPrinter::instance().Working();
+    return usbInUse() ? frmUserPrinterUSB::instance().Working : serial().Working();
 }
 
 void ReceiptPrinters::DeviceClose()
@@ -40,7 +45,7 @@ void ReceiptPrinters::DeviceClose()
     if (usbInUse())
         frmUserPrinterUSB::instance().DeviceClose();
     else
-        frmUserPrinter::instance().DeviceClose();
+        serial().DeviceClose();
 }
 
 void ReceiptPrinters::FlushQ()
@@ -48,20 +53,37 @@ void ReceiptPrinters::FlushQ()
     if (usbInUse())
         frmUserPrinterUSB::instance().FlushQ();
     else
-        frmUserPrinter::instance().FlushQ();
+        serial().FlushQ();
 }
 
 bool ReceiptPrinters::PrintLog(const QString &fileName)
 {
     return usbInUse() ? frmUserPrinterUSB::instance().PrintLog(fileName)
-                      : frmUserPrinter::instance().PrintLog(fileName);
+                      : serial().PrintLog(fileName);
 }
 
-void ReceiptPrinters::waitForDelivery(int limitMs)
+bool ReceiptPrinters::waitForDelivery(int limitMs)
 {
     if (usbInUse())
-        return;
+        return true;
     // The main window clears the release when the printer reports the last cut.
-    const PrintRelease &release = frmUserPrinter::instance().printRelease();
-    waitUntil([&release] { return !release.blnStartPrint(); }, limitMs);
+    const PrintRelease &release = serial().printRelease();
+    return waitUntil([&release] { return !release.blnStartPrint(); }, limitMs);
+}
+
+void ReceiptPrinters::withdrawPrintRelease()
+{
+    if (!usbInUse())
+        serial().printRelease().setBlnStartPrint(false);
+}
+
+bool ReceiptPrinters::AlignCAS(int whichToPrint)
+{
+    return usbInUse() ? frmUserPrinterUSB::instance().AlignCAS(whichToPrint) : serial().AlignCAS(whichToPrint);
+}
+
+bool ReceiptPrinters::TestCASPrinter(const QString &text, const QString &picture)
+{
+    return usbInUse() ? frmUserPrinterUSB::instance().TestCASPrinter(text, picture)
+                      : serial().TestCASPrinter(text, picture);
 }

@@ -20,23 +20,45 @@ public:
     // the printer did not take it.
     virtual bool PrintLog(const QString &fileName) = 0;
     // Keeps the event loop running while the serial printer still prints the
-    // released queue, at most limitMs. The USB printer does not need it.
-    virtual void waitForDelivery(int limitMs) = 0;
+    // released queue, at most limitMs; true when it delivered. The USB printer
+    // does not need it.
+    virtual bool waitForDelivery(int limitMs) = 0;
+    // Takes the print release back from a printout that was not delivered.
+    virtual void withdrawPrintRelease() = 0;
+    // Prints the alignment pattern (2) or a blank CAS form (1); false when
+    // the printer did not take it.
+    virtual bool AlignCAS(int whichToPrint) = 0;
+    // Prints the text and, where the printer can, the picture; false when the
+    // printer did not take them.
+    virtual bool TestCASPrinter(const QString &text, const QString &picture) = 0;
 
     static ReceiptPrinterService &instance();
     // nullptr restores the program's printers.
     static void setInstance(ReceiptPrinterService *service);
 };
 
+class frmUserPrinter;
+
 // The program's two receipt printers behind the service.
 class ReceiptPrinters : public ReceiptPrinterService
 {
 public:
+    // serial: another serial printer than the program's one (tests).
+    explicit ReceiptPrinters(frmUserPrinter *serial = nullptr) : m_serial(serial) { }
+
     bool usbInUse() const override;
     bool initSerial() override;
     bool Working() const override;
     void DeviceClose() override;
     void FlushQ() override;
     bool PrintLog(const QString &fileName) override;
-    void waitForDelivery(int limitMs) override;
+    bool waitForDelivery(int limitMs) override;
+    void withdrawPrintRelease() override;
+    bool AlignCAS(int whichToPrint) override;
+    bool TestCASPrinter(const QString &text, const QString &picture) override;
+
+private:
+    frmUserPrinter &serial() const;
+
+    frmUserPrinter *m_serial = nullptr;
 };

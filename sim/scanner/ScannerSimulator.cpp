@@ -16,6 +16,8 @@ constexpr quint32 UserSlotEngaged = 0x04000000;
 constexpr quint32 Missing24V = 0x00001000;
 constexpr quint32 SystemHalted = 0x00000008;
 constexpr quint32 MachineUnavailable = 0x00000004;
+constexpr int MachineReadyNotice = 94;
+const QString RemoveJammedCommand = QStringLiteral("@/F");
 
 QByteArray encodeLine(const QString &verb, const QStringList &args)
 {
@@ -186,9 +188,15 @@ void ScannerSimulator::handleCommand(const QString &verb, const QStringList &arg
             m_insertTimeoutMs = command.section(QLatin1Char(','), 1, 1).trimmed().toInt() * 100;
         } else if (command.startsWith(QLatin1String("@N,"))) {
             m_nextDocument = 1;
+        } else if (command == RemoveJammedCommand) {
+            removeJammedDocument();
         } else {
             sendMessage(QStringLiteral("?"));
         }
+    } else if (verb == RemoveJammedCommand) {
+        // Sent straight down the serial line, outside the link protocol.
+        m_rawCommands << verb;
+        removeJammedDocument();
     } else if (verb == QLatin1String("STATUS")) {
         sendStatus(endStatus());
     } else if (verb == QLatin1String("POCKETQUERY")) {
@@ -226,6 +234,15 @@ void ScannerSimulator::handleCommand(const QString &verb, const QStringList &arg
         // nothing more to do: the next command is read afresh
     }
     // FLUSH, STAMP, PRINT, EXTRA and the rest are taken as they come.
+}
+
+void ScannerSimulator::removeJammedDocument()
+{
+    m_sortTimer->stop();
+    m_stage = Stage::Idle;
+    m_gateOpen = false;
+    sendStatus(endStatus());
+    notice(MachineReadyNotice, 0);
 }
 
 // ---------------------------------------------------------------- feeding

@@ -52,6 +52,8 @@ public:
     // What the kiosk sent: every command line decoded as "VERB arg arg".
     QStringList received() const { return m_received; }
     QMap<QString, QString> settings() const { return m_settings; }
+    // Raw scanner commands: those of RAW lines as sent, and "@/F" when it came
+    // straight down a serial line.
     QStringList rawCommands() const { return m_rawCommands; }
     // Pocket of each sorted document, by document number.
     QMap<int, int> sortedPockets() const { return m_sorted; }
@@ -82,6 +84,9 @@ private:
     void storeByName(bool succeed);
     void documentDone();
     void returnCheque();
+    // "@/F": the document left in the track goes out, and the scanner reports
+    // its idle status and announces itself ready (MACHOK).
+    void removeJammedDocument();
     quint32 endStatus() const;
     bool writeImage(const QImage &image, const QString &fileName);
     void writeDither(const QImage &front, const QString &baseName);

@@ -38,6 +38,10 @@ public:
         holdCalls << held;
     }
     void restartUploader() override { ++uploaderRestarts; }
+    bool EngineIsRunning() const override { return FakeSupervisorHost::EngineIsRunning(); }
+    void StopEngine() override { FakeSupervisorHost::StopEngine(); }
+    void closeHostAgent() override { calls << QStringLiteral("closeHostAgent"); }
+    void openHostAgent() override { calls << QStringLiteral("openHostAgent"); }
 
     int reloads = 0;
     QString firstSupervisor = QStringLiteral("123456");

@@ -51,7 +51,22 @@ public:
         printedPaths << fileName;
         return printerReady;
     }
-    void waitForDelivery(int) override { ++deliveryWaits; }
+    bool waitForDelivery(int) override
+    {
+        ++deliveryWaits;
+        return delivers;
+    }
+    void withdrawPrintRelease() override { ++releaseWithdrawals; }
+    bool AlignCAS(int whichToPrint) override
+    {
+        alignments << whichToPrint;
+        return printerReady;
+    }
+    bool TestCASPrinter(const QString &text, const QString &picture) override
+    {
+        testPrints << text + QLatin1Char('|') + picture;
+        return printerReady;
+    }
 
     bool usb = true;
     bool serialStarts = true;
@@ -60,6 +75,10 @@ public:
     int closes = 0;
     int flushes = 0;
     int deliveryWaits = 0;
+    bool delivers = true;
+    int releaseWithdrawals = 0;
+    QList<int> alignments;
+    QStringList testPrints;
     QList<QByteArray> printed;
     QStringList printedPaths;
 };
