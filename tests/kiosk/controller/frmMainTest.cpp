@@ -4,10 +4,15 @@
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/queue/JoxUploadControl.h"
+#include "kiosk/maintenance/StatusDecoder.h"
+#include "kiosk/maintenance/SupervisorWindow.h"
+#include "kiosk/maintenance/frmAbout.h"
+#include "tests/support/RecordingPrompter.h"
 #include "tests/support/TempSite.h"
 
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -84,6 +89,51 @@ TEST_F(frmMainTest, LogViewShowsEveryLoggerLine)
     frmMain window;
     frmLogger::instance().Info(QStringLiteral("hello from the log"));
     EXPECT_TRUE(window.txtLog->toPlainText().endsWith(QStringLiteral(":hello from the log")));
+}
+
+TEST_F(frmMainTest, MachineStatusOpensAndUnloadsTheStatusWindow)
+{
+    frmMain window;
+    window.MachineStatusMenu->trigger();
+    EXPECT_TRUE(window.MachineStatusMenu->isChecked());
+    QPointer<StatusDecoder> decoder = SupervisorWindow<StatusDecoder>::current();
+    ASSERT_TRUE(decoder);
+    EXPECT_TRUE(decoder->isVisible());
+
+    window.MachineStatusMenu->trigger();
+    EXPECT_FALSE(window.MachineStatusMenu->isChecked());
+    EXPECT_TRUE(decoder.isNull());
+
+    // Closed by its own close box, the item is unticked with it.
+    window.MachineStatusMenu->trigger();
+    decoder = SupervisorWindow<StatusDecoder>::current();
+    ASSERT_TRUE(decoder);
+    decoder->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(decoder.isNull());
+    EXPECT_FALSE(window.MachineStatusMenu->isChecked());
+}
+
+TEST_F(frmMainTest, AboutOpensTheAboutBoxWhoseSystemInfoIsTheConfiguredTool)
+{
+    RecordingPrompter prompter;
+    frmMain window;
+    const QList<QAction *> actions = window.findChildren<QAction *>();
+    QAction *about = nullptr;
+    for (QAction *action : actions) {
+        if (action->text() == QStringLiteral("&About.."))
+            about = action;
+    }
+    ASSERT_TRUE(about);
+    about->trigger();
+    QPointer<frmAbout> box = SupervisorWindow<frmAbout>::current();
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->isVisible());
+    // The site configures no system information tool.
+    box->cmdSysInfo->click();
+    ASSERT_EQ(prompter.boxes.size(), 1);
+    EXPECT_EQ(prompter.boxes[0].text, QStringLiteral("System Information Is Unavailable At This Time"));
+    delete box.data();
 }
 
 } // namespace

@@ -306,8 +306,9 @@ TEST_F(AccessControlTest, TheUnlockedPanelOpensItsWindows)
     ASSERT_NE(frmPrgLoad::current(), nullptr);
     EXPECT_EQ(frmPrgLoad::current()->WhichScreen, frmPrgLoad::VersionSwitching);
     delete frmPrgLoad::current();
-    // A function whose window the program does not have is not offered.
-    EXPECT_FALSE(panel->cmdJammedChq->isEnabled());
+    // Every function has its window; jammed cheque removal is tried with its
+    // scanner port.
+    EXPECT_TRUE(panel->cmdJammedChq->isEnabled());
     EXPECT_TRUE(panel->isVisible()) << "the panel stays open behind";
 }
 

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "kiosk/maintenance/AccessControl.h"
+#include "kiosk/maintenance/JammedChqRemoval.h"
 #include "kiosk/maintenance/MaintenanceHost.h"
 #include "kiosk/maintenance/SupervisorWindow.h"
+#include "kiosk/maintenance/frmAlignCAS.h"
 #include "kiosk/maintenance/frmCertLoad.h"
+#include "kiosk/maintenance/frmCloseMiv.h"
+#include "kiosk/maintenance/frmDiagnosticCheck.h"
 #include "kiosk/maintenance/frmHoliday.h"
 #include "kiosk/maintenance/frmLoadMivSeq.h"
 #include "kiosk/maintenance/frmParamEnq.h"
@@ -65,6 +69,10 @@ protected:
         delete SupervisorWindow<frmTerminal>::current();
         delete SupervisorWindow<frmCertLoad>::current();
         delete SupervisorWindow<AccessControl>::current();
+        delete SupervisorWindow<frmDiagnosticCheck>::current();
+        delete SupervisorWindow<frmAlignCAS>::current();
+        delete SupervisorWindow<frmCloseMiv>::current();
+        delete SupervisorWindow<JammedChqRemoval>::current();
         delete frmSystemConfig::current();
         delete mainMenu::current();
         ReportsSite::TearDown();

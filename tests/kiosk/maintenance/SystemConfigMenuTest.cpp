@@ -117,21 +117,15 @@ TEST_F(SystemConfigMenuTest, EachFunctionJournalsAndOpensItsOneWindow)
     }
 }
 
-TEST_F(SystemConfigMenuTest, FunctionsWithoutTheirWindowAreNotOfferedAndDoNothing)
+TEST_F(SystemConfigMenuTest, EveryFunctionHasItsWindowAndIsOffered)
 {
     frmSystemConfig *config = openFromReportMenu();
     ASSERT_TRUE(config);
-    const qsizetype before = journal().size();
-    for (QPushButton *button :
-        { config->cmdAlignCAS, config->cmdDiagCheck, config->cmdTestDMPrinter, config->cmdCloseDownMiv }) {
-        EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
-        button->click();
-    }
-    config->cmdAlignCAS_Click();
-    EXPECT_EQ(journalSince(before), QByteArray());
-    EXPECT_TRUE(
-        log.contains(QStringLiteral("Maintenance function not available: PERFORM CAS ALIGNMENT")));
-    EXPECT_TRUE(menu->viewer() == nullptr);
+    for (QPushButton *button : { config->cmdAlignCAS, config->cmdDiagCheck, config->cmdUpdSysParams,
+             config->cmdCutOffBtn, config->HolidayHandlingBtn, config->cmdExit, config->cmdAccessDualCtrlOp,
+             config->cmdLoadAD, config->cmdDefineScreenNo, config->cmdTestDMPrinter, config->cmdCloseDownMiv,
+             config->cmdBackupLogs })
+        EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
 }
 
 TEST_F(SystemConfigMenuTest, BackupLogsOpensTheLogBackupInTheViewer)

@@ -1,6 +1,7 @@
 #include "MaintenanceSite.h"
 
 #include "kiosk/maintenance/DateTimeEntry.h"
+#include "kiosk/maintenance/OnScreenKeypad.h"
 
 #include <QCheckBox>
 #include <QPushButton>
