@@ -327,14 +327,28 @@ TEST_F(DiagnosticCheckTest, ClosingClosesTheDevicesItUsedAndGivesTheReaderBack)
     open(frmDiagnosticCheck::DiagnosticSession);
     ASSERT_TRUE(scanner->DAVImg().isOpen());
     ASSERT_TRUE(waitUntil([&] { return reader->WithReader(); }, DiagnosticBound));
+    emit reader->CardInPosition(QString(), QStringLiteral(";4000001234567899=2912?"), QString(), 0);
+    EXPECT_EQ(window->txtTrack2->text(), QStringLiteral("Read"));
     window->cmdClose->click();
     EXPECT_FALSE(scanner->DAVImg().isOpen());
     EXPECT_EQ(host.holdCalls, QList<bool>({ true, false }));
     EXPECT_EQ(printer.closes, 1);
     ASSERT_TRUE(waitUntil([&] { return !reader->portOpen(); }, DiagnosticBound));
     // Its events are no longer the window's.
+    window->txtTrack2->clear();
     emit reader->CardInPosition(QString(), QStringLiteral(";4000001234567899=2912?"), QString(), 0);
     EXPECT_TRUE(window->txtTrack2->text().isEmpty());
+}
+
+TEST_F(DiagnosticCheckTest, AReaderThatNeverAnswersLeavesTheWindowFreeToClose)
+{
+    cardSim.addFault(CardReaderSim::Fault::NoAck, CardReaderSim::Command::Any, -1);
+    open(frmDiagnosticCheck::DiagnosticSession);
+    waitFor(300);
+    EXPECT_FALSE(reader->WithReader());
+    window->cmdClose->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(host.holdCalls, QList<bool>({ true, false }));
 }
 
 // Through the menu: the program's devices, refused while the engine runs.
