@@ -88,4 +88,12 @@ Opener openerOf(OtherFunction function)
     return found == openers().end() ? Opener() : found->second;
 }
 
+void closeDeviceWindows()
+{
+    if (frmDiagnosticCheck *diagnostics = SupervisorWindow<frmDiagnosticCheck>::current())
+        diagnostics->close();
+    if (frmAlignCAS *alignment = SupervisorWindow<frmAlignCAS>::current())
+        alignment->close();
+}
+
 } // namespace OtherFunctionWindows

@@ -28,4 +28,9 @@ using Opener = std::function<void(frmSystemConfig &menu)>;
 // and then the menu does not offer the function.
 Opener openerOf(OtherFunction function);
 
+// Closes the windows that drive the customer engine's devices (diagnostics,
+// alignment), so that none outlives the menu: the report menu's exit starts
+// the engine again.
+void closeDeviceWindows();
+
 } // namespace OtherFunctionWindows

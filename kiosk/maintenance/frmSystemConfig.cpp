@@ -200,6 +200,7 @@ void frmSystemConfig::UpdateTerminalParameters()
 
 void frmSystemConfig::closeEvent(QCloseEvent *event)
 {
+    OtherFunctionWindows::closeDeviceWindows();
     if (m_menu)
         m_menu->show();
     QWidget::closeEvent(event);

@@ -412,4 +412,26 @@ TEST_F(DiagnosticMenuTest, EitherButtonSwitchesTheOneWindowsSession)
     ComPorts::forget(4);
 }
 
+TEST_F(DiagnosticMenuTest, LeavingTheMenuClosesTheDeviceWindows)
+{
+    frmSystemConfig *config = openMenu();
+    ASSERT_TRUE(config);
+    host.engineRunning = false;
+    RegistrySettings::SaveSetting(frmScanner::AppName, frmScanner::LinkSection, QStringLiteral("Socket address"),
+                                  QStringLiteral("127.0.0.1:1"));
+    ComPorts::setDevice(4, QStringLiteral("/dev/zarn-no-such-reader"));
+    config->cmdDiagCheck->click();
+    config->cmdAlignCAS->click();
+    QPointer<frmDiagnosticCheck> diagnostics = SupervisorWindow<frmDiagnosticCheck>::current();
+    QPointer<frmAlignCAS> alignment = SupervisorWindow<frmAlignCAS>::current();
+    ASSERT_TRUE(diagnostics && alignment);
+
+    config->cmdExit->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(diagnostics.isNull());
+    EXPECT_TRUE(alignment.isNull());
+    EXPECT_EQ(host.holdCalls, QList<bool>({ true, false })) << "the card reader is the engine's again";
+    ComPorts::forget(4);
+}
+
 } // namespace
