@@ -9,9 +9,9 @@
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/devices/scanner/frmScanner.h"
 #include "kiosk/foundation/ChequeDocs.h"
+#include "kiosk/foundation/ChequeImageFiles.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
-#include "kiosk/foundation/FileFunctions.h"
 #include "kiosk/foundation/PocketBookkeeping.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
@@ -19,9 +19,7 @@
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/batch/BatchNames.h"
 #include "kiosk/host/batch/MultiTiff.h"
-#include "platform/KillPoint.h"
 
-#include <QFile>
 
 namespace {
 
@@ -38,29 +36,6 @@ bool isChequeState(qint32 st)
 QString imageFolder()
 {
     return gSettings.ChqImgPath + frmScanner::instance().ImagesPath + QLatin1Char('/');
-}
-
-// Copies over an existing file of the same name.
-bool copyOver(const QString &source, const QString &target, QString *failure)
-{
-    if (QFile::exists(target) && !QFile::remove(target)) {
-        *failure = QStringLiteral("cannot replace ") + target;
-        return false;
-    }
-    if (!QFile::copy(source, target)) {
-        *failure = QStringLiteral("cannot copy ") + source + QStringLiteral(" to ") + target;
-        return false;
-    }
-    return true;
-}
-
-bool removeFile(const QString &path, QString *failure)
-{
-    if (!QFile::remove(path)) {
-        *failure = QStringLiteral("cannot delete ") + path;
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -160,25 +135,7 @@ bool frmMain::copyChequeImages(int id, const QString &root, QString *failure)
         return false;
     }
     // The rear JPEG is not kept; its name still goes into the record.
-    if (!copyOver(src + QStringLiteral(".front.jpg"), folder + JpgFrontName, failure))
-        return false;
-    KillPoint("images-written");
-    const bool copied = copyOver(src + QStringLiteral(".front.jpg"), dateFolder + JpgFrontName, failure)
-        && copyOver(src + QStringLiteral(".front.tif"), folder + TifFrontName, failure)
-        && copyOver(src + QStringLiteral(".rear.tif"), folder + TifRearName, failure)
-        && copyOver(src + QStringLiteral(".front.tif"), dateFolder + TifFrontName, failure)
-        && copyOver(src + QStringLiteral(".rear.tif"), dateFolder + TifRearName, failure);
-    if (!copied)
-        return false;
-    // The cheque's record names these files: they are on the disk before
-    // the record is written, and only then are the scanner's own removed.
-    if (!SyncToDisk({ folder + JpgFrontName, dateFolder + JpgFrontName, folder + TifFrontName, folder + TifRearName,
-                      dateFolder + TifFrontName, dateFolder + TifRearName })) {
-        *failure = QStringLiteral("cannot write the images of ") + root + nn + QStringLiteral(" to the disk");
-        return false;
-    }
-    return removeFile(src + QStringLiteral(".front.jpg"), failure) && removeFile(src + QStringLiteral(".rear.jpg"), failure)
-        && removeFile(src + QStringLiteral(".front.tif"), failure) && removeFile(src + QStringLiteral(".rear.tif"), failure);
+    return PlaceChequeImages({ src, folder, dateFolder, JpgFrontName, TifFrontName, TifRearName }, failure);
 }
 
 // The cheque's pocket count and its TRANS_DET row are written together.

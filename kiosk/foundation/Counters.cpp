@@ -66,6 +66,11 @@ bool updateKey(const QString &key, qint64 value, const QString &procedure)
                                      procedure);
 }
 
+qint32 followingSeqNo(qint32 n)
+{
+    return n < gCounters.rangeMax ? n + 10 : gCounters.rangeMin;
+}
+
 } // namespace
 
 std::optional<int> GetTransNo(const QString &bussDate, const QString &state)
@@ -146,12 +151,18 @@ std::optional<qint32> GetSeqNo(QString *prefix, const QString &state)
     }
     if (state == QLatin1String("NEW")) {
         const qint32 taken = gCounters.nextSeq;
-        const qint32 following = taken < gCounters.rangeMax ? taken + 10 : gCounters.rangeMin;
-        // Stored before it is handed out: a restart then starts past it.
-        if (!SaveSeqNo(following))
-            return std::nullopt;
+        // Reserved before it is handed out: a restart then starts past it.
+        if (gCounters.seqReservedLeft <= 0) {
+            qint32 reservationEnd = taken;
+            for (int i = 0; i < SeqNoBlock; ++i)
+                reservationEnd = followingSeqNo(reservationEnd);
+            if (!SaveSeqNo(reservationEnd))
+                return std::nullopt;
+            gCounters.seqReservedLeft = SeqNoBlock;
+        }
+        --gCounters.seqReservedLeft;
         gCounters.currSeq = taken;
-        gCounters.nextSeq = following;
+        gCounters.nextSeq = followingSeqNo(taken);
     }
     if (prefix)
         *prefix = gCounters.seqPrefix;
@@ -180,6 +191,7 @@ bool InitSeqNo(const QString &prefix, qint32 minimum, qint32 maximum, qint32 see
         next = next - maximum + minimum;
     gCounters.nextSeq = qint32(next);
     gCounters.currSeq = qint32(next);
+    gCounters.seqReservedLeft = 0;
     return true;
 }
 

@@ -17,6 +17,7 @@ struct CounterState
     qint32 rangeMax = 0;
     qint32 nextSeq = 0;
     qint32 currSeq = 0;
+    int seqReservedLeft = 0; // numbers of the stored reservation not yet handed out
     int atsn = 0; // positive online, zero or negative offline
 };
 
@@ -36,15 +37,19 @@ std::optional<int> GetNextHeadId(const QString &machId, const QString &dt);
 QString MakeTransRef(const QString &machId, const QDate &date, int transNo);
 
 // With state "NEW" advances to the next cheque sequence number (steps of 10,
-// wrapping from the range maximum to its minimum) and stores it; any other
-// state repeats the current one. prefix receives the sequence prefix.
-// nullopt when no range is set or the number cannot be stored.
+// wrapping from the range maximum to its minimum); any other state repeats
+// the current one. prefix receives the sequence prefix. Numbers are reserved
+// in blocks: the stored number lies past every number handed out, and is
+// stored again only when a block is used up, so most cheques commit nothing
+// here. nullopt when no range is set or a reservation cannot be stored.
 std::optional<qint32> GetSeqNo(QString *prefix, const QString &state);
 // Sets prefix and range and places the next number 900 past the stored (or
 // seed) value; false for bounds that are not multiples of 10 or a value
 // outside the range.
 bool InitSeqNo(const QString &prefix, qint32 minimum, qint32 maximum, qint32 seed);
 bool SaveSeqNo(qint32 n);
+// Sequence numbers reserved by one store.
+constexpr int SeqNoBlock = 30;
 
 // The audit number of a host request: online, mode 1 first steps it (1..999);
 // offline it counts the stored offline counter down (0 .. -1000) and gives 0.

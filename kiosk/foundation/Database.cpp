@@ -6,11 +6,17 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <utility>
+
 #include <sqlite3.h>
 
 namespace {
 
 constexpr int BusyTimeoutMs = 60000;
+// Statements kept prepared per connection: more than the kiosk's own set of
+// statement texts, so that the busy paths never prepare again; a full cache
+// starts afresh rather than grow with texts that are used once.
+constexpr int StatementCacheLimit = 200;
 
 bool bindAll(sqlite3_stmt *statement, const QVariantList &params)
 {
@@ -159,7 +165,11 @@ bool Database::openFile(const QString &fileName, bool upgradeSchema, QString *er
         close();
         return false;
     }
-    if (!executeScript(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON;"), error)
+    // Under WAL, synchronous NORMAL syncs only at checkpoints: a power cut
+    // could take back the last commits, an accepted cheque's record among
+    // them. FULL syncs the log at every commit, so a committed record stays.
+    if (!executeScript(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA foreign_keys = ON;"),
+                       error)
         || (upgradeSchema && !upgrade(error))) {
         close();
         return false;
@@ -170,6 +180,7 @@ bool Database::openFile(const QString &fileName, bool upgradeSchema, QString *er
 void Database::close()
 {
     m_damaged = false;
+    finalizeStatements();
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -253,22 +264,78 @@ QString Database::lastError() const
     return m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("The database is not open");
 }
 
-Recordset Database::query(const QString &sql, const QVariantList &params)
+sqlite3_stmt *Database::acquireStatement(const QString &sql, const QVariantList &params, QString *error)
 {
-    if (!m_db)
-        return Recordset::failed(lastError());
-    sqlite3_stmt *statement = nullptr;
+    if (!m_db) {
+        *error = lastError();
+        return nullptr;
+    }
     const QByteArray text = sql.toUtf8();
-    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK) {
-        const QString message = lastError();
-        sqlite3_finalize(statement);
-        return Recordset::failed(message);
+    sqlite3_stmt *statement = nullptr;
+    const auto cached = m_statements.find(text);
+    if (cached != m_statements.end() && !cached->inUse) {
+        cached->inUse = true;
+        statement = cached->statement;
+    } else {
+        // A text in use already (a query inside the rows of the same query)
+        // gets a statement of its own.
+        const bool keep = cached == m_statements.end();
+        if (keep && m_statements.size() >= StatementCacheLimit)
+            finalizeStatements();
+        if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), keep ? SQLITE_PREPARE_PERSISTENT : 0,
+                               &statement, nullptr)
+            != SQLITE_OK) {
+            *error = lastError();
+            sqlite3_finalize(statement);
+            return nullptr;
+        }
+        if (!statement) {
+            *error = QStringLiteral("The statement is empty");
+            return nullptr;
+        }
+        if (keep)
+            m_statements.insert(text, { statement, true });
     }
     if (!bindAll(statement, params)) {
-        const QString message = lastError();
-        sqlite3_finalize(statement);
-        return Recordset::failed(message);
+        *error = lastError();
+        releaseStatement(statement);
+        return nullptr;
     }
+    return statement;
+}
+
+void Database::releaseStatement(sqlite3_stmt *statement)
+{
+    if (!statement)
+        return;
+    const auto cached = m_statements.find(QByteArray(sqlite3_sql(statement)));
+    if (cached != m_statements.end() && cached->statement == statement) {
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        cached->inUse = false;
+    } else {
+        sqlite3_finalize(statement);
+    }
+}
+
+void Database::finalizeStatements()
+{
+    for (auto it = m_statements.begin(); it != m_statements.end();) {
+        if (it->inUse) {
+            ++it;
+            continue;
+        }
+        sqlite3_finalize(it->statement);
+        it = m_statements.erase(it);
+    }
+}
+
+Recordset Database::query(const QString &sql, const QVariantList &params)
+{
+    QString error;
+    sqlite3_stmt *statement = acquireStatement(sql, params, &error);
+    if (!statement)
+        return Recordset::failed(error);
     Recordset result;
     const int columns = sqlite3_column_count(statement);
     for (int c = 0; c < columns; ++c)
@@ -283,12 +350,20 @@ Recordset Database::query(const QString &sql, const QVariantList &params)
     }
     if (rc != SQLITE_DONE) {
         const QString message = lastError();
-        sqlite3_finalize(statement);
+        releaseStatement(statement);
         return Recordset::failed(message);
     }
-    sqlite3_finalize(statement);
+    releaseStatement(statement);
     result.m_status = result.m_rows.isEmpty() ? Recordset::Status::Empty : Recordset::Status::Rows;
     return result;
+}
+
+RowCursor Database::cursor(const QString &sql, const QVariantList &params)
+{
+    RowCursor cursor;
+    cursor.m_db = this;
+    cursor.m_statement = acquireStatement(sql, params, &cursor.m_error);
+    return cursor;
 }
 
 bool Database::execute(const QString &sql, const QVariantList &params, const QString &procedure,
@@ -401,13 +476,13 @@ bool Database::quickCheck(QString *error)
 
 Database::Transaction::Transaction(Database &db) : m_db(db)
 {
-    m_active = m_db.executeScript(QStringLiteral("BEGIN IMMEDIATE"));
+    m_active = !m_db.query(QStringLiteral("BEGIN IMMEDIATE")).isFailed();
 }
 
 Database::Transaction::~Transaction()
 {
     if (m_active)
-        m_db.executeScript(QStringLiteral("ROLLBACK"));
+        m_db.query(QStringLiteral("ROLLBACK"));
 }
 
 bool Database::Transaction::commit()
@@ -415,7 +490,77 @@ bool Database::Transaction::commit()
     if (!m_active)
         return false;
     m_active = false;
-    return m_db.executeScript(QStringLiteral("COMMIT"));
+    return !m_db.query(QStringLiteral("COMMIT")).isFailed();
+}
+
+RowCursor::RowCursor(RowCursor &&other) noexcept
+    : m_db(std::exchange(other.m_db, nullptr)), m_statement(std::exchange(other.m_statement, nullptr)),
+      m_error(std::move(other.m_error))
+{
+}
+
+RowCursor &RowCursor::operator=(RowCursor &&other) noexcept
+{
+    if (this != &other) {
+        release();
+        m_db = std::exchange(other.m_db, nullptr);
+        m_statement = std::exchange(other.m_statement, nullptr);
+        m_error = std::move(other.m_error);
+    }
+    return *this;
+}
+
+RowCursor::~RowCursor()
+{
+    release();
+}
+
+void RowCursor::release()
+{
+    if (m_db && m_statement)
+        m_db->releaseStatement(m_statement);
+    m_statement = nullptr;
+}
+
+bool RowCursor::next()
+{
+    if (!m_statement)
+        return false;
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        m_error = m_db->lastError();
+    release();
+    return false;
+}
+
+int RowCursor::columnCount() const
+{
+    return m_statement ? sqlite3_column_count(m_statement) : 0;
+}
+
+QVariant RowCursor::value(int column) const
+{
+    return m_statement ? columnValue(m_statement, column) : QVariant();
+}
+
+bool RowCursor::isNull(int column) const
+{
+    return !m_statement || sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+QString RowCursor::text(int column) const
+{
+    if (!m_statement)
+        return QString();
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column)),
+                             sqlite3_column_bytes(m_statement, column));
+}
+
+qint64 RowCursor::integer(int column) const
+{
+    return m_statement ? sqlite3_column_int64(m_statement, column) : 0;
 }
 
 Recordset GetRst(Database &conn, const QString &sql, const QVariantList &params)

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
 
 struct sqlite3;
+struct sqlite3_stmt;
+class Database;
 
 // The result of a query: its rows, walked like a recordset, and whether the
 // query failed. A failed query is never mistaken for one that found nothing.
@@ -49,6 +53,40 @@ private:
     qsizetype m_row = 0;
 };
 
+// The rows of a query read one at a time, for results too large to hold
+// whole (reports over years of deposits). It borrows a statement of its
+// connection and must not outlive it. A failed query reads no row and says
+// so; a failure part way stops the reading and says so as well.
+class RowCursor
+{
+public:
+    RowCursor() = default;
+    RowCursor(RowCursor &&other) noexcept;
+    RowCursor &operator=(RowCursor &&other) noexcept;
+    RowCursor(const RowCursor &) = delete;
+    RowCursor &operator=(const RowCursor &) = delete;
+    ~RowCursor();
+
+    // Moves to the next row; false at the end and on a failure.
+    bool next();
+    bool isFailed() const { return !m_error.isEmpty(); }
+    QString error() const { return m_error; }
+
+    int columnCount() const;
+    QVariant value(int column) const;
+    bool isNull(int column) const;
+    QString text(int column) const;
+    qint64 integer(int column) const;
+
+private:
+    friend class Database;
+    void release();
+
+    Database *m_db = nullptr;
+    sqlite3_stmt *m_statement = nullptr;
+    QString m_error;
+};
+
 // The one SQLite connection of a program. Every value from outside the program
 // is bound as a parameter ("?" in the statement), never pasted into its text.
 class Database
@@ -83,6 +121,8 @@ public:
                  const QString &procedure = QStringLiteral("Execute"), int *rowsAffected = nullptr);
     // Runs a query; no error entry of its own (GetRst writes that).
     Recordset query(const QString &sql, const QVariantList &params = {});
+    // Starts a query whose rows are read one at a time.
+    RowCursor cursor(const QString &sql, const QVariantList &params = {});
     // Runs a script of several statements without parameters.
     bool executeScript(const QString &sql, QString *error = nullptr);
 
@@ -115,13 +155,29 @@ public:
     };
 
 private:
+    friend class RowCursor;
     bool openFile(const QString &fileName, bool upgradeSchema, QString *error);
     bool upgrade(QString *error);
     QString lastError() const;
+    // A prepared statement for the text, bound to the parameters: the cached
+    // one when it is free (statements are prepared once per connection),
+    // else one of its own. nullptr with *error set when it cannot be had.
+    sqlite3_stmt *acquireStatement(const QString &sql, const QVariantList &params, QString *error);
+    // Gives a statement back: a cached one is reset for its next use (so
+    // that it holds no read transaction open), any other is finalized.
+    void releaseStatement(sqlite3_stmt *statement);
+    void finalizeStatements();
+
+    struct CachedStatement
+    {
+        sqlite3_stmt *statement = nullptr;
+        bool inUse = false;
+    };
 
     sqlite3 *m_db = nullptr;
     QString m_fileName;
     bool m_damaged = false;
+    QHash<QByteArray, CachedStatement> m_statements;
 };
 
 // Runs a query on the connection. Returns a recordset positioned on its first

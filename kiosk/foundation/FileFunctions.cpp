@@ -12,9 +12,11 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
+#include <QSet>
 #include <QVariant>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -146,14 +148,22 @@ bool copyOrMove(const QString &source, const QString &target, bool move, const S
 
 namespace {
 
-bool syncDescriptorOf(const QString &path, int flags)
+bool syncDescriptorOf(const QString &path, int flags, QSet<QPair<dev_t, ino_t>> *synced = nullptr)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool synced = ::fsync(fd) == 0;
+    struct stat info {};
+    // Names of one file (hard links) share its contents: synced once.
+    if (synced && ::fstat(fd, &info) == 0 && synced->contains({ info.st_dev, info.st_ino })) {
+        ::close(fd);
+        return true;
+    }
+    const bool ok = ::fsync(fd) == 0;
     ::close(fd);
-    return synced;
+    if (ok && synced)
+        synced->insert({ info.st_dev, info.st_ino });
+    return ok;
 }
 
 } // namespace
@@ -161,8 +171,9 @@ bool syncDescriptorOf(const QString &path, int flags)
 bool SyncToDisk(const QStringList &paths)
 {
     QStringList folders;
+    QSet<QPair<dev_t, ino_t>> synced;
     for (const QString &path : paths) {
-        if (!syncDescriptorOf(path, O_RDONLY))
+        if (!syncDescriptorOf(path, O_RDONLY, &synced))
             return false;
         const QString folder = QFileInfo(path).absolutePath();
         if (!folders.contains(folder))

@@ -13,6 +13,7 @@ bool CreateFolderTree(const QString &path);
 
 // Makes the files' contents and their names in their folders durable: they
 // are on the disk, not only in the system's buffers, when this returns true.
+// Names of one file (hard links) cost one sync of its contents.
 bool SyncToDisk(const QStringList &paths);
 
 enum ShellOperation { ShellCopy = 0, ShellMove = 1, ShellRename = 2, ShellDelete = 3 };

@@ -121,18 +121,42 @@ TEST_F(CountersTest, InitSeqNoJumpsPastTheStoredNumber)
     EXPECT_FALSE(InitSeqNo(QStringLiteral("00"), 10005, 100000, 10010));
 }
 
-TEST_F(CountersTest, SeqNoStepsByTenWrapsAndIsStoredEachTime)
+TEST_F(CountersTest, SeqNoStepsByTenAndWraps)
 {
     ASSERT_TRUE(InitSeqNo(QStringLiteral("05"), 10000, 100000, 10010));
     gCounters.nextSeq = 99990;
     QString prefix;
     EXPECT_EQ(GetSeqNo(&prefix, QStringLiteral("NEW")), 99990);
     EXPECT_EQ(prefix, QStringLiteral("05"));
-    EXPECT_EQ(stored(QStringLiteral("SEQ_NO")), 100000);
     EXPECT_EQ(GetSeqNo(&prefix, QStringLiteral("NEW")), 100000);
     EXPECT_EQ(GetSeqNo(&prefix, QStringLiteral("SAME")), 100000);
     EXPECT_EQ(GetSeqNo(&prefix, QStringLiteral("NEW")), 10000);
-    EXPECT_EQ(stored(QStringLiteral("SEQ_NO")), 10010);
+}
+
+TEST_F(CountersTest, SeqNoIsReservedInBlocksAndARestartStartsPastEveryNumberGiven)
+{
+    ASSERT_TRUE(InitSeqNo(QStringLiteral("00"), 10000, 100000, 10010));
+    gCounters.nextSeq = 99900;
+    QString prefix;
+    QList<qint32> given;
+    QList<qint64> stores;
+    for (int i = 0; i < SeqNoBlock + 1; ++i) {
+        given << *GetSeqNo(&prefix, QStringLiteral("NEW"));
+        if (stores.isEmpty() || stores.last() != stored(QStringLiteral("SEQ_NO")))
+            stores << stored(QStringLiteral("SEQ_NO"));
+    }
+    // One store for the block, the next when the block is used up; the
+    // first reservation wraps past the range's end.
+    ASSERT_EQ(stores.size(), 2);
+    EXPECT_EQ(given.at(SeqNoBlock - 1), 10180);
+    EXPECT_EQ(stores.at(0), 10190);
+    EXPECT_EQ(stores.at(1), 10490);
+
+    // After a restart the numbers go on past every number given before.
+    ASSERT_TRUE(InitSeqNo(QStringLiteral("00"), 10000, 100000, 10010));
+    const qint32 first = *GetSeqNo(&prefix, QStringLiteral("NEW"));
+    EXPECT_EQ(first, 11390);
+    EXPECT_FALSE(given.contains(first));
 }
 
 TEST_F(CountersTest, SeqNoIsRefusedWithoutARangeOrWhenItCannotBeStored)

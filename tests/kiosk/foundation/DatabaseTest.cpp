@@ -92,6 +92,53 @@ TEST_F(DatabaseTest, NewDatabaseCarriesTheSchemaVersionAndRunsInWalMode)
 {
     EXPECT_EQ(GetRst(db, QStringLiteral("PRAGMA user_version")).field(0).toInt(), Database::SchemaVersion);
     EXPECT_EQ(GetRst(db, QStringLiteral("PRAGMA journal_mode")).field(0).toString(), QStringLiteral("wal"));
+    // Every commit is synced: a committed record survives a power cut.
+    EXPECT_EQ(GetRst(db, QStringLiteral("PRAGMA synchronous")).field(0).toInt(), 2);
+}
+
+TEST_F(DatabaseTest, CursorReadsRowByRowAndAQueryInsideItsRowsWorks)
+{
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T VALUES (?, ?)"), { QStringLiteral("n%1").arg(i), i }));
+    const QString select = QStringLiteral("SELECT NAME, AMOUNT FROM T WHERE AMOUNT >= ? ORDER BY AMOUNT");
+    QStringList seen;
+    RowCursor rows = db.cursor(select, { 2 });
+    while (rows.next()) {
+        // The same text again while its statement is reading.
+        const Recordset inner = db.query(select, { rows.integer(1) });
+        seen << rows.text(0) + QLatin1Char(':') + QString::number(inner.rowCount());
+        EXPECT_EQ(rows.value(1).toLongLong(), rows.integer(1));
+    }
+    EXPECT_FALSE(rows.isFailed());
+    EXPECT_EQ(seen, QStringList({ "n2:2", "n3:1" }));
+    // The statement is back for its next use, with new parameters.
+    EXPECT_EQ(db.query(select, { 3 }).rowCount(), 1);
+    EXPECT_EQ(db.query(select, { 1 }).rowCount(), 3);
+
+    RowCursor failed = db.cursor(QStringLiteral("SELECT * FROM NO_SUCH_TABLE"));
+    EXPECT_FALSE(failed.next());
+    EXPECT_TRUE(failed.isFailed());
+}
+
+TEST_F(DatabaseTest, StatementsKeptForReuseHoldNoReadOpen)
+{
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO T VALUES ('a', 1)")));
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM T");
+    EXPECT_EQ(db.query(count).field(0).toInt(), 1);
+    {
+        // A cursor left before its end gives its statement back as well.
+        RowCursor rows = db.cursor(QStringLiteral("SELECT NAME FROM T"));
+        ASSERT_TRUE(rows.next());
+    }
+    // Another connection writes, and the whole log can be checkpointed:
+    // no reader of this connection holds an old snapshot.
+    Database other;
+    ASSERT_TRUE(other.open(site.databaseFile()));
+    ASSERT_TRUE(other.execute(QStringLiteral("INSERT INTO T VALUES ('b', 2)")));
+    const Recordset checkpoint = other.query(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    ASSERT_FALSE(checkpoint.isFailed());
+    EXPECT_EQ(checkpoint.field(0).toInt(), 0) << "the checkpoint was blocked";
+    EXPECT_EQ(db.query(count).field(0).toInt(), 2);
 }
 
 TEST(DatabaseOpenTest, RefusesMissingForeignAndNewerFiles)
