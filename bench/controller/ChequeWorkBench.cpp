@@ -5,8 +5,14 @@
 // chosen, the sequence number taken, the endorsement and park orders sent,
 // the image files copied into the day's and the business date's folders,
 // the pocket count and the TRANS_DET row written, the image record added.
-// The scanner's own work (writing the image files) is outside the timing.
-// The result is printed as a ratio of the 600 ms cycle.
+// The main window is shown, as on a kiosk, with its log view; the image
+// files are the sizes a cheque scanner writes (bi-level TIFFs of tens of KB).
+// The scanner's own work (writing the image files) is outside the timing;
+// what the kiosk does on its event loop after the cheque's messages (the
+// orders written to the scanner, the log view's refresh, repaints) is in it.
+// Printed: the median and the least time per cheque, the processor time
+// besides (the rest is waiting for the disk), and the ratio of the median to
+// the 600 ms cycle against the goal of 1% (6 ms), aim 2 ms.
 
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/frmMain.h"
@@ -39,11 +45,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <vector>
 
 namespace {
 
 constexpr double ScannerCycleSeconds = 0.6;
+constexpr double GoalSeconds = 0.006;
+constexpr double AimSeconds = 0.002;
 // A deposit takes at most 30 cheques; the bench opens a new one before that.
 constexpr int ChequesPerDeposit = 25;
 // Twenty deposits' worth: one run, one ratio.
@@ -75,6 +86,21 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 QByteArray scannerLine(const QString &verb, const QStringList &args)
 {
     return ScannerLink::encodeLine(verb, args);
+}
+
+double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
 }
 
 // The four image files the scanner stores for each cheque, drawn once by
@@ -190,6 +216,7 @@ void BM_KioskWorkPerAcceptedCheque(benchmark::State &state)
     }
 
     frmMain main;
+    main.show();
     frmBScreen::instance().setMovie(new ScriptedCustomer(CustomerScenario {}));
     main.bindChequeScannerEvents(&scanner);
     if (!openDeposit(main)) {
@@ -200,8 +227,10 @@ void BM_KioskWorkPerAcceptedCheque(benchmark::State &state)
 
     int document = 0;
     int rootSerial = 0;
-    qint64 cheques = 0;
-    double workSeconds = 0;
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    wall.reserve(ChequeRuns);
+    cpu.reserve(ChequeRuns);
     for (auto _ : state) {
         if (document == ChequesPerDeposit) {
             if (!openDeposit(main)) {
@@ -221,33 +250,42 @@ void BM_KioskWorkPerAcceptedCheque(benchmark::State &state)
 
         QElapsedTimer timer;
         timer.start();
+        const double cpuBefore = threadCpuSeconds();
         ScannerLink &link = scanner.DAVImg();
         link.feed(scannerLine(QStringLiteral("MSG"), { QStringLiteral("!E01,") + id + QLatin1Char(',') }));
         link.feed(scannerLine(QStringLiteral("MSG"), { QLatin1Char('|') + codeLine + QLatin1Char('|') + id + QLatin1Char('|') }));
         link.feed(scannerLine(QStringLiteral("MSG"), { QStringLiteral("!E25,") + id + QLatin1Char(',') }));
         link.feed(scannerLine(QStringLiteral("STORED"), { QStringLiteral("0"), id, root }));
         link.feed(scannerLine(QStringLiteral("MSG"), { QStringLiteral("!E99,") + id + QLatin1Char(',') }));
+        // The kiosk's orders go out to the scanner, its windows repaint.
+        QCoreApplication::processEvents();
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
-        workSeconds += seconds;
-        ++cheques;
-        // What the kiosk sent the scanner is read off, as the scanner would.
-        QCoreApplication::processEvents();
+        wall.push_back(seconds);
+        cpu.push_back(threadCpuSeconds() - cpuBefore);
     }
     if (QFileInfo(site.path() + QStringLiteral("events.log")).size() == 0) {
         state.SkipWithError("the kiosk's log file was not written: the path measured is not the kiosk's");
         return;
     }
+    const qint64 cheques = qint64(wall.size());
     if (cheques > 0 && chequeRowsWithImages() != cheques) {
         state.SkipWithError("not every cheque was recorded with its images: the path measured is not the accepted one");
         return;
     }
     if (cheques > 0) {
-        const double perCheque = workSeconds / double(cheques);
-        state.counters["ms_per_cheque"] = perCheque * 1000.0;
-        state.counters["ratio_to_600ms"] = perCheque / ScannerCycleSeconds;
-        std::printf("ratio: kiosk work per accepted cheque %.2f ms / 600 ms scanner cycle = %.4f (%lld cheques)\n",
-                    perCheque * 1000.0, perCheque / ScannerCycleSeconds, cheques);
+        const double least = *std::min_element(wall.begin(), wall.end());
+        const double middle = median(wall);
+        const double cpuMiddle = median(cpu);
+        state.counters["min_ms"] = least * 1000.0;
+        state.counters["median_ms"] = middle * 1000.0;
+        state.counters["median_cpu_ms"] = cpuMiddle * 1000.0;
+        state.counters["ratio_to_600ms"] = middle / ScannerCycleSeconds;
+        std::printf("ratio: kiosk work per accepted cheque, median %.2f ms (min %.2f, processor %.2f) / 600 ms "
+                    "scanner cycle = %.4f; goal %.4f (%.0f ms), aim %.4f (%.0f ms) (%lld cheques)\n",
+                    middle * 1000.0, least * 1000.0, cpuMiddle * 1000.0, middle / ScannerCycleSeconds,
+                    GoalSeconds / ScannerCycleSeconds, GoalSeconds * 1000.0, AimSeconds / ScannerCycleSeconds,
+                    AimSeconds * 1000.0, cheques);
     }
     frmBScreen::releaseInstance();
     CloseJournal();

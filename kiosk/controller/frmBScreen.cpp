@@ -57,6 +57,9 @@ const std::map<qint32, QString> &screenLabels()
 constexpr int ImageBoxWidthTwips = 6006;
 constexpr int ImageBoxHeightTwips = 3036;
 constexpr int TwipsPerInch = 1440;
+// Below 50 the JPEG decoder reduces with its fast transform and scales the
+// rest without smoothing.
+constexpr int PreviewDecodeQuality = 49;
 
 } // namespace
 
@@ -170,20 +173,28 @@ void frmBScreen::ShowImage(const QString &fname)
         return;
     }
     frmLogger::instance().Info(QStringLiteral("Executing ShowImage function......."));
+    const qreal dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    const QSize box(qRound(ImageBoxWidthTwips * dpi / TwipsPerInch), qRound(ImageBoxHeightTwips * dpi / TwipsPerInch));
+    // Decoded at the size it is shown: a scanner's picture is several times
+    // the box, and a JPEG decodes straight to a fraction of its size. The
+    // decoder's fast mode serves a preview; the cheque's files stay as
+    // they are.
     QImageReader reader(fname);
+    const QSize stored = reader.size();
+    if (stored.isValid()) {
+        reader.setScaledSize(stored.scaled(box - QSize(4, 4), Qt::KeepAspectRatio));
+        reader.setQuality(PreviewDecodeQuality);
+    }
     const QImage image = reader.read();
     if (image.isNull()) {
         ImgEdit1->hide();
         frmLogger::instance().Error(QStringLiteral("ImgEdit Control Error - No filename found"));
         return;
     }
-    const qreal dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
-    const QSize box(qRound(ImageBoxWidthTwips * dpi / TwipsPerInch), qRound(ImageBoxHeightTwips * dpi / TwipsPerInch));
     const int W = width();
     const int H = height();
     ImgEdit1->setGeometry(qRound((W - W * 0.5) / 2), qRound((H - H * 0.66) / 2), box.width(), box.height());
-    ImgEdit1->setPixmap(QPixmap::fromImage(image.scaled(box - QSize(4, 4), Qt::KeepAspectRatio,
-                                                        Qt::SmoothTransformation)));
+    ImgEdit1->setPixmap(QPixmap::fromImage(image));
     m_imageLoaded = true;
     ImgEdit1->raise();
     if (frmMain *main = frmMain::instance(); main && main->state == 26)

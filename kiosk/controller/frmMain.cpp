@@ -1,5 +1,6 @@
 #include "kiosk/controller/frmMain.h"
 
+#include "kiosk/controller/LogView.h"
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"
 #include "kiosk/devices/printerconfig/frmPrinterConfig.h"
@@ -42,6 +43,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     txtLog->setReadOnly(true);
     txtLog->setFont(QFont(QStringLiteral("Tahoma")));
     setCentralWidget(txtLog);
+    m_logView = new LogView(txtLog, this);
     buildMenus();
     resize(800, 600);
     createTimers();

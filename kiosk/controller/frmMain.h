@@ -15,6 +15,7 @@ class QAction;
 class QDate;
 class frmAgent;
 class frmScanner;
+class LogView;
 class QPlainTextEdit;
 class QTimer;
 class QDateTime;
@@ -490,8 +491,7 @@ private:
     void About_Click();
     std::shared_ptr<SupervisorHost> m_supervisorHost;
     bool m_programEnding = false;
-    // The log view's text, lines ended by CR LF.
-    QString m_logText;
+    LogView *m_logView = nullptr;
 
     qint16 TimeoutCount = 0;
     qint16 TimeoutReload = 0;

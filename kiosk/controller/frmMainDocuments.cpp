@@ -20,7 +20,6 @@
 #include "kiosk/host/batch/BatchNames.h"
 #include "kiosk/host/batch/MultiTiff.h"
 
-
 namespace {
 
 frmLogger &imageLog()

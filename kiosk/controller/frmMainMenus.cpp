@@ -3,6 +3,7 @@
 
 #include "kiosk/controller/frmMain.h"
 
+#include "kiosk/controller/LogView.h"
 #include "kiosk/controller/OperatorTools.h"
 #include "kiosk/controller/MainSupervisorHost.h"
 #include "kiosk/controller/frmBScreen.h"
@@ -31,13 +32,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenuBar>
-#include <QPlainTextEdit>
-#include <QScrollBar>
 
 namespace {
 
-// The log view keeps about this many characters; the log file keeps all.
-constexpr int LogViewChars = 2000;
 const QString CrLfPair = QStringLiteral("\r\n");
 
 bool confirm(const QString &question)
@@ -254,8 +251,7 @@ void frmMain::ViewEvent_Click()
 
 void frmMain::ClearLogMenu_Click()
 {
-    m_logText.clear();
-    txtLog->clear();
+    m_logView->clear();
 }
 
 void frmMain::ShowScreen_Click()
@@ -304,15 +300,5 @@ void frmMain::About_Click()
 
 void frmMain::mLogger_NotifyEvent(const QString &Message)
 {
-    if (m_logText.size() > LogViewChars) {
-        const qsizetype lineEnd = m_logText.indexOf(CrLfPair);
-        m_logText.remove(0, lineEnd >= 0 ? lineEnd + CrLfPair.size() : 1);
-    }
-    m_logText += Message + CrLfPair;
-    QString shown = m_logText;
-    shown.replace(CrLfPair, QStringLiteral("\n"));
-    if (shown.endsWith(QLatin1Char('\n')))
-        shown.chop(1);
-    txtLog->setPlainText(shown);
-    txtLog->verticalScrollBar()->setValue(txtLog->verticalScrollBar()->maximum());
+    m_logView->append(Message);
 }

@@ -12,8 +12,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
-#include <QSet>
 #include <QVariant>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -148,42 +149,65 @@ bool copyOrMove(const QString &source, const QString &target, bool move, const S
 
 namespace {
 
-bool syncDescriptorOf(const QString &path, int flags, QSet<QPair<dev_t, ino_t>> *synced = nullptr)
+// One file's contents to sync: each file once, however many names it has.
+struct FileToSync
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+bool syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat info {};
-    // Names of one file (hard links) share its contents: synced once.
-    if (synced && ::fstat(fd, &info) == 0 && synced->contains({ info.st_dev, info.st_ino })) {
-        ::close(fd);
-        return true;
-    }
-    const bool ok = ::fsync(fd) == 0;
+    const bool synced = ::fsync(fd) == 0;
     ::close(fd);
-    if (ok && synced)
-        synced->insert({ info.st_dev, info.st_ino });
-    return ok;
+    return synced;
 }
 
 } // namespace
 
 bool SyncToDisk(const QStringList &paths)
 {
+    QList<FileToSync> files;
     QStringList folders;
-    QSet<QPair<dev_t, ino_t>> synced;
+    bool ok = true;
     for (const QString &path : paths) {
-        if (!syncDescriptorOf(path, O_RDONLY, &synced))
-            return false;
+        FileToSync file;
+        file.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (file.fd < 0 || ::fstat(file.fd, &info) != 0) {
+            if (file.fd >= 0)
+                ::close(file.fd);
+            ok = false;
+            break;
+        }
+        file.device = info.st_dev;
+        file.inode = info.st_ino;
+        const bool known = std::any_of(files.cbegin(), files.cend(), [&file](const FileToSync &other) {
+            return other.device == file.device && other.inode == file.inode;
+        });
+        if (known) {
+            ::close(file.fd);
+        } else {
+            // Every file's writing starts before the first wait, so that the
+            // waits overlap and the file system commits them together.
+            ::sync_file_range(file.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            files << file;
+        }
         const QString folder = QFileInfo(path).absolutePath();
         if (!folders.contains(folder))
             folders << folder;
     }
-    for (const QString &folder : folders) {
-        if (!syncDescriptorOf(folder, O_RDONLY | O_DIRECTORY))
-            return false;
+    for (const FileToSync &file : files) {
+        ok = ok && ::fsync(file.fd) == 0;
+        ::close(file.fd);
     }
-    return true;
+    for (const QString &folder : folders)
+        ok = ok && syncFolder(folder);
+    return ok;
 }
 
 bool CreateFolderTree(const QString &path)

@@ -99,7 +99,21 @@ void frmLogger::Info(const QString &str)
 bool frmLogger::DeviceClose()
 {
     Info(QStringLiteral("Log ends here."));
+    closeLogFile();
     return false;
+}
+
+void frmLogger::setSettings(const Settings &settings)
+{
+    if (settings.logOnFile != m_settings.logOnFile || settings.logFileName != m_settings.logFileName)
+        closeLogFile();
+    m_settings = settings;
+}
+
+void frmLogger::closeLogFile()
+{
+    if (m_file.isOpen())
+        m_file.close();
 }
 
 QString frmLogger::LogLine(int level, const QDateTime &when, const QString &text)
@@ -133,9 +147,13 @@ void frmLogger::WriteLogLine(const QString &text, int level)
         return;
     // A line that cannot be appended is dropped: it has reached the main
     // window already, and the log must never stop the kiosk.
-    QFile file(m_settings.logFileName);
-    if (file.open(QIODevice::Append | QIODevice::WriteOnly))
-        file.write((line + QStringLiteral("\r\n")).toUtf8());
+    if (!m_file.isOpen()) {
+        m_file.setFileName(m_settings.logFileName);
+        if (!m_file.open(QIODevice::Append | QIODevice::WriteOnly))
+            return;
+    }
+    if (m_file.write((line + QStringLiteral("\r\n")).toUtf8()) < 0 || !m_file.flush())
+        closeLogFile(); // the next line tries a new open
 }
 
 void frmLogger::BackupEventLog(const QDateTime &Mydate)
@@ -167,7 +185,7 @@ bool frmLogger::LoadLogSettings(const QString &section)
         return true;
     }
     loaded.logFileName = get("log file name", defaultLogFileName());
-    m_settings = loaded;
+    setSettings(loaded);
     return false;
 }
 
@@ -188,13 +206,14 @@ void frmLogger::OpenLogFile()
     const QFileInfo info(name);
     if (info.exists() && !info.isWritable() && info.isFile())
         QFile::setPermissions(name, QFile::permissions(name) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    closeLogFile();
     if (!m_settings.logOnFile)
         return;
-    QFile file(name);
+    m_file.setFileName(name);
     const QIODevice::OpenMode mode = m_settings.overwriteAtRestart == 1
         ? QIODevice::WriteOnly | QIODevice::Truncate
         : QIODevice::WriteOnly | QIODevice::Append;
-    if (!file.open(mode)) {
+    if (!m_file.open(mode)) {
         // Not reachable for the rest of the run; the stored setting stays.
         m_settings.logOnFile = false;
         m_settings.logNowhere = true;

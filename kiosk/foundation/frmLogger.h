@@ -1,12 +1,15 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFile>
 #include <QObject>
 #include <QString>
 
 // The program's diagnostic log. Every line goes to the main window through
-// NotifyEvent and, when file logging is on, to the log file, which is opened,
-// appended to and closed for each line.
+// NotifyEvent and, when file logging is on, to the log file. The file stays
+// open between lines (opening and closing it for each of the kiosk's many
+// lines costs more than the rest of the line's work) and each line is
+// handed to the system as it is written, so a reader or a crash loses none.
 class frmLogger : public QObject
 {
     Q_OBJECT
@@ -39,7 +42,7 @@ public:
 
     // The settings as the dialog edits them.
     Settings settings() const { return m_settings; }
-    void setSettings(const Settings &settings) { m_settings = settings; }
+    void setSettings(const Settings &settings);
     QString defaultLogFileName() const;
 
     // Returns true when the stored settings could not be read.
@@ -55,8 +58,10 @@ signals:
 
 private:
     void WriteLogLine(const QString &text, int level);
+    void closeLogFile();
     // Loads the stored settings, falling back to the defaults with a message.
     void loadSettingsOrDefaults();
 
     Settings m_settings;
+    QFile m_file;
 };

@@ -47,5 +47,7 @@ bool ScannerImageWriter::write(const QImage &image, const QString &fileName)
     const char *format = suffix == QLatin1String("tif") || suffix == QLatin1String("tiff") ? "TIFF"
         : suffix == QLatin1String("bmp")                                                   ? "BMP"
                                                                                            : "JPG";
+    if (qstrcmp(format, "TIFF") == 0)
+        return image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither).save(fileName, format);
     return image.save(fileName, format);
 }

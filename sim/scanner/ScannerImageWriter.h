@@ -12,7 +12,8 @@ public:
     // The front image reduced to one bit per pixel at the given width.
     static QImage dithered(const QImage &front, int width);
 
-    // Writes the image in the format of the file's extension; false when the
-    // file cannot be written.
+    // Writes the image in the format of the file's extension, a TIFF in one
+    // bit per pixel as cheque scanners store them (tens of KB); false when
+    // the file cannot be written.
     static bool write(const QImage &image, const QString &fileName);
 };

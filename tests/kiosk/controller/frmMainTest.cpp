@@ -8,6 +8,7 @@
 #include "kiosk/maintenance/SupervisorWindow.h"
 #include "kiosk/maintenance/frmAbout.h"
 #include "tests/support/RecordingPrompter.h"
+#include "platform/WaitUntil.h"
 #include "tests/support/TempSite.h"
 
 #include <QAction>
@@ -88,7 +89,8 @@ TEST_F(frmMainTest, LogViewShowsEveryLoggerLine)
 {
     frmMain window;
     frmLogger::instance().Info(QStringLiteral("hello from the log"));
-    EXPECT_TRUE(window.txtLog->toPlainText().endsWith(QStringLiteral(":hello from the log")));
+    EXPECT_TRUE(waitUntil([&] { return window.txtLog->toPlainText().endsWith(QStringLiteral(":hello from the log")); },
+                          1000));
 }
 
 TEST_F(frmMainTest, MachineStatusOpensAndUnloadsTheStatusWindow)

@@ -116,6 +116,25 @@ TEST_F(frmLoggerTest, AppendModeKeepsTheOldLines)
     EXPECT_TRUE(readFile(logFile).contains(QStringLiteral(":first run\r\n")));
 }
 
+TEST_F(frmLoggerTest, EveryLineIsInTheFileAtOnceAndANewFileNameTakesTheNextLines)
+{
+    const QString first = dir.filePath(QStringLiteral("first.log"));
+    storeFileLogging(first, QStringLiteral("0"));
+    logger().init();
+    logger().Info(QStringLiteral("one"));
+    EXPECT_TRUE(readFile(first).endsWith(QStringLiteral(":one\r\n")));
+    logger().DeviceClose();
+    logger().Info(QStringLiteral("after the close"));
+    EXPECT_TRUE(readFile(first).endsWith(QStringLiteral(":after the close\r\n")));
+
+    frmLogger::Settings moved = logger().settings();
+    moved.logFileName = dir.filePath(QStringLiteral("second.log"));
+    logger().setSettings(moved);
+    logger().Info(QStringLiteral("two"));
+    EXPECT_TRUE(readFile(moved.logFileName).endsWith(QStringLiteral(":two\r\n")));
+    EXPECT_FALSE(readFile(first).contains(QStringLiteral(":two")));
+}
+
 TEST_F(frmLoggerTest, UnreadableSettingsShowTheMessageAndUseDefaults)
 {
     storeFileLogging(dir.filePath(QStringLiteral("x.log")));

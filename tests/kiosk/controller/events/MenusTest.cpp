@@ -7,6 +7,7 @@
 #include "kiosk/maintenance/frmSystemConfig.h"
 #include "kiosk/reports/mainMenu.h"
 #include "kiosk/reports/reportView.h"
+#include "platform/WaitUntil.h"
 
 #include <QPushButton>
 
@@ -144,6 +145,7 @@ TEST_F(MenusTest, LogViewKeepsAboutTwoThousandCharacters)
     emit frmLogger::instance().NotifyEvent(QStringLiteral("abc"));
     emit frmLogger::instance().NotifyEvent(QString(2001 - 5 - 2, QLatin1Char('x')));
     emit frmLogger::instance().NotifyEvent(QStringLiteral("new"));
+    ASSERT_TRUE(waitUntil([&] { return main->txtLog->toPlainText().endsWith(QStringLiteral("new")); }, 1000));
     const QString shown = main->txtLog->toPlainText();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("xxx")));
     EXPECT_TRUE(shown.endsWith(QStringLiteral("\nnew")));
