@@ -137,8 +137,23 @@ std::optional<int> GetNextHeadId(const QString &machId, const QString &dt)
 
 QString MakeTransRef(const QString &machId, const QDate &date, int transNo)
 {
-    return date.toString(QStringLiteral("yyyyMMdd")) + machId.trimmed()
-        + QStringLiteral("%1").arg(transNo, 6, 10, QLatin1Char('0'));
+    // Reports make one for each of a whole history's deposits: put
+    // together by hand rather than through the date and number formatters.
+    QString ref;
+    ref.reserve(8 + machId.size() + 6);
+    if (date.isValid() && date.year() >= 0 && date.year() <= 9999) {
+        ref += QString::number(date.year()).rightJustified(4, QLatin1Char('0'));
+        ref += QLatin1Char(char('0' + date.month() / 10));
+        ref += QLatin1Char(char('0' + date.month() % 10));
+        ref += QLatin1Char(char('0' + date.day() / 10));
+        ref += QLatin1Char(char('0' + date.day() % 10));
+    } else {
+        ref += date.toString(QStringLiteral("yyyyMMdd"));
+    }
+    ref += machId.trimmed();
+    ref += transNo >= 0 ? QString::number(transNo).rightJustified(6, QLatin1Char('0'))
+                        : QStringLiteral("%1").arg(transNo, 6, 10, QLatin1Char('0'));
+    return ref;
 }
 
 std::optional<qint32> GetSeqNo(QString *prefix, const QString &state)

@@ -190,8 +190,11 @@ QString FormatShortDate(const QDate &date)
 
 QString FormatJournalDateTime(const QDateTime &when)
 {
-    const QDate date = when.date();
-    const QTime time = when.time();
+    return FormatJournalDateTime(when.date(), when.time());
+}
+
+QString FormatJournalDateTime(const QDate &date, const QTime &time)
+{
     return twoDigits(date.day()) + ShortMonthName(date.month()) + QString::number(date.year()).rightJustified(4, QLatin1Char('0'))
         + QLatin1Char(' ') + twoDigits(time.hour()) + QLatin1Char(':') + twoDigits(time.minute()) + QLatin1Char(':')
         + twoDigits(time.second());

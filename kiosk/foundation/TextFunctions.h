@@ -42,6 +42,7 @@ QString FormatAccNo2(const QString &number, int accType);
 QString FormatShortDate(const QDate &date);
 // "DDMMMYYYY HH:MM:SS", e.g. "05Mar2026 14:03:09".
 QString FormatJournalDateTime(const QDateTime &when);
+QString FormatJournalDateTime(const QDate &date, const QTime &time);
 // The English three-letter name of a month 1..12 ("Jan".."Dec").
 QString ShortMonthName(int month);
 

@@ -30,29 +30,31 @@ ReportText CardRetainedTxReport::build(Database &conn, const QString &machId, co
     QVariantList params { machId };
     params += period.bounds();
     const QString codes = BindList(CardRetainedCodes(), params);
-    const Recordset rs = ReportQuery(conn,
-                                     QStringLiteral("SELECT LOG_DT, LOG_TM, EXCEP_CODE, EVENT FROM EVENT_LOG "
-                                                    "WHERE MACH_ID = ? AND ")
-                                         + ReportPeriod::condition(QStringLiteral("LOG_TM"))
-                                         + QStringLiteral(" AND EXCEP_CODE IN (") + codes
-                                         + QStringLiteral(") ORDER BY LOG_DT, LOG_TM, rowid"),
-                                     params, Name);
+    ReportRows rows(conn,
+                    QStringLiteral("SELECT LOG_DT, LOG_TM, EXCEP_CODE, EVENT FROM EVENT_LOG WHERE MACH_ID = ? AND ")
+                        + ReportPeriod::condition(QStringLiteral("LOG_TM")) + QStringLiteral(" AND EXCEP_CODE IN (")
+                        + codes + QStringLiteral(") ORDER BY LOG_DT, LOG_TM, rowid"),
+                    params, Name);
+    qint64 count = 0;
+    QString items;
+    while (rows.next()) {
+        ++count;
+        const QString code = rows.text(2).trimmed();
+        if (!listedCardCodes.contains(code))
+            continue;
+        items += FixWidth(FormatReportDateTime(rows.stamp(1)), 25, 1);
+        if (code == cardNumberCode)
+            items += rows.text(3).trimmed();
+        items += ReportCrLf + descriptions.value(code) + ReportCrLf + ReportCrLf;
+    }
 
     QString &content = report.content;
     content += PadText(QStringLiteral("No of card retained"), QStringLiteral(" "), 1, 35) + QStringLiteral(": ")
-        + ZeroFilled(rs.rowCount(), 3) + ReportCrLf + ReportCrLf;
-    if (rs.isEmpty()) {
+        + ZeroFilled(count, 3) + ReportCrLf + ReportCrLf;
+    if (count == 0) {
         content += QStringLiteral("No Record Found.") + ReportCrLf;
         return report;
     }
-    for (const QVariantList &row : rs.rows()) {
-        const QString code = row.at(2).toString().trimmed();
-        if (!listedCardCodes.contains(code))
-            continue;
-        content += FixWidth(FormatReportDateTime(ReportDateTime(row.at(1), Name)), 25, 1);
-        if (code == cardNumberCode)
-            content += row.at(3).toString().trimmed();
-        content += ReportCrLf + descriptions.value(code) + ReportCrLf + ReportCrLf;
-    }
+    content += items;
     return report;
 }

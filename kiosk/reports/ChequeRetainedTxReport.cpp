@@ -34,7 +34,7 @@ ReportText ChequeRetainedTxReport::build(Database &conn, const QString &machId, 
 
     QVariantList depositParams { machId, DepositRetainedCode };
     depositParams += period.bounds();
-    const Recordset deposits = ReportQuery(
+    ReportRows deposits(
         conn,
         QStringLiteral("SELECT DISTINCT h.MACH_ID, h.HEAD_ID, h.DT, h.TRANS_NO, h.TM, h.ACC_NO, h.TTL_CHQ, "
                        "h.TTL_AMT, h.REF_NO, e.EVENT, (")
@@ -44,20 +44,18 @@ ReportText ChequeRetainedTxReport::build(Database &conn, const QString &machId, 
             + ReportPeriod::condition(QStringLiteral("h.TM"))
             + QStringLiteral(" ORDER BY h.TM, h.HEAD_ID, h.DT, e.EVENT"),
         depositParams, Name);
-    for (const QVariantList &row : deposits.rows()) {
-        const QString rowMachId = row.at(0).toString();
-        const QString exceptionCode = row.at(10).toString();
-        const qint64 retained = AddRetainedCheques(0, row.at(9).toString());
+    while (deposits.next()) {
+        const QString rowMachId = deposits.text(0);
+        const QString exceptionCode = deposits.text(10);
+        const qint64 retained = AddRetainedCheques(0, deposits.text(9));
         content += QStringLiteral("Transaction") + tab
-            + MakeTransRef(rowMachId, ReportDateTime(row.at(2), Name).date(), int(ReportNumber(row.at(3), Name)))
+            + MakeTransRef(rowMachId, deposits.stamp(2).date(), int(deposits.number(3))) + ReportCrLf;
+        content += QStringLiteral("Time       ") + tab + FormatReportDateTime(deposits.stamp(4)) + ReportCrLf;
+        content += QStringLiteral("Deposit Acc") + tab + deposits.text(5) + ReportCrLf;
+        content += QStringLiteral("Number of CHQ") + tab + ZeroFilled(deposits.number(6), 2) + ReportCrLf;
+        content += QStringLiteral("Deposit AMT") + tab + FormatAmount(QStringLiteral("THB"), deposits.number(7))
             + ReportCrLf;
-        content += QStringLiteral("Time       ") + tab + FormatReportDateTime(ReportDateTime(row.at(4), Name))
-            + ReportCrLf;
-        content += QStringLiteral("Deposit Acc") + tab + row.at(5).toString() + ReportCrLf;
-        content += QStringLiteral("Number of CHQ") + tab + ZeroFilled(ReportNumber(row.at(6), Name), 2) + ReportCrLf;
-        content += QStringLiteral("Deposit AMT") + tab
-            + FormatAmount(QStringLiteral("THB"), ReportNumber(row.at(7), Name)) + ReportCrLf;
-        content += QStringLiteral("Customer Ref") + tab + PadText(row.at(8).toString(), QStringLiteral(" "), 1, 6)
+        content += QStringLiteral("Customer Ref") + tab + PadText(deposits.text(8), QStringLiteral(" "), 1, 6)
             + ReportCrLf;
         content += QStringLiteral("TXN Ref     ") + tab + rowMachId
             + (exceptionCode.isEmpty() ? QString() : QLatin1Char('-') + exceptionCode) + ReportCrLf;
@@ -68,18 +66,16 @@ ReportText ChequeRetainedTxReport::build(Database &conn, const QString &machId, 
     QVariantList scannerParams { machId };
     scannerParams += period.bounds();
     const QString scannerCodes = BindList(ScannerRetainedCodes(), scannerParams);
-    const Recordset scanner = ReportQuery(conn,
-                                          QStringLiteral("SELECT LOG_TM, EXCEP_CODE FROM EVENT_LOG WHERE MACH_ID = ? AND ")
-                                              + ReportPeriod::condition(QStringLiteral("LOG_TM"))
-                                              + QStringLiteral(" AND EXCEP_CODE IN (") + scannerCodes
-                                              + QStringLiteral(") ORDER BY LOG_TM, rowid"),
-                                          scannerParams, Name);
-    for (const QVariantList &row : scanner.rows()) {
+    ReportRows scanner(conn,
+                       QStringLiteral("SELECT LOG_TM, EXCEP_CODE FROM EVENT_LOG WHERE MACH_ID = ? AND ")
+                           + ReportPeriod::condition(QStringLiteral("LOG_TM")) + QStringLiteral(" AND EXCEP_CODE IN (")
+                           + scannerCodes + QStringLiteral(") ORDER BY LOG_TM, rowid"),
+                       scannerParams, Name);
+    while (scanner.next()) {
         // A cheque sent to the end of the route, else one kept in the box.
-        const QString code = row.at(1).toString().trimmed() == QLatin1String("2247") ? QStringLiteral("2247")
-                                                                                     : QStringLiteral("2249");
-        content += FixWidth(FormatReportDateTime(ReportDateTime(row.at(0), Name)) + QLatin1Char(' '), 26, 1)
-            + ReportCrLf;
+        const QString code = scanner.text(1).trimmed() == QLatin1String("2247") ? QStringLiteral("2247")
+                                                                                : QStringLiteral("2249");
+        content += FixWidth(FormatReportDateTime(scanner.stamp(0)) + QLatin1Char(' '), 26, 1) + ReportCrLf;
         content += descriptions.value(code) + ReportCrLf;
         content += retainedChequesLine(1) + ReportCrLf;
         total += 1;

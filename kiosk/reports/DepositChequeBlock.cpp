@@ -32,12 +32,12 @@ constexpr int ChequeNumbersPerLine = 3;
 
 } // namespace
 
-QList<ListedDeposit> ReadListedDeposits(Database &conn, const QString &condition, const QVariantList &params,
-                                        const QString &reportName)
+void ReadListedDeposits(Database &conn, const QString &condition, const QVariantList &params,
+                        const QString &reportName, const std::function<void(const ListedDeposit &)> &take)
 {
     // The deposits first, so that each one's exception code is looked up once
     // and not once per cheque.
-    const Recordset rs = ReportQuery(
+    ReportRows rows(
         conn,
         QStringLiteral("WITH listed AS MATERIALIZED (SELECT h.MACH_ID, h.DT, h.TRANS_NO, h.TM, h.ACC_NO, h.TTL_CHQ, "
                        "h.TTL_AMT, h.REF_NO, (")
@@ -48,31 +48,35 @@ QList<ListedDeposit> ReadListedDeposits(Database &conn, const QString &condition
                              "ORDER BY l.TM, l.HEAD_ROW, d.rowid"),
         params, reportName);
 
-    QList<ListedDeposit> deposits;
+    ListedDeposit deposit;
+    bool open = false;
     qint64 currentHead = -1;
-    for (const QVariantList &row : rs.rows()) {
-        const qint64 headRow = row.at(ListedHeadRow).toLongLong();
-        if (deposits.isEmpty() || headRow != currentHead) {
+    while (rows.next()) {
+        const qint64 headRow = rows.value(ListedHeadRow).toLongLong();
+        if (!open || headRow != currentHead) {
+            if (open)
+                take(deposit);
+            open = true;
             currentHead = headRow;
-            ListedDeposit deposit;
-            deposit.machId = row.at(ListedMachId).toString();
-            deposit.dt = ReportDateTime(row.at(ListedDt), reportName).date();
-            deposit.transNo = ReportNumber(row.at(ListedTransNo), reportName);
-            deposit.tm = ReportDateTime(row.at(ListedTm), reportName);
-            deposit.accNo = row.at(ListedAccNo).toString();
-            deposit.cheques = ReportNumber(row.at(ListedCheques), reportName);
-            deposit.amount = ReportNumber(row.at(ListedAmount), reportName);
-            deposit.refNo = row.at(ListedRefNo).toString();
-            deposit.exceptionCode = row.at(ListedExceptionCode).toString();
-            deposits.append(deposit);
+            deposit = ListedDeposit {};
+            deposit.machId = rows.text(ListedMachId);
+            deposit.dt = rows.stamp(ListedDt).date();
+            deposit.transNo = rows.number(ListedTransNo);
+            deposit.tm = rows.stamp(ListedTm);
+            deposit.accNo = rows.text(ListedAccNo);
+            deposit.cheques = rows.number(ListedCheques);
+            deposit.amount = rows.number(ListedAmount);
+            deposit.refNo = rows.text(ListedRefNo);
+            deposit.exceptionCode = rows.text(ListedExceptionCode);
         }
-        if (row.at(ListedChequeRow).isNull())
+        if (rows.isNull(ListedChequeRow))
             continue;
-        const QString seqNo = QString::number(ReportNumber(row.at(ListedSeqNo), reportName));
-        deposits.last().chequeNumbers << PadText(row.at(ListedSorterGroup).toString(), QStringLiteral("0"), -1, 3)
-                + QLatin1Char('-') + PadText(seqNo, QStringLiteral("0"), -1, 7);
+        const QString seqNo = QString::number(rows.number(ListedSeqNo));
+        deposit.chequeNumbers << PadText(rows.text(ListedSorterGroup), QStringLiteral("0"), -1, 3) + QLatin1Char('-')
+                + PadText(seqNo, QStringLiteral("0"), -1, 7);
     }
-    return deposits;
+    if (open)
+        take(deposit);
 }
 
 QString DepositChequeBlock(const ListedDeposit &deposit)

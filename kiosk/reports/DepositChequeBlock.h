@@ -6,6 +6,10 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
+#include "kiosk/reports/ReportPeriod.h"
+
 class Database;
 
 // A deposit as the unsent and the hardware failure cheque reports list it.
@@ -14,7 +18,7 @@ struct ListedDeposit
     QString machId;
     QDate dt;
     qint64 transNo = 0;
-    QDateTime tm;
+    ReportStamp tm;
     QString accNo;
     qint64 cheques = 0;
     qint64 amount = 0; // cents
@@ -25,10 +29,10 @@ struct ListedDeposit
 
 // The deposits of TRANS_HEAD h that meet condition (with its params), in time
 // order, each with its exception code and its cheques, read in one
-// statement. Throws ZarnError (source reportName) for a failed query or a
-// bad row.
-QList<ListedDeposit> ReadListedDeposits(Database &conn, const QString &condition, const QVariantList &params,
-                                        const QString &reportName);
+// statement and handed over one at a time. Throws ZarnError (source
+// reportName) for a failed query or a bad row.
+void ReadListedDeposits(Database &conn, const QString &condition, const QVariantList &params,
+                        const QString &reportName, const std::function<void(const ListedDeposit &)> &take);
 
 // The lines of one deposit: reference, time, account, cheques, amount,
 // customer reference, exception reference, the heading of the cheque

@@ -53,15 +53,15 @@ ReportText ErrorStatisticsReport::build(Database &conn, const QString &machId, c
     // Every code-13 event of the period's deposits, then the scanner's.
     QVariantList retainedParams = machineAndPeriod;
     retainedParams << DepositRetainedCode;
-    const Recordset retainedTexts = ReportQuery(
+    ReportRows retainedTexts(
         conn,
         QStringLiteral("SELECT e.EVENT FROM TRANS_HEAD h JOIN EVENT_LOG e ON e.MACH_ID = h.MACH_ID "
                        "AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT WHERE h.MACH_ID = ? AND ")
             + ReportPeriod::condition(QStringLiteral("h.TM")) + QStringLiteral(" AND e.EXCEP_CODE = ?"),
         retainedParams, Name);
     qint64 retainedCheques = 0;
-    for (const QVariantList &row : retainedTexts.rows())
-        retainedCheques = AddRetainedCheques(retainedCheques, row.at(0).toString());
+    while (retainedTexts.next())
+        retainedCheques = AddRetainedCheques(retainedCheques, retainedTexts.text(0));
     retainedCheques += ScannerRetainedCheques(conn, machId, period, Name);
 
     QString &content = report.content;

@@ -24,20 +24,20 @@ QString jamItems(Database &conn, const QString &machId, const ReportPeriod &peri
     QVariantList params { machId };
     params += period.bounds();
     params << code;
-    const Recordset rs = ReportQuery(conn,
-                                     QStringLiteral("SELECT DISTINCT h.MACH_ID, h.HEAD_ID, h.DT, e.ACC_NO, e.LOG_TM ")
-                                         + UnnumberedJams + ReportPeriod::condition(QStringLiteral("h.TM"))
-                                         + QStringLiteral(" AND e.EXCEP_CODE = ? ORDER BY e.LOG_TM, h.HEAD_ID, h.DT"),
-                                     params, HardwareFailureReport::Name);
+    ReportRows rows(conn,
+                    QStringLiteral("SELECT DISTINCT h.MACH_ID, h.HEAD_ID, h.DT, e.ACC_NO, e.LOG_TM ") + UnnumberedJams
+                        + ReportPeriod::condition(QStringLiteral("h.TM"))
+                        + QStringLiteral(" AND e.EXCEP_CODE = ? ORDER BY e.LOG_TM, h.HEAD_ID, h.DT"),
+                    params, HardwareFailureReport::Name);
     const QString description = WrapText(GetExceptionDesc(code), 42, 0);
-    if (rs.isEmpty())
-        return QStringLiteral("No item listed") + ReportCrLf + description + ReportCrLf + ReportCrLf;
     QString items;
-    for (const QVariantList &row : rs.rows()) {
-        const QDateTime logTm = ParseDatabaseDateTime(row.at(4));
-        items += FixWidth(logTm.isValid() ? FormatReportDateTime(logTm) : QString(), 20, 1) + row.at(3).toString()
+    while (rows.next()) {
+        const ReportStamp logTm = ParseDatabaseStamp(rows.value(4));
+        items += FixWidth(logTm.isValid() ? FormatReportDateTime(logTm) : QString(), 20, 1) + rows.text(3)
             + ReportCrLf + description + ReportCrLf + ReportCrLf;
     }
+    if (items.isEmpty())
+        return QStringLiteral("No item listed") + ReportCrLf + description + ReportCrLf + ReportCrLf;
     return items;
 }
 
@@ -56,25 +56,26 @@ ReportText HardwareFailureReport::build(Database &conn, const QString &machId, c
     params += period.bounds();
     params << ReconcileFaultCodes().first() << ReconcileFaultCodes().last();
     const QString faults = BindList(ReconcileFaultCodes(), params);
-    const QList<ListedDeposit> deposits = ReadListedDeposits(
+    qint64 listed = 0;
+    qint64 cheques = 0;
+    qint64 amount = 0;
+    ReadListedDeposits(
         conn,
         QStringLiteral("h.MACH_ID = ? AND ") + ReportPeriod::condition(QStringLiteral("h.TM"))
             + QStringLiteral(" AND h.TRANS_NO > 0 AND EXISTS (SELECT 1 FROM EVENT_LOG e WHERE e.MACH_ID = h.MACH_ID "
                              "AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT AND e.EXCEP_CODE >= ? AND e.EXCEP_CODE <= ? "
                              "AND +e.EXCEP_CODE IN (")
             + faults + QStringLiteral("))"),
-        params, Name);
-    if (!deposits.isEmpty()) {
-        found = true;
-        qint64 cheques = 0;
-        qint64 amount = 0;
-        for (const ListedDeposit &deposit : deposits) {
+        params, Name, [&](const ListedDeposit &deposit) {
+            ++listed;
             cheques += deposit.cheques;
             amount += deposit.amount;
             content += DepositChequeBlock(deposit);
-        }
+        });
+    if (listed > 0) {
+        found = true;
         content += ReportCrLf + ReportCrLf;
-        content += QStringLiteral("Tot H/W Failure Trx count   : ") + ZeroFilled(deposits.size(), 4) + ReportCrLf;
+        content += QStringLiteral("Tot H/W Failure Trx count   : ") + ZeroFilled(listed, 4) + ReportCrLf;
         content += QStringLiteral("Tot no. of H/W Failure chq  : ") + ZeroFilled(cheques, 4) + ReportCrLf;
         content += QStringLiteral("Tot H/W Failure deposit amt : ") + FormatAmount(QStringLiteral("THB"), amount)
             + ReportCrLf;

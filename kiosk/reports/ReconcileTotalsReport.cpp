@@ -96,16 +96,16 @@ ReportText ReconcileTotalsReport::build(Database &conn, const QString &machId, i
     // and the scanner's retained cheques by their own time.
     QVariantList chequeParams { machId, DepositRetainedCode };
     chequeParams += period.bounds();
-    const Recordset cheques = reconcileQuery(
+    ReportRows cheques(
         conn,
         QStringLiteral("SELECT DISTINCT h.MACH_ID, h.HEAD_ID, h.DT, e.EXCEP_CODE, e.EVENT "
                        "FROM TRANS_HEAD h JOIN EVENT_LOG e ON e.MACH_ID = h.MACH_ID AND e.HEAD_ID = h.HEAD_ID "
                        "AND e.DT = h.DT WHERE h.MACH_ID = ? AND e.EXCEP_CODE = ? AND ")
             + ReportPeriod::condition(QStringLiteral("h.TM")),
-        chequeParams);
+        chequeParams, Name);
     qint64 retained = 0;
-    for (const QVariantList &row : cheques.rows())
-        retained = AddRetainedCheques(retained, row.at(4).toString());
+    while (cheques.next())
+        retained = AddRetainedCheques(retained, cheques.text(4));
     totals.retainedCheques = retained + ScannerRetainedCheques(conn, machId, period, Name);
     content += totalsLine(QStringLiteral("Retained Cheque Total"), 32, ZeroFilled(totals.retainedCheques, 2))
         + ReportCrLf;

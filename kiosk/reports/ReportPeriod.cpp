@@ -48,8 +48,13 @@ ReportPeriod CurrentReportPeriod(Database &conn, const QDateTime &end)
 
 QString FormatReportDateTime(const QDateTime &when)
 {
+    return FormatReportDateTime(ReportStamp(when));
+}
+
+QString FormatReportDateTime(const ReportStamp &when)
+{
     // The journal's stamp without its seconds.
-    return FormatJournalDateTime(when).left(15);
+    return FormatJournalDateTime(when.date(), when.time()).left(15);
 }
 
 QString DatabaseDateTime(const QDateTime &when)
@@ -76,20 +81,29 @@ int digitsAt(const QString &text, int position, int count)
 
 QDateTime ParseDatabaseDateTime(const QVariant &value)
 {
+    const ReportStamp stamp = ParseDatabaseStamp(value);
+    return stamp.isValid() ? QDateTime(stamp.date(), stamp.time()) : QDateTime();
+}
+
+ReportStamp ParseDatabaseStamp(const QVariant &value)
+{
     // Reports read hundreds of thousands of these: parsed by hand, as the
     // format parser of QDateTime is many times slower.
     const QString text = value.toString().trimmed();
     if (text.size() != 10 && text.size() != 19)
-        return QDateTime();
+        return {};
     if (text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
-        return QDateTime();
-    const QDate date(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
+        return {};
+    const int year = digitsAt(text, 0, 4);
+    const QDate date(year, digitsAt(text, 5, 2), digitsAt(text, 8, 2));
+    if (year < 0 || !date.isValid())
+        return {};
     if (text.size() == 10)
-        return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+        return { date, QTime(0, 0) };
     if (text.at(10) != QLatin1Char(' ') || text.at(13) != QLatin1Char(':') || text.at(16) != QLatin1Char(':'))
-        return QDateTime();
+        return {};
     const QTime time(digitsAt(text, 11, 2), digitsAt(text, 14, 2), digitsAt(text, 17, 2));
-    if (!date.isValid() || !time.isValid())
-        return QDateTime();
-    return QDateTime(date, time);
+    if (!time.isValid())
+        return {};
+    return { date, time };
 }

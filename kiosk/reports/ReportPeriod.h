@@ -33,9 +33,31 @@ void GetLastReconcile(Database &conn, QDateTime &cutOffDt, QDateTime &concileTm)
 // The period from the newest reconciliation to end.
 ReportPeriod CurrentReportPeriod(Database &conn, const QDateTime &end);
 
+// A date and time of a row in its parts, as the database holds it. Reports
+// only show such values, so none of them needs the time zone looked up, as
+// a QDateTime does for each of a whole history's rows.
+class ReportStamp
+{
+public:
+    ReportStamp() = default;
+    ReportStamp(const QDate &date, const QTime &time) : m_date(date), m_time(time) { }
+    ReportStamp(const QDateTime &when) : m_date(when.date()), m_time(when.time()) { }
+
+    QDate date() const { return m_date; }
+    QTime time() const { return m_time; }
+    bool isValid() const { return m_date.isValid() && m_time.isValid(); }
+
+private:
+    QDate m_date;
+    QTime m_time;
+};
+
 // "DDMMMYYYY HH:MM" with English month names, e.g. "05Mar2026 14:03".
 QString FormatReportDateTime(const QDateTime &when);
+QString FormatReportDateTime(const ReportStamp &when);
 // "YYYY-MM-DD HH:MM:SS", the form of every date and time column.
 QString DatabaseDateTime(const QDateTime &when);
-// Reads a date and time column; an invalid value for anything else.
+// Reads a date and time column ("YYYY-MM-DD HH:MM:SS", or a date alone at
+// midnight); an invalid value for anything else.
 QDateTime ParseDatabaseDateTime(const QVariant &value);
+ReportStamp ParseDatabaseStamp(const QVariant &value);

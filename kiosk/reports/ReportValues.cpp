@@ -38,10 +38,27 @@ qint64 ReportNumber(const QVariant &value, const QString &reportName)
     return number;
 }
 
-QDateTime ReportDateTime(const QVariant &value, const QString &reportName)
+ReportStamp ReportDateTime(const QVariant &value, const QString &reportName)
 {
-    const QDateTime when = ParseDatabaseDateTime(value);
+    const ReportStamp when = ParseDatabaseStamp(value);
     if (!when.isValid())
         badValue(value, reportName, "a date and time");
     return when;
+}
+
+ReportRows::ReportRows(Database &conn, const QString &sql, const QVariantList &params, const QString &reportName)
+    : m_rows(conn.cursor(sql, params)), m_sql(sql), m_reportName(reportName)
+{
+}
+
+bool ReportRows::next()
+{
+    if (m_rows.next())
+        return true;
+    if (m_rows.isFailed()) {
+        logErrorEntry({ 0, QStringLiteral("SQLite"), m_rows.error() }, QStringLiteral("GetRst"),
+                      QStringLiteral("Error SQL ") + m_sql);
+        throw ZarnError(3001, m_reportName, m_rows.error());
+    }
+    return false;
 }

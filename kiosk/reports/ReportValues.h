@@ -1,12 +1,12 @@
 #pragma once
 
+#include "kiosk/foundation/Database.h"
+#include "kiosk/reports/ReportPeriod.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
-
-class Database;
-class Recordset;
 
 // What a report reads from the database, checked: a bad row or a failed
 // query ends the report through its error path, never in a wrong figure.
@@ -21,4 +21,25 @@ qint64 ReportNumber(const QVariant &value, const QString &reportName);
 
 // A date and time of a row; throws ZarnError 94 for a Null and 13 for a text
 // that is no date and time.
-QDateTime ReportDateTime(const QVariant &value, const QString &reportName);
+ReportStamp ReportDateTime(const QVariant &value, const QString &reportName);
+
+// The rows of a report's query read one at a time, so that a whole
+// history's rows are never held at once. A failed query (at its start or
+// part way) writes the error entry and throws ZarnError 3001 (source
+// reportName) from next().
+class ReportRows
+{
+public:
+    ReportRows(Database &conn, const QString &sql, const QVariantList &params, const QString &reportName);
+    bool next();
+    QVariant value(int column) const { return m_rows.value(column); }
+    QString text(int column) const { return m_rows.text(column); }
+    bool isNull(int column) const { return m_rows.isNull(column); }
+    qint64 number(int column) const { return ReportNumber(m_rows.value(column), m_reportName); }
+    ReportStamp stamp(int column) const { return ReportDateTime(m_rows.value(column), m_reportName); }
+
+private:
+    RowCursor m_rows;
+    QString m_sql;
+    QString m_reportName;
+};

@@ -17,7 +17,7 @@ QString retainRecords(Database &conn, const QString &machId, const ReportPeriod 
     QVariantList params { machId };
     params += period.bounds();
     const QString codeList = BindList(codes, params);
-    const Recordset rs = ReportQuery(
+    ReportRows rows(
         conn,
         QStringLiteral("SELECT DISTINCT e.ACC_NO, h.TRANS_NO, e.LOG_TM FROM TRANS_HEAD h JOIN EVENT_LOG e "
                        "ON e.MACH_ID = h.MACH_ID AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT WHERE h.MACH_ID = ? AND ")
@@ -26,13 +26,11 @@ QString retainRecords(Database &conn, const QString &machId, const ReportPeriod 
         params, RetainedSummaryReport::Name);
     const QChar tab(QLatin1Char('\t'));
     QString records;
-    for (const QVariantList &row : rs.rows()) {
-        const QString accNo = row.at(0).toString();
+    while (rows.next()) {
+        const QString accNo = rows.text(0);
         records += QStringLiteral("Acc No     ") + tab + (accNo.isEmpty() ? emptyAccount : accNo) + ReportCrLf;
-        records += transactionLabel + tab + QString::number(ReportNumber(row.at(1), RetainedSummaryReport::Name))
-            + ReportCrLf;
-        records += QStringLiteral("Time       ") + tab
-            + FormatReportDateTime(ReportDateTime(row.at(2), RetainedSummaryReport::Name)) + ReportCrLf;
+        records += transactionLabel + tab + QString::number(rows.number(1)) + ReportCrLf;
+        records += QStringLiteral("Time       ") + tab + FormatReportDateTime(rows.stamp(2)) + ReportCrLf;
         records += ReportCrLf;
     }
     return records;
@@ -63,7 +61,7 @@ ReportText RetainedSummaryReport::build(Database &conn, const QString &machId, c
     // and the scanner's retained cheques by their own time.
     QVariantList chequeParams { machId, DepositRetainedCode };
     chequeParams += period.bounds();
-    const Recordset deposits = ReportQuery(
+    ReportRows deposits(
         conn,
         QStringLiteral("SELECT DISTINCT h.MACH_ID, h.HEAD_ID, h.DT, e.EXCEP_CODE, e.EVENT FROM TRANS_HEAD h "
                        "JOIN EVENT_LOG e ON e.MACH_ID = h.MACH_ID AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT "
@@ -71,8 +69,8 @@ ReportText RetainedSummaryReport::build(Database &conn, const QString &machId, c
             + ReportPeriod::condition(QStringLiteral("h.TM")),
         chequeParams, Name);
     qint64 retainedCheques = 0;
-    for (const QVariantList &row : deposits.rows())
-        retainedCheques = AddRetainedCheques(retainedCheques, row.at(4).toString());
+    while (deposits.next())
+        retainedCheques = AddRetainedCheques(retainedCheques, deposits.text(4));
     retainedCheques += ScannerRetainedCheques(conn, machId, period, Name);
     content += FixWidth(QStringLiteral("# of retained cheques"), 26, 1) + QString::number(retainedCheques) + ReportCrLf
         + ReportCrLf;

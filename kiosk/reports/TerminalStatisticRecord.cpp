@@ -138,18 +138,17 @@ std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &con
         s.sorterFailures = events.field(5).toLongLong();
 
         // Retained cheques the numbered deposits reported on closing.
-        Recordset retained = GetRst(conn,
-                                    QStringLiteral("SELECT e.EVENT FROM TRANS_HEAD h JOIN EVENT_LOG e "
-                                                   "ON e.MACH_ID = h.MACH_ID AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT "
-                                                   "WHERE h.MACH_ID = ? AND ")
-                                        + ReportPeriod::condition(QStringLiteral("h.TM"))
-                                        + QStringLiteral(" AND h.TRANS_NO > 0 AND e.EXCEP_CODE = '13' ORDER BY h.TM"),
-                                    machineAndPeriod);
+        RowCursor retained = conn.cursor(QStringLiteral("SELECT e.EVENT FROM TRANS_HEAD h JOIN EVENT_LOG e "
+                                                        "ON e.MACH_ID = h.MACH_ID AND e.HEAD_ID = h.HEAD_ID "
+                                                        "AND e.DT = h.DT WHERE h.MACH_ID = ? AND ")
+                                             + ReportPeriod::condition(QStringLiteral("h.TM"))
+                                             + QStringLiteral(" AND h.TRANS_NO > 0 AND e.EXCEP_CODE = '13' ORDER BY h.TM"),
+                                         machineAndPeriod);
+        qint64 retainedSum = 0;
+        while (retained.next())
+            retainedSum = AddRetainedCheques(retainedSum, retained.text(0));
         if (retained.isFailed())
             throw std::runtime_error(retained.error().toStdString());
-        qint64 retainedSum = 0;
-        for (const QVariantList &row : retained.rows())
-            retainedSum = AddRetainedCheques(retainedSum, row.at(0).toString());
         s.chequesRetained = retainedSum
             + ScannerRetainedCheques(conn, machId, period, QStringLiteral("TerminalStatisticRecord"));
 

@@ -19,33 +19,32 @@ ReportText UnsentChequeReport::build(Database &conn, const QString &machId, cons
 
     QVariantList params { machId };
     params += period.bounds();
-    const QList<ListedDeposit> deposits =
-        ReadListedDeposits(conn,
-                           QStringLiteral("h.MACH_ID = ? AND ") + ReportPeriod::condition(QStringLiteral("h.TM"))
-                               + QStringLiteral(" AND h.TRANS_NO > 0 AND h.TTL_CHQ > 0 AND h.JOX_SENT = -1"),
-                           params, Name);
-    if (deposits.isEmpty()) {
-        report.content = QStringLiteral("No Record Found.");
-        return report;
-    }
-
     QString &content = report.content;
+    qint64 listed = 0;
     qint64 cheques = 0;
     qint64 amount = 0;
     bool afterCutOffHeading = false;
-    for (const ListedDeposit &deposit : deposits) {
-        cheques += deposit.cheques;
-        amount += deposit.amount;
-        if (!afterCutOffHeading && deposit.dt > cutOff.date()) {
-            content += PageMark + ReportCrLf + ReportCrLf + Title + machId + ReportCrLf
-                + QStringLiteral("After Cutoff Time") + ReportCrLf + ReportCrLf + QString(17, QLatin1Char('-'))
-                + ReportCrLf + ReportCrLf;
-            afterCutOffHeading = true;
-        }
-        content += DepositChequeBlock(deposit);
+    ReadListedDeposits(conn,
+                       QStringLiteral("h.MACH_ID = ? AND ") + ReportPeriod::condition(QStringLiteral("h.TM"))
+                           + QStringLiteral(" AND h.TRANS_NO > 0 AND h.TTL_CHQ > 0 AND h.JOX_SENT = -1"),
+                       params, Name, [&](const ListedDeposit &deposit) {
+                           ++listed;
+                           cheques += deposit.cheques;
+                           amount += deposit.amount;
+                           if (!afterCutOffHeading && deposit.dt > cutOff.date()) {
+                               content += PageMark + ReportCrLf + ReportCrLf + Title + machId + ReportCrLf
+                                   + QStringLiteral("After Cutoff Time") + ReportCrLf + ReportCrLf
+                                   + QString(17, QLatin1Char('-')) + ReportCrLf + ReportCrLf;
+                               afterCutOffHeading = true;
+                           }
+                           content += DepositChequeBlock(deposit);
+                       });
+    if (listed == 0) {
+        content = QStringLiteral("No Record Found.");
+        return report;
     }
     content += ReportCrLf + ReportCrLf;
-    content += QStringLiteral("Tot unsent trx count   : ") + ZeroFilled(deposits.size(), 4) + ReportCrLf;
+    content += QStringLiteral("Tot unsent trx count   : ") + ZeroFilled(listed, 4) + ReportCrLf;
     content += QStringLiteral("Tot no. of unsent chq  : ") + ZeroFilled(cheques, 4) + ReportCrLf;
     content += QStringLiteral("Tot unsent deposit amt : ") + FormatAmount(QStringLiteral("THB"), amount) + ReportCrLf;
     return report;

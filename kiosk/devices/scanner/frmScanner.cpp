@@ -15,12 +15,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QThread>
+#include <QTimer>
 
 #include <cmath>
 #include <limits>
 
 namespace {
+
+constexpr int ReconnectWaitMs = 1500;
+constexpr int ReconnectSettleMs = 200;
+constexpr int ResetSocketWaitMs = 2000;
 
 frmLogger &logger()
 {
@@ -257,16 +261,19 @@ bool frmScanner::DeviceClose()
     return false;
 }
 
+// The link's waits run on timers: the kiosk's one thread goes on serving
+// the other devices and the customer meanwhile. The link counts as open
+// again only once its settling time has passed.
 bool frmScanner::Reconnect()
 {
     if (blnLinkOpen) {
         blnLinkOpen = false;
-        QThread::msleep(1500);
-        if (m_link.Reconnect()) {
-            blnLinkOpen = true;
+        QTimer::singleShot(ReconnectWaitMs, this, [this] {
+            if (!m_link.Reconnect())
+                return;
             logger().Info(QStringLiteral("Socket reconnected...."));
-            QThread::msleep(200);
-        }
+            QTimer::singleShot(ReconnectSettleMs, this, [this] { blnLinkOpen = true; });
+        });
     }
     return false;
 }
@@ -275,8 +282,8 @@ void frmScanner::ResetSocket()
 {
     logger().Warn(QStringLiteral("Executing OpenSocketForRecovery.. "));
     m_link.OpenSocket();
-    QThread::msleep(2000);
-    logger().Warn(QStringLiteral("Completed OpenSocketForRecovery."));
+    QTimer::singleShot(ResetSocketWaitMs, this,
+                       [] { logger().Warn(QStringLiteral("Completed OpenSocketForRecovery.")); });
 }
 
 // ---------------------------------------------------------------- commands

@@ -225,6 +225,24 @@ TEST_F(ScannerSimulatorRunTest, DroppedConnectionIsAFailure)
     EXPECT_FALSE(scanner->DeviceClose());
 }
 
+// The link's waits do not hold the kiosk's thread: each call returns at
+// once, and the rest follows on the event loop.
+TEST_F(ScannerSimulatorRunTest, ReconnectAndSocketResetWaitOnTimers)
+{
+    ASSERT_TRUE(scanner->init());
+    LogRecorder log;
+    EXPECT_FALSE(scanner->Reconnect());
+    EXPECT_FALSE(scanner->linkOpen());
+    EXPECT_FALSE(log.contains(QStringLiteral("Socket reconnected....")));
+    ASSERT_TRUE(waitUntil([&] { return scanner->linkOpen(); }, Bound));
+    EXPECT_TRUE(log.contains(QStringLiteral("Socket reconnected....")));
+
+    scanner->ResetSocket();
+    EXPECT_TRUE(log.contains(QStringLiteral("Executing OpenSocketForRecovery.. ")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Completed OpenSocketForRecovery.")));
+    EXPECT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("Completed OpenSocketForRecovery.")); }, Bound));
+}
+
 TEST_F(ScannerSimulatorRunTest, InitWithoutAScannerFailsWithTheLinkErrors)
 {
     useSimulatorAt(1);
