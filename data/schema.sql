@@ -105,7 +105,9 @@ CREATE TABLE TRANS_HEAD (
     ACC_NO_SEALED  TEXT,              -- a card number credited, sealed with the site's card key
     PRIMARY KEY (MACH_ID, HEAD_ID, DT)
 );
-CREATE INDEX TRANS_HEAD_TM        ON TRANS_HEAD (MACH_ID, TM);
+-- The reports walk a period's deposits in time order and join their events
+-- and cheques from this index alone.
+CREATE INDEX TRANS_HEAD_TM        ON TRANS_HEAD (MACH_ID, TM, HEAD_ID, DT, TRANS_NO, TTL_CHQ);
 CREATE INDEX TRANS_HEAD_BUSS_DATE ON TRANS_HEAD (MACH_ID, BUSS_DATE, TRANS_NO);
 CREATE INDEX TRANS_HEAD_TRANS_NO  ON TRANS_HEAD (MACH_ID, DT, TRANS_NO);
 CREATE INDEX TRANS_HEAD_ACC_NO    ON TRANS_HEAD (ACC_NO);
@@ -136,6 +138,8 @@ CREATE TABLE TRANS_DET (
     CHQ_AMT          INTEGER   -- cheque amount, cents; not filled by the kiosk
 );
 CREATE INDEX TRANS_DET_DEPOSIT ON TRANS_DET (MACH_ID, DT, TRANS_NO);
+-- The few cheques whose code line was not read whole, for the statistics.
+CREATE INDEX TRANS_DET_UNREAD_MICR ON TRANS_DET (MACH_ID, DT, TRANS_NO) WHERE INSTR(MICR, '?') > 0;
 
 -- ---------------------------------------------------------------------------
 -- Every notable machine event: numbered exceptions and transaction markers.
@@ -153,10 +157,13 @@ CREATE TABLE EVENT_LOG (
 );
 CREATE INDEX EVENT_LOG_TM      ON EVENT_LOG (MACH_ID, LOG_TM);
 CREATE INDEX EVENT_LOG_DT      ON EVENT_LOG (LOG_DT);
-CREATE INDEX EVENT_LOG_DEPOSIT ON EVENT_LOG (MACH_ID, HEAD_ID, DT);
-CREATE INDEX EVENT_LOG_CODE    ON EVENT_LOG (EXCEP_CODE, LOG_TM);
+-- A deposit's events by date first, so that deposits read in time order find
+-- theirs side by side; in the order the deposit's exception code is chosen.
+CREATE INDEX EVENT_LOG_DEPOSIT ON EVENT_LOG (MACH_ID, DT, HEAD_ID, SEVE_LEVEL, LOG_TM, EXCEP_CODE);
+-- The machine's events of some codes over a period, from the index alone.
+CREATE INDEX EVENT_LOG_CODE    ON EVENT_LOG (EXCEP_CODE, LOG_TM, MACH_ID);
 -- The reports count the codes of a period's deposits from the index alone.
-CREATE INDEX EVENT_LOG_DEPOSIT_CODE ON EVENT_LOG (MACH_ID, HEAD_ID, DT, EXCEP_CODE);
+CREATE INDEX EVENT_LOG_DEPOSIT_CODE ON EVENT_LOG (MACH_ID, DT, HEAD_ID, EXCEP_CODE);
 
 -- ---------------------------------------------------------------------------
 -- Exception and host reject codes with their descriptions; read only.
@@ -497,4 +504,4 @@ INSERT INTO ERR_EXCEPTION (EXCEP_CODE, EXCEP_DESC, SCREEN_NO) VALUES
 
 COMMIT;
 
-PRAGMA user_version = 2;
+PRAGMA user_version = 3;

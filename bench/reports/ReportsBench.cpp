@@ -5,6 +5,8 @@
 // the most to list.
 //
 // The database is generated once into /tmp and reused by later runs.
+// Each report is measured warm (google benchmark repeats it), the goal of
+// whole-history reports printed as a ratio of 2 s.
 
 #include "kiosk/foundation/Database.h"
 #include "kiosk/reports/CardRetainedTxReport.h"
@@ -37,8 +39,10 @@ const QString MachineId = QStringLiteral("0001");
 constexpr int Days = 3 * 365;
 constexpr int DepositsPerDay = 301; // 329,595 deposits
 const QDate FirstDay(2023, 1, 2);
-// Bump when the generated content changes, so an old cache is not reused.
-const QString CacheFile = QStringLiteral("/tmp/zarn-reports-bench-v3.db");
+// Bump when the generated content changes, so an old cache is not reused;
+// the schema version is in the name, so that no other build's cache is
+// upgraded in place.
+const QString CacheFile = QStringLiteral("/tmp/zarn-reports-bench-v3-s%1.db").arg(Database::SchemaVersion);
 
 class Statement
 {
@@ -155,7 +159,9 @@ bool generate(const QString &fileName)
             }
         }
     }
-    if (sqlite3_exec(db, "COMMIT; ANALYZE", nullptr, nullptr, nullptr) != SQLITE_OK)
+    // No ANALYZE: a kiosk's database has no statistics, so the plans
+    // measured are the ones a kiosk gets.
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
     return true;
 }

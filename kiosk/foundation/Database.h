@@ -92,7 +92,7 @@ private:
 class Database
 {
 public:
-    static constexpr int SchemaVersion = 2;
+    static constexpr int SchemaVersion = 3;
 
     Database() = default;
     ~Database();

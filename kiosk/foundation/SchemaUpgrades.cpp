@@ -86,12 +86,33 @@ bool cardNumbersAtRest(Database &db, QString *error)
     }
 }
 
+// Version 3: the indexes the reports need over a whole history. Built once,
+// at the first start after the upgrade (tens of seconds for years of
+// deposits).
+bool reportIndexes(Database &db, QString *error)
+{
+    return db.executeScript(
+        QStringLiteral(
+            "DROP INDEX IF EXISTS TRANS_HEAD_TM;"
+            "CREATE INDEX TRANS_HEAD_TM ON TRANS_HEAD (MACH_ID, TM, HEAD_ID, DT, TRANS_NO, TTL_CHQ);"
+            "CREATE INDEX IF NOT EXISTS TRANS_DET_UNREAD_MICR ON TRANS_DET (MACH_ID, DT, TRANS_NO) "
+            "WHERE INSTR(MICR, '?') > 0;"
+            "DROP INDEX IF EXISTS EVENT_LOG_DEPOSIT;"
+            "CREATE INDEX EVENT_LOG_DEPOSIT ON EVENT_LOG (MACH_ID, DT, HEAD_ID, SEVE_LEVEL, LOG_TM, EXCEP_CODE);"
+            "DROP INDEX IF EXISTS EVENT_LOG_CODE;"
+            "CREATE INDEX EVENT_LOG_CODE ON EVENT_LOG (EXCEP_CODE, LOG_TM, MACH_ID);"
+            "DROP INDEX IF EXISTS EVENT_LOG_DEPOSIT_CODE;"
+            "CREATE INDEX EVENT_LOG_DEPOSIT_CODE ON EVENT_LOG (MACH_ID, DT, HEAD_ID, EXCEP_CODE);"),
+        error);
+}
+
 } // namespace
 
 const std::map<int, SchemaUpgradeStep> &schemaUpgradeSteps()
 {
     static const std::map<int, SchemaUpgradeStep> steps {
         { 1, cardNumbersAtRest },
+        { 2, reportIndexes },
     };
     return steps;
 }

@@ -39,8 +39,8 @@ ReportText ChequeRetainedTxReport::build(Database &conn, const QString &machId, 
         QStringLiteral("SELECT DISTINCT h.MACH_ID, h.HEAD_ID, h.DT, h.TRANS_NO, h.TM, h.ACC_NO, h.TTL_CHQ, "
                        "h.TTL_AMT, h.REF_NO, e.EVENT, (")
             + TransExceptionCodeQuery(QStringLiteral("h.MACH_ID"), QStringLiteral("h.HEAD_ID"), QStringLiteral("h.DT"))
-            + QStringLiteral(") FROM TRANS_HEAD h JOIN EVENT_LOG e ON e.MACH_ID = h.MACH_ID "
-                             "AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT WHERE h.MACH_ID = ? AND e.EXCEP_CODE = ? AND ")
+            + QStringLiteral(") FROM ") + period.depositEventsJoin()
+            + QStringLiteral(" WHERE h.MACH_ID = ? AND e.EXCEP_CODE = ? AND ")
             + ReportPeriod::condition(QStringLiteral("h.TM"))
             + QStringLiteral(" ORDER BY h.TM, h.HEAD_ID, h.DT, e.EVENT"),
         depositParams, Name);

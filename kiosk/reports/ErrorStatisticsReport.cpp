@@ -40,13 +40,15 @@ ReportText ErrorStatisticsReport::build(Database &conn, const QString &machId, c
 
     // Deposits of the period with a jam, each once however many it logged.
     QVariantList jamParams = machineAndPeriod;
+    jamParams << ChequeJamCodes().first() << ChequeJamCodes().last();
     const QString jamCodes = BindList(ChequeJamCodes(), jamParams);
     const Recordset jams = ReportQuery(
         conn,
         QStringLiteral("SELECT COUNT(*) FROM TRANS_HEAD h WHERE h.MACH_ID = ? AND ")
             + ReportPeriod::condition(QStringLiteral("h.TM"))
             + QStringLiteral(" AND EXISTS (SELECT 1 FROM EVENT_LOG e WHERE e.MACH_ID = h.MACH_ID "
-                             "AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT AND e.EXCEP_CODE IN (")
+                             "AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT AND e.EXCEP_CODE >= ? "
+                             "AND e.EXCEP_CODE <= ? AND +e.EXCEP_CODE IN (")
             + jamCodes + QStringLiteral("))"),
         jamParams, Name);
 
@@ -55,8 +57,7 @@ ReportText ErrorStatisticsReport::build(Database &conn, const QString &machId, c
     retainedParams << DepositRetainedCode;
     ReportRows retainedTexts(
         conn,
-        QStringLiteral("SELECT e.EVENT FROM TRANS_HEAD h JOIN EVENT_LOG e ON e.MACH_ID = h.MACH_ID "
-                       "AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT WHERE h.MACH_ID = ? AND ")
+        QStringLiteral("SELECT e.EVENT FROM ") + period.depositEventsJoin() + QStringLiteral(" WHERE h.MACH_ID = ? AND ")
             + ReportPeriod::condition(QStringLiteral("h.TM")) + QStringLiteral(" AND e.EXCEP_CODE = ?"),
         retainedParams, Name);
     qint64 retainedCheques = 0;

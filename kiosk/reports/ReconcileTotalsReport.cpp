@@ -35,6 +35,9 @@ ReportText ReconcileTotalsReport::build(Database &conn, const QString &machId, i
     QVariantList params { accountNumberLength, accountNumberLength, accountNumberLength, accountNumberLength,
                           machId };
     params += period.bounds();
+    // Each deposit's fault events as one range of the index, the codes
+    // lowest to highest, rather than a look-up per code.
+    params << ReconcileFaultCodes().first() << ReconcileFaultCodes().last();
     const QString faults = BindList(ReconcileFaultCodes(), params);
     const Recordset deposits = reconcileQuery(
         conn,
@@ -48,7 +51,8 @@ ReportText ReconcileTotalsReport::build(Database &conn, const QString &machId, i
             + ReportPeriod::condition(QStringLiteral("h.TM"))
             + QStringLiteral(" AND h.TRANS_NO > 0 AND h.TTL_CHQ > 0 "
                        "AND NOT EXISTS (SELECT 1 FROM EVENT_LOG e WHERE e.MACH_ID = h.MACH_ID "
-                       "AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT AND e.EXCEP_CODE IN (")
+                       "AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT AND e.EXCEP_CODE >= ? AND e.EXCEP_CODE <= ? "
+                       "AND +e.EXCEP_CODE IN (")
             + faults + QStringLiteral("))"),
         params);
     if (deposits) {
@@ -98,9 +102,8 @@ ReportText ReconcileTotalsReport::build(Database &conn, const QString &machId, i
     chequeParams += period.bounds();
     ReportRows cheques(
         conn,
-        QStringLiteral("SELECT DISTINCT h.MACH_ID, h.HEAD_ID, h.DT, e.EXCEP_CODE, e.EVENT "
-                       "FROM TRANS_HEAD h JOIN EVENT_LOG e ON e.MACH_ID = h.MACH_ID AND e.HEAD_ID = h.HEAD_ID "
-                       "AND e.DT = h.DT WHERE h.MACH_ID = ? AND e.EXCEP_CODE = ? AND ")
+        QStringLiteral("SELECT DISTINCT h.MACH_ID, h.HEAD_ID, h.DT, e.EXCEP_CODE, e.EVENT FROM ")
+            + period.depositEventsJoin() + QStringLiteral(" WHERE h.MACH_ID = ? AND e.EXCEP_CODE = ? AND ")
             + ReportPeriod::condition(QStringLiteral("h.TM")),
         chequeParams, Name);
     qint64 retained = 0;

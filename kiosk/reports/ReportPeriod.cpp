@@ -20,6 +20,15 @@ QString ReportPeriod::condition(const QString &column)
     return column + QStringLiteral(" > ? AND ") + column + QStringLiteral(" <= ?");
 }
 
+QString ReportPeriod::depositEventsJoin() const
+{
+    static const QString key = QStringLiteral(" ON e.MACH_ID = h.MACH_ID AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT");
+    // CROSS JOIN keeps the order as written.
+    if (start.isValid() && end.isValid() && start.daysTo(end) > EventsFirstAfterDays)
+        return QStringLiteral("EVENT_LOG e CROSS JOIN TRANS_HEAD h") + key;
+    return QStringLiteral("TRANS_HEAD h JOIN EVENT_LOG e") + key;
+}
+
 void GetLastReconcile(Database &conn, QDateTime &cutOffDt, QDateTime &concileTm)
 {
     const Recordset rs = GetRst(conn, QStringLiteral("SELECT CUTOFF_DT, CONCILE_TM FROM RECONCILE_DT "

@@ -23,6 +23,14 @@ struct ReportPeriod
     // moment and takes in its end, so a deposit on the boundary second
     // belongs to one period only.
     static QString condition(const QString &column);
+
+    // The period's deposits (h) joined with their events (e) on the
+    // deposit's key, for a report that asks for the events of a few codes.
+    // Over a long period those events are far fewer than the period's
+    // deposits and are read first; over a short one the deposits are. The
+    // same rows come out either way.
+    QString depositEventsJoin() const;
+    static constexpr int EventsFirstAfterDays = 31;
 };
 
 // The newest RECONCILE_DT row by CONCILE_TM, of any machine id; 1 January

@@ -19,9 +19,8 @@ QString retainRecords(Database &conn, const QString &machId, const ReportPeriod 
     const QString codeList = BindList(codes, params);
     ReportRows rows(
         conn,
-        QStringLiteral("SELECT DISTINCT e.ACC_NO, h.TRANS_NO, e.LOG_TM FROM TRANS_HEAD h JOIN EVENT_LOG e "
-                       "ON e.MACH_ID = h.MACH_ID AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT WHERE h.MACH_ID = ? AND ")
-            + ReportPeriod::condition(QStringLiteral("h.TM")) + QStringLiteral(" AND e.EXCEP_CODE IN (") + codeList
+        QStringLiteral("SELECT DISTINCT e.ACC_NO, h.TRANS_NO, e.LOG_TM FROM ") + period.depositEventsJoin()
+            + QStringLiteral(" WHERE h.MACH_ID = ? AND ") + ReportPeriod::condition(QStringLiteral("h.TM")) + QStringLiteral(" AND e.EXCEP_CODE IN (") + codeList
             + QStringLiteral(") ORDER BY e.LOG_TM, h.TRANS_NO, e.ACC_NO"),
         params, RetainedSummaryReport::Name);
     const QChar tab(QLatin1Char('\t'));
@@ -63,9 +62,8 @@ ReportText RetainedSummaryReport::build(Database &conn, const QString &machId, c
     chequeParams += period.bounds();
     ReportRows deposits(
         conn,
-        QStringLiteral("SELECT DISTINCT h.MACH_ID, h.HEAD_ID, h.DT, e.EXCEP_CODE, e.EVENT FROM TRANS_HEAD h "
-                       "JOIN EVENT_LOG e ON e.MACH_ID = h.MACH_ID AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT "
-                       "WHERE h.MACH_ID = ? AND e.EXCEP_CODE = ? AND ")
+        QStringLiteral("SELECT DISTINCT h.MACH_ID, h.HEAD_ID, h.DT, e.EXCEP_CODE, e.EVENT FROM ")
+            + period.depositEventsJoin() + QStringLiteral(" WHERE h.MACH_ID = ? AND e.EXCEP_CODE = ? AND ")
             + ReportPeriod::condition(QStringLiteral("h.TM")),
         chequeParams, Name);
     qint64 retainedCheques = 0;

@@ -138,9 +138,8 @@ std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &con
         s.sorterFailures = events.field(5).toLongLong();
 
         // Retained cheques the numbered deposits reported on closing.
-        RowCursor retained = conn.cursor(QStringLiteral("SELECT e.EVENT FROM TRANS_HEAD h JOIN EVENT_LOG e "
-                                                        "ON e.MACH_ID = h.MACH_ID AND e.HEAD_ID = h.HEAD_ID "
-                                                        "AND e.DT = h.DT WHERE h.MACH_ID = ? AND ")
+        RowCursor retained = conn.cursor(QStringLiteral("SELECT e.EVENT FROM ") + period.depositEventsJoin()
+                                             + QStringLiteral(" WHERE h.MACH_ID = ? AND ")
                                              + ReportPeriod::condition(QStringLiteral("h.TM"))
                                              + QStringLiteral(" AND h.TRANS_NO > 0 AND e.EXCEP_CODE = '13' ORDER BY h.TM"),
                                          machineAndPeriod);
@@ -168,11 +167,11 @@ std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &con
                 "COALESCE(SUM(TRANS_NO > 0 AND TTL_CHQ > 1), 0), "
                 "COALESCE(SUM(CASE WHEN TRANS_NO > 0 AND TTL_CHQ > 1 THEN TTL_CHQ END), 0), "
                 "COALESCE(SUM(CASE WHEN TRANS_NO > 0 AND TTL_CHQ > 1 THEN TTL_AMT END), 0), "
-                "COALESCE(SUM(CASE WHEN TTL_CHQ = 1 THEN strftime('%s', END_TM) - strftime('%s', TM) END), 0), "
-                "COUNT(CASE WHEN TTL_CHQ = 1 THEN strftime('%s', END_TM) - strftime('%s', TM) END), "
+                "COALESCE(SUM(CASE WHEN TTL_CHQ = 1 THEN unixepoch(END_TM) - unixepoch(TM) END), 0), "
+                "COUNT(CASE WHEN TTL_CHQ = 1 THEN unixepoch(END_TM) - unixepoch(TM) END), "
                 "COALESCE(SUM(CASE WHEN TRANS_NO > 0 AND TTL_CHQ > 1 "
-                "THEN strftime('%s', END_TM) - strftime('%s', TM) END), 0), "
-                "COUNT(CASE WHEN TRANS_NO > 0 AND TTL_CHQ > 1 THEN strftime('%s', END_TM) - strftime('%s', TM) END) "
+                "THEN unixepoch(END_TM) - unixepoch(TM) END), 0), "
+                "COUNT(CASE WHEN TRANS_NO > 0 AND TTL_CHQ > 1 THEN unixepoch(END_TM) - unixepoch(TM) END) "
                 "FROM TRANS_HEAD WHERE MACH_ID = ? AND ")
                 + ReportPeriod::condition(QStringLiteral("TM")),
             machineAndPeriod);

@@ -254,6 +254,45 @@ TEST(DatabaseUpgradeTest, WithoutTheKeyCardNumbersStayAsTheyWereAndTheFileIsRefu
     EXPECT_EQ(db.query(QStringLiteral("PRAGMA user_version")).field(0).toInt(), Database::SchemaVersion);
 }
 
+// A database of the second version (its deposit indexes as they were) opens
+// with the indexes of a new one, and keeps its rows.
+TEST(DatabaseOpenTest, UpgradeGivesTheIndexesOfANewDatabase)
+{
+    QTemporaryDir dir;
+    const QString fresh = dir.filePath(QStringLiteral("fresh.db"));
+    const QString old = dir.filePath(QStringLiteral("old.db"));
+    ASSERT_TRUE(Database::createFromSchema(fresh));
+    ASSERT_TRUE(Database::createFromSchema(old));
+    {
+        Database setup;
+        ASSERT_TRUE(setup.open(old));
+        ASSERT_TRUE(setup.executeScript(QStringLiteral(
+            "DROP INDEX TRANS_HEAD_TM; CREATE INDEX TRANS_HEAD_TM ON TRANS_HEAD (MACH_ID, TM);"
+            "DROP INDEX TRANS_DET_UNREAD_MICR;"
+            "DROP INDEX EVENT_LOG_DEPOSIT; CREATE INDEX EVENT_LOG_DEPOSIT ON EVENT_LOG (MACH_ID, HEAD_ID, DT);"
+            "DROP INDEX EVENT_LOG_CODE; CREATE INDEX EVENT_LOG_CODE ON EVENT_LOG (EXCEP_CODE, LOG_TM);"
+            "DROP INDEX EVENT_LOG_DEPOSIT_CODE;"
+            "CREATE INDEX EVENT_LOG_DEPOSIT_CODE ON EVENT_LOG (MACH_ID, HEAD_ID, DT, EXCEP_CODE);"
+            "INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, TM) VALUES ('01', 1, '2026-03-05', '2026-03-05 10:00:00');"
+            "PRAGMA user_version = 2;")));
+    }
+    const auto indexes = [](const QString &file) {
+        Database db;
+        EXPECT_TRUE(db.open(file));
+        QStringList definitions;
+        const Recordset rows = db.query(
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name"));
+        for (const QVariantList &row : rows.rows())
+            definitions << row.at(0).toString().simplified();
+        EXPECT_EQ(db.query(QStringLiteral("PRAGMA user_version")).field(0).toInt(), Database::SchemaVersion);
+        return definitions;
+    };
+    EXPECT_EQ(indexes(old), indexes(fresh));
+    Database upgraded;
+    ASSERT_TRUE(upgraded.open(old));
+    EXPECT_EQ(upgraded.query(QStringLiteral("SELECT COUNT(*) FROM TRANS_HEAD")).field(0).toInt(), 1);
+}
+
 TEST(ValidateSqlStatementTest, DoublesEverySingleQuote)
 {
     const std::pair<const char *, const char *> cases[] = {

@@ -6,6 +6,7 @@
 #include "kiosk/reports/ErrorStatisticsReport.h"
 #include "kiosk/reports/ReconcileTotalsReport.h"
 #include "kiosk/reports/RetainedSummaryReport.h"
+#include "kiosk/reports/TerminalStatisticRecord.h"
 
 namespace {
 
@@ -31,6 +32,35 @@ TEST_F(RetainedReportsTest, ChequeRetainedTransactionSummaryGolden)
     kioskDay();
     const QByteArray actual = written(ChequeRetainedTxReport::build(db(), SP.strMachID, period()));
     EXPECT_EQ(actual, goldenFile(QStringLiteral("cheque-retained-tx-summary.txt"), actual));
+}
+
+// Over a long period the reports read the events of their codes before the
+// deposits; the same deposits give the same figures and lines.
+TEST_F(RetainedReportsTest, LongPeriodsListWhatShortOnesDo)
+{
+    kioskDay();
+    const ReportPeriod shortPeriod = period();
+    ReportPeriod longPeriod = shortPeriod;
+    longPeriod.end = shortPeriod.end.addDays(ReportPeriod::EventsFirstAfterDays + 30);
+    ASSERT_NE(shortPeriod.depositEventsJoin(), longPeriod.depositEventsJoin());
+    const auto contents = [this, &shortPeriod](const ReportPeriod &p) {
+        ReconcileTotals totals;
+        const auto statistics = TerminalStatisticRecord::collect(db(), SP.strMachID, shortPeriod.end.date(), p);
+        return QStringList {
+            RetainedSummaryReport::build(db(), SP.strMachID, p).content,
+            ChequeRetainedTxReport::build(db(), SP.strMachID, p).content,
+            ErrorStatisticsReport::build(db(), SP.strMachID, p).content,
+            ReconcileTotalsReport::build(db(), SP.strMachID, 12, p, p.end, totals).content,
+            statistics ? TerminalStatisticRecord::compose(*statistics) : QString(),
+        };
+    };
+    const QStringList expected = contents(shortPeriod);
+    const QStringList actual = contents(longPeriod);
+    ASSERT_EQ(actual.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_FALSE(expected.at(i).isEmpty()) << i;
+        EXPECT_EQ(actual.at(i), expected.at(i)) << i;
+    }
 }
 
 TEST_F(RetainedReportsTest, EmptyPeriods)
