@@ -5,8 +5,9 @@
 // the most to list.
 //
 // The database is generated once into /tmp and reused by later runs.
-// Each report is measured warm (google benchmark repeats it), the goal of
-// whole-history reports printed as a ratio of 2 s.
+// Each report is measured warm: over the last day as often as google
+// benchmark likes, over the whole history five times after a first run, with
+// the ratio of the median to the 2 s goal printed on a line "ratio:".
 
 #include "kiosk/foundation/Database.h"
 #include "kiosk/reports/CardRetainedTxReport.h"
@@ -24,14 +25,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -42,7 +47,7 @@ const QDate FirstDay(2023, 1, 2);
 // Bump when the generated content changes, so an old cache is not reused;
 // the schema version is in the name, so that no other build's cache is
 // upgraded in place.
-const QString CacheFile = QStringLiteral("/tmp/zarn-reports-bench-v3-s%1.db").arg(Database::SchemaVersion);
+const QString CacheFile = QStringLiteral("/tmp/zarn-reports-bench-v4-s%1.db").arg(Database::SchemaVersion);
 
 class Statement
 {
@@ -159,9 +164,9 @@ bool generate(const QString &fileName)
             }
         }
     }
-    // No ANALYZE: a kiosk's database has no statistics, so the plans
-    // measured are the ones a kiosk gets.
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    // With the statistics the kiosk's daily housekeeping keeps, so that the
+    // plans measured are the ones a kiosk gets.
+    if (sqlite3_exec(db, "COMMIT; ANALYZE", nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
     return true;
 }
@@ -187,120 +192,123 @@ ReportPeriod periodOf(bool wholeHistory)
     return period;
 }
 
-template<typename Build>
-void runReport(benchmark::State &state, Build build)
+using BuildReport = std::function<qsizetype(Database &, const ReportPeriod &)>;
+
+struct Report
+{
+    const char *name;
+    BuildReport build;
+};
+
+// Every report of the report menu that reads the database over a period.
+const Report Reports[] = {
+    { "MachineTotals",
+      [](Database &db, const ReportPeriod &period) {
+          return MachineTotalsReport::build(db, MachineId, period).content.size();
+      } },
+    { "TransactionDetails",
+      [](Database &db, const ReportPeriod &period) {
+          return TransactionDetailsReport::build(db, MachineId, 12, period).content.size();
+      } },
+    { "ReconcileTotals",
+      [](Database &db, const ReportPeriod &period) {
+          ReconcileTotals totals;
+          return ReconcileTotalsReport::build(db, MachineId, 12, period, period.end, totals).content.size();
+      } },
+    { "TerminalStatistics",
+      [](Database &db, const ReportPeriod &period) -> qsizetype {
+          const auto statistics = TerminalStatisticRecord::collect(db, MachineId, period.end.date(), period);
+          return statistics ? TerminalStatisticRecord::compose(*statistics).size() : 0;
+      } },
+    { "CardChequeRetainedSummary",
+      [](Database &db, const ReportPeriod &period) {
+          return RetainedSummaryReport::build(db, MachineId, period).content.size();
+      } },
+    { "CardRetainedTxSummary",
+      [](Database &db, const ReportPeriod &period) {
+          return CardRetainedTxReport::build(db, MachineId, period).content.size();
+      } },
+    { "ChequeRetainedTxSummary",
+      [](Database &db, const ReportPeriod &period) {
+          return ChequeRetainedTxReport::build(db, MachineId, period).content.size();
+      } },
+    { "ChequeCassetteStatus",
+      [](Database &db, const ReportPeriod &period) {
+          return CassetteStatusReport::build(db, MachineId, period).content.size();
+      } },
+    { "ErrorStatistics",
+      [](Database &db, const ReportPeriod &period) {
+          return ErrorStatisticsReport::build(db, MachineId, period).content.size();
+      } },
+    { "UnsentChequeDetails",
+      [](Database &db, const ReportPeriod &period) {
+          // The last day's cut-off: its period ends ten minutes after it.
+          const QDateTime cutOff(period.end.date(), QTime(17, 0));
+          ReportPeriod unsent = period;
+          unsent.end = UnsentChequeReport::periodEnd(cutOff, period.start, period.end);
+          return UnsentChequeReport::build(db, MachineId, unsent, cutOff).content.size();
+      } },
+    { "HardwareFailureChequeDetails",
+      [](Database &db, const ReportPeriod &period) {
+          return HardwareFailureReport::build(db, MachineId, period).content.size();
+      } },
+};
+
+constexpr double WholeHistoryGoalSeconds = 2.0;
+// Whole-history runs, after one that warms the cache.
+constexpr int WholeHistoryRuns = 5;
+
+// One report over the last day (google benchmark picks the repetitions) or
+// over the whole history: then run warm a fixed number of times, with the
+// least and the median time and the median's ratio to the goal printed.
+void runReport(benchmark::State &state, const Report &report, bool wholeHistory)
 {
     Database &db = historyDatabase();
     if (!db.isOpen()) {
         state.SkipWithError("the history database could not be made");
         return;
     }
-    const ReportPeriod period = periodOf(state.range(0) != 0);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(build(db, period));
+    const ReportPeriod period = periodOf(wholeHistory);
+    if (!wholeHistory) {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(report.build(db, period));
+        return;
+    }
+    benchmark::DoNotOptimize(report.build(db, period));
+    std::vector<double> seconds;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(report.build(db, period));
+        seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
+        state.SetIterationTime(seconds.back());
+    }
+    std::sort(seconds.begin(), seconds.end());
+    const double least = seconds.front();
+    const double median = seconds.at(seconds.size() / 2);
+    state.counters["min_s"] = least;
+    state.counters["median_s"] = median;
+    state.counters["ratio_to_2s"] = median / WholeHistoryGoalSeconds;
+    std::printf("ratio: report %s over the whole history, median %.3f s (min %.3f) / 2 s = %.3f\n", report.name,
+                median, least, median / WholeHistoryGoalSeconds);
+    std::fflush(stdout);
 }
-
-void BM_MachineTotals(benchmark::State &state)
-{
-    runReport(state, [](Database &db, const ReportPeriod &period) {
-        return MachineTotalsReport::build(db, MachineId, period).content.size();
-    });
-}
-
-void BM_TransactionDetails(benchmark::State &state)
-{
-    runReport(state, [](Database &db, const ReportPeriod &period) {
-        return TransactionDetailsReport::build(db, MachineId, 12, period).content.size();
-    });
-}
-
-void BM_ReconcileTotals(benchmark::State &state)
-{
-    runReport(state, [](Database &db, const ReportPeriod &period) {
-        ReconcileTotals totals;
-        return ReconcileTotalsReport::build(db, MachineId, 12, period, period.end, totals).content.size();
-    });
-}
-
-void BM_TerminalStatistics(benchmark::State &state)
-{
-    runReport(state, [](Database &db, const ReportPeriod &period) {
-        const auto statistics = TerminalStatisticRecord::collect(db, MachineId, period.end.date(), period);
-        return statistics ? TerminalStatisticRecord::compose(*statistics).size() : 0;
-    });
-}
-
-void BM_CardChequeRetainedSummary(benchmark::State &state)
-{
-    runReport(state, [](Database &db, const ReportPeriod &period) {
-        return RetainedSummaryReport::build(db, MachineId, period).content.size();
-    });
-}
-
-void BM_CardRetainedTxSummary(benchmark::State &state)
-{
-    runReport(state, [](Database &db, const ReportPeriod &period) {
-        return CardRetainedTxReport::build(db, MachineId, period).content.size();
-    });
-}
-
-void BM_ChequeRetainedTxSummary(benchmark::State &state)
-{
-    runReport(state, [](Database &db, const ReportPeriod &period) {
-        return ChequeRetainedTxReport::build(db, MachineId, period).content.size();
-    });
-}
-
-void BM_ChequeCassetteStatus(benchmark::State &state)
-{
-    runReport(state, [](Database &db, const ReportPeriod &period) {
-        return CassetteStatusReport::build(db, MachineId, period).content.size();
-    });
-}
-
-void BM_ErrorStatistics(benchmark::State &state)
-{
-    runReport(state, [](Database &db, const ReportPeriod &period) {
-        return ErrorStatisticsReport::build(db, MachineId, period).content.size();
-    });
-}
-
-void BM_UnsentChequeDetails(benchmark::State &state)
-{
-    runReport(state, [](Database &db, const ReportPeriod &period) {
-        // The last day's cut-off: its period ends ten minutes after it.
-        const QDateTime cutOff(period.end.date(), QTime(17, 0));
-        ReportPeriod unsent = period;
-        unsent.end = UnsentChequeReport::periodEnd(cutOff, period.start, period.end);
-        return UnsentChequeReport::build(db, MachineId, unsent, cutOff).content.size();
-    });
-}
-
-void BM_HardwareFailureChequeDetails(benchmark::State &state)
-{
-    runReport(state, [](Database &db, const ReportPeriod &period) {
-        return HardwareFailureReport::build(db, MachineId, period).content.size();
-    });
-}
-
-// Argument 0: the last day; 1: the whole history.
-BENCHMARK(BM_MachineTotals)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TransactionDetails)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReconcileTotals)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TerminalStatistics)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CardChequeRetainedSummary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CardRetainedTxSummary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChequeRetainedTxSummary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ChequeCassetteStatus)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ErrorStatistics)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UnsentChequeDetails)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HardwareFailureChequeDetails)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    for (const Report &report : Reports) {
+        benchmark::RegisterBenchmark((std::string(report.name) + "/day").c_str(),
+                                     [&report](benchmark::State &state) { runReport(state, report, false); })
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string(report.name) + "/whole_history").c_str(),
+                                     [&report](benchmark::State &state) { runReport(state, report, true); })
+            ->Iterations(WholeHistoryRuns)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -136,8 +136,15 @@ void frmMain::tmrKeepAlive_Timer()
 void frmMain::CheckDatabase()
 {
     QString damage;
-    if (!gSettings.DBConn || gSettings.DBConn->quickCheck(&damage))
+    if (!gSettings.DBConn)
         return;
+    if (gSettings.DBConn->quickCheck(&damage)) {
+        // The day's deposits in the statistics the reports' plans are chosen by.
+        QString error;
+        if (!gSettings.DBConn->updateStatistics(&error))
+            frmLogger::instance().Error(QStringLiteral("The database statistics were not updated: ") + error);
+        return;
+    }
     // The database values can no longer be trusted: out of service, as when
     // they could not be read, and no new deposit goes into the file.
     logErrorEntry({ 11, QStringLiteral("SQLite"), QStringLiteral("The database failed its quick check: ") + damage },

@@ -474,6 +474,11 @@ bool Database::quickCheck(QString *error)
     return false;
 }
 
+bool Database::updateStatistics(QString *error)
+{
+    return executeScript(QStringLiteral("ANALYZE"), error);
+}
+
 Database::Transaction::Transaction(Database &db) : m_db(db)
 {
     m_active = !m_db.query(QStringLiteral("BEGIN IMMEDIATE")).isFailed();

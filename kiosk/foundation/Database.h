@@ -139,6 +139,11 @@ public:
     bool quickCheck(QString *error = nullptr);
     // A quick check failed: nothing new may be written into this file.
     bool isDamaged() const { return m_damaged; }
+    // Counts the rows per key of every index (SQLite's ANALYZE), from which
+    // the query planner picks the index a report's query reads; without
+    // them it prefers an index that spares it a sort, even one that walks
+    // the whole history. Seconds for years of deposits, as the quick check.
+    bool updateStatistics(QString *error = nullptr);
 
     // Groups writes that must be seen together or not at all.
     class Transaction

@@ -86,9 +86,9 @@ bool cardNumbersAtRest(Database &db, QString *error)
     }
 }
 
-// Version 3: the indexes the reports need over a whole history. Built once,
-// at the first start after the upgrade (tens of seconds for years of
-// deposits).
+// Version 3: the indexes the reports need over a whole history, with their
+// statistics. Built once, at the first start after the upgrade (tens of
+// seconds for years of deposits).
 bool reportIndexes(Database &db, QString *error)
 {
     return db.executeScript(
@@ -98,11 +98,13 @@ bool reportIndexes(Database &db, QString *error)
             "CREATE INDEX IF NOT EXISTS TRANS_DET_UNREAD_MICR ON TRANS_DET (MACH_ID, DT, TRANS_NO) "
             "WHERE INSTR(MICR, '?') > 0;"
             "DROP INDEX IF EXISTS EVENT_LOG_DEPOSIT;"
-            "CREATE INDEX EVENT_LOG_DEPOSIT ON EVENT_LOG (MACH_ID, DT, HEAD_ID, SEVE_LEVEL, LOG_TM, EXCEP_CODE);"
+            "CREATE INDEX EVENT_LOG_DEPOSIT ON EVENT_LOG (MACH_ID, DT, HEAD_ID, SEVE_LEVEL, LOG_TM);"
             "DROP INDEX IF EXISTS EVENT_LOG_CODE;"
-            "CREATE INDEX EVENT_LOG_CODE ON EVENT_LOG (EXCEP_CODE, LOG_TM, MACH_ID);"
+            "CREATE INDEX EVENT_LOG_CODE ON EVENT_LOG (MACH_ID, EXCEP_CODE, LOG_TM);"
             "DROP INDEX IF EXISTS EVENT_LOG_DEPOSIT_CODE;"
-            "CREATE INDEX EVENT_LOG_DEPOSIT_CODE ON EVENT_LOG (MACH_ID, DT, HEAD_ID, EXCEP_CODE);"),
+            "CREATE INDEX EVENT_LOG_DEPOSIT_CODE ON EVENT_LOG (MACH_ID, DT, HEAD_ID, EXCEP_CODE);"
+            // The statistics of the new indexes, before the first report.
+            "ANALYZE;"),
         error);
 }
 

@@ -74,9 +74,23 @@ QString formatNumber(const QString &number, int accType)
     return IsAsciiDigits(trimmed) ? applyPicture(trimmed, picture) : trimmed;
 }
 
+// Reports write these for each of a whole history's rows: the usual two
+// digits by hand, anything else through the formatter.
+void appendTwoDigits(QString &text, int value)
+{
+    if (value >= 0 && value < 100) {
+        text += QLatin1Char(char('0' + value / 10));
+        text += QLatin1Char(char('0' + value % 10));
+    } else {
+        text += QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    }
+}
+
 QString twoDigits(int value)
 {
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+    QString text;
+    appendTwoDigits(text, value);
+    return text;
 }
 
 // A whole number of at least `places` digits; a text that is not a number
@@ -151,14 +165,19 @@ QString FormatAmount(const QString &prefix, qint64 amountCents)
     const bool negative = amountCents < 0;
     const quint64 magnitude = negative ? quint64(-(amountCents + 1)) + 1 : quint64(amountCents);
     const QString whole = QString::number(magnitude / 100);
-    QString grouped;
+    QString text;
+    text.reserve(prefix.size() + 1 + whole.size() * 4 / 3 + 3);
+    text += prefix;
+    if (negative)
+        text += QLatin1Char('-');
     for (qsizetype i = 0; i < whole.size(); ++i) {
         if (i > 0 && (whole.size() - i) % 3 == 0)
-            grouped += QLatin1Char(',');
-        grouped += whole.at(i);
+            text += QLatin1Char(',');
+        text += whole.at(i);
     }
-    return prefix + (negative ? QStringLiteral("-") : QString()) + grouped + QLatin1Char('.')
-        + twoDigits(int(magnitude % 100));
+    text += QLatin1Char('.');
+    appendTwoDigits(text, int(magnitude % 100));
+    return text;
 }
 
 QString FormatAccNo(const QString &number, int accType, const QString &extra)
@@ -195,9 +214,24 @@ QString FormatJournalDateTime(const QDateTime &when)
 
 QString FormatJournalDateTime(const QDate &date, const QTime &time)
 {
-    return twoDigits(date.day()) + ShortMonthName(date.month()) + QString::number(date.year()).rightJustified(4, QLatin1Char('0'))
-        + QLatin1Char(' ') + twoDigits(time.hour()) + QLatin1Char(':') + twoDigits(time.minute()) + QLatin1Char(':')
-        + twoDigits(time.second());
+    QString text;
+    text.reserve(18);
+    appendTwoDigits(text, date.day());
+    text += ShortMonthName(date.month());
+    const int year = date.year();
+    if (year >= 0 && year <= 9999) {
+        appendTwoDigits(text, year / 100);
+        appendTwoDigits(text, year % 100);
+    } else {
+        text += QString::number(year).rightJustified(4, QLatin1Char('0'));
+    }
+    text += QLatin1Char(' ');
+    appendTwoDigits(text, time.hour());
+    text += QLatin1Char(':');
+    appendTwoDigits(text, time.minute());
+    text += QLatin1Char(':');
+    appendTwoDigits(text, time.second());
+    return text;
 }
 
 QDate AddDaysToDate(bool forward, int days, const QVariant &date)

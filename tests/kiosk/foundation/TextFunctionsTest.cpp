@@ -120,6 +120,8 @@ TEST_F(TextFunctionsTest, DatesUseEnglishMonthNamesWhateverTheLocale)
     EXPECT_EQ(FormatShortDate(QDate(2026, 3, 5)), QStringLiteral("05Mar26"));
     EXPECT_EQ(FormatShortDate(QDate(2009, 12, 31)), QStringLiteral("31Dec09"));
     EXPECT_EQ(FormatJournalDateTime(QDateTime(QDate(2026, 2, 1), QTime(7, 8, 9))), QStringLiteral("01Feb2026 07:08:09"));
+    EXPECT_EQ(FormatJournalDateTime(QDate(999, 11, 30), QTime(23, 59, 0)), QStringLiteral("30Nov0999 23:59:00"));
+    EXPECT_EQ(FormatJournalDateTime(QDate(12026, 1, 2), QTime(0, 0)), QStringLiteral("02Jan12026 00:00:00"));
     EXPECT_EQ(ParseDateEntry(QStringLiteral("0102")), QStringLiteral("01 Feb 2026"));
     QLocale::setDefault(QLocale::c());
 }

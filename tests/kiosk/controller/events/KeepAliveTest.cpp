@@ -92,6 +92,16 @@ TEST_F(KeepAliveTest, ScheduledShutdownWindowTable)
 
 TEST_F(KeepAliveTest, TheDailyHousekeepingChecksTheDatabaseAndADamagedOneTakesTheKioskOutOfService)
 {
+    const auto statisticsOf = [](const QString &table) {
+        return gSettings.DBConn->query(QStringLiteral("SELECT COUNT(*) FROM sqlite_stat1 WHERE tbl = ?"), { table })
+            .field(0)
+            .toInt();
+    };
+    ASSERT_FALSE(gSettings.DBConn
+                     ->query(QStringLiteral("INSERT INTO EVENT_LOG (MACH_ID, HEAD_ID, DT, SEVE_LEVEL, EXCEP_CODE) "
+                                            "VALUES ('0001', 1, '2026-03-01', 'T', '13')"))
+                     .isFailed());
+    EXPECT_EQ(statisticsOf(QStringLiteral("EVENT_LOG")), 0);
     main->putInState(1001);
     main->LastHour = QStringLiteral("03");
     clock.set(QDateTime(QDate(2026, 3, 2), QTime(4, 0, 30)));
@@ -99,6 +109,8 @@ TEST_F(KeepAliveTest, TheDailyHousekeepingChecksTheDatabaseAndADamagedOneTakesTh
     EXPECT_EQ(main->LastHour, QStringLiteral("04"));
     EXPECT_TRUE(main->bDBValueOK);
     EXPECT_EQ(main->entered.count(53), 0);
+    // A sound file gets the statistics the reports' plans are chosen by.
+    EXPECT_GT(statisticsOf(QStringLiteral("EVENT_LOG")), 0);
 
     gSettings.DBConn->close();
     ASSERT_TRUE(site.corruptTablePage(QStringLiteral("TRANS_HEAD")));
