@@ -1,5 +1,6 @@
 // The daily account information files run to about 100,000 records; an import
-// must finish within a few seconds while the kiosk keeps handling events.
+// must finish within a few seconds (3 s taken as the goal) while the kiosk
+// keeps handling events.
 
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ProgramSettings.h"
@@ -11,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTimer>
+
+#include "bench/support/BenchRatios.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,6 +79,7 @@ void importFile(benchmark::State &state, const QString &fileName, bool cards)
         longestPauseMs = qMax(longestPauseMs, sinceLastEvent.restart());
     });
     ticker.start(0);
+    const BenchRatios::Timing timing(state, fileName.toStdString());
     for (auto _ : state) {
         sinceLastEvent.start();
         if (!forVellChequeMark(path))
@@ -109,4 +113,12 @@ BENCHMARK(BM_ImportFullAccountFile)->Unit(benchmark::kMillisecond)->Iterations(3
 BENCHMARK(BM_ImportAccountChangeFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportFullCardFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    constexpr double GoalSeconds = 3.0;
+    return BenchRatios::runAndPrint(argc, argv, [] {
+        BenchRatios::print("import of 100,000 accounts, full file", "ACF20240615.DAT", "goal", GoalSeconds);
+        BenchRatios::print("import of 100,000 accounts, change file", "ACD20240615.DAT", "goal", GoalSeconds);
+        BenchRatios::print("import of 100,000 cards, full file", "CCF20240615.DAT", "goal", GoalSeconds);
+    });
+}

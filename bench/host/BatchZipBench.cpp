@@ -10,6 +10,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "bench/support/BenchRatios.h"
+
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
@@ -77,6 +79,7 @@ DepositFolder &deposit()
 void BM_BatchZip(benchmark::State &state)
 {
     DepositFolder &d = deposit();
+    const BenchRatios::Timing timing(state, "batch zip");
     for (auto _ : state)
         benchmark::DoNotOptimize(MultiTiff::instance().DoZip(d.zipPath(), d.folder(), Batch));
 }
@@ -92,6 +95,7 @@ void BM_LibzipAlone(benchmark::State &state)
         paths << QFile::encodeName(file);
         names << QFileInfo(file).fileName().toUtf8();
     }
+    const BenchRatios::Timing timing(state, "libzip alone");
     for (auto _ : state) {
         int error = 0;
         zip_t *archive = zip_open(zipPath.constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -108,4 +112,9 @@ BENCHMARK(BM_LibzipAlone)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return BenchRatios::runAndPrint(argc, argv, [] {
+        BenchRatios::printAgainst("30-cheque batch zip", "batch zip", "libzip alone");
+    });
+}

@@ -13,6 +13,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "bench/support/BenchRatios.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -65,6 +67,7 @@ void BM_DuskelUpload5MB(benchmark::State &state)
         state.SkipWithError("set-up failed");
         return;
     }
+    const BenchRatios::Timing timing(state, "curl library link");
     for (auto _ : state) {
         link->setHostName(QStringLiteral("127.0.0.1"));
         link->setPortNo(b.jox.port());
@@ -103,6 +106,7 @@ void BM_CurlCommandLineUpload5MB(benchmark::State &state)
         QStringLiteral("https://127.0.0.1:%1").arg(b.jox.port()) + QString::fromLatin1(UploadPath)
             .replace(QStringLiteral("?deviceid"), QStringLiteral("%3Fdeviceid")),
     };
+    const BenchRatios::Timing timing(state, "curl command line");
     for (auto _ : state) {
         if (QProcess::execute(QStringLiteral("curl"), arguments) != 0) {
             state.SkipWithError("curl failed (is the curl package installed?)");
@@ -114,4 +118,9 @@ void BM_CurlCommandLineUpload5MB(benchmark::State &state)
 BENCHMARK(BM_CurlCommandLineUpload5MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return BenchRatios::runAndPrint(argc, argv, [] {
+        BenchRatios::printAgainst("5 MB upload, the kiosk's", "curl library link", "curl command line");
+    });
+}

@@ -17,6 +17,8 @@
 
 #include <QApplication>
 
+#include "bench/support/BenchRatios.h"
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -106,6 +108,7 @@ void BM_KioskWorkPerCheque(benchmark::State &state)
         writes.commit();
     });
 
+    const BenchRatios::Timing timing(state, "kiosk work per cheque");
     for (auto _ : state) {
         document = document % 100;
         const QString id = QString::number(document);
@@ -152,4 +155,10 @@ void BM_MessagesAndCodeLinePerCheque(benchmark::State &state)
 BENCHMARK(BM_MessagesAndCodeLinePerCheque)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_KioskWorkPerCheque)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    return BenchRatios::runAndPrint(argc, argv, [] {
+        BenchRatios::print("scanner messages, code line, pocket and row per cheque,", "kiosk work per cheque",
+                           "goal", 0.005);
+    });
+}
