@@ -20,13 +20,32 @@ QString ReportPeriod::condition(const QString &column)
     return column + QStringLiteral(" > ? AND ") + column + QStringLiteral(" <= ?");
 }
 
+namespace {
+
+bool isLong(const ReportPeriod &period)
+{
+    return period.start.isValid() && period.end.isValid()
+        && period.start.daysTo(period.end) > ReportPeriod::EventsFirstAfterDays;
+}
+
+} // namespace
+
 QString ReportPeriod::depositEventsJoin() const
 {
     static const QString key = QStringLiteral(" ON e.MACH_ID = h.MACH_ID AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT");
     // CROSS JOIN keeps the order as written.
-    if (start.isValid() && end.isValid() && start.daysTo(end) > EventsFirstAfterDays)
+    if (isLong(*this))
         return QStringLiteral("EVENT_LOG e CROSS JOIN TRANS_HEAD h") + key;
     return QStringLiteral("TRANS_HEAD h JOIN EVENT_LOG e") + key;
+}
+
+QString ReportPeriod::depositUnreadChequesJoin() const
+{
+    static const QString key
+        = QStringLiteral(" ON d.MACH_ID = h.MACH_ID AND d.TRANS_NO = h.TRANS_NO AND d.DT = h.DT AND INSTR(d.MICR, '?') > 0");
+    if (isLong(*this))
+        return QStringLiteral("TRANS_DET d CROSS JOIN TRANS_HEAD h") + key;
+    return QStringLiteral("TRANS_HEAD h JOIN TRANS_DET d") + key;
 }
 
 void GetLastReconcile(Database &conn, QDateTime &cutOffDt, QDateTime &concileTm)

@@ -30,6 +30,9 @@ struct ReportPeriod
     // deposits and are read first; over a short one the deposits are. The
     // same rows come out either way.
     QString depositEventsJoin() const;
+    // The same for the period's deposits (h) and their cheques (d) whose code
+    // line was not read whole.
+    QString depositUnreadChequesJoin() const;
     static constexpr int EventsFirstAfterDays = 31;
 };
 

@@ -188,10 +188,8 @@ std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &con
 
         const Recordset micr = statisticQuery(
             conn,
-            QStringLiteral("SELECT COUNT(*) FROM TRANS_HEAD h JOIN TRANS_DET d ON d.MACH_ID = h.MACH_ID "
-                           "AND d.TRANS_NO = h.TRANS_NO AND d.DT = h.DT "
-                           "WHERE h.MACH_ID = ? AND ")
-                + ReportPeriod::condition(QStringLiteral("h.TM")) + QStringLiteral(" AND INSTR(d.MICR, '?') > 0"),
+            QStringLiteral("SELECT COUNT(*) FROM ") + period.depositUnreadChequesJoin()
+                + QStringLiteral(" WHERE h.MACH_ID = ? AND ") + ReportPeriod::condition(QStringLiteral("h.TM")),
             machineAndPeriod);
         s.badMicrCheques = micr.field(0).toLongLong();
     } catch (const std::exception &e) {

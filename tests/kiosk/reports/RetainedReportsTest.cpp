@@ -39,10 +39,13 @@ TEST_F(RetainedReportsTest, ChequeRetainedTransactionSummaryGolden)
 TEST_F(RetainedReportsTest, LongPeriodsListWhatShortOnesDo)
 {
     kioskDay();
+    // A cheque whose code line was not read whole, for the statistics.
+    exec(QStringLiteral("UPDATE TRANS_DET SET MICR = '0241?3456789' WHERE SEQ_NO = 42"));
     const ReportPeriod shortPeriod = period();
     ReportPeriod longPeriod = shortPeriod;
     longPeriod.end = shortPeriod.end.addDays(ReportPeriod::EventsFirstAfterDays + 30);
     ASSERT_NE(shortPeriod.depositEventsJoin(), longPeriod.depositEventsJoin());
+    ASSERT_NE(shortPeriod.depositUnreadChequesJoin(), longPeriod.depositUnreadChequesJoin());
     const auto contents = [this, &shortPeriod](const ReportPeriod &p) {
         ReconcileTotals totals;
         const auto statistics = TerminalStatisticRecord::collect(db(), SP.strMachID, shortPeriod.end.date(), p);
@@ -56,6 +59,9 @@ TEST_F(RetainedReportsTest, LongPeriodsListWhatShortOnesDo)
     };
     const QStringList expected = contents(shortPeriod);
     const QStringList actual = contents(longPeriod);
+    const auto statistics = TerminalStatisticRecord::collect(db(), SP.strMachID, shortPeriod.end.date(), longPeriod);
+    ASSERT_TRUE(statistics);
+    EXPECT_EQ(statistics->badMicrCheques, 1);
     ASSERT_EQ(actual.size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i) {
         EXPECT_FALSE(expected.at(i).isEmpty()) << i;
