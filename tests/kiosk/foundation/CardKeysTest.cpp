@@ -62,7 +62,10 @@ TEST_F(CardKeysTest, CardNumbersAreLookedUpByAKeyedHashAndOtherNumbersAsTheyAre)
     const QString card = QStringLiteral("4921875959750987");
     const QString key = CardKeys::lookupKey(card);
     EXPECT_EQ(key.size(), 64);
-    EXPECT_FALSE(key.contains(QStringLiteral("5959")));
+    // A random key may hold any four digits of the card by chance; it must
+    // never hold the number itself, nor its last four after its first six.
+    EXPECT_FALSE(key.contains(card));
+    EXPECT_FALSE(key.contains(card.mid(6)));
     EXPECT_EQ(CardKeys::lookupKey(QStringLiteral(" 4921875959750987 ")), key);
     EXPECT_NE(CardKeys::lookupKey(QStringLiteral("4921875959750988")), key);
     EXPECT_EQ(CardKeys::lookupKey(QStringLiteral("123456782012")), QStringLiteral("123456782012"));
