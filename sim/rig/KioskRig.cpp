@@ -81,9 +81,36 @@ KioskRig::~KioskRig()
         ::kill(pid_t(pid), SIGTERM);
     for (QProcess *process : { &m_uploader, &m_scanner, &m_cardReader, &m_printer })
         stopProcess(*process);
+    if (!m_folder.autoRemove())
+        keepHostTraffic();
     m_tesk.stop();
     m_jox.stop();
     m_database.reset();
+}
+
+void KioskRig::keepHostTraffic()
+{
+    // A kept site is looked at after the run: what the hosts received goes
+    // beside it, since the hosts lived in this process.
+    const QString folder = m_folder.path() + QStringLiteral("/hosts/");
+    QDir().mkpath(folder + QStringLiteral("jox"));
+    QByteArray requests;
+    for (const QByteArray &message : m_tesk.messages())
+        requests += message + '\n';
+    QString error;
+    writeFile(folder + QStringLiteral("tesk-requests.txt"), requests, &error);
+    int number = 0;
+    for (const JoxSim::Upload &upload : m_jox.uploads())
+        writeFile(folder + QStringLiteral("jox/%1-%2").arg(++number, 2, 10, QLatin1Char('0')).arg(upload.fileName),
+                  upload.body, &error);
+    writeFile(folder + QStringLiteral("kiosk-output.txt"), kioskOutputFrom(0), &error);
+}
+
+void KioskRig::setKeptName(const QString &name)
+{
+    QString error;
+    if (!m_folder.autoRemove())
+        writeFile(m_folder.path() + QStringLiteral("/kept-name.txt"), name.toUtf8(), &error);
 }
 
 QString KioskRig::program(const QString &name) const

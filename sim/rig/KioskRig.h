@@ -48,6 +48,9 @@ public:
     // import leaves it: under its number's keyed hash (the site's card key).
     bool addCreditCard(const QString &number, const QString &holder, QString *error);
     QString site() const { return m_site; }
+    // With ZARN_RIG_KEEP set the site outlives the rig, with what the hosts
+    // received (hosts/ beside the site) and this name (kept-name.txt).
+    void setKeptName(const QString &name);
     QString receiptsFolder() const { return m_site + QStringLiteral("Receipts/"); }
 
     // The hosts, in this process; their ports go into the site's INI file.
@@ -124,6 +127,7 @@ private:
                      const QString &readyText, QString *readyLine, QString *error);
     bool setIni(const QString &section, const QString &key, const QString &value, QString *error);
     QString program(const QString &name) const;
+    void keepHostTraffic();
     void stopProcess(QProcess &process);
 
     QString m_binFolder;

@@ -111,6 +111,8 @@ void E2eTest::TearDown()
 {
     if (HasFailure())
         std::cerr << diagnosis() << std::endl;
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    rig->setKeptName(QString::fromLatin1(test->test_suite_name()) + QLatin1Char('.') + QString::fromLatin1(test->name()));
     rig.reset();
 }
 

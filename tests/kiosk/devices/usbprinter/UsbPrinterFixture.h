@@ -12,6 +12,8 @@
 #include "tests/support/TempSite.h"
 
 #include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -49,9 +51,31 @@ protected:
 
     void TearDown() override
     {
+        keepDocuments();
         frmUserPrinterUSB::setInstance(nullptr);
         PrinterObject::instance().reset();
         Clock::setInstance(nullptr);
+    }
+
+    // With ZARN_PRINT_KEEP=DIR, what each test printed stays in DIR for a
+    // look afterwards: every page as a picture and the texts of each document.
+    void keepDocuments() const
+    {
+        const QString folder = qEnvironmentVariable("ZARN_PRINT_KEEP");
+        if (folder.isEmpty() || documents.isEmpty())
+            return;
+        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        const QString prefix = folder + QLatin1Char('/') + QString::fromLatin1(test->test_suite_name())
+            + QLatin1Char('.') + QString::fromLatin1(test->name()).replace(QLatin1Char('/'), QLatin1Char('_'));
+        QDir().mkpath(folder);
+        for (qsizetype d = 0; d < documents.size(); ++d) {
+            const QList<QImage> pages = documents[d].toImages();
+            for (qsizetype p = 0; p < pages.size(); ++p)
+                pages[p].save(prefix + QStringLiteral("-doc%1-page%2.png").arg(d).arg(p));
+            QFile texts(prefix + QStringLiteral("-doc%1.txt").arg(d));
+            if (texts.open(QIODevice::WriteOnly))
+                texts.write(documents[d].texts().join(QLatin1Char('\n')).toUtf8());
+        }
     }
 
     // The lines logged so far, without their level and time stamp.
