@@ -1,3 +1,5 @@
+#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 // The scanner takes up to 100 documents a minute, a cheque every 600 ms.
 // This is the kiosk's own work for one accepted cheque, on the real
 // controller and foundation code in this process: the scanner's messages
@@ -139,11 +141,13 @@ struct ChequeImages
 // A deposit of THB 1,234.56 to the rig's account, accepted by the host.
 bool openDeposit(frmMain &main)
 {
-    ClearTrans();
-    ClearTransResult();
-    ResetChequeDocs();
+    Deposit &deposit = main.deposit();
+    TransHeadRecord &tr = deposit.tr;
+    ClearTrans(deposit);
+    ClearTransResult(deposit);
+    ResetChequeDocs(deposit);
     main.ClearChequeCounters();
-    MultiTiff::instance().ResetImageRecords();
+    MultiTiff::instance().ResetImageRecords(deposit);
     const QDate today = QDate::currentDate();
     tr.strmachid = SP.strMachID;
     tr.strdt = today.toString(Qt::ISODate);
@@ -188,9 +192,9 @@ void BM_KioskWorkPerAcceptedCheque(benchmark::State &state)
         state.SkipWithError("the site's tables could not be prepared");
         return;
     }
-    gFlags.UsbPrinterInUse = 0;
-    gFlags.BussDateFolder = site.path() + QStringLiteral("BussDate/");
-    QDir().mkpath(gFlags.BussDateFolder);
+    ReceiptPrinters::instance().choose(frmPrinterConfig::SerialPrinter);
+    const QString bussDateFolder = site.path() + QStringLiteral("BussDate/");
+    QDir().mkpath(bussDateFolder);
     frmScanner &scanner = frmScanner::instance();
     scanner.ImagesPath = QDate::currentDate().toString(QStringLiteral("ddMMMyy"));
     const QString scannerFolder = gSettings.ChqImgPath + scanner.ImagesPath + QLatin1Char('/');
@@ -217,6 +221,7 @@ void BM_KioskWorkPerAcceptedCheque(benchmark::State &state)
 
     frmMain main;
     main.show();
+    main.deposit().BussDateFolder = bussDateFolder;
     frmBScreen::instance().setMovie(new ScriptedCustomer(CustomerScenario {}));
     main.bindChequeScannerEvents(&scanner);
     if (!openDeposit(main)) {

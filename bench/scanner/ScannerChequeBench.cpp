@@ -79,9 +79,10 @@ void BM_KioskWorkPerCheque(benchmark::State &state)
     frmScanner scanner;
     int pocket = 0;
     int document = 0;
+    QVector<ChequeDoc> ChequeDocs(ChequeDocCount);
     QObject::connect(&scanner, &frmScanner::CodelineReady, &scanner, [&](const QString &record) {
-        const int id = DecodeCodeline(record);
-        if (id >= 0 && GetCodeLineData(codeLineField(record), ChequeDocs[id].CodeLine, id))
+        const int id = DecodeCodeline(record, ChequeDocs);
+        if (id >= 0 && GetCodeLineData(codeLineField(record), ChequeDocs, id))
             pocket = SortBinArrangement(ChequeDocs[id].ChqBank);
     });
     // The cheque's count and its row are written together: one commit, and
@@ -133,9 +134,10 @@ void BM_MessagesAndCodeLinePerCheque(benchmark::State &state)
     }
     frmScanner scanner;
     int pocket = 0;
+    QVector<ChequeDoc> ChequeDocs(ChequeDocCount);
     QObject::connect(&scanner, &frmScanner::CodelineReady, &scanner, [&](const QString &record) {
-        const int id = DecodeCodeline(record);
-        if (id >= 0 && GetCodeLineData(codeLineField(record), ChequeDocs[id].CodeLine, id))
+        const int id = DecodeCodeline(record, ChequeDocs);
+        if (id >= 0 && GetCodeLineData(codeLineField(record), ChequeDocs, id))
             pocket = SortBinArrangement(ChequeDocs[id].ChqBank);
     });
     int document = 0;

@@ -57,15 +57,16 @@ QString ReceiptFlagLine(bool printed)
     return QStringLiteral("CAS PRINTED: ") + (printed ? QStringLiteral("Y") : QStringLiteral("N"));
 }
 
-QString JournalAccNo(bool forCompletion)
+QString JournalAccNo(const TransHeadRecord &tr, bool forCompletion)
 {
     if (tr.lngacctype == CreditCardAccount)
         return MaskCardNumber(tr.straccno.trimmed());
     return forCompletion ? FormatAccNo2(tr.straccno, tr.lngacctype) : FormatAccNo(tr.straccno, tr.lngacctype);
 }
 
-QString CasInfoLines(bool formB)
+QString CasInfoLines(const Deposit &deposit, bool formB)
 {
+    const TransHeadRecord &tr = deposit.tr;
     const QDateTime start = fromIso(tr.strtm);
     QString first = QStringLiteral("CAS INFO: ");
     if (formB) {
@@ -76,14 +77,15 @@ QString CasInfoLines(bool formB)
             + QString::number(day.year()) + blanks(2) + start.time().toString(QStringLiteral("HH:mm:ss"));
     }
     first += blanks(4) + tr.strmachid;
-    return first + JournalCrLf + blanks(10) + JournalAccNo(false) + JournalCrLf + blanks(10) + FormatAmount(QStringLiteral("THB"), tr.curttlamt)
+    return first + JournalCrLf + blanks(10) + JournalAccNo(tr, false) + JournalCrLf + blanks(10) + FormatAmount(QStringLiteral("THB"), tr.curttlamt)
         + blanks(10) + QString::number(tr.intttlchq).rightJustified(2, QLatin1Char('0')) + JournalCrLf + tr.strrefno + JournalCrLf
-        + TransResult.strStatus;
+        + deposit.TransResult.strStatus;
 }
 
-QString CompletionLine(const QString &completionCd)
+QString CompletionLine(const Deposit &deposit, const QString &completionCd)
 {
-    return JournalAccNo(true) + blanks(13) + (tr.blncardaccess ? QStringLiteral("C") : QStringLiteral("T")) + blanks(8)
+    const TransHeadRecord &tr = deposit.tr;
+    return JournalAccNo(tr, true) + blanks(13) + (tr.blncardaccess ? QStringLiteral("C") : QStringLiteral("T")) + blanks(8)
         + QStringLiteral("ACQC") + JournalCrLf + QStringLiteral("TOTAL ") + FormatAmount(QStringLiteral("THB"), tr.curttlamt)
         + blanks(14) + completionCd;
 }

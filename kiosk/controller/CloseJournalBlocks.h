@@ -1,9 +1,11 @@
 #pragma once
 
+#include "kiosk/foundation/Deposit.h"
+
 #include <QString>
 
 // The journal blocks that every close of a deposit writes, built from the
-// transaction record (tr) and its result (TransResult). Each block is one
+// deposit's record (tr) and its outcome (TransResult). Each block is one
 // journal entry; line breaks inside it are CR LF. Card numbers are masked.
 
 // "TOTAL NO OF CHEQUE" and the accepted and rejected counts.
@@ -16,13 +18,13 @@ QString RetainedLine(int retained);
 QString ReceiptFlagLine(bool printed);
 // The receipt's head: date and time, machine, account, amount, cheques,
 // reference and status. Form B stamps the start as one date and time.
-QString CasInfoLines(bool formB);
+QString CasInfoLines(const Deposit &deposit, bool formB);
 // The completion message the close sends, with its code.
-QString CompletionLine(const QString &completionCd);
+QString CompletionLine(const Deposit &deposit, const QString &completionCd);
 // The current date and time between blank lines.
 QString EndStamp();
 // The account as the journal may show it: a card number masked first.
-QString JournalAccNo(bool forCompletion);
+QString JournalAccNo(const TransHeadRecord &tr, bool forCompletion);
 
 inline const QString CancelLine = QStringLiteral("TRANSACTION CANCELLED");
 inline const QString CardRetainedReason = QStringLiteral("Card retained");

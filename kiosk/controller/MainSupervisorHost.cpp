@@ -32,6 +32,11 @@ bool MainSupervisorHost::checkPassCutOff()
     return m_window.checkPassCutOff();
 }
 
+QString MainSupervisorHost::transBusinessDate() const
+{
+    return m_window.deposit().tr.strbussdate;
+}
+
 frmAgent *MainSupervisorHost::agent()
 {
     return m_window.mAgent;

@@ -16,6 +16,7 @@ public:
     void ReStartEngine() override;
     void SendTimeout(int state) override;
     bool checkPassCutOff() override;
+    QString transBusinessDate() const override;
     frmAgent *agent() override;
     void ResetChequeProcess() override;
     bool showOtherFunctions(mainMenu &menu) override;

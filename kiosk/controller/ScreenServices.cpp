@@ -1,8 +1,7 @@
 #include "kiosk/controller/ScreenServices.h"
 
 #include "kiosk/controller/frmMain.h"
-#include "kiosk/devices/serialprinter/frmUserPrinter.h"
-#include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/NamedValues.h"
@@ -17,6 +16,27 @@
 
 namespace {
 
+// The deposit and the card of the main window; without one (a screen shown on
+// its own) a deposit and a card that nothing else reads.
+Deposit &deposit()
+{
+    static Deposit unowned;
+    frmMain *main = frmMain::instance();
+    return main ? main->deposit() : unowned;
+}
+
+TransHeadRecord &depositRecord()
+{
+    return deposit().tr;
+}
+
+CardInfoRecord &card()
+{
+    static CardInfoRecord unowned;
+    frmMain *main = frmMain::instance();
+    return main ? main->CardInfo : unowned;
+}
+
 // The kiosk's own services and records.
 class DefaultScreenServices : public ScreenServices
 {
@@ -26,7 +46,11 @@ public:
     void LogException(const QString &msgType, const QString &severity, const QString &code,
                       const QString &text) override
     {
-        ::LogException(msgType, severity, code, text);
+        frmMain *main = frmMain::instance();
+        if (main)
+            ::LogException(main->deposit(), msgType, severity, code, text);
+        else
+            ::LogException(msgType, severity, code, text);
     }
     QString FormatAmount(const QString &prefix, qint64 cents) override { return ::FormatAmount(prefix, cents); }
     QString FormatAccNo2(const QString &number, int accType) override { return ::FormatAccNo2(number, accType); }
@@ -43,42 +67,41 @@ public:
                                        + completionCode);
             return;
         }
-        main->mAgent->sendCQDC(messageType, completionCode);
+        main->mAgent->sendCQDC(main->deposit(), messageType, completionCode);
     }
     bool receiptPrinterWorking() override
     {
-        if (gFlags.UsbPrinterInUse != 0)
-            return frmUserPrinterUSB::instance().Working;
-        return frmUserPrinter::instance().Working();
+        return ReceiptPrinters::instance().inUse().working();
     }
 
-    Account transAccount() override { return { tr.straccno, tr.lngacctype }; }
+    Account transAccount() override { return { depositRecord().straccno, depositRecord().lngacctype }; }
     void setTransAccount(const Account &account) override
     {
-        tr.straccno = account.number;
-        tr.lngacctype = account.type;
+        depositRecord().straccno = account.number;
+        depositRecord().lngacctype = account.type;
     }
-    QString transType() override { return tr.strtranstype; }
-    void setTransType(const QString &type) override { tr.strtranstype = type; }
-    QString transRefNo() override { return tr.strrefno; }
-    void setTransRefNo(const QString &refNo) override { tr.strrefno = refNo; }
-    qint64 transAmount() override { return tr.curttlamt; }
-    void setTransAmount(qint64 cents) override { tr.curttlamt = cents; }
+    QString transType() override { return depositRecord().strtranstype; }
+    void setTransType(const QString &type) override { depositRecord().strtranstype = type; }
+    QString transRefNo() override { return depositRecord().strrefno; }
+    void setTransRefNo(const QString &refNo) override { depositRecord().strrefno = refNo; }
+    qint64 transAmount() override { return depositRecord().curttlamt; }
+    void setTransAmount(qint64 cents) override { depositRecord().curttlamt = cents; }
+    void setReenteredAmount(qint64 cents) override { deposit().reenteredCents = cents; }
 
-    Account cardPrimaryAccount() override { return { CardInfo.Pan, CardInfo.PanType }; }
+    Account cardPrimaryAccount() override { return { card().Pan, card().PanType }; }
     Account cardSecondaryAccount(int which) override
     {
-        return which == 1 ? Account { CardInfo.San1, CardInfo.San1Type } : Account { CardInfo.San2, CardInfo.San2Type };
+        return which == 1 ? Account { card().San1, card().San1Type } : Account { card().San2, card().San2Type };
     }
-    bool cardHasSecondaryAccount() override { return CardInfo.HasSecondAccount; }
-    void clearCardHasSecondaryAccount() override { CardInfo.HasSecondAccount = false; }
+    bool cardHasSecondaryAccount() override { return card().HasSecondAccount; }
+    void clearCardHasSecondaryAccount() override { card().HasSecondAccount = false; }
     void clearCardSecondaryFlags() override
     {
-        CardInfo.HasSan1 = false;
-        CardInfo.HasSan2 = false;
-        CardInfo.HasSecondAccount = false;
+        card().HasSan1 = false;
+        card().HasSan2 = false;
+        card().HasSecondAccount = false;
     }
-    void clearCardHolderName() override { CardInfo.HolderName.clear(); }
+    void clearCardHolderName() override { card().HolderName.clear(); }
 };
 
 ScreenServices *g_installed = nullptr;

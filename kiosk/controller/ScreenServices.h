@@ -46,6 +46,8 @@ public:
     virtual void setTransRefNo(const QString &refNo) = 0;
     virtual qint64 transAmount() = 0; // cents
     virtual void setTransAmount(qint64 cents) = 0;
+    // The amount entered again, waiting for the card host's answer.
+    virtual void setReenteredAmount(qint64 cents) = 0;
 
     // The card record.
     virtual Account cardPrimaryAccount() = 0;

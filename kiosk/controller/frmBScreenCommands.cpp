@@ -70,7 +70,7 @@ void frmBScreen::FlashStart_FSCommand(const QString &command, const QString &arg
             } else if (args == QLatin1String("NEXT_TRANS_PROMPT_STA")) {
                 main->NextTransaction(false);
             } else if (args == QLatin1String("RETRY_EXCEED_NOCHQ_STA")) {
-                if (gFlags.blnRetryExceeded)
+                if (main->blnRetryExceeded)
                     main->SendTimeout(37);
                 else
                     main->ReenteramtOptionState();
@@ -115,7 +115,7 @@ void frmBScreen::confirmAmount()
     }
     main->isFromNextTrans = false;
     main->isNextTransOverCutOff = false;
-    gFlags.CardAccess = false;
+    main->CardInfo.CardAccess = false;
     services.setTransAmount(cents);
     strTypedAmt = services.FormatAmount(QString(), cents);
     FlashStart->SetVariable(QStringLiteral("DepAmtFieldvar"), strTypedAmt);
@@ -172,6 +172,7 @@ void frmBScreen::confirmReenteredAmount()
     if (gFlags.HostOnline && cents != services.transAmount()) {
         // The host's answer to the completion sets the new total.
         services.SetNVR(QStringLiteral("NewReenterAmt"), amountAsText(cents));
+        services.setReenteredAmount(cents);
         services.WriteJournal(journalLine);
         main->SendTimeout(1050);
         services.sendCQDC(QStringLiteral("ACQC"), QStringLiteral("4052"));
@@ -197,10 +198,10 @@ void frmBScreen::confirmGoingOn(const QString &args)
         main->SendTimeout(9);
         return;
     }
-    if (gFlags.CardAccess) {
+    if (main->CardInfo.CardAccess) {
         if (services.cardHasSecondaryAccount()) {
             main->SendTimeout(1003);
-            gFlags.CardAccess = false;
+            main->CardInfo.CardAccess = false;
             services.clearCardHasSecondaryAccount();
         } else {
             main->SendTimeout(9);

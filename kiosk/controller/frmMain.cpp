@@ -4,9 +4,7 @@
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"
 #include "kiosk/devices/printerconfig/frmPrinterConfig.h"
-#include "kiosk/devices/serialprinter/frmUserPrinter.h"
-#include "kiosk/devices/usbprinter/ReceiptContext.h"
-#include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/host/frmAgent.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/ProgramStartup.h"
@@ -21,19 +19,6 @@
 
 namespace {
 frmMain *g_mainWindow = nullptr;
-
-// What the USB receipt printer reads of the window while it lays out a receipt.
-class MainReceiptContext : public ReceiptContext
-{
-public:
-    explicit MainReceiptContext(const frmMain &window) : m_window(window) { }
-    int PrevState() const override { return m_window.PrevState; }
-    int GetCapturedDoc() const override { return m_window.GetCapturedDoc(); }
-    int CurrLang() const override { return frmBScreen::instance().CurrLang; }
-
-private:
-    const frmMain &m_window;
-};
 } // namespace
 
 frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
@@ -49,7 +34,6 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     createTimers();
     m_ownAgent = std::make_unique<frmAgent>();
     mAgent = m_ownAgent.get();
-    m_receiptContext = std::make_unique<MainReceiptContext>(*this);
     subscribeEventSources();
     g_mainWindow = this;
 }
@@ -57,10 +41,9 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
 frmMain::~frmMain()
 {
     // The program-wide printers outlive the window: they must not keep its
-    // print release or its receipt context.
-    frmUserPrinter::instance().setPrintRelease(nullptr);
-    frmUserPrinterUSB::instance().setPrintRelease(nullptr);
-    frmUserPrinterUSB::instance().setReceiptContext(nullptr);
+    // print release.
+    ReceiptPrinters::instance().setPrintRelease(nullptr);
+    ReceiptPrinters::instance().disconnect(this);
     releaseScanner();
     if (g_mainWindow == this)
         g_mainWindow = nullptr;
@@ -83,8 +66,8 @@ void frmMain::createTimers()
     connect(tmrAccInfoFile, &QTimer::timeout, this, &frmMain::tmrAccInfoFile_Timer);
 }
 
-// The window hears the logger, the card reader, both receipt printers and the
-// host agent from its load on; the scanner only while the engine has it up.
+// The window hears the logger, the card reader, the receipt printer in use and
+// the host agent from its load on; the scanner only while the engine has it up.
 void frmMain::subscribeEventSources()
 {
     connect(&frmLogger::instance(), &frmLogger::NotifyEvent, this, &frmMain::mLogger_NotifyEvent);
@@ -104,23 +87,7 @@ void frmMain::subscribeEventSources()
     connect(&reader, &frmCardReader::CardJamIn, this, unlessHeld(&frmMain::mCardReader_CardJamIn));
     connect(&reader, &frmCardReader::CardJamOut, this, unlessHeld(&frmMain::mCardReader_CardJamOut));
 
-    // Making the serial printer also hooks its settings into the printer choice.
-    frmUserPrinter &serial = frmUserPrinter::instance();
-    serial.setPrintRelease(&printRelease);
-    connect(&serial, &frmUserPrinter::Failure, this, &frmMain::mUserPrinter_Failure);
-    connect(&serial, &frmUserPrinter::NearPaperEnd, this, &frmMain::mUserPrinter_NearPaperEnd);
-    connect(&serial, &frmUserPrinter::PaperEnd, this, &frmMain::mUserPrinter_PaperEnd);
-    connect(&serial, &frmUserPrinter::ReceiptDelivered, this, &frmMain::mUserPrinter_ReceiptDelivered);
-    connect(&serial, &frmUserPrinter::TicketTaken, this, &frmMain::mUserPrinter_TicketTaken);
-
-    frmUserPrinterUSB &usb = frmUserPrinterUSB::instance();
-    usb.setPrintRelease(&printRelease);
-    usb.setReceiptContext(m_receiptContext.get());
-    connect(&usb, &frmUserPrinterUSB::Failure, this, &frmMain::mUserPrinterUsb_Failure);
-    connect(&usb, &frmUserPrinterUSB::NearPaperEnd, this, &frmMain::mUserPrinterUsb_NearPaperEnd);
-    connect(&usb, &frmUserPrinterUSB::PaperEnd, this, &frmMain::mUserPrinterUsb_PaperEnd);
-    connect(&usb, &frmUserPrinterUSB::ReceiptDelivered, this, &frmMain::mUserPrinterUsb_ReceiptDelivered);
-    connect(&usb, &frmUserPrinterUSB::TicketTaken, this, &frmMain::mUserPrinterUsb_TicketTaken);
+    bindReceiptPrinter();
 
     setAgent(nullptr);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "kiosk/devices/serialprinter/PrintRelease.h"
+#include "kiosk/devices/receiptprinter/PrintRelease.h"
+#include "kiosk/foundation/Deposit.h"
+#include "kiosk/foundation/cards/CardInfo.h"
 
 #include <QByteArray>
 #include <QMainWindow>
@@ -19,9 +21,9 @@ class LogView;
 class QPlainTextEdit;
 class QTimer;
 class QDateTime;
-class ReceiptContext;
+class ReceiptPrinter;
 class SupervisorHost;
-struct TransHeadRecord;
+struct ReceiptSituation;
 
 // The kiosk program's main window: the operator's menus and the log view, and
 // the owner of the engine that drives the customer's screens and devices.
@@ -204,6 +206,8 @@ public:
     void mScanner_DocumentReturned(const QString &event, int id);
     // The card validation (tests put a fixed result in its place).
     virtual QString validateCard(const QString &track1, const QString &Track2, const QString &Track3);
+    // validateCard, and the deposit takes the card facts the host needs.
+    QString readCard(const QString &track1, const QString &Track2, const QString &Track3);
     // Takes the scanner's events (each bring-up).
     void bindScanner();
 
@@ -292,6 +296,19 @@ public:
 
     // The host agent the cheque stage talks to (bound by the window's load).
     frmAgent *mAgent = nullptr;
+
+    // The deposit in progress: the one the window's procedures build, close
+    // and pass to whatever reads it.
+    Deposit &deposit() { return m_deposit; }
+    const Deposit &deposit() const { return m_deposit; }
+    // Builds the deposit's receipt from the deposit as it stands, hands it
+    // to the receipt printer in use and releases it.
+    void printDepositReceipt();
+    // The card of the customer's visit, as its tracks and the account
+    // lookups found it.
+    CardInfoRecord CardInfo;
+    // The customer has used up the cheque attempts of the deposit.
+    bool blnRetryExceeded = false;
     // The receipt printers print their queue while blnStartPrint is set.
     PrintRelease printRelease;
     bool blnStartPrint() const { return printRelease.blnStartPrint(); }
@@ -407,7 +424,6 @@ private:
     void showCustomerScreen();
     void scannerStartFailed();
     void bringUpStep(const std::function<void()> &step);
-    void setReceiptLanguage();
     void prepareBusinessDateFolders(bool logFolder);
     void writeTransactionStart();
     void armTimeout(qint32 ST, const char *timerCode, int extraSeconds);
@@ -428,6 +444,22 @@ private:
     void enterAdvertisements();
     void enterCardNotTaken();
     void refuseAccount(const QString &outcome);
+
+    // The deposit's receipt: its head as the road to it decided, the cut
+    // after its documents (when the printer in use can print), its release
+    // to the printer in use, or its discarding.
+    ReceiptPrinter &receiptPrinter() const;
+    void recordReceiptHead(const QString &accNo, const QString &acctName, const QString &custRef,
+                           const QString &bankRef);
+    void recordReceiptCut(int documents);
+    void discardReceipt();
+    ReceiptSituation receiptSituation() const;
+    // The receipt's language follows the customer's screen.
+    void setReceiptLanguage();
+    // A scanner's dithered front picture, for the deposit's receipt.
+    void mScanner_FrontDithered(const QString &file);
+    // The events of the receipt printer in use, to the handlers of its kind.
+    void bindReceiptPrinter();
 
     // Cheque stage helpers.
     void handOverAcceptedImages();
@@ -478,7 +510,7 @@ private:
     bool ReceiptPrinterWorking() const;
     void PrintHeadOnPrinterInUse(const QString &accNo, const QString &custRef, const QString &bankRef);
     void PrintFailureReceiptHead();
-    void ReceiptDelivered(bool usb);
+    void ReceiptDelivered(bool presenter);
     void TicketTaken();
     void NearPaperEnd();
     void PaperEnd();
@@ -497,5 +529,5 @@ private:
     qint16 TimeoutReload = 0;
     int m_firstReportLimitMs = FirstScannerReportLimitMs;
     std::unique_ptr<frmAgent> m_ownAgent;
-    std::unique_ptr<ReceiptContext> m_receiptContext;
+    Deposit m_deposit;
 };

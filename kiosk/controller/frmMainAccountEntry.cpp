@@ -6,8 +6,7 @@
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"
-#include "kiosk/devices/serialprinter/frmUserPrinter.h"
-#include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/EventLog.h"
@@ -40,17 +39,17 @@ bool cardNumberScreen(const QString &name)
     return name == QLatin1String("ENTERCCNUM_STA") || name == QLatin1String("INVALID_CCNUM_STA");
 }
 
-QString checkAccountNumber(const QString &accNo)
+QString checkAccountNumber(const QString &accNo, CardInfoRecord &CardInfo)
 {
     frmLogger::instance().Info(QStringLiteral("User key in account number/ATM card."));
     if (ValidateAcc(accNo) != Success)
         return Invalid;
-    if (CheckInAccNumber(accNo, 1))
+    if (CheckInAccNumber(accNo, 1, CardInfo))
         return Success;
     return CardInfo.NoAccess ? NoAccess : Invalid;
 }
 
-QString checkCardNumber(const QString &accNo)
+QString checkCardNumber(const QString &accNo, CardInfoRecord &CardInfo)
 {
     frmLogger &log = frmLogger::instance();
     log.Info(QStringLiteral("User key in credit/CIF/card. Maestro card is NOT supported for now!"));
@@ -70,12 +69,12 @@ QString checkCardNumber(const QString &accNo)
     CardInfo.Expiry.clear();
     CardInfo.IssueNo = 0;
     CardInfo.Language = 1;
-    return CheckInAccNumber(accNo, 2) ? Success : Invalid;
+    return CheckInAccNumber(accNo, 2, CardInfo) ? Success : Invalid;
 }
 
 bool printerInUseWorking()
 {
-    return gFlags.UsbPrinterInUse != 0 ? frmUserPrinterUSB::instance().Working : frmUserPrinter::instance().Working();
+    return ReceiptPrinters::instance().inUse().working();
 }
 
 } // namespace
@@ -85,9 +84,9 @@ void frmMain::CheckAccState(const QString &accNo, const QString &argsState)
     try {
         QString outcome;
         if (accountNumberScreen(argsState)) {
-            outcome = checkAccountNumber(accNo);
+            outcome = checkAccountNumber(accNo, CardInfo);
         } else if (cardNumberScreen(argsState)) {
-            outcome = checkCardNumber(accNo);
+            outcome = checkCardNumber(accNo, CardInfo);
         } else {
             frmLogger::instance().Info(QStringLiteral("Invalid/strange account number detected."));
             outcome = Invalid;
@@ -103,34 +102,34 @@ void frmMain::CheckAccState(const QString &accNo, const QString &argsState)
             SendTimeout(37);
             return;
         }
-        ::tr.straccno = accNo.trimmed();
-        ::tr.strtranstype = QStringLiteral("D");
-        ::tr.strcardbin = OwnBankCardBin;
+        m_deposit.tr.straccno = accNo.trimmed();
+        m_deposit.tr.strtranstype = QStringLiteral("D");
+        m_deposit.tr.strcardbin = OwnBankCardBin;
         const bool secondBank = SP.strBankCode != OwnBankClearingCode;
-        switch (::tr.straccno.length()) {
+        switch (m_deposit.tr.straccno.length()) {
         case 10:
-            ::tr.lngacctype = 1;
+            m_deposit.tr.lngacctype = 1;
             if (secondBank)
-                ::tr.strcardbin = OtherBankCardBin;
+                m_deposit.tr.strcardbin = OtherBankCardBin;
             break;
         case 12:
-            ::tr.lngacctype = 2;
+            m_deposit.tr.lngacctype = 2;
             if (secondBank)
-                ::tr.strcardbin = OtherBankCardBin;
-            if (IsAccCheckAccount(::tr.straccno))
-                ::tr.strtranstype = QStringLiteral("P");
+                m_deposit.tr.strcardbin = OtherBankCardBin;
+            if (IsAccCheckAccount(m_deposit.tr.straccno))
+                m_deposit.tr.strtranstype = QStringLiteral("P");
             break;
         case 16:
-            ::tr.lngacctype = 3;
-            ::tr.strtranstype = QStringLiteral("P");
-            ::tr.strcardbin = ::tr.straccno.left(6);
+            m_deposit.tr.lngacctype = 3;
+            m_deposit.tr.strtranstype = QStringLiteral("P");
+            m_deposit.tr.strcardbin = m_deposit.tr.straccno.left(6);
             break;
         default:
             break;
         }
-        QString shown = FormatAccNo2(::tr.straccno, ::tr.lngacctype);
+        QString shown = FormatAccNo2(m_deposit.tr.straccno, m_deposit.tr.lngacctype);
         // A card number reaches the journal masked.
-        if (::tr.lngacctype == 3)
+        if (m_deposit.tr.lngacctype == 3)
             shown = MaskCardNumber(shown);
         WriteJournal(shown + QString(13, QLatin1Char(' ')) + QLatin1Char('T') + QString(8, QLatin1Char(' ')));
         SendTimeout(9);
@@ -150,26 +149,18 @@ void frmMain::refuseAccount(const QString &outcome)
             return;
         }
         SendTimeout(105);
-        ClearTransResult();
-        TransResult.strStatus = QStringLiteral("Cancelled");
-        TransResult.strReason1 = outcome == NoAccess
+        ClearTransResult(m_deposit);
+        m_deposit.TransResult.strStatus = QStringLiteral("Cancelled");
+        m_deposit.TransResult.strReason1 = outcome == NoAccess
             ? QStringLiteral("Invalid account")
             : QStringLiteral("Account cannot be ") + QStringLiteral("\r\n") + QString(17, QLatin1Char(' '))
                 + QStringLiteral("credited.");
-        TransResult.blnSuccess = false;
-        const QString account = FormatAccNo(::tr.strpancard, CardInfo.PanType, QStringLiteral("True"));
-        if (gFlags.UsbPrinterInUse != 0) {
-            frmUserPrinterUSB &usb = frmUserPrinterUSB::instance();
-            usb.PrintEngChn = 1;
-            usb.PrintHead(account, QString(), ::tr.strrefno, SP.strMachID, 0, 0, QStringLiteral("Transaction Status"), false);
-        } else {
-            frmUserPrinter &serial = frmUserPrinter::instance();
-            serial.setPrintEngChn(1);
-            serial.PrintHead(account, QString(), ::tr.strrefno, SP.strMachID, 0, 0, QStringLiteral("Transaction Status"),
-                             false);
-        }
-        gFlags.PrintChequeImages = false;
-        setBlnStartPrint(true);
+        m_deposit.TransResult.blnSuccess = false;
+        const QString account = FormatAccNo(m_deposit.tr.strpancard, CardInfo.PanType, QStringLiteral("True"));
+        m_deposit.receiptLanguage = 1;
+        recordReceiptHead(account, QString(), m_deposit.tr.strrefno, SP.strMachID);
+        m_deposit.PrintChequeImages = false;
+        printDepositReceipt();
         frmCardReader::instance().transactionEnd();
         frmLogger::instance().Info(QStringLiteral("Enter invalid accounts more than 3 times!!"));
         return;
@@ -189,7 +180,7 @@ void frmMain::BeforeSelPaymentState()
 {
     try {
         frmLogger::instance().Info(QStringLiteral("Card Access still ")
-                                   + (gFlags.CardAccess ? QStringLiteral("True") : QStringLiteral("False")));
+                                   + (CardInfo.CardAccess ? QStringLiteral("True") : QStringLiteral("False")));
         const QDateTime now = Clock::instance().now();
         const QDate today = now.date();
         gFlags.blnPassCutOff = now.time().hour() > gSettings.CutOffHour
@@ -209,9 +200,9 @@ void frmMain::BeforeSelPaymentState()
         if (PrevState == 23) {
             if (!printerInUseWorking()) {
                 SendTimeout(24);
-            } else if (gFlags.CardAccess) {
+            } else if (CardInfo.CardAccess) {
                 SendTimeout(9);
-                gFlags.CardAccess = false;
+                CardInfo.CardAccess = false;
             } else {
                 SendTimeout(101);
             }
@@ -221,14 +212,14 @@ void frmMain::BeforeSelPaymentState()
             SendTimeout(23);
         } else if (!printerInUseWorking()) {
             SendTimeout(24);
-        } else if (!gFlags.CardAccess) {
+        } else if (!CardInfo.CardAccess) {
             SendTimeout(101);
-        } else if (gFlags.UsbPrinterInUse == 0 || !CardInfo.HasSecondAccount) {
+        } else if (!ReceiptPrinters::instance().inUse().connectsByUsb() || !CardInfo.HasSecondAccount) {
             SendTimeout(9);
-            gFlags.CardAccess = false;
+            CardInfo.CardAccess = false;
         } else {
             SendTimeout(1003);
-            gFlags.CardAccess = false;
+            CardInfo.CardAccess = false;
             CardInfo.HasSecondAccount = false;
             CardInfo.HasSan1 = false;
             CardInfo.HasSan2 = false;
@@ -245,7 +236,7 @@ void frmMain::ReenteramtOptionState()
             SendTimeout(SP.blnReenterAmt ? 11 : 1005);
             return;
         }
-        LogException(QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
+        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
         SendTimeout(37);
         ExitTransaction();
     } catch (const std::exception &e) {
@@ -263,7 +254,7 @@ void frmMain::NextBussDateOption(bool)
         }
         SendTimeout(37);
         CancelTransaction();
-        LogException(QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
+        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("NextBussDateOption"));
     }
@@ -277,14 +268,12 @@ void frmMain::PrnCASwImage(bool withImage, int langScn)
             ExitTransaction();
             return;
         }
-        if (langScn != 0) {
-            frmUserPrinterUSB::instance().PrintEngChn = langScn;
-            frmUserPrinter::instance().setPrintEngChn(langScn);
-        }
+        if (langScn != 0)
+            m_deposit.receiptLanguage = langScn;
         SendTimeout(35);
-        gFlags.PrintChequeImages = withImage;
+        m_deposit.PrintChequeImages = withImage;
         CLOSETRANSACTION();
-        setBlnStartPrint(true);
+        printDepositReceipt();
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("PRNCASWIMAGE"));
     }

@@ -4,8 +4,6 @@
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/devices/scanner/frmScanner.h"
-#include "kiosk/devices/serialprinter/frmUserPrinter.h"
-#include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
@@ -78,23 +76,9 @@ bool pastCutOffTime(const QTime &time)
         || (time.hour() == gSettings.CutOffHour && time.minute() >= gSettings.CutOffMinute);
 }
 
-bool receiptPrinterOpen()
-{
-    return gFlags.UsbPrinterInUse != 0 ? frmUserPrinterUSB::instance().Working : frmUserPrinter::instance().Working();
-}
 
 } // namespace
 
-// The receipt's language follows the customer's on the serial printer; the
-// USB printer always starts in English.
-void frmMain::setReceiptLanguage()
-{
-    const qint32 language = frmBScreen::instance().CurrLang;
-    if (gFlags.UsbPrinterInUse != 0)
-        frmUserPrinterUSB::instance().PrintEngChn = language == 2 ? 2 : 1;
-    else
-        frmUserPrinter::instance().setPrintEngChn(language);
-}
 
 std::optional<QDate> frmMain::businessDateFrom(const QDate &date)
 {
@@ -115,8 +99,8 @@ bool frmMain::checkPassCutOff()
     log.Info(QStringLiteral("before setting tr.strbussdate && tr.strtm && gtmcurrcutoff"));
     const QDateTime now = Clock::instance().now();
     gFlags.gtmcurrcutoff = QDateTime(now.date(), QTime(0, 0));
-    ::tr.strbussdate = now.date().toString(TransDateText);
-    ::tr.strtm = now.toString(TransDateTimeText);
+    m_deposit.tr.strbussdate = now.date().toString(TransDateText);
+    m_deposit.tr.strtm = now.toString(TransDateTimeText);
     log.Info(QStringLiteral("after setting tr.strbussdate && tr.strtm && gtmcurrcutoff"));
     bool moved = false;
     const QDate date = weekdayBusinessDate(now, pastCutOffTime(now.time()), true, moved);
@@ -125,7 +109,7 @@ bool frmMain::checkPassCutOff()
     blnTrxPassCutOff = gFlags.blnPassCutOff;
     const std::optional<QDate> business = businessDateFrom(date);
     // No business date: the transaction cannot start (see initTrans).
-    ::tr.strbussdate = business ? business->toString(TransDateText) : QString();
+    m_deposit.tr.strbussdate = business ? business->toString(TransDateText) : QString();
     return gFlags.blnPassCutOff;
 }
 
@@ -144,11 +128,11 @@ QString frmMain::businessDateFolder(const QString &bussDate)
 
 void frmMain::prepareBusinessDateFolders(bool logFolder)
 {
-    const QString shortDate = FormatShortDate(QDate::fromString(::tr.strbussdate, TransDateText));
-    gFlags.BussDateFolder = businessDateFolder(::tr.strbussdate);
+    const QString shortDate = FormatShortDate(QDate::fromString(m_deposit.tr.strbussdate, TransDateText));
+    m_deposit.BussDateFolder = businessDateFolder(m_deposit.tr.strbussdate);
     if (logFolder)
-        frmLogger::instance().Info(QStringLiteral("Business Date Folder @ initTrans : ") + gFlags.BussDateFolder);
-    CreateFolderTree(gFlags.BussDateFolder);
+        frmLogger::instance().Info(QStringLiteral("Business Date Folder @ initTrans : ") + m_deposit.BussDateFolder);
+    CreateFolderTree(m_deposit.BussDateFolder);
     CreateFolderTree(gSettings.ChqImgPath + shortDate);
     frmScanner &scanner = frmScanner::instance();
     scanner.ImagesPath = shortDate;
@@ -158,9 +142,9 @@ void frmMain::prepareBusinessDateFolders(bool logFolder)
 
 void frmMain::writeTransactionStart()
 {
-    LogEvent(QStringLiteral("T"), QStringLiteral("1"), QStringLiteral("TRANSACTION START"));
-    const QDateTime started = QDateTime::fromString(::tr.strtm, TransDateTimeText);
-    WriteJournal(FormatJournalDateTime(started) + QString(18, QLatin1Char(' ')) + ::tr.strmachid);
+    LogEvent(m_deposit, QStringLiteral("T"), QStringLiteral("1"), QStringLiteral("TRANSACTION START"));
+    const QDateTime started = QDateTime::fromString(m_deposit.tr.strtm, TransDateTimeText);
+    WriteJournal(FormatJournalDateTime(started) + QString(18, QLatin1Char(' ')) + m_deposit.tr.strmachid);
 }
 
 bool frmMain::initTrans()
@@ -170,20 +154,20 @@ bool frmMain::initTrans()
     if (CurrentBinCount > SP.intBinThreshold)
         RefreshBinInfo();
     gFlags.gtmcurrcutoff = QDateTime(Clock::instance().today(), QTime(0, 0));
-    ::tr.strmachid = SP.strMachID;
-    ::tr.strdt = Clock::instance().today().toString(TransDateText);
-    const std::optional<int> headId = GetNextHeadId(::tr.strmachid, ::tr.strdt);
+    m_deposit.tr.strmachid = SP.strMachID;
+    m_deposit.tr.strdt = Clock::instance().today().toString(TransDateText);
+    const std::optional<int> headId = GetNextHeadId(m_deposit.tr.strmachid, m_deposit.tr.strdt);
     if (!headId) {
         frmLogger::instance().Error(QStringLiteral("initTrans: no transaction head id; the transaction cannot start."));
         return false;
     }
-    ::tr.intheadid = *headId;
-    gFlags.blnRetryExceeded = false;
+    m_deposit.tr.intheadid = *headId;
+    blnRetryExceeded = false;
     checkPassCutOff();
-    if (::tr.strbussdate.isEmpty())
+    if (m_deposit.tr.strbussdate.isEmpty())
         return false;
     prepareBusinessDateFolders(true);
-    if (!InsertTransHead(::tr))
+    if (!InsertTransHead(m_deposit.tr))
         return false;
     writeTransactionStart();
     return true;
@@ -191,26 +175,22 @@ bool frmMain::initTrans()
 
 void frmMain::ClearTransaction()
 {
-    ClearTrans();
-    ClearTransResult();
-    ClearCardInfo();
+    ClearTrans(m_deposit);
+    ClearTransResult(m_deposit);
+    ClearCardInfo(CardInfo);
     frmBScreen::instance().ShowImage(QStringLiteral("CLEAR"));
     ClearChequeCounters();
     countreject = 0;
     isNextTransOverCutOff = false;
     isFromNextTrans = false;
-    if (gFlags.UsbPrinterInUse != 0)
-        frmUserPrinterUSB::instance().intPage = 0;
-    else
-        frmUserPrinter::instance().setIntPage(0);
-    gFlags.TransExceptionCode.clear();
+    m_deposit.TransExceptionCode.clear();
 }
 
 void frmMain::NextTransaction(bool passcutoff)
 {
     try {
         setReceiptLanguage();
-        const TransHeadRecord kept = ::tr;
+        const TransHeadRecord kept = m_deposit.tr;
         ClearTransaction();
         CardInfo.HasSan1 = false;
         CardInfo.HasSan2 = false;
@@ -231,36 +211,36 @@ void frmMain::NextTransaction(bool passcutoff)
         if (CurrentBinCount > SP.intBinThreshold)
             RefreshBinInfo();
 
-        ::tr.strmachid = SP.strMachID;
-        ::tr.strdt = today.toString(TransDateText);
-        const std::optional<int> headId = GetNextHeadId(::tr.strmachid, ::tr.strdt);
+        m_deposit.tr.strmachid = SP.strMachID;
+        m_deposit.tr.strdt = today.toString(TransDateText);
+        const std::optional<int> headId = GetNextHeadId(m_deposit.tr.strmachid, m_deposit.tr.strdt);
         if (!headId)
             throw std::runtime_error("no transaction head id");
-        ::tr.intheadid = *headId;
-        ::tr.strtm = now.toString(TransDateTimeText);
-        ::tr.straccno = kept.straccno;
-        ::tr.strpancard = kept.strpancard;
-        ::tr.strtranstype = kept.strtranstype;
-        ::tr.lngacctype = kept.lngacctype;
-        ::tr.blncardaccess = kept.blncardaccess;
-        ::tr.strcardbin = kept.strcardbin;
-        ::tr.strcardissue = kept.strcardissue;
-        ::tr.strcardpinretry = kept.strcardpinretry;
-        ::tr.strcardexp = kept.strcardexp;
-        ::tr.strcardddata = kept.strcardddata;
+        m_deposit.tr.intheadid = *headId;
+        m_deposit.tr.strtm = now.toString(TransDateTimeText);
+        m_deposit.tr.straccno = kept.straccno;
+        m_deposit.tr.strpancard = kept.strpancard;
+        m_deposit.tr.strtranstype = kept.strtranstype;
+        m_deposit.tr.lngacctype = kept.lngacctype;
+        m_deposit.tr.blncardaccess = kept.blncardaccess;
+        m_deposit.tr.strcardbin = kept.strcardbin;
+        m_deposit.tr.strcardissue = kept.strcardissue;
+        m_deposit.tr.strcardpinretry = kept.strcardpinretry;
+        m_deposit.tr.strcardexp = kept.strcardexp;
+        m_deposit.tr.strcardddata = kept.strcardddata;
 
         bool moved = false;
         const QDate date = weekdayBusinessDate(now, pastCutOffTime(now.time()), false, moved);
         const std::optional<QDate> business = businessDateFrom(date);
         if (!business)
             throw std::runtime_error("the holiday table cannot be read");
-        ::tr.strbussdate = business->toString(TransDateText);
+        m_deposit.tr.strbussdate = business->toString(TransDateText);
         prepareBusinessDateFolders(false);
-        if (!InsertTransHead(::tr))
+        if (!InsertTransHead(m_deposit.tr))
             throw std::runtime_error("the transaction head cannot be written");
         if (passcutoff) {
-            ::tr.curttlamt = kept.curttlamt;
-            ::tr.strrefno = kept.strrefno;
+            m_deposit.tr.curttlamt = kept.curttlamt;
+            m_deposit.tr.strrefno = kept.strrefno;
         } else {
             frmBScreen::instance().ClearScnVar();
         }
@@ -272,7 +252,7 @@ void frmMain::NextTransaction(bool passcutoff)
             isNextTransOverCutOff = true;
             isFromNextTrans = true;
             SendTimeout(23);
-        } else if (!receiptPrinterOpen()) {
+        } else if (!ReceiptPrinterWorking()) {
             isFromNextTrans = true;
             SendTimeout(24);
         } else {

@@ -28,16 +28,25 @@ QString withCardState(const QString &text, qint32 st)
     return text + (st >= 0 ? QStringLiteral(" ") : QString()) + QString::number(st);
 }
 
-void cardException(const char *msgType, const char *severity, const char *code, const QString &text = QString())
+void cardException(const Deposit &deposit, const char *msgType, const char *severity, const char *code, const QString &text = QString())
 {
-    LogException(QLatin1String(msgType), QLatin1String(severity), QLatin1String(code), text);
+    LogException(deposit, QLatin1String(msgType), QLatin1String(severity), QLatin1String(code), text);
 }
 
 } // namespace
 
 QString frmMain::validateCard(const QString &track1, const QString &Track2, const QString &Track3)
 {
-    return ValidateCard(track1, Track2, Track3);
+    return ValidateCard(track1, Track2, Track3, CardInfo);
+}
+
+QString frmMain::readCard(const QString &track1, const QString &Track2, const QString &Track3)
+{
+    const QString result = validateCard(track1, Track2, Track3);
+    // The card host's requests carry the discretionary data of the last card
+    // read, until the next card.
+    m_deposit.DiscretionaryData = CardInfo.DiscretionaryData;
+    return result;
 }
 
 void frmMain::showSupervisorMenu()
@@ -52,45 +61,45 @@ void frmMain::SupervisorEntry(bool customerPath)
     ClearTransaction();
     SCFirstSeq = CardInfo.SupervisorId1 + CardInfo.SupervisorId2;
     SetTimeout(1100, 1);
-    cardException("OEX", "S", "2038");
+    cardException(m_deposit, "OEX", "S", "2038");
     // The two fields together are the card's whole second track: masked.
     WriteJournal(QStringLiteral("ENTER SUPV. FUNCTION - ")
                  + MaskCardNumber(CardInfo.SupervisorId1 + CardInfo.SupervisorId2));
     frmLogger::instance().Info(QStringLiteral("Supervisor Card inserted."));
     if (customerPath)
-        gFlags.CardAccess = false;
+        CardInfo.CardAccess = false;
 }
 
 void frmMain::CardTakeOver()
 {
-    ::tr.blncardaccess = true;
-    ::tr.strpancard = CardInfo.Pan;
-    ::tr.straccno = CardInfo.Pan;
-    ::tr.lngacctype = CardInfo.PanType;
-    ::tr.strcardbin = CardInfo.CardBin;
-    ::tr.strcardissue = QString::number(CardInfo.IssueNo);
-    ::tr.strcardpinretry = CardInfo.PinRetry;
-    ::tr.strcardexp = CardInfo.Expiry;
+    m_deposit.tr.blncardaccess = true;
+    m_deposit.tr.strpancard = CardInfo.Pan;
+    m_deposit.tr.straccno = CardInfo.Pan;
+    m_deposit.tr.lngacctype = CardInfo.PanType;
+    m_deposit.tr.strcardbin = CardInfo.CardBin;
+    m_deposit.tr.strcardissue = QString::number(CardInfo.IssueNo);
+    m_deposit.tr.strcardpinretry = CardInfo.PinRetry;
+    m_deposit.tr.strcardexp = CardInfo.Expiry;
     // The discretionary data is track data: it goes to the card host from
     // the card's record only and is never kept with the deposit.
-    ::tr.strcardddata.clear();
+    m_deposit.tr.strcardddata.clear();
 }
 
 void frmMain::CardReceipt(bool expired)
 {
-    TransResult.strStatus = QStringLiteral("Cancelled");
-    TransResult.strReason1 = expired ? QStringLiteral("Card expired") : QStringLiteral("Card retained");
-    TransResult.strReason2.clear();
-    TransResult.strReason3.clear();
-    TransResult.blnSuccess = false;
-    gFlags.PrintChequeImages = false;
-    const QString accNo = FormatAccNo(::tr.strpancard, expired ? 3 : CardInfo.PanType, QStringLiteral("True"));
+    m_deposit.TransResult.strStatus = QStringLiteral("Cancelled");
+    m_deposit.TransResult.strReason1 = expired ? QStringLiteral("Card expired") : QStringLiteral("Card retained");
+    m_deposit.TransResult.strReason2.clear();
+    m_deposit.TransResult.strReason3.clear();
+    m_deposit.TransResult.blnSuccess = false;
+    m_deposit.PrintChequeImages = false;
+    const QString accNo = FormatAccNo(m_deposit.tr.strpancard, expired ? 3 : CardInfo.PanType, QStringLiteral("True"));
     if (expired)
-        PrintHeadOnPrinterInUse(accNo, QString(), ::tr.strmachid);
+        PrintHeadOnPrinterInUse(accNo, QString(), m_deposit.tr.strmachid);
     else
-        PrintHeadOnPrinterInUse(accNo, ::tr.strrefno, SP.strMachID);
+        PrintHeadOnPrinterInUse(accNo, m_deposit.tr.strrefno, SP.strMachID);
     CancelTransactionPrint();
-    setBlnStartPrint(true);
+    printDepositReceipt();
 }
 
 void frmMain::mCardReader_CardInPosition(const QString &track1, const QString &Track2, const QString &Track3,
@@ -102,7 +111,7 @@ void frmMain::mCardReader_CardInPosition(const QString &track1, const QString &T
 
     if (state == 53 || state == 98 || state == 99 || state == 100) {
         // Out of service only a supervisor card is taken.
-        if (EncodeFault == 0 && validateCard(track1, Track2, Track3) == QLatin1String("SUSER"))
+        if (EncodeFault == 0 && readCard(track1, Track2, Track3) == QLatin1String("SUSER"))
             SupervisorEntry(false);
         return;
     }
@@ -117,14 +126,14 @@ void frmMain::mCardReader_CardInPosition(const QString &track1, const QString &T
         if (!initTrans())
             return;
         log.Info(QStringLiteral("Card inserted (Read Error)"));
-        cardException("OEX", "I", "2002");
+        cardException(m_deposit, "OEX", "I", "2002");
         SendTimeout(39);
         return;
     }
 
-    const QString result = validateCard(track1, Track2, Track3);
+    const QString result = readCard(track1, Track2, Track3);
     CardInfo.Language = 1;
-    gFlags.CardAccess = true;
+    CardInfo.CardAccess = true;
     log.Info(QStringLiteral("Card Access = True"));
     if (result == QLatin1String("SUSER")) {
         SupervisorEntry(true);
@@ -142,16 +151,16 @@ void frmMain::mCardReader_CardInPosition(const QString &track1, const QString &T
     }
     if (result == QLatin1String("SUCCESS")) {
         CardTakeOver();
-        WriteJournal(MaskCardNumber(::tr.strpancard));
+        WriteJournal(MaskCardNumber(m_deposit.tr.strpancard));
         SendTimeout(3);
     } else if (result == QLatin1String("EXPIRED")) {
         CardTakeOver();
-        WriteJournal(MaskCardNumber(::tr.strpancard));
-        cardException("AEX", "T", "2008");
+        WriteJournal(MaskCardNumber(m_deposit.tr.strpancard));
+        cardException(m_deposit, "AEX", "T", "2008");
         SendTimeout(ReceiptPrinterWorking() ? 45 : 46);
     } else if (result == QLatin1String("NOTREAD")) {
         SendTimeout(39);
-        cardException("OEX", "T", "2127");
+        cardException(m_deposit, "OEX", "T", "2127");
     }
     log.Info(QStringLiteral("Card inserted."));
 }
@@ -207,18 +216,18 @@ void frmMain::mCardReader_CardTaken()
 void frmMain::mCardReader_CardCapture()
 {
     if (state == 0 || state == 98 || state == 99 || state == 100) {
-        cardException("OEX", "I", "2041");
+        cardException(m_deposit, "OEX", "I", "2041");
         return;
     }
     if (state != 1007) {
         frmLogger::instance().Info(withCardState(QStringLiteral("Card captured in state #"), state));
-        cardException("OEX", "I", "2041");
+        cardException(m_deposit, "OEX", "I", "2041");
         return;
     }
     if (PrevState == 45 || PrevState == 46 || PrevState == 3)
-        cardException("AEX", "T", "2128", MaskCardNumber(::tr.strpancard));
+        cardException(m_deposit, "AEX", "T", "2128", MaskCardNumber(m_deposit.tr.strpancard));
     else
-        cardException("OEX", "T", "2054");
+        cardException(m_deposit, "OEX", "T", "2054");
     if (ReceiptPrinterWorking()) {
         SetTimeout(55, 1);
         CardReceipt(false);
@@ -232,14 +241,14 @@ void frmMain::CardFailureThreshold()
 {
     frmCardReader &reader = frmCardReader::instance();
     if (reader.cntFailure() >= SP.intCRThreshold) {
-        cardException("OEX", "H", "2093");
+        cardException(m_deposit, "OEX", "H", "2093");
         reader.setCntFailure(0);
     }
 }
 
 void frmMain::mCardReader_CardFailure(const QString &str)
 {
-    cardException("OEX", "H", "2042");
+    cardException(m_deposit, "OEX", "H", "2042");
     frmLogger::instance().Error(str);
     CardFailureThreshold();
 }
@@ -272,11 +281,11 @@ void frmMain::mCardReader_CardJam()
         WriteJournal(QStringLiteral("Card jammed"));
         return;
     default:
-        cardException("OEX", "I", "2024");
+        cardException(m_deposit, "OEX", "I", "2024");
         log.Warn(withCardState(QStringLiteral("Card jammed in state #"), state));
         return;
     }
-    cardException("OEX", "I", state == 1007 ? "2024" : "2057");
+    cardException(m_deposit, "OEX", "I", state == 1007 ? "2024" : "2057");
     const bool printerWorks = ReceiptPrinterWorking();
     SendTimeout(printerWorks ? withPrinter : withoutPrinter);
     if (printerWorks)

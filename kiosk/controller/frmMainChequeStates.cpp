@@ -3,7 +3,6 @@
 
 #include "kiosk/controller/CloseJournalBlocks.h"
 #include "kiosk/controller/CustomerMovie.h"
-#include "kiosk/controller/ReceiptPrinterInUse.h"
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"
@@ -29,9 +28,9 @@ qint16 seconds(const QString &code, int extra = 0)
     return qint16(TimerSeconds[code] + extra);
 }
 
-void raiseAex(const QString &code)
+void raiseAex(const Deposit &deposit, const QString &code)
 {
-    LogException(QStringLiteral("AEX"), QStringLiteral("T"), code, QString());
+    LogException(deposit, QStringLiteral("AEX"), QStringLiteral("T"), code, QString());
 }
 
 void showScreenOf(qint32 other)
@@ -80,7 +79,7 @@ bool frmMain::ChequeStageState(qint32 st)
         return true;
     case 11: {
         frmBScreen &screen = frmBScreen::instance();
-        screen.strTypedRealAmt = FormatAmount(QString(), ::tr.curttlamt).remove(QLatin1Char(','));
+        screen.strTypedRealAmt = FormatAmount(QString(), m_deposit.tr.curttlamt).remove(QLatin1Char(','));
         if (screen.FlashStart)
             screen.FlashStart->SetVariable(QStringLiteral("realAdjAmtvar"), screen.strTypedRealAmt);
         SetTimeout(1013, seconds(QStringLiteral("100E")));
@@ -157,7 +156,7 @@ void frmMain::endState()
         stateLog().Error(QStringLiteral("Bin 4 is full (Software @ PanelTimeout)."));
     }
     if (bMachineFault) {
-        LogException(QStringLiteral("OEX"), QStringLiteral("S"),
+        LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"),
                      bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
         if (gFlags.HostOnline && mAgent && !mAgent->TeskisOK()) {
             mAgent->sendCLT();
@@ -183,7 +182,7 @@ bool frmMain::internalChequeStageState(qint32 st)
         SetTimeout(working ? 32 : 34, 1);
         return true;
     case 1006:
-        raiseAex(QStringLiteral("2142"));
+        raiseAex(m_deposit, QStringLiteral("2142"));
         ExitTransaction();
         SendTimeout(38);
         return true;
@@ -193,18 +192,18 @@ bool frmMain::internalChequeStageState(qint32 st)
         return true;
     case 1009:
         if (working) {
-            gFlags.PrintChequeImages = false;
-            ReceiptPrinterInUse::PrintHead(FormatAccNo(::tr.straccno, ::tr.lngacctype), QString(), ::tr.strrefno,
-                                           ::tr.strmachid, 0, 0, QStringLiteral("Transaction Status"), false);
+            m_deposit.PrintChequeImages = false;
+            recordReceiptHead(FormatAccNo(m_deposit.tr.straccno, m_deposit.tr.lngacctype), QString(),
+                              m_deposit.tr.strrefno, m_deposit.tr.strmachid);
             CancelTransactionPrint();
-            setBlnStartPrint(true);
+            printDepositReceipt();
         } else {
             CancelTransaction();
             SetTimeout(37, 1);
         }
         return true;
     case 1011:
-        raiseAex(QStringLiteral("2279"));
+        raiseAex(m_deposit, QStringLiteral("2279"));
         if (OkProcessedDoc == 0) {
             SetTimeout(57, 1);
             ExitTransaction();
@@ -218,23 +217,23 @@ bool frmMain::internalChequeStageState(qint32 st)
         return true;
     case 1013:
         if (OkProcessedDoc <= 0) {
-            raiseAex(QStringLiteral("2274"));
+            raiseAex(m_deposit, QStringLiteral("2274"));
             SendTimeout(37);
             ExitTransaction();
         } else {
             if (PrevState == 11)
-                raiseAex(QStringLiteral("2274"));
+                raiseAex(m_deposit, QStringLiteral("2274"));
             else if (PrevState == 28)
-                raiseAex(QStringLiteral("2269"));
+                raiseAex(m_deposit, QStringLiteral("2269"));
             SetTimeout(working ? 61 : 62, 1);
         }
         return true;
     case 1014:
         if (PrevState == 29)
-            raiseAex(QStringLiteral("2269"));
+            raiseAex(m_deposit, QStringLiteral("2269"));
         else if (PrevState == 30 || PrevState == 69)
-            raiseAex(QStringLiteral("2275"));
-        if (!gFlags.blnRetryExceeded) {
+            raiseAex(m_deposit, QStringLiteral("2275"));
+        if (!blnRetryExceeded) {
             SendTimeout(69);
         } else if (OkProcessedDoc > 0) {
             ReenteramtOptionState();
@@ -251,14 +250,14 @@ bool frmMain::internalChequeStageState(qint32 st)
         return true;
     case 1017:
         if (OkProcessedDoc >= 1) {
-            ::tr.intttlchq = OkProcessedDoc;
+            m_deposit.tr.intttlchq = OkProcessedDoc;
             SendTimeout(69);
         } else {
             // Nothing accepted: the deposit closes here. State 37 has no
             // step that would close it, and the scanner's end of the batch
             // comes only after it.
             PrintAttemptSummary();
-            ::tr.intttlchq = OkProcessedDoc;
+            m_deposit.tr.intttlchq = OkProcessedDoc;
             closeNothingInserted();
         }
         stateLog().Warn(QStringLiteral("Timeout reinsert cheque at the feeder"));
@@ -273,7 +272,7 @@ bool frmMain::internalChequeStageState(qint32 st)
         SendTimeout(working ? 59 : 60);
         return true;
     case 1020:
-        raiseAex(QStringLiteral("2132"));
+        raiseAex(m_deposit, QStringLiteral("2132"));
         SetTimeout(38, 1);
         return true;
     case 1102:

@@ -68,7 +68,7 @@ void frmMain::mScanner_CodelineReady(const QString &strCodeLine)
         ++DocInBatch;
         // A record without a usable document number cannot be kept in the
         // document list: the cheque goes back like an unreadable one.
-        const int id = DecodeCodeline(strCodeLine);
+        const int id = DecodeCodeline(strCodeLine, m_deposit.ChequeDocs);
 
         if (state == DrawTimeoutState) {
             codeLineLog().Info(QStringLiteral("Codeline ID:") + strCodeLine);
@@ -91,7 +91,7 @@ void frmMain::mScanner_CodelineReady(const QString &strCodeLine)
         const QString text = codeLineField(strCodeLine);
         bool ok = false;
         if (isChequeDocId(id))
-            ok = GetCodeLineData(text, ChequeDocs[id].CodeLine, id);
+            ok = GetCodeLineData(text, m_deposit.ChequeDocs, id);
         else
             codeLineLog().Error(QStringLiteral("Codeline without a usable document id, cheque returned: ") + strCodeLine);
 
@@ -104,7 +104,7 @@ void frmMain::mScanner_CodelineReady(const QString &strCodeLine)
             showAccepted();
         }
 
-        const QString codeLine = isChequeDocId(id) ? ChequeDocs[id].CodeLine : text;
+        const QString codeLine = isChequeDocId(id) ? m_deposit.ChequeDocs[id].CodeLine : text;
         codeLineLog().Info(QStringLiteral("Codeline: ") + QString::number(GoodCodelines) + QStringLiteral(", ID: ")
                            + QString::number(id) + QStringLiteral(" = ") + codeLine);
         WriteJournal(QStringLiteral("Codeline : ") + codeLine);
@@ -116,7 +116,7 @@ void frmMain::mScanner_CodelineReady(const QString &strCodeLine)
 
 bool frmMain::acceptCodeLine(int id)
 {
-    const ChequeDoc &doc = ChequeDocs[id];
+    const ChequeDoc &doc = m_deposit.ChequeDocs[id];
     const int bin = SortBinArrangement(doc.ChqBank);
     if (bin == NoPocket) {
         codeLineLog().Error(QStringLiteral("No pocket can take the cheque, cheque returned: ") + doc.CodeLine);
@@ -128,35 +128,35 @@ bool frmMain::acceptCodeLine(int id)
     if (blnAutoFlushed) {
         const int last = qMin<int>(GoodCodelines, ChequeDocCount - 1);
         for (int k = 1; k <= last; ++k) {
-            const ChequeDoc &earlier = ChequeDocs[k];
+            const ChequeDoc &earlier = m_deposit.ChequeDocs[k];
             if (earlier.ChqBank == doc.ChqBank && earlier.ChqNo == doc.ChqNo && earlier.ChqBranch == doc.ChqBranch
                 && isChequeDocId(earlier.DocId) && earlier.DocId != id) {
-                seqNo = ChequeSeqNos.at(size_t(earlier.DocId));
+                seqNo = m_deposit.ChequeSeqNos.at(size_t(earlier.DocId));
                 break;
             }
         }
     }
     if (!seqNo)
-        seqNo = GetSeqNo(&SorterGroup, QStringLiteral("NEW"));
+        seqNo = GetSeqNo(&m_deposit.SorterGroup, QStringLiteral("NEW"));
     if (!seqNo) {
         codeLineLog().Error(QStringLiteral("No cheque sequence number, cheque returned: ") + doc.CodeLine);
         return false;
     }
 
     if (GoodCodelines == 0) {
-        const std::optional<int> transNo = GetTransNo(::tr.strbussdate, QStringLiteral("NEW"));
+        const std::optional<int> transNo = GetTransNo(m_deposit.tr.strbussdate, QStringLiteral("NEW"));
         if (!transNo) {
             codeLineLog().Error(QStringLiteral("No transaction number, cheque returned: ") + doc.CodeLine);
             return false;
         }
-        ::tr.inttransno = *transNo;
+        m_deposit.tr.inttransno = *transNo;
         // The cheques' records carry the number: the head carries it too,
         // before the first of them is written.
-        UpdateTransHead(::tr);
-        const QString ref = MakeTransRef(::tr.strmachid, QDate::fromString(::tr.strbussdate.left(10), Qt::ISODate),
-                                         ::tr.inttransno);
+        UpdateTransHead(m_deposit.tr);
+        const QString ref = MakeTransRef(m_deposit.tr.strmachid, QDate::fromString(m_deposit.tr.strbussdate.left(10), Qt::ISODate),
+                                         m_deposit.tr.inttransno);
         WriteJournal(QStringLiteral("TRANSACTION REF: ") + ref);
-        EndorseLines[0] = SP.blnHKICLEndorse ? ::tr.strmachid + QLatin1Char(' ') + endorsementStamp(::tr.strtm)
+        EndorseLines[0] = SP.blnHKICLEndorse ? m_deposit.tr.strmachid + QLatin1Char(' ') + endorsementStamp(m_deposit.tr.strtm)
                                              : QString(20, QLatin1Char(' '));
         for (int i = 1; i < 5; ++i)
             EndorseLines[i].clear();
@@ -164,7 +164,7 @@ bool frmMain::acceptCodeLine(int id)
 
     SortBin = qint16(bin);
     ++GoodCodelines;
-    ChequeSeqNos.at(size_t(id)) = *seqNo;
+    m_deposit.ChequeSeqNos.at(size_t(id)) = *seqNo;
 
     frmScanner &scanner = frmScanner::instance();
     if (SP.blnHKICLEndorse || SP.blnBankEndorse)

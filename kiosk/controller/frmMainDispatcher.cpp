@@ -7,8 +7,6 @@
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/controller/frmShowAdv.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"
-#include "kiosk/devices/serialprinter/frmUserPrinter.h"
-#include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/EventLog.h"
@@ -27,7 +25,7 @@ namespace {
 
 constexpr qint32 ReturnToIdle = 1001;
 
-QString presenceText()
+QString presenceText(const CardInfoRecord &CardInfo)
 {
     return QString::number(CardInfo.PanFound) + QString::number(CardInfo.San1Found) + QString::number(CardInfo.San2Found);
 }
@@ -193,7 +191,7 @@ void frmMain::enterChequeStageState()
 // whoever sees the screen finds it recorded.
 void frmMain::recordOutOfService()
 {
-    LogEvent(QStringLiteral("S"), QStringLiteral("999"), QString());
+    LogEvent(m_deposit, QStringLiteral("S"), QStringLiteral("999"), QString());
 }
 
 // ---- Idle, welcome and card stage ----
@@ -222,14 +220,14 @@ void frmMain::enterAmountEntry()
 {
     CustomerMovie *movie = frmBScreen::instance().FlashStart;
     movie->SetVariable(QStringLiteral("AccNameFieldvar"), CardInfo.HolderName);
-    frmBScreen::instance().TypedNumber = FormatAccNo2(::tr.straccno, ::tr.lngacctype);
+    frmBScreen::instance().TypedNumber = FormatAccNo2(m_deposit.tr.straccno, m_deposit.tr.lngacctype);
     movie->SetVariable(QStringLiteral("AccFieldvar"), frmBScreen::instance().TypedNumber);
 }
 
 // A deposit may go on without a reference; a payment may not.
 void frmMain::enterReferenceEntry()
 {
-    if (::tr.strtranstype == QLatin1String("P"))
+    if (m_deposit.tr.strtranstype == QLatin1String("P"))
         armTimeout(54, "100E", 0);
 }
 
@@ -239,18 +237,18 @@ void frmMain::enterAuthorisation()
         mAgent->CheckJoxAvail();
         return;
     }
-    frmBScreen::instance().FlashStart->SetVariable(QStringLiteral("RefNoFieldvar"), ::tr.strrefno);
-    ::tr.intatsn = GetATSN(0);
+    frmBScreen::instance().FlashStart->SetVariable(QStringLiteral("RefNoFieldvar"), m_deposit.tr.strrefno);
+    m_deposit.tr.intatsn = GetATSN(0);
     // The head keeps the account and amount from here on (see the online
     // request in mAgent_LinkTest).
-    UpdateTransHead(::tr);
+    UpdateTransHead(m_deposit.tr);
     OpenTransaction();
     armTimeout(1023, "100B", 4);
 }
 
 void frmMain::enterAccountChoice()
 {
-    const QString presence = presenceText();
+    const QString presence = presenceText(CardInfo);
     CustomerMovie *movie = frmBScreen::instance().FlashStart;
     movie->SetVariable(QStringLiteral("PANFieldvar"),
                        CardInfo.PanFound == 0 ? QString() : FormatAccNo2(CardInfo.Pan, CardInfo.PanType));
@@ -261,10 +259,10 @@ void frmMain::enterAccountChoice()
         SendTimeout(creditCard ? 13 : 12);
         return;
     }
-    ::tr.strtranstype = creditCard ? QStringLiteral("P") : QStringLiteral("D");
-    ::tr.straccno = CardInfo.Pan;
-    ::tr.lngacctype = CardInfo.PanType;
-    QString shown = FormatAccNo2(::tr.straccno, ::tr.lngacctype);
+    m_deposit.tr.strtranstype = creditCard ? QStringLiteral("P") : QStringLiteral("D");
+    m_deposit.tr.straccno = CardInfo.Pan;
+    m_deposit.tr.lngacctype = CardInfo.PanType;
+    QString shown = FormatAccNo2(m_deposit.tr.straccno, m_deposit.tr.lngacctype);
     // A card number reaches the journal masked.
     if (creditCard)
         shown = MaskCardNumber(shown);
@@ -275,7 +273,7 @@ void frmMain::enterAccountChoice()
 
 void frmMain::enterReferenceNotGiven()
 {
-    LogException(QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2271"), QString());
+    LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2271"), QString());
     SendTimeout(4);
 }
 
@@ -290,38 +288,33 @@ void frmMain::enterDepositReplyLost()
         return;
     mAgent->KeepsendCLT();
     mAgent->sendOEX(QStringLiteral("2116"));
-    mAgent->sendCQDC(QStringLiteral("ACQC"), QStringLiteral("4042"));
+    mAgent->sendCQDC(m_deposit, QStringLiteral("ACQC"), QStringLiteral("4042"));
     CompletionCd = QStringLiteral("4042");
-    const QString account = FormatAccNo(::tr.straccno, ::tr.lngacctype,
-                                        ::tr.blncardaccess ? QStringLiteral("True") : QStringLiteral("False"));
-    if (gFlags.UsbPrinterInUse != 0)
-        frmUserPrinterUSB::instance().PrintHead(account, QString(), ::tr.strrefno, ::tr.strmachid, 0, 0,
-                                                QStringLiteral("Transaction Status"), false);
-    else
-        frmUserPrinter::instance().PrintHead(account, QString(), ::tr.strrefno, ::tr.strmachid, 0, 0,
-                                             QStringLiteral("Transaction Status"), false);
+    const QString account = FormatAccNo(m_deposit.tr.straccno, m_deposit.tr.lngacctype,
+                                        m_deposit.tr.blncardaccess ? QStringLiteral("True") : QStringLiteral("False"));
+    recordReceiptHead(account, QString(), m_deposit.tr.strrefno, m_deposit.tr.strmachid);
     TESKOUTOFORDER(true);
 }
 
 void frmMain::enterScannerSilent()
 {
     PrintAttemptSummary();
-    ::tr.intttlchq = OkProcessedDoc;
+    m_deposit.tr.intttlchq = OkProcessedDoc;
     bScannerOK = false;
-    LogException(QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2136"), QString());
+    LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2136"), QString());
     SafeOutOfOrder(true);
 }
 
 void frmMain::enterDepositRequestAgain()
 {
-    ::tr.intatsn = GetATSN(0);
-    mAgent->sendCQDC(QStringLiteral("ACQD"), QStringLiteral("0000"));
+    m_deposit.tr.intatsn = GetATSN(0);
+    mAgent->sendCQDC(m_deposit, QStringLiteral("ACQD"), QStringLiteral("0000"));
 }
 
 void frmMain::enterCustomerTimeout()
 {
-    const auto exception = [](const char *code) {
-        LogException(QStringLiteral("AEX"), QStringLiteral("T"), QLatin1String(code), QString());
+    const auto exception = [this](const char *code) {
+        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QLatin1String(code), QString());
     };
     switch (PrevState) {
     case 6: case 7: case 8: case 102: case 103: case 104:

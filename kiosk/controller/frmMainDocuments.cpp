@@ -58,8 +58,8 @@ void frmMain::mScanner_OnBoardImageReady(const QString &RootName, bool ScanOk)
         TifFrontName = RootName + QStringLiteral(".front.tif");
         TifRearName = RootName + QStringLiteral(".rear.tif");
         const qint32 tag = scanner.ImgTag();
-        if (tag >= 0 && size_t(tag) < ChequeTexts.size())
-            ChequeTexts.at(size_t(tag)) = RootName;
+        if (tag >= 0 && size_t(tag) < m_deposit.ChequeTexts.size())
+            m_deposit.ChequeTexts.at(size_t(tag)) = RootName;
         else
             imageLog().Error(QStringLiteral("Image tag out of range: ") + QString::number(tag));
         imageLog().Info(QStringLiteral("Image Ready = ") + RootName);
@@ -123,13 +123,13 @@ bool frmMain::copyChequeImages(int id, const QString &root, QString *failure)
 {
     const QString folder = imageFolder();
     const QString nn = QString::number(OkProcessedDoc).rightJustified(2, QLatin1Char('0'));
-    const QString src = folder + ChequeTexts.at(size_t(id));
-    const QString dateFolder = gFlags.BussDateFolder;
+    const QString src = folder + m_deposit.ChequeTexts.at(size_t(id));
+    const QString dateFolder = m_deposit.BussDateFolder;
     JpgFrontName = root + QLatin1Char('F') + nn + QStringLiteral(".jpg");
     JpgRearName = root + QLatin1Char('R') + nn + QStringLiteral(".jpg");
     TifFrontName = root + QLatin1Char('F') + nn + QStringLiteral(".tif");
     TifRearName = root + QLatin1Char('R') + nn + QStringLiteral(".tif");
-    if (ChequeTexts.at(size_t(id)).isEmpty()) {
+    if (m_deposit.ChequeTexts.at(size_t(id)).isEmpty()) {
         *failure = QStringLiteral("no images were reported for document ") + QString::number(id);
         return false;
     }
@@ -143,15 +143,15 @@ void frmMain::writeChequeRecord(int id, const QString &front, const QString &rea
     Database *conn = gSettings.DBConn.get();
     if (!conn)
         throw ZarnError(3704, QStringLiteral("ZarnKiosk"), QStringLiteral("The database is not open."));
-    const ChequeDoc &doc = ChequeDocs.at(id);
+    const ChequeDoc &doc = m_deposit.ChequeDocs.at(id);
     Database::Transaction together(*conn);
     flushPendingPocketCount();
     TransDetRow row;
-    row.MACH_ID = ::tr.strmachid;
-    row.TRANS_NO = ::tr.inttransno;
-    row.DT = ::tr.strdt;
-    row.SORTER_GROUP = SorterGroup;
-    row.SEQ_NO = ChequeSeqNos.at(size_t(id));
+    row.MACH_ID = m_deposit.tr.strmachid;
+    row.TRANS_NO = m_deposit.tr.inttransno;
+    row.DT = m_deposit.tr.strdt;
+    row.SORTER_GROUP = m_deposit.SorterGroup;
+    row.SEQ_NO = m_deposit.ChequeSeqNos.at(size_t(id));
     row.BIN_NO = CurrentBin;
     row.BIN_SEQ_NO = CurrentBinCount;
     row.FRONT = front;
@@ -186,7 +186,7 @@ void frmMain::mScanner_DOCDONE(int id)
                     writeChequeRecord(id, QString(), QString());
                 } else {
                     const QString folder = imageFolder();
-                    const QString root = BatchName(::tr.strbussdate, ::tr.strmachid, ::tr.inttransno);
+                    const QString root = BatchName(m_deposit.tr.strbussdate, m_deposit.tr.strmachid, m_deposit.tr.inttransno);
                     imageLog().Info(QStringLiteral("Docdone theimgpath: ") + folder);
                     imageLog().Info(QStringLiteral("Docdone newRootName: ") + root);
                     QString failure;
@@ -202,10 +202,10 @@ void frmMain::mScanner_DOCDONE(int id)
                         const QString day = frmScanner::instance().ImagesPath + QLatin1Char('\\');
                         writeChequeRecord(id, day + JpgFrontName, day + JpgRearName);
                         MultiTiff &images = MultiTiff::instance();
-                        if (images.recordCount() >= MultiTiff::MaxRecords)
+                        if (m_deposit.images.size() >= MultiTiff::MaxRecords)
                             imageLog().Error(QStringLiteral("The image set is full; document") + SignPlaced(id)
                                              + QStringLiteral(" is not in the batch"));
-                        images.AddImageRecord(::tr.inttransno, ::tr.strdt, SorterGroup, ChequeSeqNos.at(size_t(id)),
+                        images.AddImageRecord(m_deposit, m_deposit.tr.inttransno, m_deposit.tr.strdt, m_deposit.SorterGroup, m_deposit.ChequeSeqNos.at(size_t(id)),
                                               folder + JpgFrontName, folder + JpgRearName, folder + TifFrontName,
                                               folder + TifRearName);
                     }

@@ -3,7 +3,6 @@
 // the scanner is usable, and out of service they can bring the kiosk back.
 
 #include "kiosk/controller/CloseJournalBlocks.h"
-#include "kiosk/controller/ReceiptPrinterInUse.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/devices/scanner/frmScanner.h"
 #include "kiosk/foundation/ErrorEntry.h"
@@ -20,16 +19,16 @@ frmLogger &endLog()
     return frmLogger::instance();
 }
 
-void raiseException(const QString &type, const QString &severity, const QString &code)
+void raiseException(const Deposit &deposit, const QString &type, const QString &severity, const QString &code)
 {
-    LogException(type, severity, code, QString());
+    LogException(deposit, type, severity, code, QString());
 }
 
 } // namespace
 
 bool frmMain::printerWorking() const
 {
-    return ReceiptPrinterInUse::Working();
+    return ReceiptPrinterWorking();
 }
 
 void frmMain::mScanner_EndOfProcessing()
@@ -40,7 +39,7 @@ void frmMain::mScanner_EndOfProcessing()
         blnRejectLimit = false;
         frmScanner &scanner = frmScanner::instance();
         const int rejected = DocInBatch - OkDocInBatch;
-        const auto totals = [this] { ::tr.intttlchq = OkProcessedDoc; };
+        const auto totals = [this] { m_deposit.tr.intttlchq = OkProcessedDoc; };
         switch (state) {
         case 0:
         case 100:
@@ -50,7 +49,7 @@ void frmMain::mScanner_EndOfProcessing()
             if (scanner.bZarn_Miss24V) {
                 bMachineFault = true;
                 bScannerOK = false;
-                raiseException(QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
+                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
             }
             if (scanner.bZarn_FeederEng) {
                 bScannerOK = false;
@@ -60,7 +59,7 @@ void frmMain::mScanner_EndOfProcessing()
             if (IsMachineOK() && reported == 100) {
                 scanner.SetTimeouts();
                 scanner.Stamp();
-                raiseException(QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2011"));
+                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2011"));
                 SetTimeout(1001, 1);
             }
             break;
@@ -71,16 +70,16 @@ void frmMain::mScanner_EndOfProcessing()
         case 1002:
             bScannerOK = true;
             if (scanner.bZarn_Miss24V) {
-                raiseException(QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
+                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
                 bScannerOK = false;
-                raiseException(QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
+                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
                 SendTimeout(53);
             }
             break;
         case 4:
             if (scanner.bZarn_Miss24V) {
                 bScannerOK = false;
-                raiseException(QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
+                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
             }
             PrintAttemptSummary();
             totals();
@@ -171,7 +170,7 @@ void frmMain::mScanner_EndOfProcessing()
 // cancelled at the host (ExitTransaction sends the completion 4053).
 void frmMain::closeNothingInserted()
 {
-    raiseException(QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2269"));
+    raiseException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2269"));
     SendTimeout(37);
     ExitTransaction();
 }
@@ -187,7 +186,7 @@ void frmMain::endOfBatchRule(int rejected)
         } else {
             SetTimeout(69, 1);
             WriteJournal(QStringLiteral("Transaction cancelled by Miv due to retry limit exceeded."));
-            gFlags.blnRetryExceeded = true;
+            blnRetryExceeded = true;
         }
     } else if (rejected >= 1) {
         ReenteramtOptionState();
@@ -203,8 +202,8 @@ void frmMain::endOfBatchRule(int rejected)
 void frmMain::chequeStageFault(const QString &code, const QString &type, const QString &severity)
 {
     PrintAttemptSummary();
-    raiseException(type, severity, code);
-    ::tr.intttlchq = OkProcessedDoc;
+    raiseException(m_deposit, type, severity, code);
+    m_deposit.tr.intttlchq = OkProcessedDoc;
     if (OkProcessedDoc < 1)
         SafeOutOfOrder(false);
     else
@@ -241,7 +240,7 @@ void frmMain::mScanner_JammedFailure(const QString &msg)
         case 2:
         case 1001:
         case 1002:
-            raiseException(QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
+            raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
             SendTimeout(53);
             break;
         default: {
@@ -273,7 +272,7 @@ void frmMain::mScanner_Failure(const QString &msg)
         case 2:
         case 1001:
         case 1002:
-            raiseException(QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
+            raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
             SendTimeout(53);
             break;
         case 25:

@@ -7,8 +7,7 @@
 #include "kiosk/devices/cardreader/frmCardReader.h"
 #include "kiosk/devices/printerconfig/frmPrinterConfig.h"
 #include "kiosk/devices/scanner/frmScanner.h"
-#include "kiosk/devices/serialprinter/frmUserPrinter.h"
-#include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinter.h"
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/EventLog.h"
@@ -116,7 +115,7 @@ void frmMain::StartEngine()
             finishInterruptedDeposits();
         } else {
             gFlags.HostOnline = false;
-            LogException(QString(), QStringLiteral("I"), QStringLiteral("2037"), QString());
+            LogException(m_deposit, QString(), QStringLiteral("I"), QStringLiteral("2037"), QString());
             SetOfflineModeKey();
             mAgent->init();
             startUploader();
@@ -144,12 +143,12 @@ void frmMain::ReStartEngine()
         frmBScreen::instance().FlashStart->TGotoLabel(QStringLiteral("/"), frmBScreen::FlashLName(0));
         if (mnuHostOnline->isChecked()) {
             gFlags.HostOnline = true;
-            LogException(QStringLiteral("OEX"), QStringLiteral("I"), QStringLiteral("2039"), QString());
+            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("I"), QStringLiteral("2039"), QString());
             startUploader();
             mAgent->sendRAD();
         } else {
             gFlags.HostOnline = false;
-            LogException(QString(), QStringLiteral("I"), QStringLiteral("2039"), QString());
+            LogException(m_deposit, QString(), QStringLiteral("I"), QStringLiteral("2039"), QString());
             SetOfflineModeKey();
             gFlags.gtmcurrcutoff = QDateTime(Clock::instance().today(), QTime(0, 0));
             RevEngine();
@@ -166,6 +165,9 @@ void frmMain::bindScanner()
     mScanner = &frmScanner::instance();
     frmScanner *s = mScanner;
     mScanner->IsImageNotArrive = [this] { return IsImageNotArrive; };
+    mScanner->imageNaming = [this] {
+        return frmScanner::ImageNaming { m_deposit.tr.inttransno, m_deposit.tr.strmachid };
+    };
     bindChequeScannerEvents(s);
     connect(s, &frmScanner::ScanFailed, this, &frmMain::mScanner_ScanFailed);
     connect(s, &frmScanner::INCOMINGDOC, this, &frmMain::mScanner_INCOMINGDOC);
@@ -224,6 +226,7 @@ void frmMain::releaseScanner()
         return;
     mScanner->disconnect(this);
     mScanner->IsImageNotArrive = nullptr;
+    mScanner->imageNaming = nullptr;
     mScanner = nullptr;
 }
 
@@ -234,7 +237,7 @@ void frmMain::scannerStartFailed()
     bScannerOK = false;
     bAwaitDeviceReply = false;
     frmLogger::instance().Error(QStringLiteral("DAVImage is not initialise."));
-    LogException(QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2136"), QString());
+    LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2136"), QString());
 }
 
 // The scanner's first report ends the wait from inside a nested handler. A
@@ -287,25 +290,23 @@ void frmMain::RevEngine()
     bringUpStep([] { frmShowAdv::instance().SelAdScreen(); });
     bringUpStep([this] {
         bindScanner();
+        // The receipt's cheque pictures are dithered to the width of the
+        // printer in use.
+        mScanner->setDitherWidth(receiptPrinter().pictureWidth());
         if (!mScanner->init(true))
             scannerStartFailed();
     });
-    bringUpStep([&log] {
+    bringUpStep([this, &log] {
         frmPrinterConfig::init();
-        if (gFlags.UsbPrinterInUse == 0) {
-            if (!frmUserPrinter::instance().init(true))
-                log.Warn(QStringLiteral("Serial printer is not working."));
-        } else {
-            frmUserPrinterUSB &usb = frmUserPrinterUSB::instance();
-            if (!usb.init(usb.PollTimeText.trimmed().toInt(), true))
-                log.Warn(QStringLiteral("USB printer is not working."));
-        }
+        ReceiptPrinter &printer = receiptPrinter();
+        if (!printer.open(true))
+            log.Warn(printer.displayName() + QStringLiteral(" is not working."));
     });
     bringUpStep([this, &log] {
         GetBinStatus();
         if (blnAllBinFull) {
             bMachineFault = true;
-            LogException(QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2125"), QString());
+            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2125"), QString());
             log.Warn(QStringLiteral("All bins are full (Software)."));
         }
         if (isBinFull(4)) {
@@ -317,17 +318,17 @@ void frmMain::RevEngine()
         if (blnRetBinFull) {
             bMachineFault = true;
             log.Warn(QStringLiteral("Retract bin is full (Software)."));
-            LogException(QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2245"), QString());
+            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2245"), QString());
         }
     });
     bringUpStep([this] {
         if (!KelvCutoffHandling())
             bCutOffHndlOK = false;
     });
-    bringUpStep([&log] {
+    bringUpStep([this, &log] {
         if (!frmCardReader::instance().init()) {
             log.Warn(QStringLiteral("Card Reader is not working."));
-            LogException(QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2024"), QString());
+            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2024"), QString());
         }
     });
     bringUpStep([this] { waitForFirstScannerReport(); });
@@ -345,10 +346,10 @@ void frmMain::RevEngine()
             mScanner->Stamp();
         }
     });
-    bringUpStep([] { MultiTiff::instance().ResetImageRecords(); });
+    bringUpStep([this] { MultiTiff::instance().ResetImageRecords(m_deposit); });
     bringUpStep([this] {
         if (bMachineFault) {
-            LogException(QStringLiteral("OEX"), QStringLiteral("S"),
+            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"),
                          bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
             if (gFlags.HostOnline && !mAgent->TeskisOK()) {
                 mAgent->sendCLT();
@@ -390,8 +391,8 @@ void frmMain::StopEngine()
         if (frmShowAdv *adverts = frmShowAdv::existingInstance())
             adverts->Unload();
         frmLogger::instance().Info(QStringLiteral("Shutting down.."));
-        if (gFlags.UsbPrinterInUse == 0)
-            frmUserPrinter::instance().DeviceClose();
+        if (!receiptPrinter().staysOpen())
+            receiptPrinter().close();
         frmCardReader::instance().DeviceClose();
         frmScanner::instance().DeviceClose();
         releaseScanner();

@@ -4,7 +4,6 @@
 // and without a receipt.
 
 #include "kiosk/controller/CloseJournalBlocks.h"
-#include "kiosk/controller/ReceiptPrinterInUse.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"
 #include "kiosk/foundation/Counters.h"
@@ -27,22 +26,22 @@ frmLogger &closeLog()
     return frmLogger::instance();
 }
 
-void setOutOfOrderResult(const QString &status)
+void setOutOfOrderResult(Deposit &deposit, const QString &status)
 {
-    TransResult.strStatus = status;
-    TransResult.strReason1 = QStringLiteral("Machine out of order");
-    TransResult.strReason2.clear();
-    TransResult.strReason3.clear();
+    deposit.TransResult.strStatus = status;
+    deposit.TransResult.strReason1 = QStringLiteral("Machine out of order");
+    deposit.TransResult.strReason2.clear();
+    deposit.TransResult.strReason3.clear();
 }
 
-void refreshExceptionCode()
+void refreshExceptionCode(Deposit &deposit)
 {
-    gFlags.TransExceptionCode = GetTransExceptionCode(::tr.strmachid, ::tr.intheadid, ::tr.strdt);
+    deposit.TransExceptionCode = GetTransExceptionCode(deposit.tr.strmachid, deposit.tr.intheadid, deposit.tr.strdt);
 }
 
-void transactionEnd()
+void transactionEnd(const Deposit &deposit)
 {
-    LogEvent(QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
+    LogEvent(deposit, QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
     WriteJournal(EndStamp());
 }
 
@@ -52,19 +51,15 @@ void transactionEnd()
 void frmMain::releaseReceipt(bool goprint, bool teskClose)
 {
     if (!goprint) {
-        ReceiptPrinterInUse::FlushQ();
+        discardReceipt();
         return;
     }
-    const bool working = ReceiptPrinterInUse::Working();
-    if (teskClose) {
-        if (working)
-            ReceiptPrinterInUse::Cut(OkProcessedDoc);
-        gFlags.PrintChequeImages = false;
-    } else if (working) {
-        gFlags.PrintChequeImages = true;
-        ReceiptPrinterInUse::Cut(OkProcessedDoc);
-    }
-    setBlnStartPrint(true);
+    recordReceiptCut(OkProcessedDoc);
+    if (teskClose)
+        m_deposit.PrintChequeImages = false;
+    else if (ReceiptPrinterWorking())
+        m_deposit.PrintChequeImages = true;
+    printDepositReceipt();
 }
 
 void frmMain::SafeOutOfOrder(bool goprint)
@@ -72,52 +67,52 @@ void frmMain::SafeOutOfOrder(bool goprint)
     try {
         if (OkProcessedDoc < 1) {
             SendTimeout(51);
-            ::tr.blncasprint = goprint;
-            setOutOfOrderResult(QStringLiteral("Cancelled"));
-            refreshExceptionCode();
+            m_deposit.tr.blncasprint = goprint;
+            setOutOfOrderResult(m_deposit, QStringLiteral("Cancelled"));
+            refreshExceptionCode(m_deposit);
             releaseReceipt(goprint, false);
             sendCompletion(QStringLiteral("4054"));
             WriteJournal(CancelLine);
             if (RetainedDoc > 0)
                 writeRetainedLine();
-            WriteJournal(ReceiptFlagLine(::tr.blncasprint));
-            if (::tr.blncasprint)
-                WriteJournal(CasInfoLines(false));
-            WriteJournal(CompletionLine(CompletionCd));
-            ::tr.strendtm = NowIsoText();
-            UpdateTransHead(::tr);
-            SetNVR(QStringLiteral("strChqLstTrx"), QString::number(::tr.intttlchq));
+            WriteJournal(ReceiptFlagLine(m_deposit.tr.blncasprint));
+            if (m_deposit.tr.blncasprint)
+                WriteJournal(CasInfoLines(m_deposit, false));
+            WriteJournal(CompletionLine(m_deposit, CompletionCd));
+            m_deposit.tr.strendtm = NowIsoText();
+            UpdateTransHead(m_deposit.tr);
+            SetNVR(QStringLiteral("strChqLstTrx"), QString::number(m_deposit.tr.intttlchq));
             finishClose(QStringLiteral("Out of order, accepted: "));
-            transactionEnd();
+            transactionEnd(m_deposit);
             frmCardReader::instance().transactionEnd();
         } else {
             SetTimeout(53, 1);
             sendCompletion(QStringLiteral("4054"));
             WriteJournal(ChequeTotalsLines(OkProcessedDoc, ProcessedDoc));
-            refreshExceptionCode();
-            ::tr.blncasprint = goprint;
-            setOutOfOrderResult(QStringLiteral("Accepted"));
+            refreshExceptionCode(m_deposit);
+            m_deposit.tr.blncasprint = goprint;
+            setOutOfOrderResult(m_deposit, QStringLiteral("Accepted"));
             releaseReceipt(goprint, false);
-            WriteJournal(ReceiptFlagLine(::tr.blncasprint));
-            if (::tr.blncasprint)
-                WriteJournal(CasInfoLines(false));
+            WriteJournal(ReceiptFlagLine(m_deposit.tr.blncasprint));
+            if (m_deposit.tr.blncasprint)
+                WriteJournal(CasInfoLines(m_deposit, false));
             if (RetainedDoc > 0)
                 writeRetainedLine();
-            WriteJournal(CompletionLine(CompletionCd));
-            ::tr.strendtm = NowIsoText();
+            WriteJournal(CompletionLine(m_deposit, CompletionCd));
+            m_deposit.tr.strendtm = NowIsoText();
             // The accepted cheques are in the pockets: their images go to the
             // image host like those of any other deposit.
-            ::tr.intjoxsent = -1;
+            m_deposit.tr.intjoxsent = -1;
             handOverAcceptedImages();
             countDepositForUploads();
-            SetNVR(QStringLiteral("strChqLstTrx"), QString::number(::tr.intttlchq));
+            SetNVR(QStringLiteral("strChqLstTrx"), QString::number(m_deposit.tr.intttlchq));
             finishClose(QStringLiteral("Out of service, accepted: "));
-            transactionEnd();
+            transactionEnd(m_deposit);
             frmCardReader::instance().transactionEnd();
             flushPendingPocketCount();
             EnforceBinFull();
         }
-        LogException(QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
+        LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("SafeOutOfOrder"));
     }
@@ -127,21 +122,21 @@ void frmMain::TESKOUTOFORDER(bool goprint)
 {
     try {
         SendTimeout(51);
-        ::tr.blncasprint = goprint;
-        setOutOfOrderResult(QStringLiteral("Cancelled"));
-        refreshExceptionCode();
+        m_deposit.tr.blncasprint = goprint;
+        setOutOfOrderResult(m_deposit, QStringLiteral("Cancelled"));
+        refreshExceptionCode(m_deposit);
         releaseReceipt(goprint, true);
         if (RetainedDoc > 0)
             writeRetainedLine();
-        WriteJournal(ReceiptFlagLine(::tr.blncasprint));
-        WriteJournal(CasInfoLines(true));
-        WriteJournal(CompletionLine(CompletionCd));
-        ::tr.strendtm = NowIsoText();
-        UpdateTransHead(::tr);
+        WriteJournal(ReceiptFlagLine(m_deposit.tr.blncasprint));
+        WriteJournal(CasInfoLines(m_deposit, true));
+        WriteJournal(CompletionLine(m_deposit, CompletionCd));
+        m_deposit.tr.strendtm = NowIsoText();
+        UpdateTransHead(m_deposit.tr);
         GetATSN(1);
         closeLog().Info(QStringLiteral("Out of order, accepted: ") + SignPlaced(OkProcessedDoc) + QLatin1Char('/')
                         + SignPlaced(ProcessedDoc));
-        transactionEnd();
+        transactionEnd(m_deposit);
         frmCardReader::instance().transactionEnd();
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("TESKOUTOFORDER"));
@@ -151,11 +146,11 @@ void frmMain::TESKOUTOFORDER(bool goprint)
 void frmMain::EndAfterDrawTimeout()
 {
     if (OkProcessedDoc > 0) {
-        ::tr.intttlchq = OkProcessedDoc;
-        LogException(QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2277"), QString());
+        m_deposit.tr.intttlchq = OkProcessedDoc;
+        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2277"), QString());
         SetTimeout(printerWorking() ? 63 : 64, 1);
     } else {
-        LogException(QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2278"), QString());
+        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2278"), QString());
         SetTimeout(37, 1);
         ExitTransaction();
     }
@@ -167,21 +162,21 @@ void frmMain::EndAfterDrawTimeout()
 void frmMain::finishCancelledTransaction()
 {
     if (OkProcessedDoc > 0)
-        ::tr.intjoxsent = -1;
+        m_deposit.tr.intjoxsent = -1;
     recordTransactionEnd();
     closeLog().Info(QStringLiteral("End of transaction, accepted:") + SignPlaced(OkProcessedDoc) + QLatin1Char('/')
                     + SignPlaced(ProcessedDoc));
     frmCardReader::instance().transactionEnd();
     flushPendingPocketCount();
     EnforceBinFull();
-    transactionEnd();
+    transactionEnd(m_deposit);
 }
 
 void frmMain::CancelTransaction()
 {
     try {
-        ::tr.blncasprint = false;
-        ReceiptPrinterInUse::FlushQ();
+        m_deposit.tr.blncasprint = false;
+        discardReceipt();
         WriteJournal(CancelLine);
         WriteJournal(ReceiptFlagLine(false));
         finishCancelledTransaction();
@@ -194,15 +189,14 @@ void frmMain::CancelTransaction()
 void frmMain::CancelTransactionPrint()
 {
     try {
-        ::tr.blncasprint = true;
+        m_deposit.tr.blncasprint = true;
         WriteJournal(CancelLine);
         WriteJournal(ReceiptFlagLine(true));
-        WriteJournal(CasInfoLines(true));
-        if (TransResult.strReason1 == CardRetainedReason)
+        WriteJournal(CasInfoLines(m_deposit, true));
+        if (m_deposit.TransResult.strReason1 == CardRetainedReason)
             WriteJournal(CardRetainedReason);
-        refreshExceptionCode();
-        if (ReceiptPrinterInUse::Working())
-            ReceiptPrinterInUse::Cut(0);
+        refreshExceptionCode(m_deposit);
+        recordReceiptCut(0);
         finishCancelledTransaction();
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("CANCELTRANSACTIONPRINT"));
@@ -217,7 +211,7 @@ QString frmMain::PrintSortSeq()
         Recordset rows = GetRst(*gSettings.DBConn,
                                 QStringLiteral("SELECT SORTER_GROUP, SEQ_NO FROM TRANS_DET WHERE MACH_ID = ? "
                                                "AND TRANS_NO = ? AND DT = ? ORDER BY SEQ_NO"),
-                                { SP.strMachID, ::tr.inttransno, ::tr.strdt });
+                                { SP.strMachID, m_deposit.tr.inttransno, m_deposit.tr.strdt });
         QString text;
         int n = 0;
         for (; rows.hasRows() && !rows.atEnd(); rows.MoveNext()) {

@@ -23,9 +23,9 @@ namespace {
 // Certificates that expire sooner than this are reported at start-up.
 constexpr qint16 CertificateWarningDays = 90;
 
-void hostException(const QString &code)
+void hostException(const Deposit &deposit, const QString &code)
 {
-    LogException(QStringLiteral("OEX"), QStringLiteral("S"), code, QString());
+    LogException(deposit, QStringLiteral("OEX"), QStringLiteral("S"), code, QString());
 }
 
 bool isHostIdleState(qint32 st)
@@ -87,8 +87,8 @@ void frmMain::mAgent_OEX2037(bool sta)
             expiring = true;
     }
     if (expiring)
-        hostException(QStringLiteral("2259"));
-    LogException(QString(), QStringLiteral("I"), QStringLiteral("2037"), QString());
+        hostException(m_deposit, QStringLiteral("2259"));
+    LogException(m_deposit, QString(), QStringLiteral("I"), QStringLiteral("2037"), QString());
     if (mAgent)
         mAgent->sendRAD();
 }
@@ -118,16 +118,16 @@ void frmMain::mAgent_Paramready(const QString &errcd)
         if (errcd == QLatin1String("902")) {
             RevEngine();
         } else if (errcd == QLatin1String("904")) {
-            hostException(QStringLiteral("2287"));
-            hostException(QStringLiteral("2298"));
+            hostException(m_deposit, QStringLiteral("2287"));
+            hostException(m_deposit, QStringLiteral("2298"));
         } else if (errcd == QLatin1String("905")) {
-            hostException(QStringLiteral("2288"));
-            hostException(QStringLiteral("2298"));
+            hostException(m_deposit, QStringLiteral("2288"));
+            hostException(m_deposit, QStringLiteral("2298"));
             RevEngine();
         } else if (errcd == QLatin1String("906")) {
             bMachineFault = true;
-            hostException(QStringLiteral("2289"));
-            hostException(QStringLiteral("2298"));
+            hostException(m_deposit, QStringLiteral("2289"));
+            hostException(m_deposit, QStringLiteral("2298"));
         }
     } else if (state == 100) {
         if (errcd == QLatin1String("902")) {
@@ -137,8 +137,8 @@ void frmMain::mAgent_Paramready(const QString &errcd)
             const QString code = errcd == QLatin1String("904")   ? QStringLiteral("2287")
                                  : errcd == QLatin1String("905") ? QStringLiteral("2288")
                                                                  : QStringLiteral("2289");
-            hostException(code);
-            hostException(QStringLiteral("2298"));
+            hostException(m_deposit, code);
+            hostException(m_deposit, QStringLiteral("2298"));
         }
     }
 }
@@ -155,7 +155,7 @@ void frmMain::mAgent_CLTready(bool sta)
             StartDeviceReplyTimer();
         } else if (!IsMachineOK()) {
             frmLogger::instance().Warn(QStringLiteral("ACLT timeout"));
-            LogException(QString(), QStringLiteral("S"), QStringLiteral("2211"), QString());
+            LogException(m_deposit, QString(), QStringLiteral("S"), QStringLiteral("2211"), QString());
             SendTimeout(53);
         }
     } else if (sta && state == 53) {
@@ -179,18 +179,18 @@ void frmMain::mAgent_LinkTest(const QString &errcd)
     if (state != 4)
         return;
     if (errcd == QLatin1String("912")) {
-        ::tr.intatsn = GetATSN(0);
-        if (SP.blnSplitDep && ::tr.lngacctype == 2 && ::tr.strrefno.isEmpty()) {
-            ::tr.strrefno = QStringLiteral("REF:") + SP.strMachID + QLatin1Char(' ')
-                          + QStringLiteral("%1").arg(::tr.intheadid % 10000, 4, 10, QLatin1Char('0'));
-            frmBScreen::instance().FlashStart->SetVariable(QStringLiteral("RefNoFieldvar"), ::tr.strrefno);
+        m_deposit.tr.intatsn = GetATSN(0);
+        if (SP.blnSplitDep && m_deposit.tr.lngacctype == 2 && m_deposit.tr.strrefno.isEmpty()) {
+            m_deposit.tr.strrefno = QStringLiteral("REF:") + SP.strMachID + QLatin1Char(' ')
+                          + QStringLiteral("%1").arg(m_deposit.tr.intheadid % 10000, 4, 10, QLatin1Char('0'));
+            frmBScreen::instance().FlashStart->SetVariable(QStringLiteral("RefNoFieldvar"), m_deposit.tr.strrefno);
         }
         blnWaitCQD = true;
         // The head keeps what the card host is asked, so that a deposit the
         // kiosk does not live to close can be closed with it at start-up.
-        UpdateTransHead(::tr);
+        UpdateTransHead(m_deposit.tr);
         if (mAgent)
-            mAgent->sendCQDC(QStringLiteral("ACQD"), QStringLiteral("0000"));
+            mAgent->sendCQDC(m_deposit, QStringLiteral("ACQD"), QStringLiteral("0000"));
         SetTimeout(1022, 90);
         return;
     }
@@ -198,13 +198,13 @@ void frmMain::mAgent_LinkTest(const QString &errcd)
     frmLogger::instance().Error(QStringLiteral("Check Jox failed."));
     PrintFailureReceiptHead();
     SendTimeout(51);
-    TransResult.strStatus = QStringLiteral("Cancelled");
-    TransResult.strReason1 = QStringLiteral("Machine out of order");
-    TransResult.strReason2.clear();
-    TransResult.strReason3.clear();
-    gFlags.TransExceptionCode = GetTransExceptionCode(::tr.strmachid, ::tr.intheadid, ::tr.strdt);
+    m_deposit.TransResult.strStatus = QStringLiteral("Cancelled");
+    m_deposit.TransResult.strReason1 = QStringLiteral("Machine out of order");
+    m_deposit.TransResult.strReason2.clear();
+    m_deposit.TransResult.strReason3.clear();
+    m_deposit.TransExceptionCode = GetTransExceptionCode(m_deposit.tr.strmachid, m_deposit.tr.intheadid, m_deposit.tr.strdt);
     CancelTransactionPrint();
-    setBlnStartPrint(true);
+    printDepositReceipt();
 }
 
 // The card host did not check out or did not answer: the deposit ends as
@@ -214,10 +214,10 @@ void frmMain::depositHostFailure(const QString &rejcd)
     if (rejcd == QLatin1String("9999")) {
         mAgent->KeepsendCLT();
         mAgent->sendOEX(QStringLiteral("2116"));
-        mAgent->sendCQDC(QStringLiteral("ACQC"), QStringLiteral("4042"));
+        mAgent->sendCQDC(m_deposit, QStringLiteral("ACQC"), QStringLiteral("4042"));
         CompletionCd = QStringLiteral("4042");
     } else {
-        mAgent->sendCQDC(QStringLiteral("ACQC"), QStringLiteral("4044"));
+        mAgent->sendCQDC(m_deposit, QStringLiteral("ACQC"), QStringLiteral("4044"));
         CompletionCd = QStringLiteral("4044");
     }
 }
@@ -231,10 +231,10 @@ void frmMain::mAgent_CQDReady(bool sta, const QString &rejcd)
     const bool hostFailed = !sta && (rejcd == QLatin1String("9990") || rejcd == QLatin1String("9999"));
     if (again) {
         // The host asks for the request once more, with a new audit number.
-        LogException(QString(), QStringLiteral("T"), QStringLiteral("3074"), QString());
-        ::tr.intatsn = GetATSN(1);
-        UpdateTransHead(::tr);
-        mAgent->sendCQDC(QStringLiteral("ACQD"), QStringLiteral("0000"));
+        LogException(m_deposit, QString(), QStringLiteral("T"), QStringLiteral("3074"), QString());
+        m_deposit.tr.intatsn = GetATSN(1);
+        UpdateTransHead(m_deposit.tr);
+        mAgent->sendCQDC(m_deposit, QStringLiteral("ACQD"), QStringLiteral("0000"));
         return;
     }
 
@@ -261,10 +261,10 @@ void frmMain::mAgent_CQDReady(bool sta, const QString &rejcd)
             // A written narrative (blank or not) marks the deposit as one
             // the card host authorised: a deposit left open is then
             // completed at the host when the kiosk starts again.
-            ::tr.strnar1 = rejcd.trimmed();
-            if (::tr.strnar1.isNull())
-                ::tr.strnar1 = QStringLiteral("");
-            UpdateTransHead(::tr);
+            m_deposit.tr.strnar1 = rejcd.trimmed();
+            if (m_deposit.tr.strnar1.isNull())
+                m_deposit.tr.strnar1 = QStringLiteral("");
+            UpdateTransHead(m_deposit.tr);
             OpenTransaction();
             SetTimeout(1023, qint16(TimerSeconds[QStringLiteral("100B")] + 4));
         }
@@ -280,8 +280,8 @@ void frmMain::mAgent_CQDReady(bool sta, const QString &rejcd)
         frmLogger::instance().Error(QStringLiteral("Fatal Error having this rejcd on this state!  - ") + rejcd);
         return;
     }
-    TransResult.strStatus = QStringLiteral("Cancelled");
-    TransResult.strReason1 = QStringLiteral("Others");
+    m_deposit.TransResult.strStatus = QStringLiteral("Cancelled");
+    m_deposit.TransResult.strReason1 = QStringLiteral("Others");
     const QString screenCode = frmBScreen::instance().TeskScreenReject(rejcd);
     qint32 next = 80;
     bool known = false;
@@ -289,14 +289,14 @@ void frmMain::mAgent_CQDReady(bool sta, const QString &rejcd)
         if (screenCode == QLatin1String(screen.code)) {
             next = screen.state;
             if (screen.reason)
-                TransResult.strReason1 = QLatin1String(screen.reason);
+                m_deposit.TransResult.strReason1 = QLatin1String(screen.reason);
             known = true;
         }
     }
     if (!known)
         frmLogger::instance().Warn(QStringLiteral("Invalid Screen reject code from CQD"));
     SetTimeout(next, 1);
-    LogException(QString(), QStringLiteral("T"), rejcd, QString());
+    LogException(m_deposit, QString(), QStringLiteral("T"), rejcd, QString());
     // These rejects keep the audit number; every other one uses it up.
     if (rejcd != QLatin1String("3025") && rejcd != QLatin1String("3030") && rejcd != QLatin1String("3081"))
         GetATSN(1);
@@ -309,13 +309,12 @@ void frmMain::mAgent_CQCready(bool sta, const QString &rej_code)
     if (state == 1050) {
         // The completion of the first amount is followed by the request for
         // the amount the customer entered again.
-        const qint64 cents = frmBScreen::amountInCents(GetNVR(QStringLiteral("NewReenterAmt")).trimmed());
-        if (cents >= 0)
-            ::tr.curttlamt = cents;
+        if (m_deposit.reenteredCents)
+            m_deposit.tr.curttlamt = *m_deposit.reenteredCents;
         else
             frmLogger::instance().Error(QStringLiteral("Re-entered amount unreadable; the amount stays."));
-        UpdateTransHead(::tr);
-        mAgent->sendCQDC(QStringLiteral("ACQD"), QStringLiteral("4052"));
+        UpdateTransHead(m_deposit.tr);
+        mAgent->sendCQDC(m_deposit, QStringLiteral("ACQD"), QStringLiteral("4052"));
         if (rej_code == QLatin1String("9999")) {
             mAgent->KeepsendCLT();
             mAgent->ResendCQC();
@@ -332,15 +331,15 @@ void frmMain::mAgent_ImageCD(const QString &errcd)
     const bool idle = isHostIdleState(state);
     if (errcd == QLatin1String("909")) {
         if (!idle)
-            hostException(QStringLiteral("2293"));
+            hostException(m_deposit, QStringLiteral("2293"));
         else if (!IsMachineOK())
             SendTimeout(53);
     } else if (errcd == QLatin1String("101") || errcd == QLatin1String("102")) {
         if (!idle) {
-            hostException(QStringLiteral("2299"));
+            hostException(m_deposit, QStringLiteral("2299"));
         } else if (!IsMachineOK()) {
-            hostException(QStringLiteral("2299"));
-            hostException(QStringLiteral("2211"));
+            hostException(m_deposit, QStringLiteral("2299"));
+            hostException(m_deposit, QStringLiteral("2211"));
             SendTimeout(53);
         }
     }

@@ -30,11 +30,11 @@ void frmMain::GoIdle()
     ClearTransaction();
     if (!IsMachineOK()) {
         if (blnAllBinFull || blnRetBinFull) {
-            LogException(QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2125"), QString());
+            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2125"), QString());
             SendTimeout(53);
             frmLogger::instance().Warn(QStringLiteral("All bins are full (Software)."));
         } else {
-            LogException(QStringLiteral("OEX"), QStringLiteral("S"),
+            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"),
                          bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
             SendTimeout(53);
         }

@@ -124,8 +124,8 @@ void frmMain::closeInterruptedDeposits()
         if (rec)
             closeInterruptedDeposit(*rec, key.authorised);
     }
-    ClearTrans();
-    ClearTransResult();
+    ClearTrans(m_deposit);
+    ClearTransResult(m_deposit);
     ClearChequeCounters();
 }
 
@@ -134,10 +134,10 @@ void frmMain::closeInterruptedDeposits()
 // accepted cheques become an unsent deposit whose batch the next step queues.
 void frmMain::closeInterruptedDeposit(const TransHeadRecord &rec, bool authorised)
 {
-    ClearTrans();
-    ClearTransResult();
+    ClearTrans(m_deposit);
+    ClearTransResult(m_deposit);
     ClearChequeCounters();
-    ::tr = rec;
+    m_deposit.tr = rec;
     const std::optional<QStringList> fronts = recordedFronts(rec);
     if (!fronts) {
         startLog().Error(QStringLiteral("The cheques of the unfinished deposit ") + QString::number(rec.intheadid)
@@ -147,27 +147,27 @@ void frmMain::closeInterruptedDeposit(const TransHeadRecord &rec, bool authorise
     const int accepted = int(fronts->size());
     OkProcessedDoc = qint16(accepted);
     ProcessedDoc = qint16(accepted);
-    ::tr.intttlchq = accepted;
-    ::tr.blncasprint = false;
-    TransResult.strStatus = accepted > 0 ? QStringLiteral("Accepted") : QStringLiteral("Cancelled");
-    TransResult.strReason1 = QStringLiteral("Machine out of order");
+    m_deposit.tr.intttlchq = accepted;
+    m_deposit.tr.blncasprint = false;
+    m_deposit.TransResult.strStatus = accepted > 0 ? QStringLiteral("Accepted") : QStringLiteral("Cancelled");
+    m_deposit.TransResult.strReason1 = QStringLiteral("Machine out of order");
 
     WriteJournal(accepted > 0 ? ChequeTotalsLines(accepted, accepted) : CancelLine);
     WriteJournal(ReceiptFlagLine(false));
-    WriteJournal(CasInfoLines(true));
+    WriteJournal(CasInfoLines(m_deposit, true));
     if (authorised && gFlags.HostOnline) {
         sendCompletion(QStringLiteral("4054"));
-        WriteJournal(CompletionLine(CompletionCd));
+        WriteJournal(CompletionLine(m_deposit, CompletionCd));
     }
     if (accepted > 0)
-        ::tr.intjoxsent = -1;
-    ::tr.strendtm = NowIsoText();
-    if (!UpdateTransHead(::tr))
+        m_deposit.tr.intjoxsent = -1;
+    m_deposit.tr.strendtm = NowIsoText();
+    if (!UpdateTransHead(m_deposit.tr))
         return;
-    LogException(QStringLiteral("AEX"), QStringLiteral("T"), InterruptedDepositCode, QString());
+    LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), InterruptedDepositCode, QString());
     startLog().Warn(QStringLiteral("Deposit left unfinished closed at start-up: head ") + QString::number(rec.intheadid)
                     + QStringLiteral(" of ") + rec.strdt + QStringLiteral(", accepted:") + SignPlaced(accepted));
-    LogEvent(QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
+    LogEvent(m_deposit, QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
     WriteJournal(EndStamp());
 }
 
@@ -177,7 +177,7 @@ void frmMain::queueUnqueuedBatches()
         = depositHeads(QStringLiteral("END_TM IS NOT NULL AND JOX_SENT = -1 AND TTL_CHQ > 0 AND TRANS_NO > 0"));
     if (heads.isEmpty())
         return;
-    const QString folderBefore = gFlags.BussDateFolder;
+    const QString folderBefore = m_deposit.BussDateFolder;
     std::optional<QSet<QString>> queued;
     for (const HeadKey &key : heads) {
         const std::optional<TransHeadRecord> rec = ReadTransHead(SP.strMachID, key.headId, key.dt);
@@ -198,12 +198,12 @@ void frmMain::queueUnqueuedBatches()
         const std::optional<QStringList> fronts = recordedFronts(*rec);
         if (!fronts)
             continue;
-        ::tr = *rec;
-        gFlags.BussDateFolder = businessDateFolder(rec->strbussdate);
-        removeUnrecordedFiles(gFlags.BussDateFolder, batch, *fronts);
+        m_deposit.tr = *rec;
+        m_deposit.BussDateFolder = businessDateFolder(rec->strbussdate);
+        removeUnrecordedFiles(m_deposit.BussDateFolder, batch, *fronts);
         startLog().Warn(QStringLiteral("The batch of a closed deposit was never queued; queueing it now: ") + batch);
-        MultiTiff::instance().GENTIFFZIP();
+        MultiTiff::instance().GENTIFFZIP(m_deposit);
     }
-    gFlags.BussDateFolder = folderBefore;
-    ClearTrans();
+    m_deposit.BussDateFolder = folderBefore;
+    ClearTrans(m_deposit);
 }

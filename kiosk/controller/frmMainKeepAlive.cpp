@@ -74,7 +74,7 @@ void frmMain::tmrKeepAlive_Timer()
         } else if (isIdleState(state)) {
             bCutOffHndlOK = KelvCutoffHandling();
             if (!IsMachineOK()) {
-                LogException(QStringLiteral("OEX"), QStringLiteral("S"),
+                LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"),
                              bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
                 SendTimeout(53);
             }
@@ -151,7 +151,7 @@ void frmMain::CheckDatabase()
                   QStringLiteral("tmrKeepAlive_Timer"));
     bDBValueOK = false;
     if (isIdleState(state)) {
-        LogException(QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
+        LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
         SendTimeout(53);
     }
 }
@@ -161,7 +161,7 @@ void frmMain::ScheduledShutdown(const QDateTime &now)
     frmLogger::instance().Info(QStringLiteral("Miv schedule shutdown .."));
     WriteJournal(KeepAliveCrLf + QStringLiteral("Miv ") + SP.strMachID + QStringLiteral(" schedule shutdown at ")
                  + FormatJournalDateTime(now) + KeepAliveCrLf);
-    LogException(QString(), QStringLiteral("I"), QStringLiteral("999"), QString());
+    LogException(m_deposit, QString(), QStringLiteral("I"), QStringLiteral("999"), QString());
     if (mAgent)
         mAgent->DeviceClose();
     StopEngine();
@@ -220,7 +220,7 @@ void frmMain::Timer2_Timer()
             bScannerOK = false;
         } else {
             bScannerOK = false;
-            LogException(QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
+            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
             SetTimeout(53, 1);
             log.Error(dead);
         }
@@ -239,11 +239,11 @@ void frmMain::tmrCombine_Timer()
 {
     if (CombineTicks == 0) {
         frmLogger::instance().Error(QStringLiteral("Image set not completely arrive!!"));
-        MultiTiff::instance().ResetImageRecords();
+        MultiTiff::instance().ResetImageRecords(m_deposit);
         tmrCombine->stop();
-    } else if (MultiTiff::instance().AllImagesArrived()) {
+    } else if (MultiTiff::instance().AllImagesArrived(m_deposit)) {
         tmrCombine->stop();
-        MultiTiff::instance().OnAllImagesArrived();
+        MultiTiff::instance().OnAllImagesArrived(m_deposit);
     }
     --CombineTicks;
 }

@@ -126,7 +126,7 @@ void frmMain::OfferConfiguredTools()
 
 void frmMain::EndOfProgram(EndKind kind)
 {
-    LogException(QString(), QStringLiteral("I"), QStringLiteral("999"), QString());
+    LogException(m_deposit, QString(), QStringLiteral("I"), QStringLiteral("999"), QString());
     StopEngine();
     if (mAgent)
         mAgent->DeviceClose();

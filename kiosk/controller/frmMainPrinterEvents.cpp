@@ -1,10 +1,10 @@
-// The receipt printers' reports: a receipt delivered or taken moves the
-// machine on, paper and printing faults are reported.
+// The receipt printer's reports: a receipt delivered or taken moves the
+// machine on, paper and printing faults are reported. A printer with a
+// presenter (the serial printer's kind) reports through the mUserPrinter
+// handlers, one without (the USB printer's kind) through mUserPrinterUsb.
 
 #include "kiosk/controller/frmMain.h"
 
-#include "kiosk/devices/serialprinter/frmUserPrinter.h"
-#include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/frmLogger.h"
 
@@ -24,25 +24,22 @@ const QString WaitingForCollection = QStringLiteral("Waiting for user to collect
 
 } // namespace
 
-void frmMain::ReceiptDelivered(bool usb)
+void frmMain::ReceiptDelivered(bool presenter)
 {
     setBlnStartPrint(false);
-    if (usb)
-        frmUserPrinterUSB::instance().FlushQ();
-    else
-        frmUserPrinter::instance().FlushQ();
+    discardReceipt();
     switch (state) {
     case 35:
         SendTimeout(1018);
         break;
     case 45:
     case 55:
-        if (!usb)
+        if (presenter)
             frmLogger::instance().Info(WaitingForCollection);
         SetTimeout(1001, 3);
         break;
     case 1007:
-        if (usb) {
+        if (!presenter) {
             SendTimeout(1001);
         } else {
             frmLogger::instance().Info(WaitingForCollection);
@@ -69,25 +66,26 @@ void frmMain::TicketTaken()
 void frmMain::NearPaperEnd()
 {
     if (isPrinterResetState(state))
-        LogException(QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2118"), QString());
+        LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2118"), QString());
     else
-        LogException(QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2118"), QString());
+        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2118"), QString());
 }
 
 void frmMain::PaperEnd()
 {
-    LogException(QStringLiteral("OEX"), isPrinterResetState(state) ? QStringLiteral("H") : QStringLiteral("T"),
-                 QStringLiteral("2047"), QString());
+    LogException(m_deposit, QStringLiteral("OEX"),
+                 isPrinterResetState(state) ? QStringLiteral("H") : QStringLiteral("T"), QStringLiteral("2047"),
+                 QString());
 }
 
 void frmMain::mUserPrinter_ReceiptDelivered()
 {
-    ReceiptDelivered(false);
+    ReceiptDelivered(true);
 }
 
 void frmMain::mUserPrinterUsb_ReceiptDelivered()
 {
-    ReceiptDelivered(true);
+    ReceiptDelivered(false);
 }
 
 void frmMain::mUserPrinter_TicketTaken()
@@ -130,6 +128,6 @@ void frmMain::mUserPrinterUsb_Failure()
 {
     if (state != 35)
         return;
-    LogException(QStringLiteral("OEX"), QStringLiteral("T"), QStringLiteral("2022"), QString());
+    LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("T"), QStringLiteral("2022"), QString());
     SetTimeout(36, 1);
 }

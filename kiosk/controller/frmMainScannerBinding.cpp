@@ -2,8 +2,6 @@
 
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/devices/scanner/frmScanner.h"
-#include "kiosk/devices/serialprinter/frmUserPrinter.h"
-#include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 
 void frmMain::bindChequeScannerEvents(frmScanner *scanner)
 {
@@ -17,8 +15,6 @@ void frmMain::bindChequeScannerEvents(frmScanner *scanner)
     connect(scanner, &frmScanner::JammedFailure, this, &frmMain::mScanner_JammedFailure, Qt::UniqueConnection);
     connect(scanner, &frmScanner::Failure, this, &frmMain::mScanner_Failure, Qt::UniqueConnection);
     connect(scanner, &frmScanner::Jam, this, &frmMain::mScanner_Jam, Qt::UniqueConnection);
-
     // Each cheque's dithered front image goes on the customer's receipt.
-    frmScanner::serialPrintBMP = [](const QString &file) { frmUserPrinter::instance().PrintBMP(file); };
-    frmScanner::usbAddFrontDither = [](const QString &file) { frmUserPrinterUSB::instance().lstFrontDith.append(file); };
+    connect(scanner, &frmScanner::FrontDithered, this, &frmMain::mScanner_FrontDithered, Qt::UniqueConnection);
 }

@@ -25,9 +25,9 @@ QString scanNumber(qint32 value)
 // Documents taken back in one transaction before the feeding ends.
 constexpr qint16 ReturnLimit = 5;
 
-void scannerException(const char *msgType, const char *severity, const char *code)
+void scannerException(const Deposit &deposit, const char *msgType, const char *severity, const char *code)
 {
-    LogException(QLatin1String(msgType), QLatin1String(severity), QLatin1String(code), QString());
+    LogException(deposit, QLatin1String(msgType), QLatin1String(severity), QLatin1String(code), QString());
 }
 
 } // namespace
@@ -140,13 +140,13 @@ void frmMain::mScanner_TRANSTIMEOUT(int)
 
 void frmMain::mScanner_FSHTOBOX(int id)
 {
-    scannerException("OEX", "I", "2249");
+    scannerException(m_deposit, "OEX", "I", "2249");
     frmLogger::instance().Warn(scannerLine(QStringLiteral("FSHTOBOX"), id));
 }
 
 void frmMain::mScanner_FSHTOEND(int id)
 {
-    scannerException("OEX", "I", "2247");
+    scannerException(m_deposit, "OEX", "I", "2247");
     frmLogger::instance().Info(scannerLine(QStringLiteral("FSHTOEND"), id));
 }
 
@@ -182,7 +182,7 @@ void frmMain::mScanner_UPPERFREED(int id)
                     "Cheques rejected too many times (5). Nothing accepted . -- Cancel transaction --"));
                 CancelTransaction();
             } else {
-                ::tr.intttlchq = OkProcessedDoc;
+                m_deposit.tr.intttlchq = OkProcessedDoc;
                 if (mScanner)
                     mScanner->CloseGate();
                 SendTimeout(69);
@@ -261,13 +261,13 @@ void frmMain::mScanner_MACHOK(int id)
     if (outOfService && IsMachineOK()) {
         if (mScanner) {
             if (!mScanner->bZarn_Miss24V)
-                scannerException("OEX", "S", "2281");
+                scannerException(m_deposit, "OEX", "S", "2281");
             mScanner->bZarn_Miss24V = false;
             mScanner->bZarn_FeederEng = false;
             mScanner->SetTimeouts();
             mScanner->Stamp();
         }
-        LogEvent(QStringLiteral("S"), QStringLiteral("990"), QString());
+        LogEvent(m_deposit, QStringLiteral("S"), QStringLiteral("990"), QString());
         SetTimeout(1001, 5);
     }
     frmLogger::instance().Info(scannerLine(QStringLiteral("MACHOK"), id));
@@ -276,9 +276,9 @@ void frmMain::mScanner_MACHOK(int id)
 void frmMain::mScanner_PRINTERFAIL(int id)
 {
     if (OkProcessedDoc >= 1)
-        scannerException("AEX", "T", "2266");
+        scannerException(m_deposit, "AEX", "T", "2266");
     else
-        scannerException("OEX", "H", "2286");
+        scannerException(m_deposit, "OEX", "H", "2286");
     frmLogger::instance().Error(scannerLine(QStringLiteral("PRINTERFAIL"), id));
 }
 
@@ -290,9 +290,9 @@ void frmMain::mScanner_STAMPWARN(int id)
     if (mScanner->iZarn_DrumWarnPts >= 2) {
         mScanner->bZarn_DrumFail = true;
         if (ProcessedDoc >= 1)
-            scannerException("AEX", "T", "2265");
+            scannerException(m_deposit, "AEX", "T", "2265");
         else
-            scannerException("OEX", "H", "2285");
+            scannerException(m_deposit, "OEX", "H", "2285");
         frmLogger::instance().Error(QStringLiteral("STAMPERROR Consecutive id: ") + scanNumber(id)
                                     + QStringLiteral(" from state: ") + scanNumber(state));
     } else {
@@ -317,9 +317,9 @@ void frmMain::mScanner_EndOfImageNotArrive()
         return;
     }
     bScannerOK = false;
-    scannerException("AEX", "T", "2294");
+    scannerException(m_deposit, "AEX", "T", "2294");
     PrintAttemptSummary();
-    ::tr.intttlchq = OkProcessedDoc;
+    m_deposit.tr.intttlchq = OkProcessedDoc;
     if (OkProcessedDoc < 1)
         SafeOutOfOrder(false);
     else

@@ -27,7 +27,7 @@ void frmMain::clearForResetState(qint32 ST, bool fromSetTimeout)
     if (!isResetState(ST))
         return;
     WrongAccCount = 0;
-    gFlags.CardAccess = false;
+    CardInfo.CardAccess = false;
     if (fromSetTimeout)
         ScreenServices::instance().clearCardSecondaryFlags();
     if (ST != OutOfServiceState) {

@@ -3,7 +3,6 @@
 // (ExitTransaction).
 
 #include "kiosk/controller/CloseJournalBlocks.h"
-#include "kiosk/controller/ReceiptPrinterInUse.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/devices/scanner/frmScanner.h"
 #include "kiosk/foundation/ChequeDocs.h"
@@ -59,14 +58,14 @@ void frmMain::ClearChequeCounters()
 
 void frmMain::OpenTransaction()
 {
-    ResetChequeDocs();
-    MultiTiff::instance().ResetImageRecords();
+    ResetChequeDocs(m_deposit);
+    MultiTiff::instance().ResetImageRecords(m_deposit);
     blnAutoFlushed = false;
     frmScanner &scanner = frmScanner::instance();
     scanner.ResetCount();
     scanner.OpenGate(0);
-    ReceiptPrinterInUse::PrintHead(FormatAccNo(::tr.straccno, ::tr.lngacctype), ::tr.strnar1, ::tr.strrefno, ::tr.strmachid,
-                                   0, 0, QStringLiteral("Transaction Status"), false);
+    recordReceiptHead(FormatAccNo(m_deposit.tr.straccno, m_deposit.tr.lngacctype), m_deposit.tr.strnar1,
+                      m_deposit.tr.strrefno, m_deposit.tr.strmachid);
     logger().Info(QStringLiteral("OpenTransaction from state:") + SignPlaced(state));
 }
 
@@ -84,19 +83,19 @@ void frmMain::PrintAttemptSummary()
 {
     switch (ProcessingBatch) {
     case 0:
-        ::tr.intfstaccept = OkDocInBatch;
-        ::tr.intfstattempt = DocInBatch;
-        WriteJournal(attemptLines(QStringLiteral("1ST"), ::tr.intfstaccept, ::tr.intfstattempt));
+        m_deposit.tr.intfstaccept = OkDocInBatch;
+        m_deposit.tr.intfstattempt = DocInBatch;
+        WriteJournal(attemptLines(QStringLiteral("1ST"), m_deposit.tr.intfstaccept, m_deposit.tr.intfstattempt));
         break;
     case 1:
-        ::tr.intsndaccept = OkDocInBatch;
-        ::tr.intsndattempt = DocInBatch;
-        WriteJournal(attemptLines(QStringLiteral("2ND"), ::tr.intsndaccept, ::tr.intsndattempt));
+        m_deposit.tr.intsndaccept = OkDocInBatch;
+        m_deposit.tr.intsndattempt = DocInBatch;
+        WriteJournal(attemptLines(QStringLiteral("2ND"), m_deposit.tr.intsndaccept, m_deposit.tr.intsndattempt));
         break;
     case 2:
-        ::tr.inttrdaccept = OkDocInBatch;
-        ::tr.inttrdattempt = DocInBatch;
-        WriteJournal(attemptLines(QStringLiteral("3RD"), ::tr.inttrdaccept, ::tr.inttrdattempt));
+        m_deposit.tr.inttrdaccept = OkDocInBatch;
+        m_deposit.tr.inttrdattempt = DocInBatch;
+        WriteJournal(attemptLines(QStringLiteral("3RD"), m_deposit.tr.inttrdaccept, m_deposit.tr.inttrdattempt));
         break;
     default:
         break;
@@ -105,14 +104,14 @@ void frmMain::PrintAttemptSummary()
 
 void frmMain::FinishImageSet()
 {
-    MultiTiff::instance().OnAllImagesArrived();
+    MultiTiff::instance().OnAllImagesArrived(m_deposit);
 }
 
 void frmMain::handOverAcceptedImages()
 {
     // The batch description is read from TRANS_HEAD, so the head row must be
     // complete before the images are packed.
-    UpdateTransHead(::tr);
+    UpdateTransHead(m_deposit.tr);
     FinishImageSet();
     PendingImgTrans += 1;
     PendingImgChq += OkProcessedDoc;
@@ -120,23 +119,23 @@ void frmMain::handOverAcceptedImages()
 
 void frmMain::recordTransactionEnd()
 {
-    ::tr.strendtm = NowIsoText();
+    m_deposit.tr.strendtm = NowIsoText();
     if (OkProcessedDoc > 0)
         handOverAcceptedImages();
     else
-        UpdateTransHead(::tr);
+        UpdateTransHead(m_deposit.tr);
 }
 
 void frmMain::writeRetainedLine()
 {
     const QString line = RetainedLine(RetainedDoc);
-    LogEvent(QStringLiteral("T"), QStringLiteral("13"), line);
+    LogEvent(m_deposit, QStringLiteral("T"), QStringLiteral("13"), line);
     WriteJournal(line);
 }
 
 void frmMain::finishClose(const QString &endLogPrefix)
 {
-    SetNVR(QStringLiteral("LstTrxElapseTm"), QString::number(ElapsedSeconds(::tr.strtm, ::tr.strendtm)));
+    SetNVR(QStringLiteral("LstTrxElapseTm"), QString::number(ElapsedSeconds(m_deposit.tr.strtm, m_deposit.tr.strendtm)));
     GetATSN(1);
     logger().Info(endLogPrefix + SignPlaced(OkProcessedDoc) + QLatin1Char('/') + SignPlaced(ProcessedDoc));
 }
@@ -144,7 +143,7 @@ void frmMain::finishClose(const QString &endLogPrefix)
 void frmMain::sendCompletion(const QString &code)
 {
     if (mAgent)
-        mAgent->sendCQDC(QStringLiteral("ACQC"), code);
+        mAgent->sendCQDC(m_deposit, QStringLiteral("ACQC"), code);
     else
         logger().Warn(QStringLiteral("No host agent to send ACQC ") + code);
     CompletionCd = code;
@@ -153,36 +152,35 @@ void frmMain::sendCompletion(const QString &code)
 void frmMain::countDepositForUploads()
 {
     if (mAgent)
-        mAgent->TotalChequeProcess(::tr.intttlchq);
+        mAgent->TotalChequeProcess(m_deposit.tr.intttlchq);
 }
 
 void frmMain::CLOSETRANSACTION()
 {
     try {
-        ::tr.blncasprint = true;
-        if (OkProcessedDoc >= 1 && TransResult.blnSuccess) {
-            ::tr.intjoxsent = -1;
+        m_deposit.tr.blncasprint = true;
+        if (OkProcessedDoc >= 1 && m_deposit.TransResult.blnSuccess) {
+            m_deposit.tr.intjoxsent = -1;
             WriteJournal(ChequeTotalsLines(OkProcessedDoc, ProcessedDoc));
             WriteJournal(AcceptanceLine());
-            TransResult.strStatus = QStringLiteral("Accepted");
-            SetNVR(QStringLiteral("strChqLstTrx"), QString::number(::tr.intttlchq));
+            m_deposit.TransResult.strStatus = QStringLiteral("Accepted");
+            SetNVR(QStringLiteral("strChqLstTrx"), QString::number(m_deposit.tr.intttlchq));
         }
         if (RetainedDoc > 0)
             writeRetainedLine();
-        if (ReceiptPrinterInUse::isSerial() && ReceiptPrinterInUse::Working())
-            ReceiptPrinterInUse::Cut(OkProcessedDoc);
+        recordReceiptCut(OkProcessedDoc);
         WriteJournal(ReceiptFlagLine(true));
-        WriteJournal(CasInfoLines(false));
-        if (TransResult.strReason1 == CardRetainedReason)
+        WriteJournal(CasInfoLines(m_deposit, false));
+        if (m_deposit.TransResult.strReason1 == CardRetainedReason)
             WriteJournal(CardRetainedReason);
-        gFlags.TransExceptionCode = GetTransExceptionCode(::tr.strmachid, ::tr.intheadid, ::tr.strdt);
+        m_deposit.TransExceptionCode = GetTransExceptionCode(m_deposit.tr.strmachid, m_deposit.tr.intheadid, m_deposit.tr.strdt);
         recordTransactionEnd();
         countDepositForUploads();
         finishClose(QStringLiteral("End of transaction, accepted:"));
         frmScanner::instance().CloseGate();
         flushPendingPocketCount();
         EnforceBinFull();
-        LogEvent(QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
+        LogEvent(m_deposit, QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
         WriteJournal(EndStamp());
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("CLOSETRANSACTION"));
@@ -192,17 +190,17 @@ void frmMain::CLOSETRANSACTION()
 void frmMain::ExitTransaction()
 {
     try {
-        ::tr.blncasprint = false;
-        ReceiptPrinterInUse::FlushQ();
+        m_deposit.tr.blncasprint = false;
+        discardReceipt();
         if (OkProcessedDoc < 1) {
             sendCompletion(QStringLiteral("4053"));
             WriteJournal(CancelLine);
-            WriteJournal(CompletionLine(CompletionCd));
+            WriteJournal(CompletionLine(m_deposit, CompletionCd));
         } else {
-            ::tr.intjoxsent = -1;
+            m_deposit.tr.intjoxsent = -1;
             WriteJournal(ChequeTotalsLines(OkProcessedDoc, ProcessedDoc));
             WriteJournal(AcceptanceLine());
-            SetNVR(QStringLiteral("strChqLstTrx"), QString::number(::tr.intttlchq));
+            SetNVR(QStringLiteral("strChqLstTrx"), QString::number(m_deposit.tr.intttlchq));
         }
         if (RetainedDoc > 0)
             writeRetainedLine();
@@ -213,7 +211,7 @@ void frmMain::ExitTransaction()
         frmScanner::instance().CloseGate();
         flushPendingPocketCount();
         EnforceBinFull();
-        LogEvent(QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
+        LogEvent(m_deposit, QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
         WriteJournal(EndStamp());
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("EXITTRANSACTION"));

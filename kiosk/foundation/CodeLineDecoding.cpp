@@ -104,7 +104,7 @@ QString bankNumberKey(const QString &bankCode)
     return digits.rightJustified(3, QLatin1Char('0'));
 }
 
-int DecodeCodeline(const QString &record)
+int DecodeCodeline(const QString &record, QVector<ChequeDoc> &docs)
 {
     try {
         const QStringList fields = record.split(QLatin1Char('|'));
@@ -118,7 +118,9 @@ int DecodeCodeline(const QString &record)
             throw ZarnError(9, QStringLiteral("ZarnKiosk"),
                             QStringLiteral("Document number out of range: ") + QString::number(docId));
 
-        ChequeDoc &doc = ChequeDocs[docId];
+        if (docs.size() < ChequeDocCount)
+            docs.resize(ChequeDocCount);
+        ChequeDoc &doc = docs[docId];
         doc.ChqNo.clear();
         doc.ChqBank.clear();
         doc.ChqBranch.clear();
@@ -146,13 +148,14 @@ int DecodeCodeline(const QString &record)
     }
 }
 
-bool GetCodeLineData(const QString &rawCodeLine, QString &codeLine, int docId)
+bool GetCodeLineData(const QString &rawCodeLine, QVector<ChequeDoc> &docs, int docId)
 {
     try {
-        if (!isChequeDocId(docId))
+        if (!isChequeDocId(docId) || docId >= docs.size())
             throw ZarnError(9, QStringLiteral("ZarnKiosk"),
                             QStringLiteral("Document number out of range: ") + QString::number(docId));
-        ChequeDoc &doc = ChequeDocs[docId];
+        ChequeDoc &doc = docs[docId];
+        QString &codeLine = doc.CodeLine;
         frmLogger &log = frmLogger::instance();
 
         doc.ChqNo.clear();

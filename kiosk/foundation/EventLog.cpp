@@ -1,6 +1,7 @@
 #include "kiosk/foundation/EventLog.h"
 
 #include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/Deposit.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/HostExceptionSink.h"
 #include "kiosk/foundation/Journal.h"
@@ -8,14 +9,13 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TextFunctions.h"
-#include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/cards/CardMask.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "platform/Clock.h"
 
 namespace {
 
-void sendToHost(const QString &msgType, const QString &code)
+void sendToHost(const QString &msgType, const QString &code, const Deposit &deposit)
 {
     if (!gFlags.HostOnline || (msgType != QLatin1String("OEX") && msgType != QLatin1String("AEX")))
         return;
@@ -27,27 +27,46 @@ void sendToHost(const QString &msgType, const QString &code)
     if (msgType == QLatin1String("OEX"))
         host->sendOEX(code);
     else
-        host->sendAEX(code);
+        host->sendAEX(code, deposit);
+}
+
+// What an event of no transaction is logged with.
+const Deposit &noDeposit()
+{
+    static const Deposit none;
+    return none;
 }
 
 } // namespace
 
 void LogException(const QString &msgType, const QString &severity, const QString &code, const QString &text)
 {
-    sendToHost(msgType, code);
-    LogEvent(severity, code, text);
+    LogException(noDeposit(), msgType, severity, code, text);
+}
+
+void LogException(const Deposit &deposit, const QString &msgType, const QString &severity, const QString &code,
+                  const QString &text)
+{
+    sendToHost(msgType, code, deposit);
+    LogEvent(deposit, severity, code, text);
     WriteJournal(WrapText(code + QStringLiteral(" - ") + GetExceptionDesc(code), 42, 0));
     WriteJournal(FormatJournalDateTime(Clock::instance().now()));
 }
 
 bool LogEvent(const QString &severity, const QString &code, const QString &text)
 {
+    return LogEvent(noDeposit(), severity, code, text);
+}
+
+bool LogEvent(const Deposit &deposit, const QString &severity, const QString &code, const QString &text)
+{
+    const TransHeadRecord &open = deposit.tr;
     const QDateTime now = Clock::instance().now();
-    const bool transactionOpen = severity == QLatin1String("T") && !tr.strdt.isEmpty();
+    const bool transactionOpen = severity == QLatin1String("T") && !open.strdt.isEmpty();
     return InsertEventLog(now.date().toString(Qt::ISODate), now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                          SP.strMachID, transactionOpen ? tr.intheadid : 0,
-                          transactionOpen ? tr.strdt : QString(), severity, code,
-                          transactionOpen ? tr.straccno : QString(), QString(), text);
+                          SP.strMachID, transactionOpen ? open.intheadid : 0,
+                          transactionOpen ? open.strdt : QString(), severity, code,
+                          transactionOpen ? open.straccno : QString(), QString(), text);
 }
 
 bool InsertEventLog(const QString &logDt, const QString &logTm, const QString &machId, int headId,

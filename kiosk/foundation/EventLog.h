@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+struct Deposit;
+
 // Numbered machine events: a row of EVENT_LOG, the code and its description
 // in the journal, and, while online, an exception message to the card host.
 
@@ -10,10 +12,18 @@
 // online; any other type sends nothing. severity "T", "H", "S" or "I".
 // The event text goes only into the table: card numbers in it must be masked.
 void LogException(const QString &msgType, const QString &severity, const QString &code, const QString &text);
+// The same for an event of a deposit: a "T" event while its transaction is
+// open carries the deposit's keys, and the account exception request is the
+// deposit's.
+void LogException(const Deposit &deposit, const QString &msgType, const QString &severity, const QString &code,
+                  const QString &text);
 
-// Inserts the EVENT_LOG row for now. A "T" event while a transaction is open
-// carries the transaction's HEAD_ID, DT and ACC_NO. False when it was not stored.
+// Inserts the EVENT_LOG row for now, of no transaction. False when it was not
+// stored.
 bool LogEvent(const QString &severity, const QString &code, const QString &text);
+// The same for an event of a deposit: a "T" event while its transaction is
+// open carries the transaction's HEAD_ID, DT and ACC_NO.
+bool LogEvent(const Deposit &deposit, const QString &severity, const QString &code, const QString &text);
 
 // Inserts one EVENT_LOG row; an empty dt is stored as Null. Dates are ISO
 // text. A failure writes the error entry and gives false.

@@ -89,6 +89,11 @@ QDateTime fntCutOffTime(const QDateTime &dt)
     return stored.isValid() ? stored : QDateTime(QDate(2004, 1, 1), QTime(0, 0));
 }
 
+void ForgetCutOffTime()
+{
+    gFlags.strfntCutoffDate.clear();
+}
+
 void SaveCanWork(bool flag)
 {
     SetNVR(QStringLiteral("CanWork"), flag ? QStringLiteral("True") : QStringLiteral("False"));

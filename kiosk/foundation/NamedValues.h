@@ -24,6 +24,8 @@ QString GetNVR(Database &conn, const QString &name, bool *failed = nullptr);
 // With an invalid dt: returns the current cut-off, or 1 January 2004 00:00
 // when none is stored.
 QDateTime fntCutOffTime(const QDateTime &dt = QDateTime());
+// Forgets the cut-off read so far: the next fntCutOffTime reads the named value again.
+void ForgetCutOffTime();
 
 // Tells the uploader whether it may work ("CanWork").
 void SaveCanWork(bool flag);

@@ -225,3 +225,8 @@ void AddToCurrentBin()
     UpdateBin(CurrentBin, 1);
     ++CurrentBinCount;
 }
+
+void SetCurrentBin(int binNo)
+{
+    CurrentBin = binNo;
+}

@@ -6,10 +6,13 @@
 
 // The cheque scanner's four sorting pockets (1 to 4) and the retract bin (0),
 // counted in table CHQBIN. A pocket whose state cannot be read counts as full.
+// The machine's pocket state below is written only by the functions of this
+// file; everything else reads it.
 
 // Seven one-digit values sent in every host request: printer state, pockets
 // 1 to 4 full, a field always 0, retract bin full.
 extern std::array<int, 7> DeviceStatus;
+// The pocket the last cheque was sorted into, and its count.
 extern int CurrentBin;
 extern int CurrentBinCount;
 extern bool blnAllBinFull;
@@ -36,3 +39,5 @@ void BinIsClear(const QString &binNo = QString());
 void UpdateBin(int binNo, int count);
 void AddToRetractBin(int count);
 void AddToCurrentBin();
+// The scanner sorts the cheques into this pocket from now on.
+void SetCurrentBin(int binNo);

@@ -3,35 +3,30 @@
 #include <QDateTime>
 #include <QString>
 
-// Flags shared by the whole kiosk program; each is written by one owner.
+// Flags shared by the whole kiosk program. Each has one writer, named with
+// it; everything else only reads it. What belongs to one deposit is the
+// deposit's (Deposit), not a flag.
 struct ProgramFlags
 {
-    // 1: the USB receipt printer is in use; 0: the serial one.
-    int UsbPrinterInUse = 1;
-    // Host messages are sent while online.
+    // Host messages are sent while online. Written by the main window's
+    // engine start.
     bool HostOnline = false;
-    // The customer receipt carries the cheque images and continuation pages.
-    bool PrintChequeImages = true;
-    // Kept by the serial receipt printer: 0 ready, 1 paper end, 2 near paper
-    // end, 3 not responding.
+    // Kept by the serial receipt printer in use: 0 ready, 1 paper end, 2 near
+    // paper end, 3 not responding.
     int PrinterState = 0;
-    // The business date moved past today.
+    // The business date moved past today. Written only through the cut-off
+    // functions (businessdate/CutOff.h): the card host's word and the kiosk's
+    // own reckoning.
     bool blnPassCutOff = false;
-    // The current transaction was started with a card.
-    bool CardAccess = false;
-    // Exception code of the current transaction, empty when there is none.
-    QString TransExceptionCode;
     // The current cut-off as "DD/MM/YYYY HH:MM", mirroring the named value
-    // "CurrCutOffDt"; loaded on first use.
+    // "CurrCutOffDt"; loaded on first use. Written only by fntCutOffTime and
+    // ForgetCutOffTime (NamedValues.h).
     QString strfntCutoffDate;
-    // The advertisement sequence has something to play.
+    // The advertisement sequence has something to play. Written by the
+    // advertisement window.
     bool AdsAvailable = false;
-    // The customer has used up the cheque attempts.
-    bool blnRetryExceeded = false;
-    // Folder of the current business date's batch files (the cheque images
-    // and the batch XML), ending in "/"; set when a transaction starts.
-    QString BussDateFolder;
     // The current cut-off date and time, as the card host last gave it.
+    // Written only through the cut-off functions (businessdate/CutOff.h).
     QDateTime gtmcurrcutoff;
 };
 

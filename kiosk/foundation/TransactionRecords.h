@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-// The head of the current transaction: one field per TRANS_HEAD column.
+// The head of a transaction: one field per TRANS_HEAD column.
 // Dates are ISO text: strdt and strbussdate "YYYY-MM-DD", strtm and strendtm
 // "YYYY-MM-DD HH:MM:SS"; an empty strdt means no transaction is open.
 struct TransHeadRecord
@@ -42,7 +42,7 @@ struct TransHeadRecord
     QString strnar1;
 };
 
-// The outcome of the current transaction, printed on the receipt.
+// The outcome of a transaction, printed on the receipt.
 struct TransResultRecord
 {
     QString strStatus; // "Accepted" or "Cancelled"
@@ -52,16 +52,9 @@ struct TransResultRecord
     bool blnSuccess = true;
 };
 
+// The cheques of a transaction are numbered 0 to 100; use at() on the arrays
+// indexed by that number, so an index past 100 is refused.
 constexpr int MaxChequeIndex = 100;
-
-extern TransHeadRecord tr;
-extern TransResultRecord TransResult;
-// Two-character sorter-group prefix of the current cheque.
-extern QString SorterGroup;
-// Sequence numbers and texts of the transaction's cheques, indexed 0..100;
-// use at() so an index past 100 is refused.
-extern std::array<qint32, MaxChequeIndex + 1> ChequeSeqNos;
-extern std::array<QString, MaxChequeIndex + 1> ChequeTexts;
 
 // Card-range defaults of a cleared record: the own bank's when the machine's
 // bank code is the own bank's clearing code, else the other clearing bank's.
@@ -121,8 +114,3 @@ bool InsertTransDet(const TransDetRow &row);
 // kept. nullopt when it cannot be read, does not exist, or its sealed number
 // does not open with the site's card key.
 std::optional<TransHeadRecord> ReadTransHead(const QString &machId, int headId, const QString &dt);
-
-// Resets tr, SorterGroup, ChequeSeqNos and ChequeTexts.
-void ClearTrans();
-// Resets TransResult (its success flag becomes true).
-void ClearTransResult();

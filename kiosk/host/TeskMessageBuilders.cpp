@@ -1,11 +1,10 @@
 #include "kiosk/host/TeskMessageBuilders.h"
-#include "kiosk/foundation/TextFunctions.h"
 
+#include "kiosk/foundation/Deposit.h"
 #include "kiosk/foundation/NamedValues.h"
-#include "kiosk/foundation/SystemParameters.h"
-#include "kiosk/foundation/TransactionRecords.h"
-#include "kiosk/foundation/cards/CardInfo.h"
 #include "kiosk/foundation/PocketBookkeeping.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/host/TeskWrappers.h"
 
 namespace {
@@ -19,7 +18,7 @@ struct RequestAccounts
     QString acc2;
 };
 
-RequestAccounts requestAccounts()
+RequestAccounts requestAccounts(const TransHeadRecord &tr)
 {
     const QString accNo = tr.straccno.trimmed();
     RequestAccounts accounts;
@@ -78,8 +77,9 @@ struct RequestCard
     QString data;
 };
 
-RequestCard requestCard()
+RequestCard requestCard(const Deposit &deposit)
 {
+    const TransHeadRecord &tr = deposit.tr;
     RequestCard card;
     card.bin = RightFill(tr.strcardbin.trimmed(), 6, QLatin1Char('0'));
     card.issue = ZeroFill(tr.strcardissue.trimmed(), 2);
@@ -87,8 +87,8 @@ RequestCard requestCard()
     card.expiry = ZeroFill(tr.strcardexp.trimmed(), 4);
     if (tr.blncardaccess) {
         card.flag = QStringLiteral("C");
-        card.dataLength = ZeroFill(QString::number(CardInfo.DiscretionaryData.size()), 2);
-        card.data = RightFill(CardInfo.DiscretionaryData, 15);
+        card.dataLength = ZeroFill(QString::number(deposit.DiscretionaryData.size()), 2);
+        card.data = RightFill(deposit.DiscretionaryData, 15);
     } else {
         card.flag = QStringLiteral("T");
         card.dataLength = QStringLiteral("03");
@@ -99,9 +99,9 @@ RequestCard requestCard()
 
 // The last transaction's duration in seconds as four digits; "0000" before
 // the first transaction.
-QString lastDuration()
+QString lastDuration(const DepositHistory &history)
 {
-    const QString seconds = GetNVR(QStringLiteral("LstTrxElapseTm")).trimmed();
+    const QString seconds = history.lastElapsedSeconds.trimmed();
     if (!IsAsciiDigits(seconds))
         return QStringLiteral("0000");
     return ZeroFill(seconds, 4).right(4);
@@ -119,39 +119,49 @@ QString RightFill(const QString &text, int width, QChar fill)
     return text.size() >= width ? text : text + QString(width - text.size(), fill);
 }
 
-TeskRequestHead BuildTeskHead(const QString &msgType, bool machIdAsFourDigits, bool cutProgramVersion)
+TeskTerminal TeskTerminal::current()
 {
-    if (cutProgramVersion)
-        SP.intProgramVer = QString::number(SP.intProgramVer).left(3).toInt();
+    return { SP.strMachID, SP.intProgramVer, SP.strBankCode, DeviceStatus };
+}
+
+DepositHistory DepositHistory::current()
+{
+    return { GetNVR(QStringLiteral("LstTrxElapseTm")), GetNVR(QStringLiteral("strChqLstTrx")) };
+}
+
+TeskRequestHead BuildTeskHead(const QString &msgType, const TeskTerminal &terminal, bool machIdAsFourDigits,
+                              bool cutProgramVersion)
+{
     TeskRequestHead head;
     head.MsgType = msgType;
-    const QString machId = SP.strMachID;
+    const QString &machId = terminal.machId;
     head.TermNo = machIdAsFourDigits && IsAsciiDigits(machId) ? ZeroFill(machId, 4) : machId;
-    head.ProgramVer = SP.intProgramVer;
+    head.ProgramVer = cutProgramVersion ? QString::number(terminal.programVer).left(3).toInt() : terminal.programVer;
     head.RespSecs = QStringLiteral("00");
-    head.DevStatus = DeviceStatus;
+    head.DevStatus = terminal.devStatus;
     return head;
 }
 
-QString BuildCQDCText(const QString &trxType, const QString &trxCorrCd)
+DepositRequestRecord BuildCQDCRecord(const QString &trxType, const QString &trxCorrCd, const Deposit &deposit,
+                                     const TeskTerminal &terminal, const DepositHistory &history)
 {
+    const TransHeadRecord &tr = deposit.tr;
     const bool isRequest = trxType == QLatin1String("ACQD");
-    DepositRequestRecord &record = gTeskMessages.Deposit;
-    record = DepositRequestRecord {};
-    record.Head = BuildTeskHead(isRequest ? QStringLiteral("ACQD") : QStringLiteral("ACQC"), false, true);
-    record.TermNo = SP.strMachID;
+    DepositRequestRecord record;
+    record.Head = BuildTeskHead(isRequest ? QStringLiteral("ACQD") : QStringLiteral("ACQC"), terminal, false, true);
+    record.TermNo = terminal.machId;
     record.TrxCode = ZeroFill(trxCorrCd.trimmed(), 4);
     record.Zeros8 = QStringLiteral("00000000");
-    record.TrxCode2 = isRequest ? lastDuration() : record.TrxCode;
-    record.BankCode = SP.strBankCode;
+    record.TrxCode2 = isRequest ? lastDuration(history) : record.TrxCode;
+    record.BankCode = terminal.bankCode;
 
-    const RequestAccounts accounts = requestAccounts();
+    const RequestAccounts accounts = requestAccounts(tr);
     record.AccType1 = accounts.type1;
     record.Acc1 = accounts.acc1;
     record.AccType2 = accounts.type2;
     record.Acc2 = accounts.acc2;
 
-    const RequestCard card = requestCard();
+    const RequestCard card = requestCard(deposit);
     record.CardBin = card.bin;
     record.CardIssue = card.issue;
     record.PinRetry = card.pinRetry;
@@ -163,23 +173,30 @@ QString BuildCQDCText(const QString &trxType, const QString &trxCorrCd)
     record.Atsn = ZeroFill(QString::number(tr.intatsn), 3);
     record.Amount = ZeroFill(QString::number(tr.curttlamt), 10);
     record.RefNo = RightFill(tr.strrefno, TeskRefNoWidth);
-    const QString lastCheques = GetNVR(QStringLiteral("strChqLstTrx")).trimmed();
+    const QString lastCheques = history.lastChequeCount.trimmed();
     record.ChqLstTrx = ZeroFill(IsAsciiDigits(lastCheques) ? lastCheques : QStringLiteral("0"), 3);
     record.Zeros2 = QStringLiteral("00");
+    return record;
+}
+
+QString BuildCQDCText(const QString &trxType, const QString &trxCorrCd, const Deposit &deposit,
+                      const TeskTerminal &terminal, const DepositHistory &history)
+{
+    DepositRequestRecord record = BuildCQDCRecord(trxType, trxCorrCd, deposit, terminal, history);
     return WrapCqdCqc(record);
 }
 
-QString BuildAEXText(const QString &excd)
+QString BuildAEXText(const QString &excd, const Deposit &deposit, const TeskTerminal &terminal)
 {
     AexRequestRecord record;
-    record.Head = BuildTeskHead(QStringLiteral("AAEX"), false, true);
-    record.BankCode = SP.strBankCode;
-    const RequestAccounts accounts = requestAccounts();
+    record.Head = BuildTeskHead(QStringLiteral("AAEX"), terminal, false, true);
+    record.BankCode = terminal.bankCode;
+    const RequestAccounts accounts = requestAccounts(deposit.tr);
     record.AccType1 = accounts.type1;
     record.Acc1 = accounts.acc1;
     record.AccType2 = accounts.type2;
     record.Acc2 = accounts.acc2;
-    const RequestCard card = requestCard();
+    const RequestCard card = requestCard(deposit);
     record.CardBin = card.bin;
     record.CardIssue = card.issue;
     record.PinRetry = card.pinRetry;
@@ -192,10 +209,10 @@ QString BuildAEXText(const QString &excd)
     return WrapAex(record);
 }
 
-QString BuildOEXText(const QString &excd, const QDateTime &lastReply)
+QString BuildOEXText(const QString &excd, const QDateTime &lastReply, const TeskTerminal &terminal)
 {
     OexRequestRecord record;
-    record.Head = BuildTeskHead(QStringLiteral("AOEX"), true, true);
+    record.Head = BuildTeskHead(QStringLiteral("AOEX"), terminal, true, true);
     record.ExcCode = ZeroFill(excd.trimmed(), 4);
     const bool withReplyTime = record.ExcCode == QLatin1String("2011") || record.ExcCode == QLatin1String("2116");
     record.LastReply = withReplyTime && lastReply.isValid() ? lastReply.toString(QStringLiteral("yyyyMMddHHmmss"))
@@ -203,30 +220,30 @@ QString BuildOEXText(const QString &excd, const QDateTime &lastReply)
     return WrapOex(record);
 }
 
-QString BuildRADText()
+QString BuildRADText(const TeskTerminal &terminal)
 {
-    TeskRequestHead head = BuildTeskHead(QStringLiteral("ARAD"), true, true);
+    TeskRequestHead head = BuildTeskHead(QStringLiteral("ARAD"), terminal, true, true);
     return WrapRadClt(head);
 }
 
-QString BuildCLTText()
+QString BuildCLTText(const TeskTerminal &terminal)
 {
-    TeskRequestHead head = BuildTeskHead(QStringLiteral("ACLT"), false, false);
+    TeskRequestHead head = BuildTeskHead(QStringLiteral("ACLT"), terminal, false, false);
     return WrapRadClt(head);
 }
 
-QString BuildCQSText(const QString &statistics)
+QString BuildCQSText(const QString &statistics, const TeskTerminal &terminal)
 {
     CqsRequestRecord record;
-    record.Head = BuildTeskHead(QStringLiteral("ACQS"), false, true);
+    record.Head = BuildTeskHead(QStringLiteral("ACQS"), terminal, false, true);
     record.Statistics = statistics;
     return WrapCqs(record);
 }
 
-QString BuildRQTText(const QString &text)
+QString BuildRQTText(const QString &text, const TeskTerminal &terminal)
 {
     RqtRequestRecord record;
-    record.Head = BuildTeskHead(QStringLiteral("ARQT"), false, false);
+    record.Head = BuildTeskHead(QStringLiteral("ARQT"), terminal, false, false);
     record.Text = RightFill(text, 30);
     return WrapRqt(record);
 }

@@ -166,10 +166,10 @@ struct HeadReplyRecord
     QString Text;
 };
 
-// The program-wide records: each new message overwrites its record.
+// The replies as the host agent last cut them: each new reply overwrites
+// its record.
 struct TeskMessageRecords
 {
-    DepositRequestRecord Deposit;
     RadReplyRecord Rad;
     CqdcReplyRecord Cqdc;
     CqdcShortReplyRecord CqdcShort;
@@ -177,8 +177,6 @@ struct TeskMessageRecords
     RqtReplyRecord Rqt;
     HeadReplyRecord HeadOnly;
 };
-
-extern TeskMessageRecords gTeskMessages;
 
 // Request lengths by type.
 constexpr int RadCltLength = 23;

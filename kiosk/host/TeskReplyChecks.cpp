@@ -6,6 +6,7 @@
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/FileFunctions.h"
 #include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/businessdate/CutOff.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TransactionRecords.h"
@@ -139,8 +140,7 @@ bool CheckCutoffDate(const QString &cutoff, const QString &flag)
     // Without a current cut-off there is nothing the host's date can have moved past.
     if (gFlags.gtmcurrcutoff.isValid() && date >= gFlags.gtmcurrcutoff.date().addDays(1))
         LogException(QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2297"), QString());
-    gFlags.blnPassCutOff = flag == QLatin1String("Y");
-    gFlags.gtmcurrcutoff = QDateTime(date, time);
+    TakeHostCutOff(QDateTime(date, time), flag == QLatin1String("Y"));
     return true;
 }
 

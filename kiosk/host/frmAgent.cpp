@@ -165,10 +165,11 @@ void frmAgent::releaseJox()
 // ---------------------------------------------------------------------------
 // Requests
 
-void frmAgent::sendCQDC(const QString &trxType, const QString &trxCorrCd)
+void frmAgent::sendCQDC(const Deposit &deposit, const QString &trxType, const QString &trxCorrCd)
 {
     try {
-        const QString text = BuildCQDCText(trxType, trxCorrCd);
+        const QString text
+            = BuildCQDCText(trxType, trxCorrCd, deposit, TeskTerminal::current(), DepositHistory::current());
         if (trxType == QLatin1String("ACQD")) {
             EnqueueSend(QueueCQD, text);
         } else {
@@ -183,7 +184,7 @@ void frmAgent::sendCQDC(const QString &trxType, const QString &trxCorrCd)
 bool frmAgent::sendOEX(const QString &excd)
 {
     frmLogger::instance().Info(QStringLiteral("@sendoex start"));
-    const QString text = BuildOEXText(excd, m_lastReplyTime);
+    const QString text = BuildOEXText(excd, m_lastReplyTime, TeskTerminal::current());
     if (excd == QLatin1String("2037"))
         EnqueueSend(QueueOEX2037, text);
     else if (excd == QLatin1String("2116"))
@@ -193,10 +194,10 @@ bool frmAgent::sendOEX(const QString &excd)
     return false;
 }
 
-void frmAgent::sendAEX(const QString &excd)
+void frmAgent::sendAEX(const QString &excd, const Deposit &deposit)
 {
     try {
-        EnqueueSend(QueueAEX, BuildAEXText(excd));
+        EnqueueSend(QueueAEX, BuildAEXText(excd, deposit, TeskTerminal::current()));
     } catch (const std::exception &e) {
         frmLogger::instance().Error(QString::fromLocal8Bit(e.what()));
     }
@@ -204,32 +205,32 @@ void frmAgent::sendAEX(const QString &excd)
 
 void frmAgent::sendRAD()
 {
-    const QString text = BuildRADText();
+    const QString text = BuildRADText(TeskTerminal::current());
     m_resendText = text;
     EnqueueSend(QueueRAD, text);
 }
 
 void frmAgent::sendCLT()
 {
-    EnqueueSend(QueueCLT, BuildCLTText());
+    EnqueueSend(QueueCLT, BuildCLTText(TeskTerminal::current()));
 }
 
 void frmAgent::sendCQS(const QString &MsgStr)
 {
     frmLogger::instance().Info(QStringLiteral("msg of cqs: ") + MsgStr);
-    const QString text = BuildCQSText(MsgStr);
+    const QString text = BuildCQSText(MsgStr, TeskTerminal::current());
     frmLogger::instance().Info(QStringLiteral("msg of sStr: ") + text);
     EnqueueSend(QueueCQS, text);
 }
 
 void frmAgent::sendRQT(const QString &text)
 {
-    EnqueueSend(QueueRQT, BuildRQTText(text));
+    EnqueueSend(QueueRQT, BuildRQTText(text, TeskTerminal::current()));
 }
 
 void frmAgent::KeepsendCLT()
 {
-    const QString text = BuildCLTText();
+    const QString text = BuildCLTText(TeskTerminal::current());
     m_teskState = StateInternalQ;
     m_currentMessage = { QueueRecoveryCLT, text };
     StartTimer1(m_timings.parkedMs);
@@ -237,7 +238,7 @@ void frmAgent::KeepsendCLT()
 
 void frmAgent::sendOEX2011()
 {
-    const QString text = BuildOEXText(QStringLiteral("2011"), m_lastReplyTime);
+    const QString text = BuildOEXText(QStringLiteral("2011"), m_lastReplyTime, TeskTerminal::current());
     m_teskState = StateInternalQ;
     m_currentMessage = { QueueOEX2011, text };
     StartTimer1(m_timings.parkedMs);
@@ -245,7 +246,7 @@ void frmAgent::sendOEX2011()
 
 void frmAgent::ResendCQC()
 {
-    EnqueueInternal(QueueOEX2116, BuildOEXText(QStringLiteral("2116"), m_lastReplyTime));
+    EnqueueInternal(QueueOEX2116, BuildOEXText(QStringLiteral("2116"), m_lastReplyTime, TeskTerminal::current()));
     // Only a completion the host has not answered goes again: one that is
     // still waiting in the send queue goes from there, once.
     if (!m_unansweredCqc.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "kiosk/foundation/HostExceptionSink.h"
 #include "kiosk/host/AgentSettings.h"
+#include "kiosk/host/TeskMessageRecords.h"
 #include "kiosk/host/TeskQueue.h"
 #include "kiosk/host/clsJox.h"
 #include "kiosk/host/clsTesk.h"
@@ -73,10 +74,10 @@ public:
     bool TeskisOK() const { return !TeskFailed; }
     bool JoxisOK() const { return !JoxFailed; }
 
-    // Card host requests.
-    void sendCQDC(const QString &trxType, const QString &trxCorrCd = QStringLiteral("0000"));
+    // Card host requests; a deposit's are built from the deposit given.
+    void sendCQDC(const Deposit &deposit, const QString &trxType, const QString &trxCorrCd = QStringLiteral("0000"));
     bool sendOEX(const QString &excd) override;
-    void sendAEX(const QString &excd) override;
+    void sendAEX(const QString &excd, const Deposit &deposit) override;
     void sendRAD();
     void sendCLT();
     void sendCQS(const QString &MsgStr);
@@ -123,6 +124,8 @@ public:
     clsTesk *mTesk() const { return m_tesk.get(); }
     clsJox *mJox() const { return m_jox.get(); }
     const QTimer &timer2() const { return m_timer2; }
+    // The card host's replies as they were last cut.
+    const TeskMessageRecords &teskMessages() const { return m_teskMessages; }
 
     // Card host side: the last deposit reply that failed a check.
     QString CQDCRejStr;
@@ -240,6 +243,7 @@ private:
     // ResendCQC sends again.
     QString m_unansweredCqc;
     QDateTime m_lastReplyTime;
+    TeskMessageRecords m_teskMessages;
     QTimer m_timer1;
     QTimer m_timer2;
 };

@@ -139,7 +139,7 @@ void frmAgent::handleDepositReply(const QString &reply)
     bool error = TeskField(reply, 15, 3) != expectedProcess;
     QString text = reply;
     if (!isAccepted(reply)) {
-        CqdcShortReplyRecord &record = gTeskMessages.CqdcShort;
+        CqdcShortReplyRecord &record = m_teskMessages.CqdcShort;
         UnwrapCqdcShort(text, record);
         if (!CheckTermDT(record.Head.TermNo, record.Head.DtTm, record.CutOff))
             error = true;
@@ -152,7 +152,7 @@ void frmAgent::handleDepositReply(const QString &reply)
             return;
         }
     } else {
-        CqdcReplyRecord &record = gTeskMessages.Cqdc;
+        CqdcReplyRecord &record = m_teskMessages.Cqdc;
         UnwrapCqdc(text, record);
         if (!CheckTermDT(record.Head.TermNo, record.Head.DtTm, record.CutOff)) {
             error = true;
@@ -181,7 +181,7 @@ void frmAgent::handleLinkTestReply(const QString &reply)
         error = true;
     } else {
         QString text = reply;
-        CltReplyRecord &record = gTeskMessages.Clt;
+        CltReplyRecord &record = m_teskMessages.Clt;
         UnwrapClt(text, record);
         if (!CheckTermDT(record.Head.TermNo, record.Head.DtTm, record.CutOff))
             error = true;
@@ -214,7 +214,7 @@ void frmAgent::handleTotalsReply(const QString &reply)
     bool error = false;
     QString text = reply;
     if (!isAccepted(reply)) {
-        RqtReplyRecord &record = gTeskMessages.Rqt;
+        RqtReplyRecord &record = m_teskMessages.Rqt;
         UnwrapRqt(text, record);
         if (!CheckTermDT(record.Head.TermNo, record.Head.DtTm, record.CutOff))
             error = true;
@@ -228,7 +228,7 @@ void frmAgent::handleTotalsReply(const QString &reply)
             return;
         }
     } else {
-        CltReplyRecord &record = gTeskMessages.Clt;
+        CltReplyRecord &record = m_teskMessages.Clt;
         UnwrapARQT(text, record);
         if (!CheckTermDT(record.Head.TermNo, record.Head.DtTm, record.CutOff))
             error = true;
@@ -254,7 +254,7 @@ void frmAgent::handleStatisticsReply(const QString &reply)
     }
     bool error = false;
     QString text = reply;
-    HeadReplyRecord &record = gTeskMessages.HeadOnly;
+    HeadReplyRecord &record = m_teskMessages.HeadOnly;
     if (isAccepted(reply)) {
         log.Info(QStringLiteral("val(rej) = 0"));
         UnwrapACQSAEXOEX(text, record);
@@ -298,7 +298,7 @@ void frmAgent::handleExceptionReply(const QString &reply, int code)
     }
     bool error = false;
     QString text = reply;
-    HeadReplyRecord &record = gTeskMessages.HeadOnly;
+    HeadReplyRecord &record = m_teskMessages.HeadOnly;
     if (!isAccepted(reply)) {
         UnwrapHead(text, record);
         if (!CheckTermDT(record.Head.TermNo, record.Head.DtTm))
@@ -330,7 +330,7 @@ void frmAgent::handleParameterReply(const QString &reply)
         error = true;
     } else if (!isAccepted(reply)) {
         QString text = reply;
-        HeadReplyRecord &record = gTeskMessages.HeadOnly;
+        HeadReplyRecord &record = m_teskMessages.HeadOnly;
         UnwrapHead(text, record);
         if (!CheckTermDT(record.Head.TermNo, record.Head.DtTm))
             error = true;
@@ -340,7 +340,7 @@ void frmAgent::handleParameterReply(const QString &reply)
             error = true;
     } else {
         QString text = reply;
-        RadReplyRecord &record = gTeskMessages.Rad;
+        RadReplyRecord &record = m_teskMessages.Rad;
         UnwrapRad(text, record);
         if (!CheckTermDT(record.Head.TermNo, record.Head.DtTm, record.CutOff))
             error = true;
@@ -366,7 +366,7 @@ bool frmAgent::handleRecoveryReply(const QString &reply)
         return false;
     }
     QString text = reply;
-    CltReplyRecord &record = gTeskMessages.Clt;
+    CltReplyRecord &record = m_teskMessages.Clt;
     UnwrapClt(text, record);
     // Only the host's own answer with a valid cut-off ends the recovery; a
     // reply made inside the kiosk carries none.
@@ -390,7 +390,7 @@ void frmAgent::handleStartupReply(const QString &reply)
         error = true;
     } else {
         QString text = reply;
-        HeadReplyRecord &record = gTeskMessages.HeadOnly;
+        HeadReplyRecord &record = m_teskMessages.HeadOnly;
         if (!isAccepted(reply)) {
             UnwrapHead(text, record);
             if (!CheckTermDT(record.Head.TermNo, record.Head.DtTm))

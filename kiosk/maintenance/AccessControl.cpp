@@ -176,11 +176,11 @@ void AccessControl::fCardReader_CardInPosition(const QString &track1, const QStr
 {
     if (isUnlocked())
         return;
-    const QString result = ValidateCard(track1, Track2, Track3);
+    CardInfoRecord card;
+    const QString result = ValidateCard(track1, Track2, Track3, card);
     // One supervisor is one card number, whatever the card's expiry.
-    const QString number = result == QLatin1String("SUSER") ? CardInfo.SupervisorId1 : QString();
+    const QString number = result == QLatin1String("SUSER") ? card.SupervisorId1 : QString();
     if (number.isEmpty() || number == m_firstNumber) {
-        CardInfo.SupervisorId1.clear();
         lblLabels5->setText(QStringLiteral("Invalid Supervisor Card, Operation Cancelled"));
         WriteJournal(QStringLiteral("ACCESS DUAL CONTROL DENIED"));
         return;

@@ -90,7 +90,7 @@ void runReset(const std::function<QString(Database &conn)> &steps)
         WriteEditorJournal(done);
     } catch (const std::exception &e) {
         // Nothing was changed: the cut-off time is read from the table again.
-        gFlags.strfntCutoffDate.clear();
+        ForgetCutOffTime();
         const QString text = QStringLiteral("Error Setting Cutoff Time and Reconcilation Date!\r\n")
             + QString::fromUtf8(e.what());
         frmLogger::instance().Error(text);

@@ -1,33 +1,31 @@
 #include "kiosk/maintenance/MaintenancePrinter.h"
 
-#include "kiosk/devices/serialprinter/frmUserPrinter.h"
-#include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
-#include "kiosk/reports/ReceiptPrinterService.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 
 #include <QObject>
 
 namespace MaintenancePrinter {
 
 namespace {
-ReceiptPrinterService &printerInUse()
+ReceiptPrinter &printerInUse()
 {
-    return ReceiptPrinterService::instance();
+    return ReceiptPrinters::instance().inUse();
 }
 } // namespace
 
 bool usbInUse()
 {
-    return printerInUse().usbInUse();
+    return printerInUse().connectsByUsb();
 }
 
 bool AlignCAS(int whichToPrint)
 {
-    return printerInUse().AlignCAS(whichToPrint);
+    return printerInUse().align(whichToPrint);
 }
 
 bool TestCASPrinter(const QString &text, const QString &picture)
 {
-    return printerInUse().TestCASPrinter(text, picture);
+    return printerInUse().testPrint(text, picture);
 }
 
 bool awaitDelivery(int limitMs)
@@ -40,22 +38,16 @@ bool awaitDelivery(int limitMs)
 
 void closeIfWorking()
 {
-    if (printerInUse().Working())
-        printerInUse().DeviceClose();
+    if (printerInUse().working())
+        printerInUse().close();
 }
 
 void closeOnFault(QObject *context)
 {
-    const auto close = [] { printerInUse().DeviceClose(); };
-    if (usbInUse()) {
-        frmUserPrinterUSB &usb = frmUserPrinterUSB::instance();
-        QObject::connect(&usb, &frmUserPrinterUSB::Failure, context, close);
-        QObject::connect(&usb, &frmUserPrinterUSB::PaperEnd, context, close);
-    } else {
-        frmUserPrinter &serial = frmUserPrinter::instance();
-        QObject::connect(&serial, &frmUserPrinter::Failure, context, close);
-        QObject::connect(&serial, &frmUserPrinter::PaperEnd, context, close);
-    }
+    const auto close = [] { printerInUse().close(); };
+    ReceiptPrinters &printers = ReceiptPrinters::instance();
+    QObject::connect(&printers, &ReceiptPrinters::Failure, context, close);
+    QObject::connect(&printers, &ReceiptPrinters::PaperEnd, context, close);
 }
 
 } // namespace MaintenancePrinter

@@ -8,7 +8,7 @@
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/maintenance/MaintenanceStatements.h"
 #include "kiosk/maintenance/SupervisorJournal.h"
-#include "kiosk/reports/ReceiptPrinterService.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 
@@ -267,13 +267,13 @@ void frmHoliday::printHolidayBtn_Click()
         file.close();
         holidayList->setAccessibleDescription(QString::fromLatin1(text));
 
-        ReceiptPrinterService &printer = ReceiptPrinterService::instance();
-        const bool printed = printer.PrintLog(m_outputFile);
-        // Closing the serial printer at once would drop what it still has to print.
-        if (printed && !printer.usbInUse())
+        ReceiptPrinter &printer = ReceiptPrinters::instance().inUse();
+        const bool printed = printer.printFile(m_outputFile);
+        // Closing a printer at once would drop what it still has to print.
+        if (printed)
             printer.waitForDelivery(HolidayPrintWaitMs);
-        if (printer.Working())
-            printer.DeviceClose();
+        if (printer.working())
+            printer.close();
         if (!printed) {
             showMessage(QStringLiteral("Print Log File"),
                 QStringLiteral("Log File of Public Holiday(s) is not successfully printed.\r\n"

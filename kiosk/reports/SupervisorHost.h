@@ -21,6 +21,9 @@ public:
     virtual void SendTimeout(int state) = 0;
     // Brings the transaction record's business date up to the present.
     virtual bool checkPassCutOff() = 0;
+    // The business date the transaction record holds ("YYYY-MM-DD"; empty
+    // when it holds none).
+    virtual QString transBusinessDate() const = 0;
     // The program's host agent; null while there is none.
     virtual frmAgent *agent() = 0;
     // Moves finished upload files aside and empties the upload queue.

@@ -5,7 +5,7 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/frmLogger.h"
-#include "kiosk/reports/ReceiptPrinterService.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/reports/ReportFormats.h"
 #include "kiosk/reports/ReportPeriod.h"
 #include "kiosk/reports/SupervisorHost.h"
@@ -177,9 +177,10 @@ void mainMenu::Form_Load()
 {
     DateFmt = QStringLiteral("DD MMM YYYY HH:MM");
     if (gSettings.DBConn && gSettings.DBConn->isOpen()) {
-        ReceiptPrinterService &printer = ReceiptPrinterService::instance();
-        if (!printer.usbInUse() && !printer.initSerial())
-            frmLogger::instance().Warn(QStringLiteral("Serial printer is not working."));
+        // A printer opened for each use is opened for the supervisor's.
+        ReceiptPrinter &printer = ReceiptPrinters::instance().inUse();
+        if (!printer.staysOpen() && !printer.open(true))
+            frmLogger::instance().Warn(printer.displayName() + QStringLiteral(" is not working."));
         OutputFile = gSettings.ReportPath + QStringLiteral("output.txt");
     } else {
         showMessage(QStringLiteral("Database Error"),
@@ -302,9 +303,9 @@ void mainMenu::closeEvent(QCloseEvent *event)
 {
     if (!m_unloaded) {
         m_unloaded = true;
-        ReceiptPrinterService &printer = ReceiptPrinterService::instance();
-        if (!printer.usbInUse() && printer.Working())
-            printer.DeviceClose();
+        ReceiptPrinter &printer = ReceiptPrinters::instance().inUse();
+        if (!printer.staysOpen() && printer.working())
+            printer.close();
     }
     QWidget::closeEvent(event);
 }

@@ -3,7 +3,7 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/reports/ChequeImageView.h"
-#include "kiosk/reports/ReceiptPrinterService.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/reports/SupervisorHost.h"
 #include "kiosk/reports/mainMenu.h"
 #include "platform/Prompter.h"
@@ -309,8 +309,8 @@ QString reportView::saveJournalSlice()
 void reportView::cmdPrint_Click()
 {
     ViewerBusy busy(this);
-    ReceiptPrinterService &printer = ReceiptPrinterService::instance();
-    printer.FlushQ();
+    ReceiptPrinter &printer = ReceiptPrinters::instance().inUse();
+    printer.flush();
 
     QString path = m_menu.OutputFile;
     if (m_choice == QLatin1String("11")) {
@@ -325,8 +325,8 @@ void reportView::cmdPrint_Click()
         }
     }
 
-    const bool printed = printer.PrintLog(path);
-    if (printed && !printer.usbInUse())
+    const bool printed = printer.printFile(path);
+    if (printed)
         printer.waitForDelivery(PrintWaitLimitMs);
     if (!printed) {
         showMessage(QStringLiteral("Print Log File"),
@@ -372,9 +372,9 @@ void reportView::closeEvent(QCloseEvent *event)
     if (!m_unloaded) {
         m_unloaded = true;
         releaseAgent();
-        ReceiptPrinterService &printer = ReceiptPrinterService::instance();
-        if (printer.Working())
-            printer.DeviceClose();
+        ReceiptPrinter &printer = ReceiptPrinters::instance().inUse();
+        if (printer.working())
+            printer.close();
         // The log backup was started from the maintenance window, which stays in front.
         if (m_choice != QLatin1String("O09"))
             m_menu.show();

@@ -127,7 +127,7 @@ std::optional<QString> reportView::constructCQSMessage()
 {
     m_period.end = Clock::instance().now();
     try {
-        const QDate businessDate = QDate::fromString(::tr.strbussdate.left(10), QStringLiteral("yyyy-MM-dd"));
+        const QDate businessDate = QDate::fromString(m_menu.host().transBusinessDate().left(10), QStringLiteral("yyyy-MM-dd"));
         const std::optional<TerminalStatistics> statistics =
             TerminalStatisticRecord::collect(gSettings.database(), SP.strMachID, businessDate, m_period);
         if (!statistics)

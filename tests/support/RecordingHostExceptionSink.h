@@ -17,7 +17,7 @@ public:
         sent << QStringLiteral("OEX ") + excd;
         return true;
     }
-    void sendAEX(const QString &excd) override { sent << QStringLiteral("AEX ") + excd; }
+    void sendAEX(const QString &excd, const Deposit &) override { sent << QStringLiteral("AEX ") + excd; }
 
     QStringList sent;
 };

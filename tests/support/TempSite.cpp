@@ -27,8 +27,6 @@ TempSite::~TempSite()
     gFlags = ProgramFlags {};
     SP = SystemParams {};
     TimerSeconds = SystemTimerSeconds {};
-    tr = TransHeadRecord {};
-    TransResult = TransResultRecord {};
     gCounters = CounterState {};
     CardKeys::setKey({});
 }

@@ -1,6 +1,8 @@
 #include "kiosk/devices/printerconfig/frmPrinterConfig.h"
 
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinter.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinterModels.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/foundation/ProgramSettings.h"
 
 #include <QGroupBox>
@@ -9,15 +11,22 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-frmPrinterConfig::frmPrinterConfig(QWidget *parent) : QDialog(parent)
+frmPrinterConfig::frmPrinterConfig(QWidget *parent)
+    : QDialog(parent),
+      showModelSettings([](const ReceiptPrinterModel &model, QWidget *owner) { model.printer().showSettings(owner); })
 {
     setWindowTitle(QStringLiteral("Printer Configuration"));
     auto *frame = new QGroupBox(QStringLiteral("Select Printer"), this);
-    optUSB = new QRadioButton(UsbPrinter, frame);
-    optSerial = new QRadioButton(SerialPrinter, frame);
     auto *frameLayout = new QVBoxLayout(frame);
-    frameLayout->addWidget(optUSB);
-    frameLayout->addWidget(optSerial);
+    for (const ReceiptPrinterModel &model : receiptPrinterModels()) {
+        auto *button = new QRadioButton(model.choice, frame);
+        frameLayout->addWidget(button);
+        modelButtons << button;
+        if (model.choice == UsbPrinter)
+            optUSB = button;
+        else if (model.choice == SerialPrinter)
+            optSerial = button;
+    }
 
     auto *cmdConfig = new QPushButton(QStringLiteral("Configuration"), this);
     auto *cmdSaveSetting = new QPushButton(QStringLiteral("Save Setting"), this);
@@ -36,21 +45,28 @@ frmPrinterConfig::frmPrinterConfig(QWidget *parent) : QDialog(parent)
     connect(cmdCancel, &QPushButton::clicked, this, &frmPrinterConfig::cmdCancel_Click);
 
     init();
-    if (gFlags.UsbPrinterInUse != 0)
-        optUSB->setChecked(true);
-    else
-        optSerial->setChecked(true);
+    const QString inUse = ReceiptPrinters::instance().choice();
+    for (QRadioButton *button : std::as_const(modelButtons))
+        button->setChecked(button->text() == inUse);
+}
+
+QString frmPrinterConfig::storedChoice()
+{
+    return gSettings.readIni(QStringLiteral("Printer"), QStringLiteral("Printer Type"));
 }
 
 void frmPrinterConfig::init()
 {
-    const QString text = gSettings.readIni(QStringLiteral("Printer"), QStringLiteral("Printer Type"));
-    gFlags.UsbPrinterInUse = text == SerialPrinter ? 0 : 1;
+    ReceiptPrinters::instance().choose(storedChoice());
 }
 
 QString frmPrinterConfig::choice() const
 {
-    return optSerial->isChecked() ? SerialPrinter : UsbPrinter;
+    for (QRadioButton *button : modelButtons) {
+        if (button->isChecked())
+            return button->text();
+    }
+    return UsbPrinter;
 }
 
 void frmPrinterConfig::storeChoice()
@@ -63,9 +79,8 @@ void frmPrinterConfig::storeChoice()
 
 void frmPrinterConfig::cmdConfig_Click()
 {
-    const auto &showSettings = optSerial->isChecked() ? showSerialPrinterSettings : showUsbPrinterSettings;
-    if (showSettings)
-        showSettings(this);
+    if (showModelSettings)
+        showModelSettings(receiptPrinterModel(choice()), this);
     storeChoice();
 }
 

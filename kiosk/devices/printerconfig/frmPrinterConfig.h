@@ -1,13 +1,17 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 
 #include <functional>
 
 class QRadioButton;
+struct ReceiptPrinterModel;
 
-// The choice between the serial and the USB receipt printer, kept in the INI
-// file and turned into the program-wide UsbPrinterInUse flag.
+// The choice of the receipt printer model, kept in the INI file ([Printer]
+// "Printer Type"). The window offers every registered model; its
+// Configuration button shows the chosen model's own settings. The stored
+// choice takes effect at the next bring-up of the devices.
 class frmPrinterConfig : public QDialog
 {
     Q_OBJECT
@@ -18,16 +22,20 @@ public:
     static inline const QString SerialPrinter = QStringLiteral("Serial Printer");
     static inline const QString UsbPrinter = QStringLiteral("USB Printer");
 
-    // Reads the stored choice into UsbPrinterInUse.
+    // Puts the model of the stored choice in use (ReceiptPrinters): the USB
+    // printer unless the text is exactly "Serial Printer" or another
+    // registered model's.
     static void init();
+    // The stored choice's text, as the INI file holds it.
+    static QString storedChoice();
 
-    // The chosen printer's own settings window, shown modal by Configuration.
-    // The printers set these when they are built.
-    static inline std::function<void(QWidget *parent)> showSerialPrinterSettings;
-    static inline std::function<void(QWidget *parent)> showUsbPrinterSettings;
-
+    // The models' buttons, in the order the models are registered.
+    QList<QRadioButton *> modelButtons;
     QRadioButton *optUSB = nullptr;
     QRadioButton *optSerial = nullptr;
+
+    // Shows the chosen model's settings window, modal (tests watch it).
+    std::function<void(const ReceiptPrinterModel &model, QWidget *parent)> showModelSettings;
 
     void cmdConfig_Click();
     void cmdSaveSetting_Click();

@@ -2,10 +2,8 @@
 
 #include "kiosk/devices/scanner/ScannerStatusWord.h"
 #include "kiosk/foundation/ErrorEntry.h"
-#include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
-#include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -414,7 +412,8 @@ QString frmScanner::imageBaseName(const QDate &date, const QString &transNo, con
 
 bool frmScanner::UpdateFileNames()
 {
-    const QString transNo = QString::number(::tr.inttransno).rightJustified(6, QLatin1Char('0'));
+    const ImageNaming naming = imageNaming ? imageNaming() : ImageNaming {};
+    const QString transNo = QString::number(naming.transNo).rightJustified(6, QLatin1Char('0'));
     if (transNo != strLastTransNo)
         intImageSeq = 0;
     strLastTransNo = transNo;
@@ -425,7 +424,7 @@ bool frmScanner::UpdateFileNames()
         return false;
     }
     ++intImageSeq;
-    const QString machineId = ::tr.strmachid;
+    const QString &machineId = naming.machineId;
     FrontName = imageBaseName(Clock::instance().today(), strLastTransNo, machineId, QLatin1Char('F'), intImageSeq);
     RearName = imageBaseName(Clock::instance().today(), strLastTransNo, machineId, QLatin1Char('R'), intImageSeq);
     const QString folder = gSettings.ChqImgPath + ImagesPath + QLatin1Char('/');
@@ -621,12 +620,7 @@ void frmScanner::DocumentStored(qint32 code, const QString &name)
 void frmScanner::FrontDitherReady(const QString &file)
 {
     try {
-        if (gFlags.UsbPrinterInUse == 0) {
-            if (serialPrintBMP)
-                serialPrintBMP(file);
-        } else if (usbAddFrontDither) {
-            usbAddFrontDither(file);
-        }
+        emit FrontDithered(file);
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("FrontDitherReady"));
     }
@@ -775,7 +769,7 @@ void frmScanner::ApplyImageSettings()
         Ext = QStringLiteral(".jpg");
 
     m_link.SetTempPicPath(gSettings.TempPicPath);
-    m_link.setDitherSize(gFlags.UsbPrinterInUse == 0 ? 640 : 600);
+    m_link.setDitherSize(m_ditherWidth);
     m_link.setImageOutputFlags(s.imageOutputFlags());
     m_link.setTiffFlags(s.tiffFlags());
     m_link.setDitherBrightness(s.ditherBrightness);

@@ -49,10 +49,18 @@ public:
     // The controller's image watchdog (its IsImageNotArrive), read at the end
     // of a batch; the controller sets it when it takes the scanner.
     std::function<bool()> IsImageNotArrive;
-    // Where the dithered front image goes: the serial printer's PrintBMP or
-    // the USB printer's picture list. The printers set these.
-    static inline std::function<void(const QString &file)> serialPrintBMP;
-    static inline std::function<void(const QString &file)> usbAddFrontDither;
+    // The transaction whose documents the scanner names: its number and its
+    // machine, asked of the controller when a document is named.
+    struct ImageNaming
+    {
+        int transNo = 0;
+        QString machineId;
+    };
+    std::function<ImageNaming()> imageNaming;
+    // Width in dots of the dithered front pictures, the receipt printer's;
+    // it takes effect when the image settings are applied.
+    void setDitherWidth(int dots) { m_ditherWidth = dots; }
+    int ditherWidth() const { return m_ditherWidth; }
 
     bool init(bool useRS232 = true);
     void SetTimeouts();
@@ -165,6 +173,8 @@ signals:
     void OnBoardImageReady(const QString &RootName, bool ScanOk);
     void ImageReady(const QString &ImgF, const QString &ImgR);
     void ScanFailed();
+    // A dithered front picture of a cheque, for the receipt.
+    void FrontDithered(const QString &file);
 
 private:
     void ComMessageAvailable();
@@ -185,6 +195,7 @@ private:
     ScannerSettings m_settings;
 
     bool blnLinkOpen = false;
+    int m_ditherWidth = 600;
     int intImageSeq = 0;
     QString strLastTransNo;
     bool blnRecoveryRequested = false;

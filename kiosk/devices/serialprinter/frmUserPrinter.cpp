@@ -1,6 +1,5 @@
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
 
-#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
 #include "kiosk/devices/serialprinter/PrinterEngine.h"
 #include "kiosk/devices/serialprinter/PrinterText.h"
 #include "kiosk/devices/serialprinter/SerialPrinterEngine.h"
@@ -8,6 +7,7 @@
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "platform/WaitUntil.h"
 
 #include <QFile>
 
@@ -16,16 +16,12 @@ using PrinterText::number;
 
 frmUserPrinter &frmUserPrinter::instance()
 {
-    static frmUserPrinter *printer = [] {
-        auto *created = new frmUserPrinter;
-        frmPrinterConfig::showSerialPrinterSettings = [created](QWidget *parent) { created->showSettings(parent); };
-        return created;
-    }();
+    static frmUserPrinter *printer = new frmUserPrinter;
     return *printer;
 }
 
 frmUserPrinter::frmUserPrinter(std::unique_ptr<PrinterEngine> engine, QObject *parent)
-    : QObject(parent), m_engine(std::move(engine))
+    : ReceiptPrinter(parent), m_engine(std::move(engine))
 {
     if (!m_engine)
         m_engine = std::make_unique<SerialPrinterEngine>();
@@ -118,7 +114,13 @@ void frmUserPrinter::FlushQ()
     // Not-responding answers and refusals count per printout.
     m_noResponseCount = 0;
     m_refusalCount = 0;
-    gFlags.PrintChequeImages = true;
+    m_receipt = Receipt {};
+}
+
+bool frmUserPrinter::waitForDelivery(int limitMs)
+{
+    const PrintRelease &release = *m_release;
+    return waitUntil([&release] { return !release.blnStartPrint(); }, limitMs);
 }
 
 void frmUserPrinter::PutInQ(int queue, const QByteArray &data, int length, int cutMark, int kind, int fieldCode)
@@ -322,7 +324,7 @@ void frmUserPrinter::sendEntry()
     int result = 0;
 
     if (entry.isImage()) {
-        if (!gFlags.PrintChequeImages
+        if (!m_receipt.withPictures
             && (entry.Kind == PrintQueueEntry::Continuation
                 || (entry.Kind != PrintQueueEntry::FirstPageNumber && m_printOnce))) {
             entry.Data.clear();
@@ -344,7 +346,7 @@ void frmUserPrinter::sendEntry()
         }
     } else {
         applyPrintTimeField(entry, notRetried);
-        if (!gFlags.PrintChequeImages
+        if (!m_receipt.withPictures
             && (entry.Kind == PrintQueueEntry::Continuation
                 || (entry.Kind == PrintQueueEntry::HeadContent && m_printOnce))) {
             entry.Data.clear();
@@ -373,7 +375,7 @@ void frmUserPrinter::sendEntry()
     m_refusalCount = 0;
     UnloadLastInQ();
     if (entry.Kind == PrintQueueEntry::HeadContent && entry.FieldCode == PrintQueueEntry::StatusBlock
-        && !gFlags.PrintChequeImages)
+        && !m_receipt.withPictures)
         m_readSlot = m_receiptEndSlot;
     if (entry.CutMark == PrintQueueEntry::OrdinaryCut) {
         log.Info(QStringLiteral("Printer ordinary cut done"));

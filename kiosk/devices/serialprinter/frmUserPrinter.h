@@ -1,10 +1,11 @@
 #pragma once
 
+#include "kiosk/devices/receiptprinter/PrintRelease.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinter.h"
 #include "kiosk/devices/serialprinter/PrintQueueEntry.h"
-#include "kiosk/devices/serialprinter/PrintRelease.h"
+#include "kiosk/foundation/Receipt.h"
 
 #include <QList>
-#include <QObject>
 #include <QTimer>
 
 #include <memory>
@@ -16,8 +17,10 @@ class QWidget;
 // operation is called: every operation queues entries into two parallel print
 // queues, one per receipt language, and a 100 ms tick sends one entry per tick
 // while the holder's print release is set. The same tick reads the printer's
-// status, keeps PrinterState and runs the presenter's wait states.
-class frmUserPrinter : public QObject
+// status, keeps PrinterState and runs the presenter's wait states. A
+// receipt's head queues fields that are completed, when they are sent, from
+// the receipt it was given.
+class frmUserPrinter : public ReceiptPrinter
 {
     Q_OBJECT
 
@@ -44,8 +47,7 @@ public:
     // is given up.
     static constexpr int MaxRefusals = 3;
 
-    // The program-wide printer; the first call also hooks its settings dialog
-    // into the printer choice.
+    // The program-wide printer.
     static frmUserPrinter &instance();
 
     // Without an engine the printer drives the serial-port engine.
@@ -53,7 +55,7 @@ public:
     ~frmUserPrinter() override;
 
     // The holder's print release; without one the printer keeps its own.
-    void setPrintRelease(PrintRelease *release);
+    void setPrintRelease(PrintRelease *release) override;
     PrintRelease &printRelease() const { return *m_release; }
 
     bool Working() const { return m_working; }
@@ -71,11 +73,10 @@ public:
     bool init(bool ToTestPrint);
     void FlushQ();
 
-    // Receipt layout.
+    // Receipt layout. The head takes the receipt whose fields its entries
+    // are completed from when they are sent, and its language.
     void PrintBMP(const QString &strFileName);
-    void PrintHead(const QString &strAccNo, const QString &strAcctHolder, const QString &strCustRef,
-                   const QString &strBankRef, int intTotCheq, qint64 curTotAmt, const QString &TranStatus,
-                   bool RepeatInd);
+    void PrintHead(const Receipt &receipt, bool RepeatInd);
     void CutOnError(int intNoOfDocs);
     void Cut(int intNoOfDocs);
     QString BlurImageFile(const QString &FileToBeModified);
@@ -96,7 +97,34 @@ public:
     void setSettings(const Settings &settings) { m_settings = settings; }
     bool LoadSet(const QString &section);
     void SaveSet(const QString &section);
-    void showSettings(QWidget *parent);
+    void showSettings(QWidget *parent) override;
+
+    // As the kiosk uses it: a receipt printer with a presenter, opened for
+    // each use.
+    QString displayName() const override { return QStringLiteral("Serial printer"); }
+    bool hasPresenter() const override { return true; }
+    bool staysOpen() const override { return false; }
+    int pictureWidth() const override { return PictureWidth; }
+    bool connectsByUsb() const override { return false; }
+    bool open(bool testPrint) override { return init(testPrint); }
+    void close() override { DeviceClose(); }
+    bool working() const override { return Working(); }
+    void flush() override { FlushQ(); }
+    void head(const Receipt &receipt, bool repeat) override { PrintHead(receipt, repeat); }
+    void picture(const QString &file) override { PrintBMP(file); }
+    // The picture is masked where it lies; printing masks it again, to the
+    // same bytes.
+    void pictureTaken(const QString &file) override { BlurImageFile(file); }
+    void cut(int documents) override { Cut(documents); }
+    bool printFile(const QString &fileName) override { return PrintLog(fileName); }
+    bool align(int whichToPrint) override { return AlignCAS(whichToPrint); }
+    bool testPrint(const QString &text, const QString &picture) override { return TestCASPrinter(text, picture); }
+    // The holder clears the release when the last cut has been printed.
+    bool waitForDelivery(int limitMs) override;
+    void withdrawPrintRelease() override { m_release->setBlnStartPrint(false); }
+    static constexpr int PictureWidth = 640;
+    // The receipt of the last head, whose fields are completed from it.
+    const Receipt &receipt() const { return m_receipt; }
 
     // Diagnostic helpers.
     static void LogDebug(const QString &text);
@@ -118,13 +146,6 @@ public:
     qint32 LastStatus() const { return m_lastStatus; }
     int NoResponseCount() const { return m_noResponseCount; }
     PrinterEngine &engine() const { return *m_engine; }
-
-signals:
-    void Failure();
-    void NearPaperEnd();
-    void TicketTaken();
-    void ReceiptDelivered();
-    void PaperEnd();
 
 private:
     enum Queue { English = 1, Chinese = 2 };
@@ -173,6 +194,7 @@ private:
     int m_imagesOnPage = 0;
     int m_presenterState = 0;
     int m_presenterTicks = 0;
+    Receipt m_receipt;
     QString m_headDate;
     QString m_headTime;
     int m_receiptEndSlot = 0;

@@ -1,16 +1,14 @@
 // The customer receipt of the serial printer: the page heads, the masked
 // cheque images and the cuts it queues, and the fields it fills in when an
 // entry is sent (customer reference, exception code, cheque count and total,
-// deposit status and page numbers come from the transaction as it stands at
-// print time).
+// deposit status from the receipt the head was given; page numbers from the
+// pages the receipt took).
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
 
 #include "kiosk/devices/serialprinter/ChineseLabels.h"
 #include "kiosk/foundation/ErrorEntry.h"
-#include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/TextFunctions.h"
-#include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/cards/CardMask.h"
 
 #include <QFile>
@@ -41,27 +39,27 @@ QByteArray blanks(int count)
 }
 } // namespace
 
-void frmUserPrinter::PrintHead(const QString &strAccNo, const QString &strAcctHolder, const QString &strCustRef,
-                               const QString &strBankRef, int intTotCheq, qint64 curTotAmt,
-                               const QString &TranStatus, bool RepeatInd)
+void frmUserPrinter::PrintHead(const Receipt &receipt, bool RepeatInd)
 {
-    Q_UNUSED(strCustRef)
-    Q_UNUSED(intTotCheq)
-    Q_UNUSED(curTotAmt)
-    Q_UNUSED(TranStatus)
     try {
-        // A card number is printed masked, as every receipt shows one.
-        const QString accNo = maskCardDigits(strAccNo.trimmed());
-        m_receiptClosed = false;
-        m_imagesOnPage = 0;
-
         if (!RepeatInd) {
-            const QDateTime start = QDateTime::fromString(::tr.strtm, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            const QStringList parts = start.isValid() ? FormatJournalDateTime(start).split(QLatin1Char(' '))
-                                                      : QStringList { QString(), QString() };
+            // A receipt starts on its first page, in its own language.
+            m_receipt = receipt;
+            m_intPage = 0;
+            m_printEngChn = receipt.language;
+            const QStringList parts = receipt.started.isValid()
+                ? FormatJournalDateTime(receipt.started).split(QLatin1Char(' '))
+                : QStringList { QString(), QString() };
             m_headDate = parts.value(0);
             m_headTime = parts.value(1);
         }
+        const ReceiptHead &head = m_receipt.head;
+        const QString &strAcctHolder = head.acctName;
+        const QString &strBankRef = head.bankRef;
+        // A card number is printed masked, as every receipt shows one.
+        const QString accNo = maskCardDigits(head.account.trimmed());
+        m_receiptClosed = false;
+        m_imagesOnPage = 0;
 
         using E = PrintQueueEntry;
         queueBoth(feed(190), E::NoCut, E::HeadContent, E::NoField);
@@ -95,8 +93,7 @@ void frmUserPrinter::PrintBMP(const QString &strFileName)
     try {
         if (m_imagesOnPage == 4) {
             Cut(-1);
-            PrintHead(FormatAccNo(::tr.straccno, ::tr.lngacctype), ::tr.strnar1, ::tr.strrefno, ::tr.strmachid, 0, 0,
-                      QString(), true);
+            PrintHead(m_receipt, true);
         }
         ++m_imagesOnPage;
         if (m_imagesOnPage == 3)
@@ -195,22 +192,22 @@ void frmUserPrinter::applyPrintTimeField(PrintQueueEntry &entry, bool &notRetrie
     if (entry.Kind == E::HeadContent) {
         switch (entry.FieldCode) {
         case E::ExceptionCode:
-            if (!gFlags.TransExceptionCode.trimmed().isEmpty())
-                entry.Data += '-' + bytes(gFlags.TransExceptionCode);
+            if (!m_receipt.exceptionCode.trimmed().isEmpty())
+                entry.Data += '-' + bytes(m_receipt.exceptionCode);
             entry.Data += CrLf;
             break;
         case E::CustomerReference:
-            if (!::tr.strrefno.isEmpty()) {
-                entry.Data += bytes(::tr.strrefno) + CrLf;
+            if (!m_receipt.customerRef.isEmpty()) {
+                entry.Data += bytes(m_receipt.customerRef) + CrLf;
             } else {
                 entry.Data = BlankLine;
                 notRetried = true;
             }
             break;
         case E::ChequeCountAndTotal:
-            if (::tr.intttlchq > 0) {
-                entry.Data += QByteArray::number(::tr.intttlchq) + blanks(16)
-                    + bytes(FormatAmount(QStringLiteral("THB"), ::tr.curttlamt)) + CrLf;
+            if (m_receipt.chequeCount > 0) {
+                entry.Data += QByteArray::number(m_receipt.chequeCount) + blanks(16)
+                    + bytes(FormatAmount(QStringLiteral("THB"), m_receipt.totalCents)) + CrLf;
             } else {
                 entry.Data = BlankLine;
                 notRetried = true;
@@ -223,7 +220,7 @@ void frmUserPrinter::applyPrintTimeField(PrintQueueEntry &entry, bool &notRetrie
             break;
         }
     } else if (entry.Kind == E::Continuation && entry.FieldCode == E::ContinuationPageNumber) {
-        if (gFlags.PrintChequeImages) {
+        if (m_receipt.withPictures) {
             entry.Data += QByteArray::number(m_intPage);
             if (!english)
                 entry.Data += ' ' + ChineseLabels::GetChiLabel(11, 0);
@@ -234,7 +231,7 @@ void frmUserPrinter::applyPrintTimeField(PrintQueueEntry &entry, bool &notRetrie
             m_printOnce = true;
         }
     } else if (entry.Kind == E::FirstPageNumber && entry.FieldCode == E::FirstPageNumberField) {
-        if (gFlags.PrintChequeImages) {
+        if (m_receipt.withPictures) {
             entry.Data += QByteArray::number(m_intPage);
             if (!english)
                 entry.Data += ' ' + ChineseLabels::GetChiLabel(12, 0);
@@ -251,11 +248,11 @@ void frmUserPrinter::applyPrintTimeField(PrintQueueEntry &entry, bool &notRetrie
 
 QByteArray frmUserPrinter::statusBlock() const
 {
-    const QString &status = TransResult.strStatus;
-    const QString &reason = TransResult.strReason1;
+    const QString &status = m_receipt.status;
+    const QString &reason = m_receipt.reason1;
     if (m_printEngChn == 1) {
         QByteArray block = blanks(12) + bytes(status) + CrLf;
-        const QString x = reason + QLatin1Char(' ') + TransResult.strReason2 + QLatin1Char(' ') + TransResult.strReason3;
+        const QString x = reason + QLatin1Char(' ') + m_receipt.reason2 + QLatin1Char(' ') + m_receipt.reason3;
         if (x.length() > 38)
             block += bytes(WrapText(x, 34, 0)) + blanks(6);
         else
@@ -265,8 +262,8 @@ QByteArray frmUserPrinter::statusBlock() const
 
     QByteArray block = blanks(12) + ChineseLabels::GetChiStatus(status) + CrLf;
     if (reason == QStringLiteral("Your cheque(s) will be"))
-        block += ChineseLabels::GetChiStatus(reason) + ChineseLabels::GetChiStatus(TransResult.strReason2)
-            + ChineseLabels::GetChiStatus(TransResult.strReason3) + blanks(8);
+        block += ChineseLabels::GetChiStatus(reason) + ChineseLabels::GetChiStatus(m_receipt.reason2)
+            + ChineseLabels::GetChiStatus(m_receipt.reason3) + blanks(8);
     else if (reason == QStringLiteral("Card retained"))
         block += ChineseLabels::GetChiStatus(reason) + blanks(24);
     else if (reason == QStringLiteral("Card expired") || reason == QStringLiteral("Annual card fee overdue"))

@@ -94,29 +94,6 @@ QStringList UsbReceiptLayout::headLines(const UsbReceiptHead &head, const QStrin
     return lines;
 }
 
-bool UsbReceiptLayout::isAfterCutOff(const QString &startTime, int cutOffHour, int cutOffMinute)
-{
-    // The start time is "YYYY-MM-DD HH:MM:SS"; only its hour and minute count.
-    QTime time = QDateTime::fromString(startTime.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss")).time();
-    if (!time.isValid())
-        time = QTime::fromString(startTime.trimmed().right(8), QStringLiteral("HH:mm:ss"));
-    if (!time.isValid())
-        return false;
-    return time.hour() > cutOffHour || (time.hour() == cutOffHour && time.minute() >= cutOffMinute);
-}
-
-QStringList UsbReceiptLayout::outcomeLines(bool afterCutOff, int capturedDocuments)
-{
-    QStringList lines;
-    if (afterCutOff)
-        lines << QStringLiteral("Late for today's clearing.Accepted for") << QStringLiteral("credit subject to final verification.");
-    else
-        lines << QStringLiteral("Accepted for credit subject to final") << QStringLiteral("verification.");
-    if (capturedDocuments > 0)
-        lines << QStringLiteral("Uncollected cheque(s) have been retained.") << QStringLiteral("Please contact the bank.");
-    return lines;
-}
-
 QImage UsbReceiptLayout::loadPicture(const QString &fileName)
 {
     const QImage picture(fileName);

@@ -11,8 +11,8 @@
 
 class PrinterObject;
 
-// The lines and pictures of a USB receipt page: the head, the outcome wording
-// of an accepted deposit, the cheque pictures and the page tail. Labels are
+// The lines and pictures of a USB receipt page: the head, the cheque
+// pictures and the page tail. Labels are
 // padded to 17 characters so that every value starts in character 18.
 class UsbReceiptLayout
 {
@@ -37,8 +37,6 @@ public:
     // The "Deposit Status:" value: the status, each reason indented under
     // the value column, and an empty line.
     static QString statusBlock(const QString &status, const QStringList &reasons);
-    static bool isAfterCutOff(const QString &startTime, int cutOffHour, int cutOffMinute);
-    static QStringList outcomeLines(bool afterCutOff, int capturedDocuments);
 
     // Begins a page: the head picture and the head lines. Throws ZarnError
     // when the head picture cannot be loaded.

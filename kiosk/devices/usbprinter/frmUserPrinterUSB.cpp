@@ -1,20 +1,15 @@
 #include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 
-#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
 #include "kiosk/devices/usbprinter/CupsPrintQueue.h"
 #include "kiosk/devices/usbprinter/CupsUsbStatus.h"
 #include "kiosk/devices/usbprinter/MaskedImageCopy.h"
 #include "kiosk/devices/usbprinter/PrinterObject.h"
-#include "kiosk/devices/usbprinter/ReceiptContext.h"
 #include "kiosk/devices/usbprinter/UsbLabelFile.h"
 #include "kiosk/devices/usbprinter/UsbReceiptLayout.h"
 #include "kiosk/devices/usbprinter/frmUserPrinterUSBDialog.h"
 #include "kiosk/foundation/ErrorEntry.h"
-#include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/TextFunctions.h"
-#include "kiosk/foundation/TransactionRecords.h"
-#include "kiosk/foundation/cards/CardInfo.h"
 #include "kiosk/foundation/cards/CardMask.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "platform/Clock.h"
@@ -73,7 +68,7 @@ const QString source = QStringLiteral("frmUserPrinterUSB");
 } // namespace
 
 frmUserPrinterUSB::frmUserPrinterUSB(PrintQueue *queue, UsbStatus *status, QObject *parent)
-    : QObject(parent), cobPrinters(DefaultPrinterName)
+    : ReceiptPrinter(parent), cobPrinters(DefaultPrinterName)
 {
     if (!queue) {
         m_ownQueue = std::make_unique<CupsPrintQueue>();
@@ -102,11 +97,7 @@ frmUserPrinterUSB &frmUserPrinterUSB::instance()
 {
     if (installedInstance)
         return *installedInstance;
-    static frmUserPrinterUSB *programWide = [] {
-        auto *created = new frmUserPrinterUSB;
-        installSettingsDialog();
-        return created;
-    }();
+    static frmUserPrinterUSB *programWide = new frmUserPrinterUSB;
     return *programWide;
 }
 
@@ -115,12 +106,10 @@ void frmUserPrinterUSB::setInstance(frmUserPrinterUSB *printer)
     installedInstance = printer;
 }
 
-void frmUserPrinterUSB::installSettingsDialog()
+void frmUserPrinterUSB::showSettings(QWidget *parent)
 {
-    frmPrinterConfig::showUsbPrinterSettings = [](QWidget *parent) {
-        frmUserPrinterUSBDialog dialog(instance(), parent);
-        dialog.exec();
-    };
+    frmUserPrinterUSBDialog dialog(*this, parent);
+    dialog.exec();
 }
 
 // ---------------------------------------------------------------------------
@@ -382,8 +371,8 @@ void frmUserPrinterUSB::FlushQ()
     m_pageNo = 0;
     m_pageCount = 0;
     m_head = UsbReceiptHead {};
+    m_receipt = Receipt {};
     lstFrontDith.clear();
-    gFlags.PrintChequeImages = true;
     m_release->setBlnStartPrint(false);
 }
 
@@ -777,42 +766,43 @@ bool frmUserPrinterUSB::TestCASPrinter(const QString &LineStr, const QString &Li
 // ---------------------------------------------------------------------------
 // Receipt
 
-void frmUserPrinterUSB::PrintHead(const QString &strAccNo, const QString &strAcctName, const QString &strCustRef,
-                                  const QString &strBankRef, int intTotCheq, qint64 curTotAmt,
-                                  const QString &strTransStat, bool RepeatInd)
+void frmUserPrinterUSB::PrintHead(const Receipt &receipt, bool RepeatInd)
 {
-    Q_UNUSED(RepeatInd);
-    const QDateTime now = Clock::instance().now();
-    m_head.HeadDate = now.toString(QStringLiteral("dd")) + ShortMonthName(now.date().month())
-        + now.toString(QStringLiteral("yyyy"));
-    m_head.HeadTime = now.toString(QStringLiteral("HH:mm:ss"));
+    // The whole receipt is printed at once: a repeated head is its own.
+    if (RepeatInd)
+        return;
+    m_receipt = receipt;
+    // The receipt speaks the language the holder chose for it.
+    PrintEngChn = receipt.language;
+    const ReceiptHead &head = receipt.head;
+    const QDateTime &recorded = head.recorded;
+    m_head.HeadDate = recorded.toString(QStringLiteral("dd")) + ShortMonthName(recorded.date().month())
+        + recorded.toString(QStringLiteral("yyyy"));
+    m_head.HeadTime = recorded.toString(QStringLiteral("HH:mm:ss"));
     // A card number is printed masked, as every receipt shows one.
-    m_head.HeadAccNo = maskCardDigits(strAccNo);
-    m_head.HeadAcctName = strAcctName;
-    m_head.HeadBankRef = strBankRef;
-    m_head.HeadCustRef = strCustRef;
-    m_head.HeadTotCheq = QString::number(intTotCheq);
-    // The amount as a plain decimal text; the print start replaces it.
-    m_head.HeadTotAmt = curTotAmt % 100 == 0 ? QString::number(curTotAmt / 100)
-                                             : QString::number(double(curTotAmt) / 100.0, 'f', 2);
-    m_head.HeadTransStat = strTransStat;
+    m_head.HeadAccNo = maskCardDigits(head.account);
+    m_head.HeadAcctName = head.acctName;
+    m_head.HeadBankRef = head.bankRef;
+    m_head.HeadCustRef = head.customerRef;
+    m_head.HeadTotCheq = QStringLiteral("0");
+    m_head.HeadTotAmt = QStringLiteral("0");
+    m_head.HeadTransStat.clear();
 }
 
 void frmUserPrinterUSB::startReceiptPrint()
 {
-    if (::tr.intttlchq > 0)
-        m_head.HeadTotCheq = QString::number(::tr.intttlchq);
-    if (!::tr.strrefno.isEmpty())
-        m_head.HeadCustRef = ::tr.strrefno;
-    m_head.HeadTotAmt = ::tr.curttlamt > 0 ? FormatAmount(QStringLiteral("THB"), ::tr.curttlamt) : QString();
-    // The receipt speaks the language the holder chose for it.
+    if (m_receipt.chequeCount > 0)
+        m_head.HeadTotCheq = QString::number(m_receipt.chequeCount);
+    if (!m_receipt.customerRef.isEmpty())
+        m_head.HeadCustRef = m_receipt.customerRef;
+    m_head.HeadTotAmt = m_receipt.totalCents > 0 ? FormatAmount(QStringLiteral("THB"), m_receipt.totalCents) : QString();
     m_labels = PrintEngChn == 1 ? UsbReceiptLabels::english() : UsbReceiptLabels::chinese(m_chineseLabels);
-    // The reasons are indented for the print only; the transaction's own
-    // outcome stays as it is, so a second print looks the same.
+    // The reasons are indented for the print only; the receipt's own outcome
+    // stays as it is, so a second print looks the same.
     m_head.HeadTransStat = UsbReceiptLayout::statusBlock(
-        m_labels.status(TransResult.strStatus), { TransResult.strReason1, TransResult.strReason2, TransResult.strReason3 });
-    if (TransResult.strStatus.trimmed() == QStringLiteral("Cancelled")
-        && TransResult.strReason1.trimmed() == QStringLiteral("Invalid account"))
+        m_labels.status(m_receipt.status), { m_receipt.reason1, m_receipt.reason2, m_receipt.reason3 });
+    if (m_receipt.status.trimmed() == QStringLiteral("Cancelled")
+        && m_receipt.reason1.trimmed() == QStringLiteral("Invalid account"))
         UsbStartPrint2();
     else
         UsbStartPrint();
@@ -821,13 +811,15 @@ void frmUserPrinterUSB::startReceiptPrint()
 void frmUserPrinterUSB::PrintHeadUSB()
 {
     UsbReceiptLayout(PrinterObject::instance(), m_labels)
-        .printHead(gSettings.AppPath + QStringLiteral("bmp/headEn.bmp"), m_head, holderName(), TransResult.strReason1);
+        .printHead(gSettings.AppPath + QStringLiteral("bmp/headEn.bmp"), m_head, m_receipt.holderName,
+                   m_receipt.reason1);
 }
 
 void frmUserPrinterUSB::printPageTail()
 {
     const QString tailNote = gSettings.AppPath
-        + (customerLanguage() == 1 ? QStringLiteral("bmp/ETailnote.bmp") : QStringLiteral("bmp/CTailnote.bmp"));
+        + (m_receipt.customerLanguage == 1 ? QStringLiteral("bmp/ETailnote.bmp")
+                                           : QStringLiteral("bmp/CTailnote.bmp"));
     UsbReceiptLayout(PrinterObject::instance(), m_labels).printPageTail(m_pageNo, m_pageCount, tailNote);
 }
 
@@ -836,22 +828,17 @@ void frmUserPrinterUSB::UsbStartPrint()
     PrinterObject &printer = PrinterObject::instance();
     try {
         setPaperSize(MyPaperSize);
-        if (::tr.intttlchq == 0)
+        if (m_receipt.chequeCount == 0)
             lstFrontDith.clear();
-        if (lstFrontDith.isEmpty())
-            gFlags.PrintChequeImages = false;
+        const bool withPictures = m_receipt.withPictures && !lstFrontDith.isEmpty();
         PrintHeadUSB();
-        UsbReceiptLayout layout(printer);
-        if (previousState() == 86)
-            printer.Print(QStringLiteral("Transaction exceed limit."));
-        if (TransResult.strStatus.trimmed() == QStringLiteral("Accepted")) {
-            const bool after = UsbReceiptLayout::isAfterCutOff(::tr.strtm, gSettings.CutOffHour, gSettings.CutOffMinute);
-            layout.printLines(UsbReceiptLayout::outcomeLines(after, capturedDocuments()));
-            logger().Info(after ? QStringLiteral("CAS - AFTER CUT OFF") : QStringLiteral("CAS - BEFORE CUT OFF"));
-        }
+        UsbReceiptLayout(printer).printLines(m_receipt.outcomeLines);
+        if (m_receipt.isAccepted())
+            logger().Info(m_receipt.afterCutOff ? QStringLiteral("CAS - AFTER CUT OFF")
+                                                : QStringLiteral("CAS - BEFORE CUT OFF"));
         m_pageNo = 1;
         m_pageCount = 1;
-        if (gFlags.PrintChequeImages)
+        if (withPictures)
             printChequePictures();
         printPageTail();
         printer.EndDoc();
@@ -938,22 +925,3 @@ QString frmUserPrinterUSB::BlurImageFile(const QString &FileToBeModified)
     }
 }
 
-QString frmUserPrinterUSB::holderName() const
-{
-    return CardInfo.HolderName;
-}
-
-int frmUserPrinterUSB::previousState() const
-{
-    return m_context ? m_context->PrevState() : 0;
-}
-
-int frmUserPrinterUSB::capturedDocuments() const
-{
-    return m_context ? m_context->GetCapturedDoc() : 0;
-}
-
-int frmUserPrinterUSB::customerLanguage() const
-{
-    return m_context ? m_context->CurrLang() : 1;
-}

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "kiosk/devices/serialprinter/PrintRelease.h"
+#include "kiosk/devices/receiptprinter/PrintRelease.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinter.h"
 #include "kiosk/devices/usbprinter/PrintQueue.h"
 #include "kiosk/devices/usbprinter/UsbReceiptHead.h"
 #include "kiosk/devices/usbprinter/UsbReceiptLabels.h"
+#include "kiosk/foundation/Receipt.h"
 
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -14,14 +15,13 @@
 class PrintQueue;
 class QTimer;
 class QWidget;
-class ReceiptContext;
 class UsbStatus;
 
 // The USB receipt printer: a printer of the operating system's print system
 // (a CUPS queue), watched through a status monitor. It prints the customer's
 // receipt when the print release is given, a few supervisor print-outs, and
 // controls its print queue. Its settings dialog is frmUserPrinterUSBDialog.
-class frmUserPrinterUSB : public QObject
+class frmUserPrinterUSB : public ReceiptPrinter
 {
     Q_OBJECT
 
@@ -43,13 +43,9 @@ public:
                                QObject *parent = nullptr);
     ~frmUserPrinterUSB() override;
 
-    // The program-wide printer (its creation also makes the printer choice
-    // show its settings dialog); tests may install their own.
+    // The program-wide printer; tests may install their own.
     static frmUserPrinterUSB &instance();
     static void setInstance(frmUserPrinterUSB *printer);
-    // Makes the printer choice's Configuration button show this printer's
-    // settings dialog.
-    static void installSettingsDialog();
 
     // Public members.
     bool Working = false;
@@ -90,16 +86,15 @@ public:
     bool PrintLog(const QString &FileName);
     bool TestCASPrinter(const QString &LineStr, const QString &LineImg);
 
-    // Receipt: PrintHead records the head; the status poll prints the
-    // receipt once the print release is given.
-    void PrintHead(const QString &strAccNo, const QString &strAcctName, const QString &strCustRef,
-                   const QString &strBankRef, int intTotCheq, qint64 curTotAmt, const QString &strTransStat,
-                   bool RepeatInd);
+    // Receipt: PrintHead records the receipt and its head; the status poll
+    // prints it once the print release is given.
+    void PrintHead(const Receipt &receipt, bool RepeatInd);
     void UsbStartPrint();
     void UsbStartPrint2();
     void PrintHeadUSB();
     QString BlurImageFile(const QString &FileToBeModified);
     const UsbReceiptHead &receiptHead() const { return m_head; }
+    const Receipt &receipt() const { return m_receipt; }
     int PageNo() const { return m_pageNo; }
     int PageCount() const { return m_pageCount; }
 
@@ -137,19 +132,38 @@ public:
 
     // The holder's print release (the main window's blnStartPrint); without
     // one the printer keeps its own.
-    void setPrintRelease(PrintRelease *release) { m_release = release ? release : &m_ownRelease; }
+    void setPrintRelease(PrintRelease *release) override { m_release = release ? release : &m_ownRelease; }
     PrintRelease &printRelease() const { return *m_release; }
-    void setReceiptContext(ReceiptContext *context) { m_context = context; }
+
+    // As the kiosk uses it: a receipt printer without a presenter that stays
+    // open, its status poll watching it; it cuts its pages itself and prints
+    // a released receipt at once.
+    QString displayName() const override { return QStringLiteral("USB printer"); }
+    bool hasPresenter() const override { return false; }
+    bool staysOpen() const override { return true; }
+    int pictureWidth() const override { return PictureWidth; }
+    bool connectsByUsb() const override { return true; }
+    bool open(bool testPrint) override { return init(PollTimeText.trimmed().toInt(), testPrint); }
+    void close() override { DeviceClose(); }
+    bool working() const override { return Working; }
+    void flush() override { FlushQ(); }
+    void head(const Receipt &receipt, bool repeat) override { PrintHead(receipt, repeat); }
+    void picture(const QString &file) override { lstFrontDith.append(file); }
+    void cut(int) override { }
+    bool printFile(const QString &fileName) override { return PrintLog(fileName); }
+    bool align(int whichToPrint) override { return AlignCAS(whichToPrint); }
+    bool testPrint(const QString &text, const QString &picture) override { return TestCASPrinter(text, picture); }
+    // A released receipt is printed at once: nothing to wait for or take back.
+    bool waitForDelivery(int) override { return true; }
+    void withdrawPrintRelease() override { }
+    void showSettings(QWidget *parent) override;
+    static constexpr int PictureWidth = 600;
     // Pause between two questions to the queue while waiting for it to
     // empty, in milliseconds.
     void setSpoolerWaitPause(int ms) { m_spoolerWaitPauseMs = ms; }
 
 signals:
-    void Failure();
-    void NearPaperEnd();
-    void PaperEnd();
-    void ReceiptDelivered();
-    void TicketTaken();
+    // Besides the five events of every receipt printer.
     void RecoverableJamEvent();
 
 private:
@@ -167,17 +181,12 @@ private:
     void printChequePictures();
     void printPageTail();
     void endFailedPrint(const std::exception &e, const QString &procedure);
-    QString holderName() const;
-    int previousState() const;
-    int capturedDocuments() const;
-    int customerLanguage() const;
     void loadSettingsWithFallback(bool showBox);
 
     std::unique_ptr<PrintQueue> m_ownQueue;
     std::unique_ptr<UsbStatus> m_ownStatus;
     PrintQueue *m_queue = nullptr;
     UsbStatus *m_status = nullptr;
-    ReceiptContext *m_context = nullptr;
     PrintRelease m_ownRelease;
     PrintRelease *m_release = &m_ownRelease;
 
@@ -199,6 +208,7 @@ private:
     int m_spoolerWaitPauseMs = 100;
 
     UsbReceiptHead m_head;
+    Receipt m_receipt;
     // The words of the receipt being printed, in its language.
     UsbReceiptLabels m_labels = UsbReceiptLabels::english();
     int m_pageNo = 0;

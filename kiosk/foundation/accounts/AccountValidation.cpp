@@ -2,7 +2,6 @@
 
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
-#include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/cards/CardInfo.h"
 #include "kiosk/foundation/cards/CardKeys.h"
@@ -68,11 +67,11 @@ QString ValidateAcc(const QString &accNo)
     }
 }
 
-bool CheckInAccNumber(const QString &accNo, int kind)
+bool CheckInAccNumber(const QString &accNo, int kind, CardInfoRecord &cardInfo)
 {
     frmLogger &log = frmLogger::instance();
     try {
-        CardInfo.NoAccess = false;
+        cardInfo.NoAccess = false;
         Database &db = gSettings.database();
         const QString masked = MaskCardNumber(accNo);
         // A card number is looked up by its keyed hash, which is all the
@@ -82,7 +81,7 @@ bool CheckInAccNumber(const QString &accNo, int kind)
         const Recordset any = GetRst(
             db, QStringLiteral("SELECT NAME FROM ACCNUMBER WHERE ACCNUMBER = ?"), { key });
         if (!any) {
-            CardInfo.NoAccess = true;
+            cardInfo.NoAccess = true;
             log.Info(
                 QStringLiteral("Record UNAVAILABLE - Demand Deposit & Credit Card Acc InfoFile."));
             return false;
@@ -94,9 +93,9 @@ bool CheckInAccNumber(const QString &accNo, int kind)
                                "AND TRANXFLAG <> 'D' AND COUNTRY = 'TH'"),
                 { key });
             if (resident) {
-                CardInfo.HolderName = resident.field(0).toString();
+                cardInfo.HolderName = resident.field(0).toString();
                 log.Info(QStringLiteral("Record found (Demand Deposit Acc Info File) - ") + masked
-                    + QStringLiteral(" - Acc Holder Name: ") + maskHolderName(CardInfo.HolderName));
+                    + QStringLiteral(" - Acc Holder Name: ") + maskHolderName(cardInfo.HolderName));
                 return true;
             }
             // Any country but "TH", a blank one included, is a non-resident's;
@@ -106,7 +105,7 @@ bool CheckInAccNumber(const QString &accNo, int kind)
                                "AND COUNTRY IS NOT NULL AND COUNTRY <> 'TH'"),
                 { key });
             if (foreign) {
-                CardInfo.NoAccess = true;
+                cardInfo.NoAccess = true;
                 log.Info(
                     QStringLiteral(
                         "Record NON-THAI resident code AVAILABLE (Demand Deposit Acc Info File) - ")
@@ -123,13 +122,13 @@ bool CheckInAccNumber(const QString &accNo, int kind)
             const Recordset card = GetRst(
                 db, QStringLiteral("SELECT NAME FROM ACCNUMBER WHERE ACCNUMBER = ?"), { key });
             if (card) {
-                CardInfo.HolderName = card.field(0).toString();
+                cardInfo.HolderName = card.field(0).toString();
                 log.Info(QStringLiteral("Record found (Credit Card Acc Info File) - ") + masked
-                    + QStringLiteral(" - Acc Holder Name: ") + maskHolderName(CardInfo.HolderName));
+                    + QStringLiteral(" - Acc Holder Name: ") + maskHolderName(cardInfo.HolderName));
                 return true;
             }
             log.Info(QStringLiteral("Record UNAVAILABLE (Credit Card Acc Info File) - ") + masked);
-            gFlags.CardAccess = false;
+            cardInfo.CardAccess = false;
             return false;
         }
         return false;

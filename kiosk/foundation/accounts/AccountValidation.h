@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kiosk/foundation/cards/CardInfo.h"
+
 #include <QString>
 
 // Length and check digit of a customer account number: "SUCCESS" or "INVALID".
@@ -9,5 +11,5 @@ QString ValidateAcc(const QString &accNo);
 enum AccountKind { DemandDepositAccount = 1, CreditCardAccount = 2 };
 
 // Whether the number is a known account that may receive a deposit; fills
-// CardInfo's HolderName and NoAccess. A failed lookup counts as no row.
-bool CheckInAccNumber(const QString &accNo, int kind);
+// the card record's HolderName and NoAccess. A failed lookup counts as no row.
+bool CheckInAccNumber(const QString &accNo, int kind, CardInfoRecord &card);

@@ -1,16 +1,14 @@
 #include "kiosk/foundation/cards/CardInfo.h"
 
-CardInfoRecord CardInfo;
-
-void ClearCardInfo()
+void ClearCardInfo(CardInfoRecord &card)
 {
-    CardInfo.CardBin.clear();
-    CardInfo.Pan.clear();
-    CardInfo.San1.clear();
-    CardInfo.San2.clear();
-    CardInfo.PanType = 0;
-    CardInfo.San1Type = 0;
-    CardInfo.San2Type = 0;
-    CardInfo.Language = 0;
-    CardInfo.IssueNo = 0;
+    card.CardBin.clear();
+    card.Pan.clear();
+    card.San1.clear();
+    card.San2.clear();
+    card.PanType = 0;
+    card.San1Type = 0;
+    card.San2Type = 0;
+    card.Language = 0;
+    card.IssueNo = 0;
 }

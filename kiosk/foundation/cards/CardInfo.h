@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// The card in the reader: what the track checks and the account lookups found.
-// Read by the controller, the host messages and the receipt printing.
+// The card of the customer's visit: what the track checks and the account
+// lookups found. The transaction controller keeps the card in the reader and
+// hands a deposit the card facts it needs.
 struct CardInfoRecord
 {
     short PanFound = 0;
@@ -44,9 +45,11 @@ struct CardInfoRecord
     // A supervisor card's identity: its card number and its expiry.
     QString SupervisorId1;
     QString SupervisorId2;
+
+    // The visit was started with this card, so the account choice may offer
+    // its accounts.
+    bool CardAccess = false;
 };
 
-extern CardInfoRecord CardInfo;
-
 // Empties the numbers and the type, language and issue fields; the rest stay.
-void ClearCardInfo();
+void ClearCardInfo(CardInfoRecord &card);

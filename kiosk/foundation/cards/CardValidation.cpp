@@ -78,7 +78,7 @@ bool isAccountCardType(int type)
 }
 
 // Secondary accounts only produce log lines; they never change the result.
-QString checkSecondaryAccount(int index, int type, const QString &field, bool &hasSan)
+QString checkSecondaryAccount(int index, int type, const QString &field, bool &hasSan, CardInfoRecord &card)
 {
     frmLogger &log = frmLogger::instance();
     const QString name = QStringLiteral("SAN%1").arg(index);
@@ -95,7 +95,7 @@ QString checkSecondaryAccount(int index, int type, const QString &field, bool &h
         if (ValidateAcc(number) == QStringLiteral("INVALID"))
             log.Error(QStringLiteral("ValidateTrack3 failed at validating ") + name
                 + QStringLiteral(" via 12121212 method."));
-        if (!CheckInAccNumber(number, DemandDepositAccount))
+        if (!CheckInAccNumber(number, DemandDepositAccount, card))
             log.Error(QStringLiteral("ValidateTrack3 failed at validating ") + name
                 + QStringLiteral(" via DAT files."));
     }
@@ -104,12 +104,12 @@ QString checkSecondaryAccount(int index, int type, const QString &field, bool &h
 
 } // namespace
 
-bool ValidateTrack3(const QString &track3)
+bool ValidateTrack3(const QString &track3, CardInfoRecord &card)
 {
     frmLogger &log = frmLogger::instance();
     try {
         bool result = true;
-        CardInfo.Expired = false;
+        card.Expired = false;
 
         if (track3.isEmpty()) {
             log.Error(QStringLiteral("Track3 length (after trimming) is : ")
@@ -126,20 +126,20 @@ bool ValidateTrack3(const QString &track3)
         if (field2.size() < Field2MinimumLength)
             fail(QStringLiteral("Track 3 field 2 is %1 characters long").arg(field2.size()));
 
-        CardInfo.Language = 1;
+        card.Language = 1;
         // The card number follows field 1's two-character format code; its
         // first six digits are the card issuer's prefix. Field 2 carries the
         // PIN tries left at position 22.
-        CardInfo.CardBin = field1.mid(2, 6);
+        card.CardBin = field1.mid(2, 6);
         const QChar retries = field2.at(21);
-        CardInfo.PinRetry = retries >= QLatin1Char('0') && retries <= QLatin1Char('9') ? QString(retries) : QString();
-        CardInfo.Expiry = field2.mid(35, 4);
-        CardInfo.IssueNo = short(digitAt(field2, 40));
+        card.PinRetry = retries >= QLatin1Char('0') && retries <= QLatin1Char('9') ? QString(retries) : QString();
+        card.Expiry = field2.mid(35, 4);
+        card.IssueNo = short(digitAt(field2, 40));
         const int panType = digitAt(field2, 30);
         const int san1Type = digitAt(field2, 32);
         const int san2Type = digitAt(field2, 34);
         log.Info(Stars);
-        log.Info(QStringLiteral("The expiry date : ") + CardInfo.Expiry);
+        log.Info(QStringLiteral("The expiry date : ") + card.Expiry);
         log.Info(QStringLiteral("PANType: ") + QString::number(panType));
 
         QString number;
@@ -152,8 +152,8 @@ bool ValidateTrack3(const QString &track3)
             log.Info(QStringLiteral("PAN: ") + MaskCardNumber(number)
                 + QStringLiteral(" - Credit Card Account Type"));
 
-            const QString cardYearText = CardInfo.Expiry.left(2);
-            const QString cardMonthText = CardInfo.Expiry.mid(2, 2);
+            const QString cardYearText = card.Expiry.left(2);
+            const QString cardMonthText = card.Expiry.mid(2, 2);
             const int cardYear = twoDigits(cardYearText);
             const int cardMonth = expiryMonth(cardMonthText);
             const QDate today = Clock::instance().today();
@@ -161,13 +161,13 @@ bool ValidateTrack3(const QString &track3)
             if (currentYear > cardYear) {
                 log.Error(QStringLiteral("ValidateTrack3 failed at expiry date(YYMM) -YY part:")
                     + cardYearText);
-                CardInfo.Expired = true;
+                card.Expired = true;
                 return false;
             }
             if (currentYear == cardYear && today.month() > cardMonth) {
                 log.Error(QStringLiteral("ValidateTrack3 failed at expiry date(YYMM) -MM part:")
                     + cardMonthText);
-                CardInfo.Expired = true;
+                card.Expired = true;
                 return false;
             }
 
@@ -181,7 +181,7 @@ bool ValidateTrack3(const QString &track3)
                     + MaskCardNumber(number));
                 return false;
             }
-            result = CheckInAccNumber(number, CreditCardAccount);
+            result = CheckInAccNumber(number, CreditCardAccount, card);
         } else if (isAccountCardType(panType)) {
             if (field1.mid(2).size() != gSettings.HUB_ATM) {
                 log.Info(QStringLiteral("PAN Error - HUB"));
@@ -196,7 +196,7 @@ bool ValidateTrack3(const QString &track3)
                     + MaskCardNumber(number));
                 return false;
             }
-            if (!CheckInAccNumber(number, DemandDepositAccount)) {
+            if (!CheckInAccNumber(number, DemandDepositAccount, card)) {
                 log.Error(QStringLiteral("ValidateTrack3 failed at validating PAN via DAT files."));
                 return false;
             }
@@ -206,13 +206,13 @@ bool ValidateTrack3(const QString &track3)
             return false;
         }
 
-        CardInfo.Pan = number;
-        CardInfo.PanType = panType;
+        card.Pan = number;
+        card.PanType = panType;
 
-        CardInfo.San1 = checkSecondaryAccount(1, san1Type, fields.at(2), CardInfo.HasSan1);
-        CardInfo.San1Type = san1Type;
-        CardInfo.San2 = checkSecondaryAccount(2, san2Type, fields.at(3), CardInfo.HasSan2);
-        CardInfo.San2Type = san2Type;
+        card.San1 = checkSecondaryAccount(1, san1Type, fields.at(2), card.HasSan1, card);
+        card.San1Type = san1Type;
+        card.San2 = checkSecondaryAccount(2, san2Type, fields.at(3), card.HasSan2, card);
+        card.San2Type = san2Type;
         return result;
     } catch (const std::exception &e) {
         // Whatever had passed so far, a check that could not finish refuses the card.
@@ -221,7 +221,7 @@ bool ValidateTrack3(const QString &track3)
     }
 }
 
-QString ValidateCard(const QString &track1, const QString &Track2, const QString &Track3)
+QString ValidateCard(const QString &track1, const QString &Track2, const QString &Track3, CardInfoRecord &card)
 {
     frmLogger &log = frmLogger::instance();
     const QString notRead = QStringLiteral("NOTREAD");
@@ -230,39 +230,39 @@ QString ValidateCard(const QString &track1, const QString &Track2, const QString
         const QString first = track1.trimmed();
         const QString second = Track2.trimmed();
         const QString third = Track3.trimmed();
-        ClearCardInfo();
+        ClearCardInfo(card);
         // Nothing of an earlier card may stand for this one.
-        CardInfo.PanFound = 0;
-        CardInfo.San1Found = 0;
-        CardInfo.San2Found = 0;
-        CardInfo.SupervisorId1.clear();
-        CardInfo.SupervisorId2.clear();
-        CardInfo.PinRetry.clear();
-        CardInfo.DiscretionaryData.clear();
+        card.PanFound = 0;
+        card.San1Found = 0;
+        card.San2Found = 0;
+        card.SupervisorId1.clear();
+        card.SupervisorId2.clear();
+        card.PinRetry.clear();
+        card.DiscretionaryData.clear();
 
         if (first == TrackDecodeError || second == TrackDecodeError || third == TrackDecodeError)
             return notRead;
 
         if (ValidateSupervisorCard(second)) {
             result = QStringLiteral("SUSER");
-            CardInfo.SupervisorId1 = second.left(gSettings.CNumber);
-            CardInfo.SupervisorId2 = second.mid(gSettings.CNumber);
+            card.SupervisorId1 = second.left(gSettings.CNumber);
+            card.SupervisorId2 = second.mid(gSettings.CNumber);
         } else {
-            CardInfo.DiscretionaryData = discretionaryData(second);
-            if (ValidateTrack3(third)) {
+            card.DiscretionaryData = discretionaryData(second);
+            if (ValidateTrack3(third, card)) {
                 result = QStringLiteral("SUCCESS");
                 log.Info(QStringLiteral("Track3 validation successful."));
-                CardInfo.PanFound = CardInfo.Pan.isEmpty() ? 0 : 1;
-                CardInfo.San1Found = CardInfo.San1.isEmpty() ? 0 : 1;
-                CardInfo.San2Found = CardInfo.San2.isEmpty() ? 0 : 1;
-                log.Warn(QStringLiteral("PanFound: ") + QString::number(CardInfo.PanFound));
-                log.Warn(QStringLiteral("San1Found: ") + QString::number(CardInfo.San1Found));
-                log.Warn(QStringLiteral("San2Found: ") + QString::number(CardInfo.San2Found));
-                if (CardInfo.PanFound == 0 && CardInfo.San1Found == 0 && CardInfo.San2Found == 0) {
+                card.PanFound = card.Pan.isEmpty() ? 0 : 1;
+                card.San1Found = card.San1.isEmpty() ? 0 : 1;
+                card.San2Found = card.San2.isEmpty() ? 0 : 1;
+                log.Warn(QStringLiteral("PanFound: ") + QString::number(card.PanFound));
+                log.Warn(QStringLiteral("San1Found: ") + QString::number(card.San1Found));
+                log.Warn(QStringLiteral("San2Found: ") + QString::number(card.San2Found));
+                if (card.PanFound == 0 && card.San1Found == 0 && card.San2Found == 0) {
                     log.Warn(QStringLiteral("Card cannot be read, card ejected..."));
                     return QStringLiteral("Cannot be read");
                 }
-            } else if (CardInfo.Expired) {
+            } else if (card.Expired) {
                 log.Error(QStringLiteral("Card expired!!! ValidateTrack 3 will not be done!"));
                 result = QStringLiteral("EXPIRED");
             } else {

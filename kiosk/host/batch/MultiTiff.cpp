@@ -2,10 +2,7 @@
 
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/FileFunctions.h"
-#include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
-#include "kiosk/foundation/SystemParameters.h"
-#include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/cards/CardMask.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/batch/BatchNames.h"
@@ -57,27 +54,23 @@ MultiTiff &MultiTiff::instance()
     return module;
 }
 
-void MultiTiff::AddImageRecord(int transNo, const QString &transDate, const QString &sorterGroup,
-    qint32 seqNo, const QString &jpgFront, const QString &jpgRear, const QString &tifFront,
-    const QString &tifRear)
+void MultiTiff::AddImageRecord(Deposit &deposit, int transNo, const QString &transDate,
+    const QString &sorterGroup, qint32 seqNo, const QString &jpgFront, const QString &jpgRear,
+    const QString &tifFront, const QString &tifRear)
 {
-    if (m_count >= MaxRecords)
+    if (deposit.images.size() >= MaxRecords)
         return;
-    m_records[size_t(m_count)]
-        = { transNo, transDate, sorterGroup, seqNo, jpgFront, jpgRear, tifFront, tifRear };
-    ++m_count;
+    deposit.images.append({ transNo, transDate, sorterGroup, seqNo, jpgFront, jpgRear, tifFront, tifRear });
 }
 
-void MultiTiff::ResetImageRecords()
+void MultiTiff::ResetImageRecords(Deposit &deposit)
 {
-    m_records.fill(ImageRecord());
-    m_count = 0;
+    deposit.images.clear();
 }
 
-bool MultiTiff::AllImagesArrived() const
+bool MultiTiff::AllImagesArrived(const Deposit &deposit) const
 {
-    for (int i = 0; i < m_count; ++i) {
-        const ImageRecord &r = m_records.at(size_t(i));
+    for (const ImageRecord &r : deposit.images) {
         if (r.jpgFront.isEmpty() || r.jpgRear.isEmpty() || r.tifFront.isEmpty()
             || r.tifRear.isEmpty())
             return false;
@@ -85,30 +78,29 @@ bool MultiTiff::AllImagesArrived() const
     return true;
 }
 
-void MultiTiff::OnAllImagesArrived()
+void MultiTiff::OnAllImagesArrived(Deposit &deposit)
 {
     logger().Info(QStringLiteral("All images arrived successfully"));
-    GENTIFFZIP();
+    GENTIFFZIP(deposit);
 }
 
-void MultiTiff::GENTIFFZIP()
+void MultiTiff::GENTIFFZIP(Deposit &deposit)
 {
     // Every file of the batch is named from the one transaction record, so
     // the XML, the images and the zip always share their key.
-    const int transNo = tr.inttransno;
-    const QString bussDate = tr.strbussdate;
-    const QString batchName = BatchName(bussDate, SP.strMachID, transNo);
-    const QString folder = gFlags.BussDateFolder;
+    const TransHeadRecord &tr = deposit.tr;
+    const QString batchName = BatchName(tr.strbussdate, tr.strmachid, tr.inttransno);
+    const QString folder = deposit.BussDateFolder;
 
     logger().Info(QStringLiteral("before dobatchxml  ") + folder);
-    const QString xml = doBatchXML(QString::number(transNo), SP.strMachID, tr.strdt, bussDate);
+    const QString xml = doBatchXML(QString::number(tr.inttransno), tr.strmachid, tr.strdt, tr.strbussdate);
     logger().Info(QStringLiteral("after dobatchxml"));
     if (xml.isEmpty()) {
         // An empty description would reach the archive as a batch without
         // cheques: the deposit is marked failed instead.
         logger().Error(QStringLiteral("No batch XML for ") + batchName
             + QStringLiteral("; the batch is marked failed."));
-        queueFailedBatch(batchName, bussDate, transNo, XmlFailureText);
+        queueFailedBatch(deposit, batchName, XmlFailureText);
         return;
     }
 
@@ -125,18 +117,19 @@ void MultiTiff::GENTIFFZIP()
     if (!writeTextFile(m_xmlFile, xml, &error)) {
         logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), m_xmlFile + QStringLiteral(": ") + error },
             QStringLiteral("GENTIFFZIP-DoBatchXML"));
-        queueFailedBatch(batchName, bussDate, transNo, XmlFailureText);
+        queueFailedBatch(deposit, batchName, XmlFailureText);
         return;
     }
-    ProcessJPGZip();
+    ProcessJPGZip(deposit);
 }
 
-void MultiTiff::ProcessJPGZip()
+void MultiTiff::ProcessJPGZip(Deposit &deposit)
 {
-    const QString batchName = BatchName(tr.strbussdate, SP.strMachID, tr.inttransno);
+    const TransHeadRecord &tr = deposit.tr;
+    const QString batchName = BatchName(tr.strbussdate, tr.strmachid, tr.inttransno);
     logger().Info(QStringLiteral("GenZipFile STARTING"));
     const QString zipPath = gSettings.JoxReadyPath + batchName + QStringLiteral(".ZIP");
-    if (GenZipFile(zipPath, batchName, tr.strbussdate, tr.inttransno)) {
+    if (GenZipFile(deposit, zipPath, batchName)) {
         DeleteIDXFile(batchName);
         if (isCardNumber(tr.straccno))
             maskStagedCardNumber();
@@ -144,12 +137,11 @@ void MultiTiff::ProcessJPGZip()
         logger().Error(QStringLiteral("Failed to GenZipFile @ ProcessJPGZip..."));
 }
 
-bool MultiTiff::GenZipFile(
-    const QString &zipPath, const QString &batchName, const QString &bussDate, int transNo)
+bool MultiTiff::GenZipFile(Deposit &deposit, const QString &zipPath, const QString &batchName)
 {
     bool zipped = false;
     for (int attempt = 1; attempt <= ZipTries && !zipped; ++attempt)
-        zipped = DoZip(zipPath, gFlags.BussDateFolder, batchName);
+        zipped = DoZip(zipPath, deposit.BussDateFolder, batchName);
     if (zipped)
         QFile::setPermissions(zipPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // The queue row hands the zip to the uploader: the zip is on the disk
@@ -163,7 +155,7 @@ bool MultiTiff::GenZipFile(
         logger().Error(QStringLiteral("DoZip failed. Unable to create Zip File.."));
     } else if (INSERTMSGQUEUE(batchName.mid(2), zipPath)) {
         logger().Info(QStringLiteral("Batch and Zip completed.."));
-        ResetImageRecords();
+        ResetImageRecords(deposit);
         return true;
     } else {
         logger().Error(QStringLiteral("Failed to InsertMsgQueue @ GenZipFile"));
@@ -172,7 +164,7 @@ bool MultiTiff::GenZipFile(
     logErrorEntry(
         { 0, QStringLiteral("ZarnKiosk"), QStringLiteral("The batch was not queued: ") + zipPath },
         QStringLiteral("GenZipFile"));
-    queueFailedBatch(batchName, bussDate, transNo, ZipFailureText);
+    queueFailedBatch(deposit, batchName, ZipFailureText);
     return false;
 }
 
@@ -193,9 +185,9 @@ bool MultiTiff::DoZip(const QString &zipPath, const QString &folder, const QStri
     return true;
 }
 
-QString MultiTiff::WriteWTFFile(const QString &bussDate, int transNo, const QString &text)
+QString MultiTiff::WriteWTFFile(const QString &bussDate, const QString &machId, int transNo, const QString &text)
 {
-    const QString path = gSettings.JoxReadyPath + WtfMarkerName(bussDate, SP.strMachID, transNo);
+    const QString path = gSettings.JoxReadyPath + WtfMarkerName(bussDate, machId, transNo);
     QString error;
     if (!writeTextFile(path, text, &error))
         logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), path + QStringLiteral(": ") + error },
@@ -233,12 +225,12 @@ void MultiTiff::DeleteIDXFile(const QString &batchName)
             QStringLiteral("DeleteIDXFile"));
 }
 
-void MultiTiff::queueFailedBatch(
-    const QString &batchName, const QString &bussDate, int transNo, const QString &text)
+void MultiTiff::queueFailedBatch(Deposit &deposit, const QString &batchName, const QString &text)
 {
-    const QString marker = WriteWTFFile(bussDate, transNo, text);
+    const QString marker
+        = WriteWTFFile(deposit.tr.strbussdate, deposit.tr.strmachid, deposit.tr.inttransno, text);
     logger().Error(QStringLiteral("GenJPGZip failed..."));
     if (!INSERTMSGQUEUE(batchName.mid(2), marker))
         logger().Error(QStringLiteral("Error creating MsgQueue!"));
-    ResetImageRecords();
+    ResetImageRecords(deposit);
 }

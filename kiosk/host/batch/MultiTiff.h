@@ -1,28 +1,19 @@
 #pragma once
 
+#include "kiosk/foundation/Deposit.h"
+
 #include <QString>
 
-#include <array>
-
-// The image set of the current deposit, and what becomes of it when the
-// deposit closes: the batch XML is written into the business-date folder,
-// zipped with the cheque images into the Jox Ready folder and queued for the
-// uploader. A batch that cannot be built or zipped is queued as a ".WTF"
-// marker instead, so the failure reaches the host side too.
+// The image set of a deposit (its images records), and what becomes of it
+// when the deposit closes: the batch XML is written into the deposit's
+// business-date folder, zipped with the cheque images into the Jox Ready
+// folder and queued for the uploader. A batch that cannot be built or zipped
+// is queued as a ".WTF" marker instead, so the failure reaches the host side
+// too. Every file of the batch is named from the deposit it is given.
 class MultiTiff
 {
 public:
-    struct ImageRecord
-    {
-        int transNo = 0;
-        QString transDate;
-        QString sorterGroup;
-        qint32 seqNo = 0;
-        QString jpgFront;
-        QString jpgRear;
-        QString tifFront;
-        QString tifRear;
-    };
+    using ImageRecord = ChequeImageRecord;
 
     static constexpr int RecordSlots = 100;
     // Records kept at most: one slot short of the array's last index.
@@ -33,23 +24,21 @@ public:
 
     static MultiTiff &instance();
 
-    void AddImageRecord(int transNo, const QString &transDate, const QString &sorterGroup,
+    // A record past MaxRecords is not kept.
+    void AddImageRecord(Deposit &deposit, int transNo, const QString &transDate, const QString &sorterGroup,
         qint32 seqNo, const QString &jpgFront, const QString &jpgRear, const QString &tifFront,
         const QString &tifRear);
-    void ResetImageRecords();
-    bool AllImagesArrived() const;
-    void OnAllImagesArrived();
+    void ResetImageRecords(Deposit &deposit);
+    bool AllImagesArrived(const Deposit &deposit) const;
+    void OnAllImagesArrived(Deposit &deposit);
 
-    int recordCount() const { return m_count; }
-    const ImageRecord &record(int index) const { return m_records.at(size_t(index)); }
-
-    // The steps of the close, in the order they run.
-    void GENTIFFZIP();
-    void ProcessJPGZip();
-    bool GenZipFile(
-        const QString &zipPath, const QString &batchName, const QString &bussDate, int transNo);
+    // The steps of the close, in the order they run. The image records are
+    // emptied once the batch is queued, as a zip or as its marker.
+    void GENTIFFZIP(Deposit &deposit);
+    void ProcessJPGZip(Deposit &deposit);
+    bool GenZipFile(Deposit &deposit, const QString &zipPath, const QString &batchName);
     bool DoZip(const QString &zipPath, const QString &folder, const QString &batchName);
-    QString WriteWTFFile(const QString &bussDate, int transNo, const QString &text);
+    QString WriteWTFFile(const QString &bussDate, const QString &machId, int transNo, const QString &text);
     void DeleteIDXFile(const QString &batchName);
 
     // The batch XML file of the last close, for the log.
@@ -60,10 +49,7 @@ private:
     // zipped, keeps the card number masked.
     void maskStagedCardNumber();
     // A batch that cannot be sent: its marker file and its queue row.
-    void queueFailedBatch(
-        const QString &batchName, const QString &bussDate, int transNo, const QString &text);
+    void queueFailedBatch(Deposit &deposit, const QString &batchName, const QString &text);
 
-    std::array<ImageRecord, RecordSlots> m_records;
-    int m_count = 0;
     QString m_xmlFile;
 };

@@ -1,3 +1,5 @@
+#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "tests/kiosk/controller/EngineFixture.h"
 
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
@@ -48,10 +50,10 @@ TEST_F(BusinessDateTest, BusinessDateByCutOffWeekendsAndHolidays)
         holidays(c.holidays);
         gFlags.blnPassCutOff = false;
         EXPECT_EQ(main->checkPassCutOff(), c.passed);
-        EXPECT_EQ(::tr.strbussdate, c.business.toString(Qt::ISODate));
+        EXPECT_EQ(main->deposit().tr.strbussdate, c.business.toString(Qt::ISODate));
         EXPECT_EQ(main->blnTrxPassCutOff, c.passed);
         EXPECT_EQ(gFlags.gtmcurrcutoff, QDateTime(c.now.date(), QTime(0, 0)));
-        EXPECT_EQ(::tr.strtm, c.now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        EXPECT_EQ(main->deposit().tr.strtm, c.now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     }
 }
 
@@ -69,17 +71,17 @@ TEST_F(BusinessDateTest, TransactionStartWritesItsRecordFoldersAndJournal)
     EXPECT_TRUE(logged(QStringLiteral("after setting tr.strbussdate && tr.strtm && gtmcurrcutoff")));
     EXPECT_FALSE(logged(QStringLiteral("::tr.")));
     const QString folder = gSettings.AppPath + QStringLiteral("TempRecon/02Jan25/");
-    EXPECT_EQ(gFlags.BussDateFolder, folder);
+    EXPECT_EQ(main->deposit().BussDateFolder, folder);
     EXPECT_TRUE(QDir(folder).exists());
     EXPECT_TRUE(QDir(gSettings.ChqImgPath + QStringLiteral("02Jan25")).exists());
     EXPECT_EQ(frmScanner::instance().ImagesPath, QStringLiteral("02Jan25"));
     EXPECT_EQ(frmScanner::instance().WhichSource, 1);
-    EXPECT_EQ(::tr.strbussdate, QStringLiteral("2025-01-02"));
-    EXPECT_EQ(::tr.strmachid, SP.strMachID);
+    EXPECT_EQ(main->deposit().tr.strbussdate, QStringLiteral("2025-01-02"));
+    EXPECT_EQ(main->deposit().tr.strmachid, SP.strMachID);
     Recordset head = GetRst(*gSettings.DBConn, QStringLiteral("SELECT HEAD_ID, BUSS_DATE FROM TRANS_HEAD WHERE DT = ?"),
                             { QStringLiteral("2025-01-02") });
     ASSERT_TRUE(head.hasRows());
-    EXPECT_EQ(head[0].toInt(), ::tr.intheadid);
+    EXPECT_EQ(head[0].toInt(), main->deposit().tr.intheadid);
     EXPECT_EQ(exceptions(), QStringList({ QStringLiteral("T 1") }));
 }
 
@@ -89,22 +91,22 @@ TEST_F(BusinessDateTest, TransactionStartTakesTheScreensLanguageForTheReceipt)
 {
     for (const int usb : { 0, 1 }) {
         SCOPED_TRACE(usb);
-        gFlags.UsbPrinterInUse = usb;
+        ReceiptPrinters::instance().choose(usb ? frmPrinterConfig::UsbPrinter : frmPrinterConfig::SerialPrinter);
         frmBScreen::instance().ScnLangSwitch(2);
         ASSERT_TRUE(main->initTrans());
-        EXPECT_EQ(usb ? frmUserPrinterUSB::instance().PrintEngChn : frmUserPrinter::instance().PrintEngChn(), 2);
+        EXPECT_EQ(main->deposit().receiptLanguage, 2);
         frmBScreen::instance().ScnLangSwitch(1);
         ASSERT_TRUE(main->initTrans());
-        EXPECT_EQ(usb ? frmUserPrinterUSB::instance().PrintEngChn : frmUserPrinter::instance().PrintEngChn(), 1);
+        EXPECT_EQ(main->deposit().receiptLanguage, 1);
     }
-    gFlags.UsbPrinterInUse = 0;
+    ReceiptPrinters::instance().choose(frmPrinterConfig::SerialPrinter);
 }
 
 TEST_F(BusinessDateTest, UnreadableHolidayTableStopsTheTransactionStart)
 {
     execute(QStringLiteral("DROP TABLE HOLIDAY"));
     EXPECT_FALSE(main->initTrans());
-    EXPECT_TRUE(::tr.strbussdate.isEmpty());
+    EXPECT_TRUE(main->deposit().tr.strbussdate.isEmpty());
     EXPECT_FALSE(GetRst(*gSettings.DBConn, QStringLiteral("SELECT 1 FROM TRANS_HEAD")).hasRows());
 }
 
@@ -134,14 +136,14 @@ TEST_F(BusinessDateTest, NextTransactionChoosesItsScreen)
         if (c.holidayToday)
             execute(QStringLiteral("INSERT INTO HOLIDAY (pHolidayDate) VALUES (?)"), { monday.toString(Qt::ISODate) });
         frmUserPrinter::instance().setWorking(c.printerOpen);
-        ::tr.straccno = QStringLiteral("1234567890");
-        ::tr.curttlamt = 5000;
+        main->deposit().tr.straccno = QStringLiteral("1234567890");
+        main->deposit().tr.curttlamt = 5000;
         main->frmMain::NextTransaction(false);
         EXPECT_EQ(main->state, c.state);
         EXPECT_EQ(main->isNextTransOverCutOff, c.overCutOff);
         EXPECT_EQ(main->isFromNextTrans, c.fromNext);
-        EXPECT_EQ(::tr.straccno, QStringLiteral("1234567890"));
-        EXPECT_EQ(::tr.curttlamt, 0);
+        EXPECT_EQ(main->deposit().tr.straccno, QStringLiteral("1234567890"));
+        EXPECT_EQ(main->deposit().tr.curttlamt, 0);
     }
     frmUserPrinter::instance().setWorking(false);
 }

@@ -87,6 +87,7 @@ public:
     QString type;
     QString refNo;
     qint64 amount = 0;
+    qint64 reentered = -1;
     Account primary { QStringLiteral("1234567890"), 2 };
     Account secondary1 { QStringLiteral("2222222222"), 2 };
     Account secondary2 { QStringLiteral("3333333333"), 3 };
@@ -124,6 +125,7 @@ public:
     void setTransRefNo(const QString &r) override { refNo = r; }
     qint64 transAmount() override { return amount; }
     void setTransAmount(qint64 cents) override { amount = cents; }
+    void setReenteredAmount(qint64 cents) override { reentered = cents; }
     Account cardPrimaryAccount() override { return primary; }
     Account cardSecondaryAccount(int which) override { return which == 1 ? secondary1 : secondary2; }
     bool cardHasSecondaryAccount() override { return hasSecondary; }

@@ -71,7 +71,7 @@ protected:
 TEST_P(DispatcherTableTest, ScreenAndTimeOut)
 {
     const StateCase c = GetParam();
-    ::tr.strtranstype = QStringLiteral("D");
+    main->deposit().tr.strtranstype = QStringLiteral("D");
     main->SendTimeout(c.state);
     EXPECT_EQ(main->state, c.state);
     EXPECT_EQ(customer->currentLabel(), frmBScreen::FlashLName(c.screen));
@@ -143,7 +143,7 @@ TEST_F(DispatcherStatesTest, NumberWithoutRowOnlyMovesTheState)
 
 TEST_F(DispatcherStatesTest, PaymentReferenceTimesOutToTheCustomerTimeout)
 {
-    ::tr.strtranstype = QStringLiteral("P");
+    main->deposit().tr.strtranstype = QStringLiteral("P");
     main->SendTimeout(10);
     EXPECT_EQ(main->NextState, 54);
     EXPECT_EQ(main->timeoutCount(), TimerSeconds[QStringLiteral("100E")]);
@@ -151,7 +151,7 @@ TEST_F(DispatcherStatesTest, PaymentReferenceTimesOutToTheCustomerTimeout)
 
 TEST_F(DispatcherStatesTest, OfflineAuthorisationOpensTheDeposit)
 {
-    ::tr.strrefno = QStringLiteral("REF1");
+    main->deposit().tr.strrefno = QStringLiteral("REF1");
     main->SendTimeout(4);
     EXPECT_EQ(customer->currentLabel(), frmBScreen::FlashLName(4));
     EXPECT_EQ(customer->GetVariable(QStringLiteral("RefNoFieldvar")), QStringLiteral("REF1"));
@@ -189,7 +189,7 @@ TEST_F(DispatcherStatesTest, SilentScannerAfterTheDepositOpenedIsAMachineFault)
     main->OkProcessedDoc = 2;
     main->SendTimeout(1023);
     EXPECT_FALSE(main->bScannerOK);
-    EXPECT_EQ(::tr.intttlchq, 2);
+    EXPECT_EQ(main->deposit().tr.intttlchq, 2);
     EXPECT_EQ(exceptions(), QStringList({ QStringLiteral("H 2136") }));
     EXPECT_TRUE(main->calls.contains(QStringLiteral("SafeOutOfOrder True")));
 }
@@ -210,16 +210,16 @@ TEST_F(DispatcherStatesTest, AccountChoiceByTheCardsNumbers)
     };
     for (const Case &c : cases) {
         main->entered.clear();
-        ::tr = TransHeadRecord {};
-        CardInfo.Pan = QStringLiteral("1234567890123456");
-        CardInfo.PanType = c.panType;
-        CardInfo.PanFound = c.pan;
-        CardInfo.San1Found = c.san1;
-        CardInfo.San2Found = c.san2;
-        CardInfo.San1 = QStringLiteral("000000000000");
+        main->deposit().tr = TransHeadRecord {};
+        main->CardInfo.Pan = QStringLiteral("1234567890123456");
+        main->CardInfo.PanType = c.panType;
+        main->CardInfo.PanFound = c.pan;
+        main->CardInfo.San1Found = c.san1;
+        main->CardInfo.San2Found = c.san2;
+        main->CardInfo.San1 = QStringLiteral("000000000000");
         main->SendTimeout(1003);
         EXPECT_EQ(main->state, c.state) << c.panType << c.pan << c.san1 << c.san2;
-        EXPECT_EQ(::tr.strtranstype, QLatin1String(c.transType));
+        EXPECT_EQ(main->deposit().tr.strtranstype, QLatin1String(c.transType));
         EXPECT_TRUE(customer->GetVariable(QStringLiteral("SAN1Fieldvar")).isEmpty());
     }
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
+
 #include "tests/kiosk/controller/ControllerFixture.h"
 
 #include "kiosk/devices/scanner/frmScanner.h"
@@ -43,8 +46,7 @@ protected:
         JoxUploadControl::setUploaderProgram(QStringLiteral("/bin/true"));
         TimerSeconds = SystemTimerSeconds {};
         gFlags.HostOnline = false;
-        gFlags.UsbPrinterInUse = 0;
-        gFlags.CardAccess = false;
+        ReceiptPrinters::instance().choose(frmPrinterConfig::SerialPrinter);
         gFlags.blnPassCutOff = false;
         gFlags.AdsAvailable = false;
         blnAllBinFull = false;

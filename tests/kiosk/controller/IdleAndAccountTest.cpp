@@ -1,3 +1,5 @@
+#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "tests/kiosk/controller/EngineFixture.h"
 
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
@@ -14,7 +16,7 @@ protected:
     void TearDown() override
     {
         frmUserPrinter::instance().setWorking(false);
-        gFlags.UsbPrinterInUse = 0;
+        ReceiptPrinters::instance().choose(frmPrinterConfig::SerialPrinter);
         EngineFixture::TearDown();
     }
 };
@@ -68,7 +70,7 @@ TEST_F(IdleAndAccountTest, GoIdleReportsOneReasonInPriorityOrder)
 TEST_F(IdleAndAccountTest, RefusalsCountAcrossNumberScreens)
 {
     frmUserPrinter::instance().setWorking(true);
-    gFlags.UsbPrinterInUse = 0;
+    ReceiptPrinters::instance().choose(frmPrinterConfig::SerialPrinter);
     main->SendTimeout(6);
     main->frmMain::CheckAccState(QStringLiteral("123"), QStringLiteral("ENTERACC_STA"));
     EXPECT_EQ(main->state, 8);
@@ -83,19 +85,19 @@ TEST_F(IdleAndAccountTest, RefusalsCountAcrossNumberScreens)
     // The third refusal: a receipt on the printer in use, here the serial one.
     EXPECT_EQ(main->state, 105);
     EXPECT_TRUE(main->blnStartPrint());
-    EXPECT_FALSE(gFlags.PrintChequeImages);
-    EXPECT_EQ(TransResult.strStatus, QStringLiteral("Cancelled"));
-    EXPECT_EQ(TransResult.strReason1, QStringLiteral("Account cannot be \r\n                 credited."));
-    EXPECT_FALSE(TransResult.blnSuccess);
+    EXPECT_FALSE(main->deposit().PrintChequeImages);
+    EXPECT_EQ(main->deposit().TransResult.strStatus, QStringLiteral("Cancelled"));
+    EXPECT_EQ(main->deposit().TransResult.strReason1, QStringLiteral("Account cannot be \r\n                 credited."));
+    EXPECT_FALSE(main->deposit().TransResult.blnSuccess);
     EXPECT_EQ(frmUserPrinter::instance().PrintEngChn(), 1);
-    gFlags.PrintChequeImages = true;
+    main->deposit().PrintChequeImages = true;
     main->setBlnStartPrint(false);
 }
 
 TEST_F(IdleAndAccountTest, ThirdRefusalWithoutAWorkingPrinterHasNoReceipt)
 {
     frmUserPrinter::instance().setWorking(false);
-    gFlags.UsbPrinterInUse = 0;
+    ReceiptPrinters::instance().choose(frmPrinterConfig::SerialPrinter);
     main->SendTimeout(6);
     for (int i = 0; i < 3; ++i)
         main->frmMain::CheckAccState(QStringLiteral("1"), QStringLiteral("NO_ACC_STA"));
@@ -155,12 +157,12 @@ TEST_F(IdleAndAccountTest, ChoiceAfterTheLanguage)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         clock.set(c.now);
-        gFlags.UsbPrinterInUse = c.usb ? 1 : 0;
+        ReceiptPrinters::instance().choose(c.usb ? frmPrinterConfig::UsbPrinter : frmPrinterConfig::SerialPrinter);
         frmUserPrinter::instance().setWorking(c.printerWorking);
         frmUserPrinterUSB::instance().Working = c.printerWorking;
-        gFlags.CardAccess = c.cardAccess;
-        CardInfo.HasSan1 = c.secondary;
-        CardInfo.HasSan2 = false;
+        main->CardInfo.CardAccess = c.cardAccess;
+        main->CardInfo.HasSan1 = c.secondary;
+        main->CardInfo.HasSan2 = false;
         main->PrevState = c.previous;
         main->entered.clear();
         main->frmMain::BeforeSelPaymentState();

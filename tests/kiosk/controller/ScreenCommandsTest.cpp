@@ -112,14 +112,14 @@ TEST_F(ScreenCommandsTest, AccountScreensHandTheTypedNumberOn)
 
 TEST_F(ScreenCommandsTest, AmountWithThousandsSeparatorIsTaken)
 {
-    gFlags.CardAccess = true;
+    main->CardInfo.CardAccess = true;
     main->isFromNextTrans = true;
     setVar(QStringLiteral("DepAmtFieldvar"), QStringLiteral("12,345.50"));
     send(QStringLiteral("Confirm"), QStringLiteral("ENTERAMT_STA"));
     EXPECT_EQ(services.amount, 1234550);
     EXPECT_EQ(var(QStringLiteral("DepAmtFieldvar")), QStringLiteral("12,345.50"));
     EXPECT_EQ(services.journal, QStringList { QStringLiteral("AMOUNT THB12,345.50\r\n") });
-    EXPECT_FALSE(gFlags.CardAccess);
+    EXPECT_FALSE(main->CardInfo.CardAccess);
     EXPECT_FALSE(main->isFromNextTrans);
     EXPECT_EQ(main->state, 71);
 }
@@ -142,7 +142,7 @@ TEST_F(ScreenCommandsTest, AmountLimitIsWhatTheDepositRequestCarries)
     for (const Case &c : cases) {
         services.amount = 0;
         services.journal.clear();
-        gFlags.CardAccess = true;
+        main->CardInfo.CardAccess = true;
         main->SendTimeout(9);
         setVar(QStringLiteral("DepAmtFieldvar"), QLatin1String(c.typed));
         send(QStringLiteral("Confirm"), QStringLiteral("ENTERAMT_STA"));
@@ -151,7 +151,7 @@ TEST_F(ScreenCommandsTest, AmountLimitIsWhatTheDepositRequestCarries)
         if (c.state == 86) {
             // Nothing of the refused amount is kept.
             EXPECT_TRUE(services.journal.isEmpty()) << c.typed;
-            EXPECT_TRUE(gFlags.CardAccess) << c.typed;
+            EXPECT_TRUE(main->CardInfo.CardAccess) << c.typed;
             EXPECT_EQ(var(QStringLiteral("DepAmtFieldvar")), QLatin1String(c.typed)) << c.typed;
         }
     }
@@ -243,6 +243,7 @@ TEST_F(ScreenCommandsTest, ReenteredAmountOnlineDifferentGoesToTheHost)
     EXPECT_EQ(var(QStringLiteral("realAdjAmtFieldvar")), QStringLiteral("9,500.25"));
     EXPECT_EQ(var(QStringLiteral("DepAmtFieldvar")), QStringLiteral("9,500.25"));
     EXPECT_EQ(services.named.value(QStringLiteral("NewReenterAmt")), QStringLiteral("9500.25"));
+    EXPECT_EQ(services.reentered, 950025) << "the amount goes on as cents";
     EXPECT_EQ(services.journal, QStringList { QStringLiteral("REENTERED AMT: THB9,500.25\r\n") });
     EXPECT_EQ(services.calls, QStringList { QStringLiteral("sendCQDC ACQC 4052") });
     EXPECT_EQ(services.amount, 1000000);
@@ -322,12 +323,12 @@ TEST_F(ScreenCommandsTest, GoingOnAfterNoticesFollowsPrinterFlagsAndCard)
         services.printerWorking = c.printerWorking;
         main->isNextTransOverCutOff = c.overCutOff;
         main->isFromNextTrans = c.fromNextTrans;
-        gFlags.CardAccess = c.cardAccess;
+        main->CardInfo.CardAccess = c.cardAccess;
         services.hasSecondary = c.secondary;
         send(QStringLiteral("Confirm"), QLatin1String(c.screen));
         EXPECT_EQ(main->state, c.state) << what;
         if (c.state == 1003) {
-            EXPECT_FALSE(gFlags.CardAccess) << what;
+            EXPECT_FALSE(main->CardInfo.CardAccess) << what;
             EXPECT_FALSE(services.hasSecondary) << what;
         }
     }

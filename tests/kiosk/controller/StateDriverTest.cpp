@@ -18,7 +18,7 @@ protected:
     }
     void customerOnScreen()
     {
-        gFlags.CardAccess = true;
+        main->CardInfo.CardAccess = true;
         customer->SetVariable(QStringLiteral("AccNameFieldvar"), QStringLiteral("SOMCHAI"));
         services.holderNameCleared = false;
     }
@@ -102,7 +102,7 @@ TEST_F(StateDriverTest, OutOfServiceRefusesSendTimeoutOnly)
     main->SendTimeout(1001);
     // The customer is forgotten, but the machine stays out of service and
     // the countdown runs on.
-    EXPECT_FALSE(gFlags.CardAccess);
+    EXPECT_FALSE(main->CardInfo.CardAccess);
     EXPECT_EQ(main->wrongAccCount(), 0);
     EXPECT_EQ(customer->GetVariable(QStringLiteral("AccNameFieldvar")), QString());
     EXPECT_TRUE(services.holderNameCleared);
@@ -119,7 +119,7 @@ TEST_F(StateDriverTest, SendTimeout53In53ClearsOnlyTheAccessFlags)
     main->entered.clear();
     customerOnScreen();
     main->SendTimeout(53);
-    EXPECT_FALSE(gFlags.CardAccess);
+    EXPECT_FALSE(main->CardInfo.CardAccess);
     EXPECT_EQ(customer->GetVariable(QStringLiteral("AccNameFieldvar")), QStringLiteral("SOMCHAI"));
     EXPECT_FALSE(services.holderNameCleared);
     EXPECT_TRUE(main->entered.isEmpty());
@@ -144,7 +144,7 @@ TEST_F(StateDriverTest, ResetStatesClearTheCustomerOthersDoNot)
             main->SetTimeout(c.state, 0);
         else
             main->SendTimeout(c.state);
-        EXPECT_EQ(gFlags.CardAccess, !c.clears) << c.state;
+        EXPECT_EQ(main->CardInfo.CardAccess, !c.clears) << c.state;
         EXPECT_EQ(services.holderNameCleared, c.clears) << c.state;
         EXPECT_EQ(customer->GetVariable(QStringLiteral("AccNameFieldvar")).isEmpty(), c.clears) << c.state;
         EXPECT_EQ(services.secondaryFlagsCleared, c.clears && c.viaSetTimeout) << c.state;

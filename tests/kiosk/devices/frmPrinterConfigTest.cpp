@@ -1,5 +1,6 @@
 #include "kiosk/devices/printerconfig/frmPrinterConfig.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinterModels.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "tests/support/TempSite.h"
 
@@ -18,27 +19,32 @@ protected:
         return gSettings.IniObject->ReadINI(QStringLiteral("Printer"), QStringLiteral("Printer Type"), gSettings.IniFile);
     }
 
+    // The model the one owner of the printer in use took.
+    static QString inUse() { return ReceiptPrinters::instance().choice(); }
+
     TempSite site;
 };
 
 TEST_F(frmPrinterConfigTest, OnlyTheExactSerialTextChoosesTheSerialPrinter)
 {
-    const std::pair<const char *, int> cases[] = {
-        { "Serial Printer", 0 }, { "serial printer", 1 }, { "USB Printer", 1 }, { "", 1 }, { "Serial", 1 },
+    const std::pair<const char *, bool> cases[] = {
+        { "Serial Printer", true }, { "serial printer", false }, { "USB Printer", false }, { "", false },
+        { "Serial", false },
     };
-    for (const auto &[text, expected] : cases) {
+    for (const auto &[text, serial] : cases) {
         site.setIni(QStringLiteral("Printer"), QStringLiteral("Printer Type"), QString::fromLatin1(text));
         frmPrinterConfig::init();
-        EXPECT_EQ(gFlags.UsbPrinterInUse, expected) << text;
+        EXPECT_EQ(inUse(), serial ? frmPrinterConfig::SerialPrinter : frmPrinterConfig::UsbPrinter) << text;
+        EXPECT_EQ(ReceiptPrinters::instance().inUse().connectsByUsb(), !serial) << text;
     }
 }
 
 TEST_F(frmPrinterConfigTest, MissingFileChoosesUsb)
 {
     gSettings.IniFile = site.path() + QStringLiteral("missing.ini");
-    gFlags.UsbPrinterInUse = 0;
+    ReceiptPrinters::instance().choose(frmPrinterConfig::SerialPrinter);
     frmPrinterConfig::init();
-    EXPECT_EQ(gFlags.UsbPrinterInUse, 1);
+    EXPECT_EQ(inUse(), frmPrinterConfig::UsbPrinter);
 }
 
 TEST_F(frmPrinterConfigTest, WindowShowsTheStoredChoiceAndSavesAnother)
@@ -50,7 +56,7 @@ TEST_F(frmPrinterConfigTest, WindowShowsTheStoredChoiceAndSavesAnother)
     window.cmdSaveSetting_Click();
     EXPECT_EQ(stored(), QStringLiteral("Serial Printer"));
     // Storing does not switch the running program's printer.
-    EXPECT_EQ(gFlags.UsbPrinterInUse, 1);
+    EXPECT_EQ(inUse(), frmPrinterConfig::UsbPrinter);
 }
 
 TEST_F(frmPrinterConfigTest, ConfigurationWritesTheChoiceOnlyAfterThePrinterWindowCloses)
@@ -59,9 +65,13 @@ TEST_F(frmPrinterConfigTest, ConfigurationWritesTheChoiceOnlyAfterThePrinterWind
     frmPrinterConfig window;
     window.optSerial->setChecked(true);
     QString storedWhileOpen;
-    frmPrinterConfig::showSerialPrinterSettings = [&](QWidget *) { storedWhileOpen = stored(); };
+    QString shownModel;
+    window.showModelSettings = [&](const ReceiptPrinterModel &model, QWidget *) {
+        shownModel = model.choice;
+        storedWhileOpen = stored();
+    };
     window.cmdConfig_Click();
-    frmPrinterConfig::showSerialPrinterSettings = nullptr;
+    EXPECT_EQ(shownModel, frmPrinterConfig::SerialPrinter) << "the chosen model's own settings";
     EXPECT_EQ(storedWhileOpen, QStringLiteral("USB Printer"));
     EXPECT_EQ(stored(), QStringLiteral("Serial Printer"));
     window.cmdCancel_Click();

@@ -109,7 +109,7 @@ TEST_F(AccountValidationTest, LookupTable)
         CardInfo.HolderName.clear();
         CardInfo.NoAccess = !c.noAccess;
         takeLog();
-        EXPECT_EQ(CheckInAccNumber(c.number, c.kind), c.result);
+        EXPECT_EQ(CheckInAccNumber(c.number, c.kind, CardInfo), c.result);
         EXPECT_EQ(CardInfo.NoAccess, c.noAccess);
         EXPECT_EQ(CardInfo.HolderName, c.holder);
         if (!c.logLine.isEmpty()) {
@@ -122,9 +122,9 @@ TEST_F(AccountValidationTest, FailedLookupRefusesTheNumber)
 {
     exec(QStringLiteral("DROP TABLE ACCNUMBER"));
     CardInfo.HolderName.clear();
-    EXPECT_FALSE(CheckInAccNumber(QStringLiteral("111111111111"), 1));
+    EXPECT_FALSE(CheckInAccNumber(QStringLiteral("111111111111"), 1, CardInfo));
     EXPECT_TRUE(CardInfo.NoAccess);
-    EXPECT_FALSE(CheckInAccNumber(QStringLiteral("4111112222333344"), 2));
+    EXPECT_FALSE(CheckInAccNumber(QStringLiteral("4111112222333344"), 2, CardInfo));
     EXPECT_TRUE(CardInfo.HolderName.isEmpty());
 }
 

@@ -169,7 +169,7 @@ TEST_F(CardValidationTest, TracksGiveTheResultAndTheCardFields)
         // Leftovers of the previous card must not count for this one.
         CardInfo.HasSan1 = false;
         CardInfo.Pan = QStringLiteral("left over");
-        EXPECT_EQ(ValidateCard(c.track1, c.track2, c.track3), c.result);
+        EXPECT_EQ(ValidateCard(c.track1, c.track2, c.track3, CardInfo), c.result);
         EXPECT_EQ(CardInfo.Pan, c.pan);
         EXPECT_EQ(CardInfo.PanType, c.panType);
         EXPECT_EQ(CardInfo.Expired, c.expired);
@@ -187,8 +187,7 @@ TEST_F(CardValidationTest, TracksGiveTheResultAndTheCardFields)
 TEST_F(CardValidationTest, SuccessfulAccountCardFillsExpiryAndSecondaryAccounts)
 {
     const QString san2 = QStringLiteral("987654321098765432");
-    EXPECT_EQ(ValidateCard({}, {},
-                  track3(accountField1(Account), field2('1', '0', '7', "2701"), QString(), san2)),
+    EXPECT_EQ(ValidateCard({}, {}, track3(accountField1(Account), field2('1', '0', '7', "2701"), QString(), san2), CardInfo),
         QStringLiteral("SUCCESS"));
     EXPECT_EQ(CardInfo.Expiry, QStringLiteral("2701"));
     EXPECT_EQ(CardInfo.San1, QString());
@@ -213,21 +212,20 @@ TEST_F(CardValidationTest, CardFieldsForTheHostComeFromTheTracks)
 {
     QString second = field2('3', '0', '0', QStringLiteral("2612"));
     second[21] = QLatin1Char('3');
-    EXPECT_EQ(ValidateCard({}, QStringLiteral(";4111112222333344=2612101123456789?7"), track3(cardField1(Card), second)),
+    EXPECT_EQ(ValidateCard({}, QStringLiteral(";4111112222333344=2612101123456789?7"), track3(cardField1(Card), second), CardInfo),
         QStringLiteral("SUCCESS"));
     EXPECT_EQ(CardInfo.CardBin, QStringLiteral("411111"));
     EXPECT_EQ(CardInfo.PinRetry, QStringLiteral("3"));
     EXPECT_EQ(CardInfo.DiscretionaryData, QStringLiteral("123456789"));
 
-    EXPECT_EQ(ValidateCard({}, QStringLiteral("5912345612345678=27011011234567890123456"),
-                  track3(accountField1(Account), field2('1', '0', '0', "2701"))),
+    EXPECT_EQ(ValidateCard({}, QStringLiteral("5912345612345678=27011011234567890123456"), track3(accountField1(Account), field2('1', '0', '0', "2701")), CardInfo),
         QStringLiteral("SUCCESS"));
     EXPECT_EQ(CardInfo.CardBin, QStringLiteral("123456"));
     EXPECT_EQ(CardInfo.PinRetry, QStringLiteral("0"));
     EXPECT_EQ(CardInfo.DiscretionaryData, QStringLiteral("123456789012345"));
 
     // A supervisor card carries none of them.
-    EXPECT_EQ(ValidateCard({}, QStringLiteral("5804612612"), {}), QStringLiteral("SUSER"));
+    EXPECT_EQ(ValidateCard({}, QStringLiteral("5804612612"), {}, CardInfo), QStringLiteral("SUSER"));
     EXPECT_TRUE(CardInfo.CardBin.isEmpty());
     EXPECT_TRUE(CardInfo.PinRetry.isEmpty());
     EXPECT_TRUE(CardInfo.DiscretionaryData.isEmpty());
@@ -241,16 +239,15 @@ TEST_F(CardValidationTest, SuccessWithoutAnyAccountNumberCannotBeRead)
     gSettings.AccountNumberLength = 0;
     exec(QStringLiteral("INSERT INTO ACCNUMBER VALUES ('', 'NOBODY', 'TH', '', '', '')"));
     EXPECT_EQ(
-        ValidateCard({}, {}, track3(QStringLiteral("59123456"), field2('1', '0', '0', "2612"))),
+        ValidateCard({}, {}, track3(QStringLiteral("59123456"), field2('1', '0', '0', "2612")), CardInfo),
         QStringLiteral("Cannot be read"));
     EXPECT_TRUE(takeLog().contains(QStringLiteral("W Card cannot be read, card ejected...")));
 }
 
 TEST_F(CardValidationTest, CreditCardMissingFromTheTableIsRefusedAfterItsSecondaryAccounts)
 {
-    gFlags.CardAccess = true;
-    EXPECT_EQ(ValidateCard({}, {},
-                  track3(cardField1(CardNotInTable), field2('3', '1', '0', "2612"), SecondAccount)),
+    CardInfo.CardAccess = true;
+    EXPECT_EQ(ValidateCard({}, {}, track3(cardField1(CardNotInTable), field2('3', '1', '0', "2612"), SecondAccount), CardInfo),
         QStringLiteral("NOTREAD"));
     EXPECT_FALSE(CardInfo.Expired);
     EXPECT_EQ(CardInfo.San1, SecondAccount);
@@ -264,7 +261,7 @@ TEST_F(CardValidationTest, CreditCardMissingFromTheTableIsRefusedAfterItsSeconda
 
 TEST_F(CardValidationTest, ExpiredCardIsLoggedWithItsYear)
 {
-    EXPECT_EQ(ValidateCard({}, {}, track3(cardField1(Card), field2('3', '0', '0', "2312"))),
+    EXPECT_EQ(ValidateCard({}, {}, track3(cardField1(Card), field2('3', '0', '0', "2312")), CardInfo),
         QStringLiteral("EXPIRED"));
     const QStringList lines = takeLog();
     EXPECT_TRUE(
@@ -278,7 +275,7 @@ TEST_F(CardValidationTest, NoSupervisorCardIsAcceptedWithoutTheSetting)
     for (const QString &setting : { QString(), QStringLiteral(" , ,") }) {
         gSettings.CardNumbers = setting;
         EXPECT_FALSE(ValidateSupervisorCard(QStringLiteral("5804612612")));
-        EXPECT_EQ(ValidateCard({}, QStringLiteral("5804612612"), {}), QStringLiteral("NOTREAD"));
+        EXPECT_EQ(ValidateCard({}, QStringLiteral("5804612612"), {}, CardInfo), QStringLiteral("NOTREAD"));
     }
     EXPECT_TRUE(supervisorCardNumbers(QString()).isEmpty());
     EXPECT_EQ(supervisorCardNumbers(QStringLiteral("580461, 580462,,")),
@@ -300,11 +297,10 @@ TEST_F(CardValidationTest, SupervisorNumbersComeFromTheIniFile)
 
 TEST_F(CardValidationTest, CardNumbersAndNamesNeverReachTheLogInTheClear)
 {
-    ValidateCard({}, {}, track3(cardField1(Card), field2('3', '0', '0', "2612")));
-    ValidateCard({}, {}, track3(cardField1(CardWithoutBin), field2('3', '0', '0', "2612")));
-    ValidateCard(
-        {}, {}, track3(accountField1(Account), field2('1', '1', '0', "2612"), SecondAccount));
-    ValidateCard({}, {}, track3(accountField1(BadCheckDigit), field2('1', '0', '0', "2612")));
+    ValidateCard({}, {}, track3(cardField1(Card), field2('3', '0', '0', "2612")), CardInfo);
+    ValidateCard({}, {}, track3(cardField1(CardWithoutBin), field2('3', '0', '0', "2612")), CardInfo);
+    ValidateCard({}, {}, track3(accountField1(Account), field2('1', '1', '0', "2612"), SecondAccount), CardInfo);
+    ValidateCard({}, {}, track3(accountField1(BadCheckDigit), field2('1', '0', '0', "2612")), CardInfo);
     const QString all = takeLog().join(QLatin1Char('\n'));
     for (const QString &secret :
         { Card, CardWithoutBin, Account, BadCheckDigit, SecondAccount, Holder })

@@ -16,7 +16,6 @@ protected:
     {
         ASSERT_TRUE(site.isValid()) << site.error().toStdString();
         ASSERT_TRUE(site.start());
-        ResetChequeDocs();
         for (const char *bank : { "024", "040" })
             ASSERT_TRUE(gSettings.DBConn->execute(QStringLiteral("INSERT INTO BANK_BRANCH (BANK_NO, BRANCH_NO) VALUES (?, '001')"),
                                                   { QString::fromLatin1(bank) }));
@@ -26,12 +25,14 @@ protected:
     bool decode(const QString &codeLine, int docId = 5)
     {
         const QString record = QStringLiteral("|") + codeLine + QStringLiteral("|") + QString::number(docId) + QStringLiteral("|");
-        const int id = DecodeCodeline(record);
+        const int id = DecodeCodeline(record, ChequeDocs);
         EXPECT_EQ(id, docId);
-        return GetCodeLineData(codeLineField(record), ChequeDocs[id].CodeLine, id);
+        return GetCodeLineData(codeLineField(record), ChequeDocs, id);
     }
 
     TempSite site;
+    // The deposit's cheques, by document number.
+    QVector<ChequeDoc> ChequeDocs = QVector<ChequeDoc>(ChequeDocCount);
 };
 
 struct RefusedCase
@@ -121,10 +122,10 @@ TEST_F(CodeLineDecodingTest, LengthListsIgnoreBlanksAndNeverMatchWords)
 
 TEST_F(CodeLineDecodingTest, CodeLineIsCutAtTheFirstOfThreeOnUsSymbols)
 {
-    EXPECT_EQ(DecodeCodeline(QStringLiteral("| t12O12345678o024d001t1234567890o01 |7|")), 7);
+    EXPECT_EQ(DecodeCodeline(QStringLiteral("| t12O12345678o024d001t1234567890o01 |7|"), ChequeDocs), 7);
     EXPECT_EQ(ChequeDocs[7].CodeLine, QStringLiteral("O12345678o024d001t1234567890o01"));
     // With only two the text before the first stays, and the check refuses it.
-    EXPECT_EQ(DecodeCodeline(QStringLiteral("|t12o12345678o024d001t1234567890|8|")), 8);
+    EXPECT_EQ(DecodeCodeline(QStringLiteral("|t12o12345678o024d001t1234567890|8|"), ChequeDocs), 8);
     EXPECT_EQ(ChequeDocs[8].CodeLine, QStringLiteral("t12o12345678o024d001t1234567890"));
 }
 
@@ -134,15 +135,15 @@ TEST_F(CodeLineDecodingTest, RecordWithoutAUsableDocumentNumberGivesNoDocument)
     for (const char *record : { "|o123456o024d001t|abc|", "|o123456o024d001t|101|", "|o123456o024d001t|-1|",
                                 "|o123456o024d001t", "", "|o123456o024d001t||" }) {
         LogRecorder log;
-        EXPECT_EQ(DecodeCodeline(QString::fromLatin1(record)), -1) << record;
+        EXPECT_EQ(DecodeCodeline(QString::fromLatin1(record), ChequeDocs), -1) << record;
         EXPECT_TRUE(log.contains(QStringLiteral("Procedure: DecodeCodeline"))) << record;
     }
     EXPECT_EQ(ChequeDocs[0].CodeLine, QStringLiteral("first cheque"));
-    EXPECT_EQ(DecodeCodeline(QStringLiteral("|o123456o024d001t|0|")), 0);
+    EXPECT_EQ(DecodeCodeline(QStringLiteral("|o123456o024d001t|0|"), ChequeDocs), 0);
 
-    QString line = QStringLiteral("o123456o024d001t");
-    EXPECT_FALSE(GetCodeLineData(line, line, -1));
-    EXPECT_FALSE(GetCodeLineData(line, line, 101));
+    const QString line = QStringLiteral("o123456o024d001t");
+    EXPECT_FALSE(GetCodeLineData(line, ChequeDocs, -1));
+    EXPECT_FALSE(GetCodeLineData(line, ChequeDocs, 101));
 }
 
 TEST_F(CodeLineDecodingTest, FailedBankLookupRefusesTheCheque)

@@ -1,5 +1,6 @@
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/EventLog.h"
+#include "kiosk/foundation/Deposit.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
@@ -22,7 +23,7 @@ protected:
         Clock::setInstance(&clock);
         ASSERT_TRUE(site.isValid()) << site.error().toStdString();
         ASSERT_TRUE(site.start());
-        ClearTrans();
+        ClearTrans(deposit);
     }
     void TearDown() override { Clock::setInstance(nullptr); }
 
@@ -47,12 +48,14 @@ protected:
     FakeClock clock { QDateTime(QDate(2026, 3, 5), QTime(14, 3, 9)) };
     TempSite site;
     RecordingHostExceptionSink host;
+    Deposit deposit;
+    TransHeadRecord &tr = deposit.tr;
 };
 
 TEST_F(EventLogTest, OfflineExceptionSendsNothingAndWritesRowAndJournalLines)
 {
     gFlags.HostOnline = false;
-    LogException(QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2230"), QString());
+    LogException(deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2230"), QString());
     EXPECT_TRUE(host.sent.isEmpty());
     const Recordset row = lastEvent();
     ASSERT_TRUE(row.hasRows());
@@ -72,10 +75,10 @@ TEST_F(EventLogTest, OfflineExceptionSendsNothingAndWritesRowAndJournalLines)
 TEST_F(EventLogTest, OnlineSendsByMessageType)
 {
     gFlags.HostOnline = true;
-    LogException(QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2230"), QString());
-    LogException(QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
-    LogException(QString(), QStringLiteral("I"), QStringLiteral("2038"), QString());
-    LogException(QStringLiteral("oex"), QStringLiteral("I"), QStringLiteral("2038"), QString());
+    LogException(deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2230"), QString());
+    LogException(deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
+    LogException(deposit, QString(), QStringLiteral("I"), QStringLiteral("2038"), QString());
+    LogException(deposit, QStringLiteral("oex"), QStringLiteral("I"), QStringLiteral("2038"), QString());
     EXPECT_EQ(host.sent, QStringList({ QStringLiteral("OEX 2230"), QStringLiteral("AEX 2010") }));
 }
 
@@ -84,7 +87,7 @@ TEST_F(EventLogTest, LongDescriptionWrapsAt42BeforeTheDateLine)
     ASSERT_TRUE(gSettings.DBConn->execute(
         QStringLiteral("INSERT INTO ERR_EXCEPTION (EXCEP_CODE, EXCEP_DESC) VALUES ('9001', ?)"),
         { QStringLiteral("Scanner reported a jam while the cheque was in the output slot") }));
-    LogException(QString(), QStringLiteral("H"), QStringLiteral("9001"), QString());
+    LogException(deposit, QString(), QStringLiteral("H"), QStringLiteral("9001"), QString());
     EXPECT_EQ(journal(), QByteArray("9001 - Scanner reported a jam while the\r\n"
                                     "cheque was in the output slot\r\n"
                                     "05Mar2026 14:03:09\r\n"));
@@ -92,7 +95,7 @@ TEST_F(EventLogTest, LongDescriptionWrapsAt42BeforeTheDateLine)
 
 TEST_F(EventLogTest, CodeWithoutDescriptionGivesCodeAndDash)
 {
-    LogException(QString(), QStringLiteral("H"), QStringLiteral("8888"), QStringLiteral("it's odd"));
+    LogException(deposit, QString(), QStringLiteral("H"), QStringLiteral("8888"), QStringLiteral("it's odd"));
     EXPECT_EQ(journal(), QByteArray("8888 - \r\n05Mar2026 14:03:09\r\n").replace(" \r\n", "\r\n"));
     EXPECT_EQ(lastEvent().field(QStringLiteral("EVENT")).toString(), QStringLiteral("it's odd"));
 }
@@ -100,13 +103,13 @@ TEST_F(EventLogTest, CodeWithoutDescriptionGivesCodeAndDash)
 TEST_F(EventLogTest, OnlyTransactionEventsCarryTheTransactionKeys)
 {
     openTransaction();
-    LogEvent(QStringLiteral("T"), QStringLiteral("2010"), QString());
+    LogEvent(deposit, QStringLiteral("T"), QStringLiteral("2010"), QString());
     Recordset row = lastEvent();
     EXPECT_EQ(row.field(QStringLiteral("HEAD_ID")).toInt(), 7);
     EXPECT_EQ(row.field(QStringLiteral("DT")).toString(), QStringLiteral("2026-03-05"));
     EXPECT_EQ(row.field(QStringLiteral("ACC_NO")).toString(), QStringLiteral("123456789012"));
 
-    LogEvent(QStringLiteral("H"), QStringLiteral("2010"), QString());
+    LogEvent(deposit, QStringLiteral("H"), QStringLiteral("2010"), QString());
     row = lastEvent();
     EXPECT_EQ(row.field(QStringLiteral("HEAD_ID")).toInt(), 0);
     EXPECT_TRUE(row.field(QStringLiteral("DT")).isNull());
@@ -114,11 +117,11 @@ TEST_F(EventLogTest, OnlyTransactionEventsCarryTheTransactionKeys)
 
     // A card number is kept masked.
     tr.straccno = QStringLiteral("4921875959750987");
-    LogEvent(QStringLiteral("T"), QStringLiteral("2010"), QString());
+    LogEvent(deposit, QStringLiteral("T"), QStringLiteral("2010"), QString());
     EXPECT_EQ(lastEvent().field(QStringLiteral("ACC_NO")).toString(), QStringLiteral("492187******0987"));
 
-    ClearTrans();
-    LogEvent(QStringLiteral("T"), QStringLiteral("2010"), QString());
+    ClearTrans(deposit);
+    LogEvent(deposit, QStringLiteral("T"), QStringLiteral("2010"), QString());
     row = lastEvent();
     EXPECT_EQ(row.field(QStringLiteral("HEAD_ID")).toInt(), 0);
     EXPECT_TRUE(row.field(QStringLiteral("DT")).isNull());
@@ -129,14 +132,14 @@ TEST_F(EventLogTest, TransExceptionCodeIsTheEarliestFourDigitCode)
     openTransaction();
     const QString mach = SP.strMachID;
     EXPECT_EQ(GetTransExceptionCode(mach, 7, QStringLiteral("2026-03-05")), QString());
-    LogEvent(QStringLiteral("T"), QStringLiteral("1"), QString());
+    LogEvent(deposit, QStringLiteral("T"), QStringLiteral("1"), QString());
     clock.advanceSecs(1);
-    LogEvent(QStringLiteral("T"), QStringLiteral("16"), QString());
+    LogEvent(deposit, QStringLiteral("T"), QStringLiteral("16"), QString());
     EXPECT_EQ(GetTransExceptionCode(mach, 7, QStringLiteral("2026-03-05")), QString()) << "markers only";
-    LogEvent(QStringLiteral("T"), QStringLiteral("2010"), QString());
+    LogEvent(deposit, QStringLiteral("T"), QStringLiteral("2010"), QString());
     clock.advanceSecs(1);
-    LogEvent(QStringLiteral("T"), QStringLiteral("2024"), QString());
-    LogEvent(QStringLiteral("H"), QStringLiteral("2000"), QString());
+    LogEvent(deposit, QStringLiteral("T"), QStringLiteral("2024"), QString());
+    LogEvent(deposit, QStringLiteral("H"), QStringLiteral("2000"), QString());
     EXPECT_EQ(GetTransExceptionCode(mach, 7, QStringLiteral("2026-03-05")), QStringLiteral("2010"));
     EXPECT_EQ(GetTransExceptionCode(mach, 8, QStringLiteral("2026-03-05")), QString());
 }
@@ -144,8 +147,8 @@ TEST_F(EventLogTest, TransExceptionCodeIsTheEarliestFourDigitCode)
 TEST_F(EventLogTest, FailedInsertIsLoggedAndTheJournalStillWritten)
 {
     ASSERT_TRUE(gSettings.DBConn->execute(QStringLiteral("DROP TABLE EVENT_LOG")));
-    EXPECT_FALSE(LogEvent(QStringLiteral("H"), QStringLiteral("2230"), QString()));
-    LogException(QString(), QStringLiteral("H"), QStringLiteral("2230"), QString());
+    EXPECT_FALSE(LogEvent(deposit, QStringLiteral("H"), QStringLiteral("2230"), QString()));
+    LogException(deposit, QString(), QStringLiteral("H"), QStringLiteral("2230"), QString());
     EXPECT_EQ(journal(), QByteArray("2230 - Pocket 1 full\r\n05Mar2026 14:03:09\r\n"));
 }
 

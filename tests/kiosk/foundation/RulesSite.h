@@ -2,6 +2,7 @@
 
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/cards/CardInfo.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "platform/Clock.h"
 #include "tests/support/RecordingPrompter.h"
@@ -29,6 +30,9 @@ protected:
     void TearDown() override { Clock::setInstance(nullptr); }
 
     Database &db() { return *gSettings.DBConn; }
+
+    // The card record the rules fill.
+    CardInfoRecord CardInfo;
 
     void exec(const QString &sql, const QVariantList &params = {})
     {

@@ -1,3 +1,4 @@
+#include "kiosk/foundation/Deposit.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
@@ -18,7 +19,7 @@ protected:
     {
         ASSERT_TRUE(site.isValid()) << site.error().toStdString();
         ASSERT_TRUE(site.start());
-        ClearTrans();
+        ClearTrans(deposit);
         tr.strmachid = SP.strMachID;
         tr.intheadid = 3;
         tr.strdt = QStringLiteral("2026-03-05");
@@ -36,6 +37,12 @@ protected:
     }
 
     TempSite site;
+    Deposit deposit;
+    TransHeadRecord &tr = deposit.tr;
+    TransResultRecord &TransResult = deposit.TransResult;
+    std::array<qint32, MaxChequeIndex + 1> &ChequeSeqNos = deposit.ChequeSeqNos;
+    std::array<QString, MaxChequeIndex + 1> &ChequeTexts = deposit.ChequeTexts;
+    QString &SorterGroup = deposit.SorterGroup;
 };
 
 TEST_F(TransactionRecordsTest, ClearTransGivesTheCardDefaultsForTheBank)
@@ -45,7 +52,7 @@ TEST_F(TransactionRecordsTest, ClearTransGivesTheCardDefaultsForTheBank)
     ChequeTexts.at(0) = QStringLiteral("x");
     SorterGroup = QStringLiteral("12");
     SP.strBankCode = OwnBankClearingCode;
-    ClearTrans();
+    ClearTrans(deposit);
     EXPECT_EQ(tr.strcardbin, OwnBankCardBin);
     EXPECT_EQ(tr.strcardissue, QStringLiteral("00"));
     EXPECT_EQ(tr.strcardpinretry, QStringLiteral("4"));
@@ -59,7 +66,7 @@ TEST_F(TransactionRecordsTest, ClearTransGivesTheCardDefaultsForTheBank)
     EXPECT_THROW((void)ChequeSeqNos.at(101), std::out_of_range);
 
     SP.strBankCode = QStringLiteral("003");
-    ClearTrans();
+    ClearTrans(deposit);
     EXPECT_EQ(tr.strcardbin, OtherBankCardBin);
 }
 
@@ -67,7 +74,7 @@ TEST_F(TransactionRecordsTest, ClearTransResultLeavesSuccessTrue)
 {
     TransResult.strStatus = QStringLiteral("Cancelled");
     TransResult.blnSuccess = false;
-    ClearTransResult();
+    ClearTransResult(deposit);
     EXPECT_EQ(TransResult.strStatus, QString());
     EXPECT_TRUE(TransResult.blnSuccess);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/Deposit.h"
 #include "kiosk/foundation/NamedValues.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
@@ -41,8 +42,7 @@ protected:
         SP.strBankCode = QStringLiteral("024");
         SP.intProgramVer = 100;
         DeviceStatus = { 1, 0, 0, 0, 0, 0, 2 };
-        ClearTrans();
-        CardInfo = CardInfoRecord {};
+        ClearTrans(deposit);
         SetAgentLogPart(0);
         gFlags.HostOnline = true;
         log = std::make_unique<QSignalSpy>(&frmLogger::instance(), &frmLogger::NotifyEvent);
@@ -50,7 +50,6 @@ protected:
     void TearDown() override
     {
         DeviceStatus = {};
-        CardInfo = CardInfoRecord {};
         Clock::setInstance(nullptr);
     }
 
@@ -65,7 +64,7 @@ protected:
         tr.strcardissue = QStringLiteral("1");
         tr.strcardpinretry = QString();
         tr.strcardexp = QStringLiteral("2812");
-        CardInfo.DiscretionaryData = QStringLiteral("ABC12");
+        deposit.DiscretionaryData = QStringLiteral("ABC12");
         tr.intatsn = 7;
         tr.curttlamt = 123450;
         tr.strrefno = QStringLiteral("REF");
@@ -94,5 +93,8 @@ protected:
     FakeClock clock { QDateTime(QDate(2026, 3, 5), QTime(14, 3, 9)) };
     FakeClockSetter clockSetter { &clock };
     TempSite site;
+    // The deposit the requests are built from.
+    Deposit deposit;
+    TransHeadRecord &tr = deposit.tr;
     std::unique_ptr<QSignalSpy> log;
 };

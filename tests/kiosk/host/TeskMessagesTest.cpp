@@ -18,7 +18,7 @@ class TeskMessagesTest : public HostSite
 TEST_F(TeskMessagesTest, CardDepositRequestHasEveryFieldAtItsWidth)
 {
     cardDeposit();
-    const QString text = BuildCQDCText(QStringLiteral("ACQD"));
+    const QString text = BuildCQDCText(QStringLiteral("ACQD"), QStringLiteral("0000"), deposit, TeskTerminal::current(), DepositHistory::current());
     const QString expected = QStringLiteral("ACQD") + Head + QStringLiteral("0001") + QStringLiteral("0000")
         + QStringLiteral("00000000") + QStringLiteral("024") + QStringLiteral("2") + QStringLiteral("123456789012")
         + QStringLiteral("3") + QStringLiteral("412345") + QStringLiteral("006789012345") + QStringLiteral("01")
@@ -29,7 +29,10 @@ TEST_F(TeskMessagesTest, CardDepositRequestHasEveryFieldAtItsWidth)
     EXPECT_EQ(text, expected);
     EXPECT_EQ(text.size(), 144);
     EXPECT_TRUE(ValidateDepositRequest(text));
-    EXPECT_EQ(WrapCqdCqc(gTeskMessages.Deposit), text) << "the program-wide record holds the request";
+    DepositRequestRecord record = BuildCQDCRecord(QStringLiteral("ACQD"), QStringLiteral("0000"), deposit,
+                                                  TeskTerminal::current(), DepositHistory::current());
+    EXPECT_EQ(WrapCqdCqc(record), text)
+        << "the record and the text are one request";
 }
 
 TEST_F(TeskMessagesTest, CompletionWithoutCardCarriesTheCodeTwice)
@@ -41,7 +44,7 @@ TEST_F(TeskMessagesTest, CompletionWithoutCardCarriesTheCodeTwice)
     tr.strrefno = QStringLiteral("12345678901234567890");
     SetNVR(QStringLiteral("strChqLstTrx"), QStringLiteral("2"));
     SetNVR(QStringLiteral("LstTrxElapseTm"), QStringLiteral("12345"));
-    const QString text = BuildCQDCText(QStringLiteral("ACQC"), QStringLiteral("4042"));
+    const QString text = BuildCQDCText(QStringLiteral("ACQC"), QStringLiteral("4042"), deposit, TeskTerminal::current(), DepositHistory::current());
     const QString expected = QStringLiteral("ACQC") + Head + QStringLiteral("0001") + QStringLiteral("4042")
         + QStringLiteral("00000000") + QStringLiteral("024") + QStringLiteral("1") + QStringLiteral("001234567890")
         + QStringLiteral("1") + QStringLiteral("024000") + QStringLiteral("001234567890") + QStringLiteral("00")
@@ -57,9 +60,9 @@ TEST_F(TeskMessagesTest, DepositDurationIsTheLastFourDigits)
     tr.lngacctype = 2;
     tr.straccno = QStringLiteral("123456789012");
     SetNVR(QStringLiteral("LstTrxElapseTm"), QStringLiteral("12345"));
-    EXPECT_EQ(BuildCQDCText(QStringLiteral("ACQD")).mid(121, 4), QStringLiteral("2345"));
+    EXPECT_EQ(BuildCQDCText(QStringLiteral("ACQD"), QStringLiteral("0000"), deposit, TeskTerminal::current(), DepositHistory::current()).mid(121, 4), QStringLiteral("2345"));
     SetNVR(QStringLiteral("LstTrxElapseTm"), QStringLiteral("95"));
-    EXPECT_EQ(BuildCQDCText(QStringLiteral("ACQD")).mid(121, 4), QStringLiteral("0095"));
+    EXPECT_EQ(BuildCQDCText(QStringLiteral("ACQD"), QStringLiteral("0000"), deposit, TeskTerminal::current(), DepositHistory::current()).mid(121, 4), QStringLiteral("0095"));
 }
 
 TEST_F(TeskMessagesTest, AccountsBySourceAndCard)
@@ -81,12 +84,12 @@ TEST_F(TeskMessagesTest, AccountsBySourceAndCard)
         { 7, "12345", "", "1000000012345" "1" "024000" "000000012345" },
     };
     for (const Case &c : cases) {
-        ClearTrans();
+        ClearTrans(deposit);
         tr.lngacctype = c.accType;
         tr.straccno = QString::fromLatin1(c.accNo);
         tr.strpancard = QString::fromLatin1(c.pan);
         tr.blncardaccess = !tr.strpancard.isEmpty();
-        const QString text = BuildCQDCText(QStringLiteral("ACQD"));
+        const QString text = BuildCQDCText(QStringLiteral("ACQD"), QStringLiteral("0000"), deposit, TeskTerminal::current(), DepositHistory::current());
         EXPECT_EQ(text.mid(42, 32), QString::fromLatin1(c.expected)) << c.accType << " " << c.pan;
         EXPECT_EQ(text.size(), 144);
     }
@@ -97,17 +100,17 @@ TEST_F(TeskMessagesTest, TooLongValuesAreNeverCutButRefused)
     tr.lngacctype = 2;
     tr.straccno = QStringLiteral("123456789012");
     tr.strrefno = QStringLiteral("123456789012345678901");
-    EXPECT_FALSE(ValidateDepositRequest(BuildCQDCText(QStringLiteral("ACQD"))));
+    EXPECT_FALSE(ValidateDepositRequest(BuildCQDCText(QStringLiteral("ACQD"), QStringLiteral("0000"), deposit, TeskTerminal::current(), DepositHistory::current())));
     tr.strrefno.clear();
     tr.curttlamt = 12345678901;
-    EXPECT_FALSE(ValidateDepositRequest(BuildCQDCText(QStringLiteral("ACQD"))));
+    EXPECT_FALSE(ValidateDepositRequest(BuildCQDCText(QStringLiteral("ACQD"), QStringLiteral("0000"), deposit, TeskTerminal::current(), DepositHistory::current())));
 }
 
 TEST_F(TeskMessagesTest, AccountExceptionRequest)
 {
     cardDeposit();
     tr.strcardbin = QStringLiteral("4123");
-    const QString text = BuildAEXText(QStringLiteral("2010"));
+    const QString text = BuildAEXText(QStringLiteral("2010"), deposit, TeskTerminal::current());
     const QString expected = QStringLiteral("AAEX") + Head + QStringLiteral("024") + QStringLiteral("2")
         + QStringLiteral("123456789012") + QStringLiteral("3") + QStringLiteral("412300")
         + QStringLiteral("006789012345") + QStringLiteral("01") + QStringLiteral("0") + QStringLiteral("2812")
@@ -122,19 +125,19 @@ TEST_F(TeskMessagesTest, HeadOnlyAndShortRequests)
     const QDateTime lastReply(QDate(2026, 3, 5), QTime(14, 3, 9));
     SP.strMachID = QStringLiteral("01");
     // The machine exception and the parameter download give a numeric id four digits.
-    EXPECT_EQ(BuildOEXText(QStringLiteral("2037"), lastReply),
+    EXPECT_EQ(BuildOEXText(QStringLiteral("2037"), lastReply, TeskTerminal::current()),
               QStringLiteral("AOEX") + Head + QStringLiteral("2037") + QString(14, QLatin1Char('0')));
-    EXPECT_EQ(BuildOEXText(QStringLiteral("2116"), lastReply),
+    EXPECT_EQ(BuildOEXText(QStringLiteral("2116"), lastReply, TeskTerminal::current()),
               QStringLiteral("AOEX") + Head + QStringLiteral("2116") + QStringLiteral("20260305140309"));
-    EXPECT_EQ(BuildOEXText(QStringLiteral("2011"), QDateTime()),
+    EXPECT_EQ(BuildOEXText(QStringLiteral("2011"), QDateTime(), TeskTerminal::current()),
               QStringLiteral("AOEX") + Head + QStringLiteral("2011") + QString(14, QLatin1Char('0')));
-    EXPECT_EQ(BuildRADText(), QStringLiteral("ARAD") + Head);
-    EXPECT_TRUE(ValidateRequest(QStringLiteral("ARAD"), BuildRADText()));
+    EXPECT_EQ(BuildRADText(TeskTerminal::current()), QStringLiteral("ARAD") + Head);
+    EXPECT_TRUE(ValidateRequest(QStringLiteral("ARAD"), BuildRADText(TeskTerminal::current())));
     // The others carry the id as it is, and a two-character one is refused.
-    EXPECT_FALSE(ValidateRequest(QStringLiteral("ACLT"), BuildCLTText()));
+    EXPECT_FALSE(ValidateRequest(QStringLiteral("ACLT"), BuildCLTText(TeskTerminal::current())));
     SP.strMachID = QStringLiteral("0001");
-    EXPECT_EQ(BuildCLTText(), QStringLiteral("ACLT") + Head);
-    EXPECT_EQ(BuildRQTText(QStringLiteral("TOTALS")),
+    EXPECT_EQ(BuildCLTText(TeskTerminal::current()), QStringLiteral("ACLT") + Head);
+    EXPECT_EQ(BuildRQTText(QStringLiteral("TOTALS"), TeskTerminal::current()),
               QStringLiteral("ARQT") + Head + QStringLiteral("TOTALS") + QString(24, QLatin1Char(' '))
                   + QStringLiteral("0000"));
 }
@@ -144,13 +147,13 @@ TEST_F(TeskMessagesTest, StatisticsFillCopiesTheTextsOwnTail)
     QString statistics;
     for (int i = 0; i < 110; ++i)
         statistics += QChar(QLatin1Char('A' + i % 26));
-    const QString text = BuildCQSText(statistics);
+    const QString text = BuildCQSText(statistics, TeskTerminal::current());
     ASSERT_EQ(text.size(), 151);
     EXPECT_EQ(text.left(133), QStringLiteral("ACQS") + Head + statistics);
     EXPECT_EQ(text.mid(133, 18), text.mid(115, 18));
     EXPECT_TRUE(ValidateRequest(QStringLiteral("ACQS"), text));
 
-    const QString longText = BuildCQSText(statistics + QString(41, QLatin1Char('x')));
+    const QString longText = BuildCQSText(statistics + QString(41, QLatin1Char('x')), TeskTerminal::current());
     EXPECT_EQ(longText.size(), 174);
     EXPECT_FALSE(ValidateRequest(QStringLiteral("ACQS"), longText));
 }
@@ -158,14 +161,14 @@ TEST_F(TeskMessagesTest, StatisticsFillCopiesTheTextsOwnTail)
 TEST_F(TeskMessagesTest, ProgramVersionIsCutToThreeDigitsAndAShortOneIsRefused)
 {
     SP.intProgramVer = 1234;
-    EXPECT_EQ(BuildCLTText().size(), 24) << "the link test does not cut the version";
-    EXPECT_EQ(BuildRADText().mid(8, 3), QStringLiteral("123"));
-    EXPECT_EQ(SP.intProgramVer, 123);
+    EXPECT_EQ(BuildCLTText(TeskTerminal::current()).size(), 24) << "the link test does not cut the version";
+    EXPECT_EQ(BuildRADText(TeskTerminal::current()).mid(8, 3), QStringLiteral("123"));
+    EXPECT_EQ(SP.intProgramVer, 1234) << "the builder writes nothing back into the parameters";
     SP.intProgramVer = 99;
-    EXPECT_FALSE(ValidateRequest(QStringLiteral("ARAD"), BuildRADText()));
+    EXPECT_FALSE(ValidateRequest(QStringLiteral("ARAD"), BuildRADText(TeskTerminal::current())));
     DeviceStatus[3] = 10;
     SP.intProgramVer = 100;
-    EXPECT_FALSE(ValidateRequest(QStringLiteral("ARAD"), BuildRADText()));
+    EXPECT_FALSE(ValidateRequest(QStringLiteral("ARAD"), BuildRADText(TeskTerminal::current())));
 }
 
 TEST(TeskValidation, DepositTextTable)

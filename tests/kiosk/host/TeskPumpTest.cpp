@@ -32,8 +32,8 @@ TEST_F(TeskPumpTest, OneMessageInFlightAtATime)
     EXPECT_EQ(agent->timer1().interval(), 100);
     EXPECT_TRUE(agent->timer1().isActive());
     prepareDeposit();
-    agent->sendCQDC(QStringLiteral("ACQD"));
-    agent->sendCQDC(QStringLiteral("ACQD"));
+    agent->sendCQDC(deposit, QStringLiteral("ACQD"));
+    agent->sendCQDC(deposit, QStringLiteral("ACQD"));
     EXPECT_EQ(agent->sendQueue().count(), 2);
 
     agent->Timer1_Timer();
@@ -62,7 +62,7 @@ TEST_F(TeskPumpTest, TheEventLogsExceptionsGoThroughTheAgent)
     agent->sendOEX(QStringLiteral("2116"));
     EXPECT_EQ(codesOf(agent->sendQueue()), QList<int>({ 7, 10 }));
     EXPECT_EQ(codesOf(agent->internalQueue()), QList<int>({ 12 }));
-    agent->sendAEX(QStringLiteral("2010"));
+    agent->sendAEX(QStringLiteral("2010"), deposit);
     EXPECT_EQ(codesOf(agent->sendQueue()), QList<int>({ 7, 10, 6 }));
 }
 
@@ -82,12 +82,12 @@ protected:
     {
         prepareDeposit();
         switch (code) {
-        case 1: agent->sendCQDC(QStringLiteral("ACQD")); break;
-        case 2: agent->sendCQDC(QStringLiteral("ACQC"), QStringLiteral("4042")); break;
+        case 1: agent->sendCQDC(deposit, QStringLiteral("ACQD")); break;
+        case 2: agent->sendCQDC(deposit, QStringLiteral("ACQC"), QStringLiteral("4042")); break;
         case 3: agent->sendCLT(); break;
         case 4: agent->sendRQT(QStringLiteral("TOTALS")); break;
         case 5: agent->sendCQS(QString(110, QLatin1Char('0'))); break;
-        case 6: agent->sendAEX(QStringLiteral("2010")); break;
+        case 6: agent->sendAEX(QStringLiteral("2010"), deposit); break;
         case 7: agent->sendOEX(QStringLiteral("2230")); break;
         case 8: agent->sendRAD(); break;
         case 9: agent->KeepsendCLT(); break;
@@ -149,14 +149,14 @@ TEST_F(TeskPumpTest, AHostThatIsDownAndComesBack)
             return;
         agent->KeepsendCLT();
         agent->sendOEX(QStringLiteral("2116"));
-        agent->sendCQDC(QStringLiteral("ACQC"), QStringLiteral("4042"));
+        agent->sendCQDC(deposit, QStringLiteral("ACQC"), QStringLiteral("4042"));
     });
     prepareDeposit();
     script.hostDown = true;
-    agent->sendCQDC(QStringLiteral("ACQD"));
+    agent->sendCQDC(deposit, QStringLiteral("ACQD"));
     step(); // sent, no answer
     step(); // its time-out
-    agent->sendAEX(QStringLiteral("2010"));
+    agent->sendAEX(QStringLiteral("2010"), deposit);
     step(); // the recovery link test, no answer
     step(); // its time-out parks it again
     EXPECT_TRUE(agent->TeskFailed);
@@ -192,7 +192,7 @@ TEST_F(TeskPumpTest, ACompletionWithoutReplyGoesAgainOnceAfterTheRecovery)
         }
     });
     prepareDeposit();
-    agent->sendCQDC(QStringLiteral("ACQC"), QStringLiteral("4053"));
+    agent->sendCQDC(deposit, QStringLiteral("ACQC"), QStringLiteral("4053"));
     const QString completion = agent->sendQueue().entries().at(0).text;
     script.hostDown = true;
     step();

@@ -17,12 +17,12 @@ protected:
         tr.straccno = QStringLiteral("123456789012");
         tr.curttlamt = 123450;
         switch (code) {
-        case 1: agent->sendCQDC(QStringLiteral("ACQD")); break;
-        case 2: agent->sendCQDC(QStringLiteral("ACQC"), QStringLiteral("4053")); break;
+        case 1: agent->sendCQDC(deposit, QStringLiteral("ACQD")); break;
+        case 2: agent->sendCQDC(deposit, QStringLiteral("ACQC"), QStringLiteral("4053")); break;
         case 3: agent->sendCLT(); break;
         case 4: agent->sendRQT(QStringLiteral("TOTALS")); break;
         case 5: agent->sendCQS(QString(110, QLatin1Char('0'))); break;
-        case 6: agent->sendAEX(QStringLiteral("2010")); break;
+        case 6: agent->sendAEX(QStringLiteral("2010"), deposit); break;
         case 7: agent->sendOEX(QStringLiteral("2230")); break;
         case 8: agent->sendRAD(); break;
         case 10: agent->sendOEX(QStringLiteral("2037")); break;
@@ -124,7 +124,7 @@ TEST_F(TeskReplyTest, DepositReplyChecksTheRequestInFlightNotTheLastBuilt)
 {
     const QString request = putInFlight(1);
     tr.curttlamt = 999900;
-    agent->sendCQDC(QStringLiteral("ACQD")); // built while the first is in flight
+    agent->sendCQDC(deposit, QStringLiteral("ACQD")); // built while the first is in flight
     answer(TeskHostReplies::replyTo(request, QStringLiteral("0000"), hostNow()));
     EXPECT_EQ(events, QStringList { QStringLiteral("CQDready 1 ") + TeskHostReplies::Narrative });
     EXPECT_EQ(gFlags.gtmcurrcutoff, QDateTime(QDate(2026, 3, 5), QTime(18, 0)));
@@ -160,7 +160,7 @@ TEST_F(TeskReplyTest, ARequestRefusedByTheClientComesBackAsItsLocalReply)
     tr.lngacctype = 2;
     tr.straccno = QStringLiteral("123456789012");
     tr.strrefno = QString(21, QLatin1Char('R'));
-    agent->sendCQDC(QStringLiteral("ACQD"));
+    agent->sendCQDC(deposit, QStringLiteral("ACQD"));
     step();
     EXPECT_EQ(events, QStringList { QStringLiteral("CQDready 0 9990") });
     EXPECT_TRUE(received.isEmpty());

@@ -75,7 +75,7 @@ TEST_F(TeskSimulatorTest, StartupParametersDepositAndCompletion)
     EXPECT_TRUE(gFlags.gtmcurrcutoff.isValid());
 
     cardDeposit();
-    const QString request = BuildCQDCText(QStringLiteral("ACQD"));
+    const QString request = BuildCQDCText(QStringLiteral("ACQD"), QStringLiteral("0000"), deposit, TeskTerminal::current(), DepositHistory::current());
     const QString accepted = QStringLiteral("{TERM}{DATETIME}{PROC}0000") + TeskHostReplies::matchingAccount(request)
         + QStringLiteral("Y{AMOUNT}{CUTOFF}N") + TeskHostReplies::Narrative + QString(9, QLatin1Char(' '));
     TeskScenario scenario;
@@ -83,11 +83,11 @@ TEST_F(TeskSimulatorTest, StartupParametersDepositAndCompletion)
     scenario.setReplies(QStringLiteral("ACQC"), { HostReplyStep::withText(accepted.toLatin1()) });
     tesk.setScenario(scenario);
 
-    agent->sendCQDC(QStringLiteral("ACQD"));
+    agent->sendCQDC(deposit, QStringLiteral("ACQD"));
     ASSERT_TRUE(waitForEvents(3)) << "no answer to the deposit request";
     EXPECT_EQ(events.last(), QStringLiteral("CQDready 1 ") + TeskHostReplies::Narrative);
 
-    agent->sendCQDC(QStringLiteral("ACQC"), QStringLiteral("4000"));
+    agent->sendCQDC(deposit, QStringLiteral("ACQC"), QStringLiteral("4000"));
     ASSERT_TRUE(waitForEvents(4)) << "no answer to the completion";
     EXPECT_EQ(events.last(), QStringLiteral("CQCready 1 Y"));
     EXPECT_FALSE(agent->TeskFailed);
@@ -106,9 +106,9 @@ TEST_F(TeskSimulatorTest, StartupParametersDepositAndCompletion)
 TEST_F(TeskSimulatorTest, AReferenceThatReadsLikeAnEscapeReachesTheHostAsItIs)
 {
     cardDeposit();
-    ::tr.strrefno = QStringLiteral("INV%41%2B");
-    const QString request = BuildCQDCText(QStringLiteral("ACQD"));
-    agent->sendCQDC(QStringLiteral("ACQD"));
+    tr.strrefno = QStringLiteral("INV%41%2B");
+    const QString request = BuildCQDCText(QStringLiteral("ACQD"), QStringLiteral("0000"), deposit, TeskTerminal::current(), DepositHistory::current());
+    agent->sendCQDC(deposit, QStringLiteral("ACQD"));
     ASSERT_TRUE(waitForEvents(1)) << "no answer to the deposit request";
     const QByteArrayList received = tesk.messages();
     ASSERT_EQ(received.size(), 1);
@@ -123,12 +123,12 @@ TEST_F(TeskSimulatorTest, BuiltInDepositRepliesMatchTheRequest)
     for (const int accountType : { 1, 2, 3 }) {
         events.clear();
         cardDeposit();
-        ::tr.lngacctype = accountType;
+        tr.lngacctype = accountType;
         const QString numbers[] = { QStringLiteral("1234567890"), QStringLiteral("123456782012"),
                                     QStringLiteral("4000001234567899") };
-        ::tr.straccno = numbers[accountType - 1];
-        ::tr.strpancard = ::tr.straccno;
-        agent->sendCQDC(QStringLiteral("ACQD"));
+        tr.straccno = numbers[accountType - 1];
+        tr.strpancard = tr.straccno;
+        agent->sendCQDC(deposit, QStringLiteral("ACQD"));
         ASSERT_TRUE(waitForEvents(1)) << accountType;
         EXPECT_EQ(events.last(), QStringLiteral("CQDready 1 DEPOSIT ACCEPTED          ")) << accountType;
     }
@@ -140,7 +140,7 @@ TEST_F(TeskSimulatorTest, AnEmptyReplyCountsAsNone)
     scenario.setReplies(QStringLiteral("ACQD"), { HostReplyStep::withText("") });
     tesk.setScenario(scenario);
     cardDeposit();
-    agent->sendCQDC(QStringLiteral("ACQD"));
+    agent->sendCQDC(deposit, QStringLiteral("ACQD"));
     ASSERT_TRUE(waitForEvents(1));
     EXPECT_EQ(events.last(), QStringLiteral("CQDready 0 9999"));
     EXPECT_TRUE(agent->TeskFailed);

@@ -42,7 +42,7 @@ TEST_F(clsTeskTest, SendsTheTextAsTheQueryAndRaisesTheReply)
     auto client = makeClient();
     EXPECT_TRUE(client->LinkOpen());
     EXPECT_EQ(client->tmrTesk().interval(), 100);
-    const QString request = BuildCLTText();
+    const QString request = BuildCLTText(TeskTerminal::current());
     client->setMivResponse(request);
     EXPECT_EQ(client->MivResponse(), request);
     client->tmrTesk_Timer();
@@ -59,14 +59,14 @@ TEST_F(clsTeskTest, ARequestThatFailsValidationIsAnsweredWith9001AndNotSent)
     auto client = makeClient();
     tr.lngacctype = 2;
     tr.straccno = QStringLiteral("123456789012");
-    client->setMivResponse(BuildCQDCText(QStringLiteral("ACQD")).left(143));
+    client->setMivResponse(BuildCQDCText(QStringLiteral("ACQD"), QStringLiteral("0000"), deposit, TeskTerminal::current(), DepositHistory::current()).left(143));
     client->tmrTesk_Timer();
     ASSERT_EQ(replies->count(), 1);
     EXPECT_EQ(replies->at(0).at(0).toString(), QStringLiteral("00012603051403CQD9001"));
     EXPECT_TRUE(script.sentUrls.isEmpty());
 
     // A non-digit in a checked position is a refusal too, never an error.
-    QString text = BuildCQDCText(QStringLiteral("ACQD"));
+    QString text = BuildCQDCText(QStringLiteral("ACQD"), QStringLiteral("0000"), deposit, TeskTerminal::current(), DepositHistory::current());
     text[42] = QLatin1Char('x');
     client->setMivResponse(text);
     client->tmrTesk_Timer();
@@ -93,13 +93,13 @@ TEST_F(clsTeskTest, RetriesTwiceThenGivesUpWith9002WithoutAnEvent)
 {
     auto client = makeClient();
     script.sendResults = { 12002, 12002 };
-    client->setMivResponse(BuildCLTText());
+    client->setMivResponse(BuildCLTText(TeskTerminal::current()));
     client->tmrTesk_Timer();
     EXPECT_EQ(replies->count(), 1);
     EXPECT_EQ(agentLog().count(QStringLiteral("RetCode: ")), 3);
 
     script.sendResults = { 7, 7, 7 };
-    client->setMivResponse(BuildCLTText());
+    client->setMivResponse(BuildCLTText(TeskTerminal::current()));
     client->tmrTesk_Timer();
     EXPECT_EQ(replies->count(), 1);
     EXPECT_EQ(client->ReplyText(), QStringLiteral("00012603051403CLT9002"));
@@ -111,13 +111,13 @@ TEST_F(clsTeskTest, ALinkThatDoesNotOpenIsTriedAgainAtTheNextRequest)
     script.openResults = { 12029, 12029 };
     auto client = makeClient();
     EXPECT_FALSE(client->LinkOpen());
-    client->setMivResponse(BuildCLTText());
+    client->setMivResponse(BuildCLTText(TeskTerminal::current()));
     client->tmrTesk_Timer();
     EXPECT_EQ(replies->count(), 0);
     EXPECT_TRUE(script.sentUrls.isEmpty());
     EXPECT_TRUE(agentLog().contains(QStringLiteral("No response from server.")));
     // The host is back.
-    client->setMivResponse(BuildCLTText());
+    client->setMivResponse(BuildCLTText(TeskTerminal::current()));
     client->tmrTesk_Timer();
     EXPECT_EQ(replies->count(), 1);
 }
@@ -136,17 +136,17 @@ TEST_F(clsTeskTest, TheNextRequestCarriesTheSecondsOfThePreviousExchange)
         { QTime(23, 59, 50), 15, "00" },
     };
     auto client = makeClient();
-    client->setMivResponse(BuildCLTText());
+    client->setMivResponse(BuildCLTText(TeskTerminal::current()));
     client->tmrTesk_Timer();
     EXPECT_EQ(script.sentUrls.last().mid(6 + 11, 2), QStringLiteral("00")) << "the first request";
     for (const Case &c : cases) {
         clock.set(QDateTime(QDate(2026, 3, 5), c.start));
         const int seconds = c.seconds;
         script.duringSend = [this, seconds] { clock.advanceSecs(seconds); };
-        client->setMivResponse(BuildCLTText());
+        client->setMivResponse(BuildCLTText(TeskTerminal::current()));
         client->tmrTesk_Timer();
         script.duringSend = nullptr;
-        client->setMivResponse(BuildCLTText());
+        client->setMivResponse(BuildCLTText(TeskTerminal::current()));
         client->tmrTesk_Timer();
         EXPECT_EQ(script.sentUrls.last().mid(6 + 11, 2), QString::fromLatin1(c.expected)) << c.seconds;
     }
@@ -160,7 +160,7 @@ TEST_F(clsTeskTest, CardDataNeverReachesTheAgentLogInClear)
     tr.straccno = QStringLiteral("4000128839571012");
     tr.strpancard = tr.straccno;
     tr.strcardbin = tr.straccno.left(6);
-    const QString request = BuildCQDCText(QStringLiteral("ACQD"));
+    const QString request = BuildCQDCText(QStringLiteral("ACQD"), QStringLiteral("0000"), deposit, TeskTerminal::current(), DepositHistory::current());
     script.reply = [](const QString &) {
         return QStringLiteral("00012603051403CQD0000") + QStringLiteral("0000000088395710") + QStringLiteral("Y");
     };
@@ -184,7 +184,7 @@ TEST_F(clsTeskTest, ARefusedHostIsNamedInWordsInTheKiosksLog)
     auto client = makeClient();
     script.sendResults = { 60, 60, 60 };
     script.errorDesc = QStringLiteral("SSL certificate problem: unable to get local issuer certificate");
-    client->setMivResponse(BuildCLTText());
+    client->setMivResponse(BuildCLTText(TeskTerminal::current()));
     client->tmrTesk_Timer();
     EXPECT_EQ(client->ReplyText(), QStringLiteral("00012603051403CLT9002"));
     EXPECT_EQ(replies->count(), 0) << "the agent's reply time-out raises the failure";

@@ -1,5 +1,6 @@
 #include "MaintenanceSite.h"
 
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/devices/serialprinter/SerialPrinterEngine.h"
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
 #include "kiosk/foundation/ProgramFlags.h"
@@ -41,17 +42,14 @@ protected:
             release.setBlnStartPrint(false);
             serial->FlushQ();
         });
-        gFlags.UsbPrinterInUse = 0;
-        printers = std::make_unique<ReceiptPrinters>(serial.get());
-        ReceiptPrinterService::setInstance(printers.get());
+        ReceiptPrinters::instance().useInstead(serial.get());
         window = std::make_unique<frmAlignCAS>();
         window->show();
     }
     void TearDown() override
     {
         window.reset();
-        ReceiptPrinterService::setInstance(nullptr);
-        printers.reset();
+        ReceiptPrinters::instance().useInstead(nullptr);
         if (serial)
             serial->DeviceClose();
         serial.reset();
@@ -63,7 +61,6 @@ protected:
     PrintRelease release;
     std::unique_ptr<PrinterSimulator> simulator;
     std::unique_ptr<frmUserPrinter> serial;
-    std::unique_ptr<ReceiptPrinters> printers;
     std::unique_ptr<frmAlignCAS> window;
 };
 
@@ -130,14 +127,13 @@ protected:
     void SetUp() override
     {
         UsbPrinterFixture::SetUp();
-        gFlags.UsbPrinterInUse = 1;
         SP.strMachID = QStringLiteral("0001");
-        ReceiptPrinterService::setInstance(&printers);
+        ReceiptPrinters::instance().useInstead(&device);
     }
     void TearDown() override
     {
         delete window.data();
-        ReceiptPrinterService::setInstance(nullptr);
+        ReceiptPrinters::instance().useInstead(nullptr);
         gFlags = ProgramFlags {};
         CloseJournal();
         UsbPrinterFixture::TearDown();
@@ -148,7 +144,6 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    ReceiptPrinters printers;
     QPointer<frmAlignCAS> window = new frmAlignCAS;
 };
 

@@ -323,7 +323,7 @@ TEST_F(DiagnosticCheckTest, AReaderOrScannerThatIsNotThereIsReportedAndTheWindow
 TEST_F(DiagnosticCheckTest, ClosingClosesTheDevicesItUsedAndGivesTheReaderBack)
 {
     printer.usb = false;
-    printer.working = true;
+    printer.isWorking = true;
     open(frmDiagnosticCheck::DiagnosticSession);
     ASSERT_TRUE(scanner->DAVImg().isOpen());
     ASSERT_TRUE(waitUntil([&] { return reader->WithReader(); }, DiagnosticBound));

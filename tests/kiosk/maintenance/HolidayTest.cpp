@@ -151,7 +151,7 @@ TEST_F(HolidayTest, TheListIsPrintedOnTheReceiptPrinter)
     for (int month = 1; month <= 11; ++month)
         holiday(QDate(2026, month, 10).toString(Qt::ISODate).toLatin1().constData());
     frmHoliday &window = open();
-    printer.working = true;
+    printer.isWorking = true;
     window.printHolidayBtn->click();
     ASSERT_EQ(printer.printed.size(), 1);
     EXPECT_EQ(printer.printedPaths.at(0), gSettings.ReportPath + QStringLiteral("output.txt"));
@@ -180,7 +180,7 @@ TEST_F(HolidayTest, TheSerialPrinterFinishesBeforeItIsClosed)
     holiday("2026-01-01");
     frmHoliday &window = open();
     printer.usb = false;
-    printer.working = true;
+    printer.isWorking = true;
     window.printHolidayBtn->click();
     EXPECT_EQ(printer.deliveryWaits, 1);
     EXPECT_EQ(printer.closes, 1);

@@ -6,7 +6,7 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TransactionRecords.h"
-#include "kiosk/reports/ReceiptPrinterService.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/reports/SupervisorHost.h"
 #include "platform/Clock.h"
 #include "tests/support/LogRecorder.h"
@@ -24,54 +24,66 @@ inline void PrintTo(const QString &text, std::ostream *out)
     *out << '"' << text.toStdString() << '"';
 }
 
-// The receipt printer as the reports see it: keeps a copy of every printed file.
-class FakeReportPrinter : public ReceiptPrinterService
+// The receipt printer as the reports see it: keeps a copy of every printed
+// file. It is the printer in use while it lives.
+class FakeReportPrinter : public ReceiptPrinter
 {
 public:
-    FakeReportPrinter() { ReceiptPrinterService::setInstance(this); }
-    ~FakeReportPrinter() override { ReceiptPrinterService::setInstance(nullptr); }
+    FakeReportPrinter() { ReceiptPrinters::instance().useInstead(this); }
+    ~FakeReportPrinter() override { ReceiptPrinters::instance().useInstead(nullptr); }
 
-    bool usbInUse() const override { return usb; }
-    bool initSerial() override
+    QString displayName() const override { return usb ? QStringLiteral("USB printer") : QStringLiteral("Serial printer"); }
+    bool hasPresenter() const override { return !usb; }
+    bool staysOpen() const override { return usb; }
+    int pictureWidth() const override { return 600; }
+    bool connectsByUsb() const override { return usb; }
+    bool open(bool) override
     {
-        working = serialStarts;
+        isWorking = serialStarts;
         return serialStarts;
     }
-    bool Working() const override { return working; }
-    void DeviceClose() override
+    void close() override
     {
-        working = false;
+        isWorking = false;
         ++closes;
     }
-    void FlushQ() override { ++flushes; }
-    bool PrintLog(const QString &fileName) override
+    bool working() const override { return isWorking; }
+    void flush() override { ++flushes; }
+    void head(const Receipt &, bool) override { }
+    void picture(const QString &) override { }
+    void cut(int) override { }
+    bool printFile(const QString &fileName) override
     {
         QFile file(fileName);
         printed << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>"));
         printedPaths << fileName;
         return printerReady;
     }
+    // As the program's printers: only the serial one has a queue to wait for.
     bool waitForDelivery(int) override
     {
-        ++deliveryWaits;
+        if (!usb)
+            ++deliveryWaits;
         return delivers;
     }
     void withdrawPrintRelease() override { ++releaseWithdrawals; }
-    bool AlignCAS(int whichToPrint) override
+    bool align(int whichToPrint) override
     {
         alignments << whichToPrint;
         return printerReady;
     }
-    bool TestCASPrinter(const QString &text, const QString &picture) override
+    bool testPrint(const QString &text, const QString &picture) override
     {
         testPrints << text + QLatin1Char('|') + picture;
         return printerReady;
     }
+    void setPrintRelease(PrintRelease *) override { }
+    void showSettings(QWidget *) override { }
 
     bool usb = true;
     bool serialStarts = true;
     bool printerReady = true;
-    bool working = false;
+    bool isWorking = false;
     int closes = 0;
     int flushes = 0;
     int deliveryWaits = 0;
@@ -102,13 +114,16 @@ public:
     bool checkPassCutOff() override
     {
         calls << QStringLiteral("checkPassCutOff");
-        ::tr.strbussdate = QStringLiteral("2026-03-05");
+        businessDate = QStringLiteral("2026-03-05");
         return true;
     }
+    QString transBusinessDate() const override { return businessDate; }
     frmAgent *agent() override { return agentObject; }
     void ResetChequeProcess() override { calls << QStringLiteral("ResetChequeProcess"); }
 
     bool engineRunning = true;
+    // The business date of the main window's transaction record.
+    QString businessDate;
     frmAgent *agentObject = nullptr;
     QStringList calls;
 };
@@ -126,7 +141,6 @@ protected:
         ASSERT_TRUE(gSettings.DBConn);
         SP.strMachID = QStringLiteral("0001");
         gSettings.AccountNumberLength = 12;
-        ClearTrans();
         exec(QStringLiteral("DELETE FROM RECONCILE_DT"));
     }
     void TearDown() override

@@ -168,7 +168,7 @@ TEST_F(SupervisorMenuTest, TheSerialPrinterStartsWithTheMenuAndClosesWithIt)
     printer.serialStarts = false;
     mainMenu *menu = open();
     EXPECT_TRUE(log.contains(QStringLiteral("Serial printer is not working.")));
-    printer.working = true;
+    printer.isWorking = true;
     menu->CMD_QUIT->click();
     EXPECT_EQ(printer.closes, 1);
 }

@@ -1,3 +1,5 @@
+#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "tests/kiosk/controller/events/EventsFixture.h"
 
 #include "kiosk/controller/MainSupervisorHost.h"
@@ -19,13 +21,13 @@ protected:
     {
         EventsFixture::SetUp();
         gFlags.HostOnline = true;
-        gFlags.UsbPrinterInUse = 1;
+        ReceiptPrinters::instance().choose(frmPrinterConfig::UsbPrinter);
         usbPrinter.Working = true;
-        CardInfo = CardInfoRecord {};
-        CardInfo.Pan = QStringLiteral("4111112222333344");
-        CardInfo.PanType = 3;
-        CardInfo.SupervisorId1 = QStringLiteral("580461");
-        CardInfo.SupervisorId2 = QStringLiteral("2912");
+        main->CardInfo = CardInfoRecord {};
+        main->CardInfo.Pan = QStringLiteral("4111112222333344");
+        main->CardInfo.PanType = 3;
+        main->CardInfo.SupervisorId1 = QStringLiteral("580461");
+        main->CardInfo.SupervisorId2 = QStringLiteral("2912");
     }
     void TearDown() override
     {
@@ -81,7 +83,7 @@ TEST_F(CardReaderEventsTest, CardInsertedTable)
         main->cardResult = QLatin1String(c.result);
         usbPrinter.Working = c.printer;
         sink.sent.clear();
-        gFlags.CardAccess = false;
+        main->CardInfo.CardAccess = false;
         log.lines.clear();
         main->mCardReader_CardInPosition(QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3"), c.fault);
         EXPECT_EQ(main->entered, c.entered);
@@ -96,20 +98,20 @@ TEST_F(CardReaderEventsTest, CardInsertedTable)
 
 TEST_F(CardReaderEventsTest, AcceptedCardIsTakenOverAndJournalledMasked)
 {
-    CardInfo.CardBin = QStringLiteral("411111");
-    CardInfo.PinRetry = QStringLiteral("3");
-    CardInfo.DiscretionaryData = QStringLiteral("123456789");
+    main->CardInfo.CardBin = QStringLiteral("411111");
+    main->CardInfo.PinRetry = QStringLiteral("3");
+    main->CardInfo.DiscretionaryData = QStringLiteral("123456789");
     main->putInState(1001);
     main->mCardReader_CardInPosition({}, {}, {}, 0);
-    EXPECT_TRUE(tr.blncardaccess);
-    EXPECT_EQ(tr.strpancard, QStringLiteral("4111112222333344"));
-    EXPECT_EQ(tr.straccno, QStringLiteral("4111112222333344"));
-    EXPECT_EQ(tr.lngacctype, 3);
-    EXPECT_EQ(tr.strcardbin, QStringLiteral("411111"));
-    EXPECT_EQ(tr.strcardpinretry, QStringLiteral("3"));
+    EXPECT_TRUE(main->deposit().tr.blncardaccess);
+    EXPECT_EQ(main->deposit().tr.strpancard, QStringLiteral("4111112222333344"));
+    EXPECT_EQ(main->deposit().tr.straccno, QStringLiteral("4111112222333344"));
+    EXPECT_EQ(main->deposit().tr.lngacctype, 3);
+    EXPECT_EQ(main->deposit().tr.strcardbin, QStringLiteral("411111"));
+    EXPECT_EQ(main->deposit().tr.strcardpinretry, QStringLiteral("3"));
     // Track data stays out of the deposit's record.
-    EXPECT_TRUE(tr.strcardddata.isEmpty());
-    EXPECT_TRUE(gFlags.CardAccess);
+    EXPECT_TRUE(main->deposit().tr.strcardddata.isEmpty());
+    EXPECT_TRUE(main->CardInfo.CardAccess);
     EXPECT_TRUE(log.contains(QStringLiteral("Card Access = True")));
     for (const QString &line : log.lines)
         EXPECT_FALSE(line.contains(QStringLiteral("4111112222333344")));
@@ -121,7 +123,7 @@ TEST_F(CardReaderEventsTest, SupervisorCardOnTheCustomerPath)
     main->cardResult = QStringLiteral("SUSER");
     main->mCardReader_CardInPosition({}, {}, {}, 0);
     EXPECT_EQ(main->SCFirstSeq, QStringLiteral("5804612912"));
-    EXPECT_FALSE(gFlags.CardAccess);
+    EXPECT_FALSE(main->CardInfo.CardAccess);
     // The journal names the visit without the card's track.
     QFile journal(CurrentJournalPath());
     ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
@@ -133,9 +135,9 @@ TEST_F(CardReaderEventsTest, SupervisorCardOnTheCustomerPath)
     freshMain();
     main->putInState(53);
     main->cardResult = QStringLiteral("SUSER");
-    gFlags.CardAccess = true;
+    main->CardInfo.CardAccess = true;
     main->mCardReader_CardInPosition({}, {}, {}, 0);
-    EXPECT_TRUE(gFlags.CardAccess);
+    EXPECT_TRUE(main->CardInfo.CardAccess);
 }
 
 TEST_F(CardReaderEventsTest, CardTakenTable)
@@ -177,9 +179,11 @@ TEST_F(CardReaderEventsTest, CardTakenTable)
         EXPECT_EQ(main->Timer1->isActive() ? main->NextState : 0, c.pending);
         EXPECT_EQ(main->calls, c.calls);
         EXPECT_EQ(main->blnStartPrint(), c.printed);
+        if (c.printed) {
+            EXPECT_EQ(main->deposit().TransResult.strReason1, QStringLiteral("Card expired"));
+        }
     }
     EXPECT_TRUE(log.contains(QStringLiteral("Card retired in state # 1001")));
-    EXPECT_EQ(TransResult.strReason1, QStringLiteral("Card expired"));
 }
 
 TEST_F(CardReaderEventsTest, SupervisorCardTakenOpensTheMenuOrAsksTheUploaderToStop)
@@ -237,7 +241,7 @@ TEST_F(CardReaderEventsTest, CardCapturedTable)
         main->PrevState = c.prevState;
         usbPrinter.Working = c.printer;
         sink.sent.clear();
-        tr.strpancard = QStringLiteral("4111112222333344");
+        main->deposit().tr.strpancard = QStringLiteral("4111112222333344");
         main->mCardReader_CardCapture();
         EXPECT_EQ(sink.sent, c.sent);
         EXPECT_EQ(main->Timer1->isActive() ? main->NextState : 0, c.pending);
@@ -305,8 +309,10 @@ TEST_F(CardReaderEventsTest, CardJamTable)
         EXPECT_EQ(sink.sent, c.sent);
         EXPECT_EQ(main->entered, c.entered);
         EXPECT_EQ(main->calls, c.calls);
+        if (c.calls == receipt) {
+            EXPECT_EQ(main->deposit().TransResult.strReason1, QStringLiteral("Card retained"));
+        }
     }
-    EXPECT_EQ(TransResult.strReason1, QStringLiteral("Card retained"));
     EXPECT_TRUE(log.contains(QStringLiteral("Card jammed in state # 26")));
 }
 

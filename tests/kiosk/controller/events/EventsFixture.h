@@ -117,8 +117,8 @@ protected:
         ASSERT_TRUE(site.isValid() && site.start()) << site.error().toStdString();
         Clock::setInstance(&clock);
         gFlags = ProgramFlags {};
-        ClearTrans();
         makeMain();
+        ClearTrans(main->deposit());
         customer = new ScriptedCustomer(CustomerScenario {});
         frmBScreen::instance().setMovie(customer);
     }

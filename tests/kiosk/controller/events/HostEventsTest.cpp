@@ -25,8 +25,16 @@ protected:
         gFlags.HostOnline = true;
         SP.strMachID = QStringLiteral("0001");
     }
-    // The completion code of the last deposit request or completion built.
-    QString lastDepositCode() const { return gTeskMessages.Deposit.TrxCode; }
+    // The completion code of the last deposit request or completion the
+    // agent queued.
+    static QString lastDepositCode(const frmAgent &from)
+    {
+        QString code;
+        for (const QueueEntry &entry : from.sendQueue().entries())
+            if (entry.code == QueueCQD || entry.code == QueueCQC)
+                code = entry.text.mid(27, 4);
+        return code;
+    }
 };
 
 TEST_F(HostEventsTest, DepositReplyTable)
@@ -75,6 +83,7 @@ TEST_F(HostEventsTest, DepositReplyTable)
         { "next business date, rejected", 1051, false, "3051", {}, 0, {}, none, none, {}, {}, false },
         { "reply after the wait ran out", 1022, true, "", {}, 0, {}, none, none, {}, {}, false },
     };
+    QString lastReason;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         frmAgent caseAgent;
@@ -114,16 +123,18 @@ TEST_F(HostEventsTest, DepositReplyTable)
             EXPECT_EQ(caseAgent.teskState(), frmAgent::StateInternalQ);
         }
         if (QLatin1String(c.name) == QLatin1String("accepted")) {
-            EXPECT_EQ(tr.strnar1, QStringLiteral("NARRATIVE"));
+            EXPECT_EQ(main->deposit().tr.strnar1, QStringLiteral("NARRATIVE"));
             EXPECT_EQ(main->timeoutCount(), TimerSeconds[QStringLiteral("100B")] + 4);
         }
         if (QLatin1String(c.code) == QLatin1String("9990")) {
-            EXPECT_EQ(lastDepositCode(), QStringLiteral("4044"));
+            EXPECT_EQ(lastDepositCode(caseAgent), QStringLiteral("4044"));
         }
+        if (!main->deposit().TransResult.strReason1.isEmpty())
+            lastReason = main->deposit().TransResult.strReason1;
     }
     EXPECT_TRUE(log.contains(QStringLiteral("Invalid Screen reject code from CQD")));
     EXPECT_TRUE(log.contains(QStringLiteral("Fatal Error having this rejcd on this state!  - 3051")));
-    EXPECT_EQ(TransResult.strReason1, QStringLiteral("Others"));
+    EXPECT_EQ(lastReason, QStringLiteral("Others")) << "a refusal by an unknown code";
     HostExceptionSink::setInstance(&sink);
 }
 
@@ -131,8 +142,8 @@ TEST_F(HostEventsTest, RejectReasonByScreen)
 {
     main->putInState(4);
     main->mAgent_CQDReady(false, QStringLiteral("3051"));
-    EXPECT_EQ(TransResult.strStatus, QStringLiteral("Cancelled"));
-    EXPECT_EQ(TransResult.strReason1, QStringLiteral("Annual card fee overdue"));
+    EXPECT_EQ(main->deposit().TransResult.strStatus, QStringLiteral("Cancelled"));
+    EXPECT_EQ(main->deposit().TransResult.strReason1, QStringLiteral("Annual card fee overdue"));
 }
 
 TEST_F(HostEventsTest, CutOffPassedWhileTheRequestWasOut)
@@ -148,23 +159,23 @@ TEST_F(HostEventsTest, CutOffPassedWhileTheRequestWasOut)
 TEST_F(HostEventsTest, LinkTestSendsTheDepositRequest)
 {
     SP.blnSplitDep = true;
-    tr.lngacctype = 2;
-    tr.strrefno.clear();
-    tr.intheadid = 123457;
+    main->deposit().tr.lngacctype = 2;
+    main->deposit().tr.strrefno.clear();
+    main->deposit().tr.intheadid = 123457;
     main->putInState(4);
     main->mAgent_LinkTest(QStringLiteral("912"));
     EXPECT_TRUE(main->blnWaitCQD);
     EXPECT_EQ(agentSendQueue(), QList<int> { QueueCQD });
     EXPECT_EQ(main->NextState, 1022);
     EXPECT_EQ(main->timeoutCount(), 90);
-    EXPECT_EQ(tr.strrefno, QStringLiteral("REF:0001 3457"));
+    EXPECT_EQ(main->deposit().tr.strrefno, QStringLiteral("REF:0001 3457"));
     EXPECT_EQ(customer->GetVariable(QStringLiteral("RefNoFieldvar")), QStringLiteral("REF:0001 3457"));
 
     // A reference typed by the customer stays.
-    tr.strrefno = QStringLiteral("MINE");
+    main->deposit().tr.strrefno = QStringLiteral("MINE");
     customer->SetVariable(QStringLiteral("RefNoFieldvar"), QString());
     main->mAgent_LinkTest(QStringLiteral("912"));
-    EXPECT_EQ(tr.strrefno, QStringLiteral("MINE"));
+    EXPECT_EQ(main->deposit().tr.strrefno, QStringLiteral("MINE"));
     EXPECT_TRUE(customer->GetVariable(QStringLiteral("RefNoFieldvar")).isEmpty());
     SP.blnSplitDep = false;
 }
@@ -174,13 +185,13 @@ TEST_F(HostEventsTest, LinkTestSendsTheDepositRequest)
 // authorised (a written narrative, blank or not).
 TEST_F(HostEventsTest, TheHeadKeepsTheRequestAndTheAuthorisation)
 {
-    ClearTrans();
-    tr.strmachid = SP.strMachID;
-    tr.strdt = QStringLiteral("2025-01-06");
-    tr.intheadid = 7;
-    ASSERT_TRUE(InsertTransHead(tr));
-    tr.straccno = QStringLiteral("123456782012");
-    tr.curttlamt = 300000;
+    ClearTrans(main->deposit());
+    main->deposit().tr.strmachid = SP.strMachID;
+    main->deposit().tr.strdt = QStringLiteral("2025-01-06");
+    main->deposit().tr.intheadid = 7;
+    ASSERT_TRUE(InsertTransHead(main->deposit().tr));
+    main->deposit().tr.straccno = QStringLiteral("123456782012");
+    main->deposit().tr.curttlamt = 300000;
     const auto head = [] {
         Recordset row = gSettings.DBConn->query(
             QStringLiteral("SELECT ACC_NO, TTL_AMT, ATSN, NAR1 IS NULL FROM TRANS_HEAD WHERE HEAD_ID = 7"));
@@ -202,7 +213,7 @@ TEST_F(HostEventsTest, LinkTestFailureEndsTheDepositWithAReceipt)
     EXPECT_EQ(main->entered, QList<qint32> { 51 });
     EXPECT_EQ(main->calls, QStringList { QStringLiteral("CancelTransactionPrint") });
     EXPECT_TRUE(main->blnStartPrint());
-    EXPECT_EQ(TransResult.strReason1, QStringLiteral("Machine out of order"));
+    EXPECT_EQ(main->deposit().TransResult.strReason1, QStringLiteral("Machine out of order"));
     EXPECT_TRUE(log.contains(QStringLiteral("Check Jox failed.")));
     EXPECT_TRUE(agentSendQueue().isEmpty());
 
@@ -214,12 +225,12 @@ TEST_F(HostEventsTest, LinkTestFailureEndsTheDepositWithAReceipt)
 
 TEST_F(HostEventsTest, CompletionReplies)
 {
-    SetNVR(QStringLiteral("NewReenterAmt"), QStringLiteral("1234.50"));
+    main->deposit().reenteredCents = 123450;
     main->putInState(1050);
     main->mAgent_CQCready(true, QString());
-    EXPECT_EQ(tr.curttlamt, 123450);
+    EXPECT_EQ(main->deposit().tr.curttlamt, 123450);
     EXPECT_EQ(agentSendQueue(), QList<int> { QueueCQD });
-    EXPECT_EQ(lastDepositCode(), QStringLiteral("4052"));
+    EXPECT_EQ(lastDepositCode(agent), QStringLiteral("4052"));
     EXPECT_TRUE(main->entered.isEmpty());
 
     main->mAgent_CQCready(false, QStringLiteral("9999"));

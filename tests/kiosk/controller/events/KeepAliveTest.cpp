@@ -128,7 +128,7 @@ TEST_F(KeepAliveTest, TheDailyHousekeepingChecksTheDatabaseAndADamagedOneTakesTh
     EXPECT_EQ(main->entered.count(53), 1);
     EXPECT_TRUE(events().contains(QStringLiteral("S 2211")));
     EXPECT_TRUE(log.contains(QStringLiteral("The database failed its quick check: ")));
-    EXPECT_FALSE(InsertTransHead(tr)) << "no new deposit goes into the damaged file";
+    EXPECT_FALSE(InsertTransHead(main->deposit().tr)) << "no new deposit goes into the damaged file";
 }
 
 TEST_F(KeepAliveTest, FirstTickWritesTheHourlyLineOnly)

@@ -1,5 +1,7 @@
 #include "tests/kiosk/controller/events/EventsFixture.h"
 
+#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/devices/serialprinter/PrinterEngine.h"
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
 #include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
@@ -23,6 +25,14 @@ protected:
     void freshMain()
     {
         makeMain();
+    }
+
+    // Puts the serial or the USB printer in use: the window hears the events
+    // of the printer in use.
+    static ReceiptPrinter &use(bool usb)
+    {
+        ReceiptPrinters::instance().choose(usb ? frmPrinterConfig::UsbPrinter : frmPrinterConfig::SerialPrinter);
+        return ReceiptPrinters::instance().inUse();
     }
 
     frmUserPrinter &serialPrinter = frmUserPrinter::instance();
@@ -54,9 +64,9 @@ TEST_F(PrinterEventsTest, ReceiptDeliveredTable)
         main->setBlnStartPrint(true);
         log.lines.clear();
         if (c.usb)
-            emit usbPrinter.ReceiptDelivered();
+            emit use(true).ReceiptDelivered();
         else
-            emit serialPrinter.ReceiptDelivered();
+            emit use(false).ReceiptDelivered();
         EXPECT_FALSE(main->blnStartPrint());
         // Both printers wait on the window's release.
         EXPECT_FALSE(serialPrinter.printRelease().blnStartPrint());
@@ -73,12 +83,12 @@ TEST_F(PrinterEventsTest, ReceiptDeliveredTable)
 TEST_F(PrinterEventsTest, TicketTakenMovesOnOnlyFromTheDepositReceipt)
 {
     main->putInState(35);
-    emit serialPrinter.TicketTaken();
+    emit use(false).TicketTaken();
     EXPECT_EQ(main->entered, QList<qint32> { 1018 });
-    emit serialPrinter.ReceiptDelivered();
+    emit use(false).ReceiptDelivered();
     EXPECT_EQ(main->entered, QList<qint32> { 1018 });
     EXPECT_TRUE(log.contains(QStringLiteral("Ticket Delivered in state # 1018")));
-    emit usbPrinter.TicketTaken();
+    emit use(true).TicketTaken();
     EXPECT_TRUE(log.contains(QStringLiteral("Ticket Taken in state # 1018")));
 }
 
@@ -108,11 +118,11 @@ TEST_F(PrinterEventsTest, PaperReportsByState)
         sink.sent.clear();
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"), {}, QStringLiteral("test"));
         if (c.usb) {
-            emit usbPrinter.NearPaperEnd();
-            emit usbPrinter.PaperEnd();
+            emit use(true).NearPaperEnd();
+            emit use(true).PaperEnd();
         } else {
-            emit serialPrinter.NearPaperEnd();
-            emit serialPrinter.PaperEnd();
+            emit use(false).NearPaperEnd();
+            emit use(false).PaperEnd();
         }
         EXPECT_EQ(sink.sent, c.sent);
         EXPECT_EQ(events(), c.events);
@@ -141,9 +151,9 @@ TEST_F(PrinterEventsTest, FailureWhileTheDepositReceiptPrints)
         main->putInState(c.state);
         sink.sent.clear();
         if (c.usb)
-            emit usbPrinter.Failure();
+            emit use(true).Failure();
         else
-            emit serialPrinter.Failure();
+            emit use(false).Failure();
         EXPECT_EQ(sink.sent, c.sent);
         EXPECT_EQ(main->Timer1->isActive() ? main->NextState : 0, c.pending);
         if (c.pending) {

@@ -1,3 +1,5 @@
+#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "tests/kiosk/controller/events/EventsFixture.h"
 
 #include "kiosk/devices/scanner/frmScanner.h"
@@ -29,7 +31,7 @@ protected:
         makeMain();
         main->setAgent(&agent);
         main->bindScanner();
-        gFlags.UsbPrinterInUse = 1;
+        ReceiptPrinters::instance().choose(frmPrinterConfig::UsbPrinter);
         usbPrinter.Working = true;
     }
 
@@ -175,7 +177,7 @@ TEST_F(ScannerEventsTest, FiveReturnsEndTheFeeding)
         EXPECT_EQ(main->calls, c.calls);
         EXPECT_EQ(main->blnRejectLimit, c.rejectLimit);
         if (c.accepted > 0) {
-            EXPECT_EQ(tr.intttlchq, c.accepted);
+            EXPECT_EQ(main->deposit().tr.intttlchq, c.accepted);
         }
         // A sixth one changes nothing but the count and the log.
         main->entered.clear();
@@ -347,7 +349,7 @@ TEST_F(ScannerEventsTest, MissingImageWhileFeeding)
         EXPECT_EQ(sink.sent, c.exception ? QStringList { QStringLiteral("AEX 2294") } : QStringList {});
         EXPECT_EQ(main->bScannerOK, !c.exception);
         if (c.exception) {
-            EXPECT_EQ(tr.intttlchq, c.accepted);
+            EXPECT_EQ(main->deposit().tr.intttlchq, c.accepted);
         }
     }
     EXPECT_TRUE(log.contains(QStringLiteral("EndOfImageNoArrive from state:  69")));

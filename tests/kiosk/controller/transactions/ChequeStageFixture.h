@@ -1,5 +1,8 @@
 #pragma once
 
+#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
+
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/devices/scanner/frmScanner.h"
@@ -89,14 +92,11 @@ protected:
         SP.blnHKICLEndorse = false;
         SP.blnBankEndorse = false;
         gFlags = ProgramFlags {};
-        gFlags.UsbPrinterInUse = 0;
-        gFlags.BussDateFolder = site.path() + QStringLiteral("BussDate/");
-        QDir().mkpath(gFlags.BussDateFolder);
+        ReceiptPrinters::instance().choose(frmPrinterConfig::SerialPrinter);
         frmUserPrinter::instance().FlushQ();
         frmUserPrinter::instance().setWorking(true);
         frmScanner::instance().ImagesPath = DayFolder;
         QDir().mkpath(gSettings.ChqImgPath + DayFolder);
-        MultiTiff::instance().ResetImageRecords();
         ASSERT_TRUE(InitSeqNo(QStringLiteral("12"), 100000, 199990, 100000));
         TimerSeconds = SystemTimerSeconds {};
         for (const char *code : { "100B", "100E", "100I", "100K", "200C" })
@@ -104,6 +104,8 @@ protected:
 
         main = std::make_unique<ChequeStageMain>();
         main->mAgent = &agent;
+        main->deposit().BussDateFolder = site.path() + QStringLiteral("BussDate/");
+        QDir().mkpath(main->deposit().BussDateFolder);
         frmBScreen::instance().setMovie(new ScriptedCustomer(CustomerScenario {}));
         QObject::connect(&frmLogger::instance(), &frmLogger::NotifyEvent, &logWatcher,
                          [this](const QString &line) { logLines << line; });
@@ -126,20 +128,20 @@ protected:
     // A deposit of THB 1,234.56 to account 1234567890 opened at 10:00:00.
     void startDeposit()
     {
-        ClearTrans();
-        ClearTransResult();
-        ResetChequeDocs();
-        tr.strmachid = SP.strMachID;
-        tr.strdt = BussDate;
-        tr.strtm = BussDate + QStringLiteral(" 10:00:00");
-        tr.strbussdate = BussDate;
-        tr.intheadid = GetNextHeadId(tr.strmachid, tr.strdt).value_or(1);
-        tr.straccno = QStringLiteral("1234567890");
-        tr.lngacctype = 1;
-        tr.curttlamt = 123456;
-        tr.strrefno = QStringLiteral("REF1");
-        tr.strtranstype = QStringLiteral("D");
-        ASSERT_TRUE(InsertTransHead(tr));
+        ClearTrans(main->deposit());
+        ClearTransResult(main->deposit());
+        ResetChequeDocs(main->deposit());
+        main->deposit().tr.strmachid = SP.strMachID;
+        main->deposit().tr.strdt = BussDate;
+        main->deposit().tr.strtm = BussDate + QStringLiteral(" 10:00:00");
+        main->deposit().tr.strbussdate = BussDate;
+        main->deposit().tr.intheadid = GetNextHeadId(main->deposit().tr.strmachid, main->deposit().tr.strdt).value_or(1);
+        main->deposit().tr.straccno = QStringLiteral("1234567890");
+        main->deposit().tr.lngacctype = 1;
+        main->deposit().tr.curttlamt = 123456;
+        main->deposit().tr.strrefno = QStringLiteral("REF1");
+        main->deposit().tr.strtranstype = QStringLiteral("D");
+        ASSERT_TRUE(InsertTransHead(main->deposit().tr));
     }
 
     // What the journal got since the test began.
@@ -168,7 +170,7 @@ protected:
         Recordset rows = gSettings.DBConn->query(QStringLiteral("SELECT ") + columns
                                                      + QStringLiteral(" FROM TRANS_HEAD WHERE MACH_ID = ? "
                                                                       "AND HEAD_ID = ? AND DT = ?"),
-                                                 { tr.strmachid, tr.intheadid, tr.strdt });
+                                                 { main->deposit().tr.strmachid, main->deposit().tr.intheadid, main->deposit().tr.strdt });
         return rows.hasRows() ? rows.rows().first() : QVariantList();
     }
 

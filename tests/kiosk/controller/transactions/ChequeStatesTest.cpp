@@ -57,7 +57,7 @@ TEST_F(ChequeStatesTest, RetryNotTakenByItsCause)
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"));
         main->calls.clear();
         main->SendTimeout(c.from);
-        gFlags.blnRetryExceeded = c.retryExceeded;
+        main->blnRetryExceeded = c.retryExceeded;
         main->OkProcessedDoc = c.accepted;
         main->SendTimeout(1014);
         EXPECT_TRUE(eventCodes().contains(c.exception));
@@ -145,7 +145,7 @@ TEST_F(ChequeStatesTest, HostRejectWithAWorkingPrinterPrintsTheCancellation)
 {
     main->SendTimeout(1009);
     EXPECT_TRUE(main->blnStartPrint());
-    EXPECT_FALSE(gFlags.PrintChequeImages);
+    EXPECT_FALSE(main->deposit().PrintChequeImages);
     EXPECT_TRUE(journalSince().startsWith(QStringLiteral("TRANSACTION CANCELLED\r\nCAS PRINTED: Y\r\n")));
 
     frmUserPrinter::instance().setWorking(false);
@@ -186,7 +186,7 @@ TEST_F(ChequeStatesTest, NothingInsertedClosesTheDepositAtOnce)
     main->OkProcessedDoc = 2;
     main->SendTimeout(1017);
     EXPECT_EQ(main->state, 69);
-    EXPECT_EQ(tr.intttlchq, 2);
+    EXPECT_EQ(main->deposit().tr.intttlchq, 2);
     EXPECT_EQ(completionsSent().size(), 1);
     EXPECT_TRUE(headRow(QStringLiteral("END_TM")).value(0).isNull());
 }

@@ -45,11 +45,11 @@ TEST_F(CodeLineTest, UsableChequeIsParkedAndTheFirstFixesTheTransaction)
     EXPECT_EQ(main->Badcodelines, 1);
     EXPECT_EQ(main->GoodCodelines, 2);
     EXPECT_EQ(imageWaits(), 2);
-    EXPECT_EQ(tr.inttransno, 42);
+    EXPECT_EQ(main->deposit().tr.inttransno, 42);
     // The head carries the number before any cheque record does.
     EXPECT_EQ(headRow(QStringLiteral("TRANS_NO")), QVariantList({ 42 }));
-    EXPECT_NE(ChequeSeqNos.at(2), ChequeSeqNos.at(3));
-    EXPECT_EQ(SorterGroup, QStringLiteral("12"));
+    EXPECT_NE(main->deposit().ChequeSeqNos.at(2), main->deposit().ChequeSeqNos.at(3));
+    EXPECT_EQ(main->deposit().SorterGroup, QStringLiteral("12"));
     EXPECT_EQ(journalSince(), QStringLiteral("Codeline : ") + UnreadableLine + QStringLiteral("\r\n")
                                   + QStringLiteral("TRANSACTION REF: 2010081207000042\r\n")
                                   + QStringLiteral("Codeline : ") + chequeLine(101) + QStringLiteral("\r\n")
@@ -83,13 +83,13 @@ TEST_F(CodeLineTest, RefedChequeAfterAnAutoFlushKeepsItsNumber)
     for (const bool flushed : { true, false }) {
         SCOPED_TRACE(flushed);
         main->ClearChequeCounters();
-        ResetChequeDocs();
+        ResetChequeDocs(main->deposit());
         main->mScanner_CodelineReady(record(chequeLine(101), 1));
         main->mScanner_CodelineReady(record(chequeLine(102), 2));
         main->blnAutoFlushed = flushed;
         main->mScanner_CodelineReady(record(chequeLine(101), 3));
-        EXPECT_EQ(ChequeSeqNos.at(3) == ChequeSeqNos.at(1), flushed);
-        EXPECT_NE(ChequeSeqNos.at(2), ChequeSeqNos.at(1));
+        EXPECT_EQ(main->deposit().ChequeSeqNos.at(3) == main->deposit().ChequeSeqNos.at(1), flushed);
+        EXPECT_NE(main->deposit().ChequeSeqNos.at(2), main->deposit().ChequeSeqNos.at(1));
     }
 }
 
@@ -98,7 +98,7 @@ TEST_F(CodeLineTest, CodeLineAfterTheDrawTimeoutIsOnlyCounted)
     main->SendTimeout(1016);
     main->mScanner_CodelineReady(record(chequeLine(101), 1));
     EXPECT_EQ(main->ProcessedDoc, 1);
-    EXPECT_EQ(ChequeDocs[1].CodeLine, chequeLine(101));
+    EXPECT_EQ(main->deposit().ChequeDocs[1].CodeLine, chequeLine(101));
     EXPECT_EQ(main->GoodCodelines, 0);
     EXPECT_EQ(imageWaits(), 0);
     EXPECT_TRUE(journalSince().isEmpty());
@@ -126,7 +126,7 @@ TEST_F(CodeLineTest, AChequeNoPocketMayTakeGoesBack)
     EXPECT_EQ(main->Badcodelines, 1);
     EXPECT_EQ(main->GoodCodelines, 0);
     EXPECT_EQ(imageWaits(), 0);
-    EXPECT_EQ(ChequeSeqNos.at(1), 0);
+    EXPECT_EQ(main->deposit().ChequeSeqNos.at(1), 0);
     EXPECT_TRUE(logged(QStringLiteral("No pocket can take the cheque, cheque returned: ") + chequeLine(101)));
 }
 

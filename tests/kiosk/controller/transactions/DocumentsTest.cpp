@@ -21,16 +21,16 @@ protected:
     void SetUp() override
     {
         ChequeStageFixture::SetUp();
-        tr.inttransno = 42;
-        SorterGroup = QStringLiteral("12");
-        ChequeDocs[5].CodeLine = QStringLiteral("o000103o024d001t1234567890o01");
-        ChequeDocs[5].ChqNo = QStringLiteral("000103");
-        ChequeDocs[5].ChqBank = QStringLiteral("024");
-        ChequeDocs[5].ChqBranch = QStringLiteral("001");
-        ChequeDocs[5].ChqAcc = QStringLiteral("1234567890");
-        ChequeDocs[5].ChqType = QStringLiteral("01");
-        ChequeDocs[5].DocId = 5;
-        ChequeSeqNos.at(5) = 100130;
+        main->deposit().tr.inttransno = 42;
+        main->deposit().SorterGroup = QStringLiteral("12");
+        main->deposit().ChequeDocs[5].CodeLine = QStringLiteral("o000103o024d001t1234567890o01");
+        main->deposit().ChequeDocs[5].ChqNo = QStringLiteral("000103");
+        main->deposit().ChequeDocs[5].ChqBank = QStringLiteral("024");
+        main->deposit().ChequeDocs[5].ChqBranch = QStringLiteral("001");
+        main->deposit().ChequeDocs[5].ChqAcc = QStringLiteral("1234567890");
+        main->deposit().ChequeDocs[5].ChqType = QStringLiteral("01");
+        main->deposit().ChequeDocs[5].DocId = 5;
+        main->deposit().ChequeSeqNos.at(5) = 100130;
         imageFolder = gSettings.ChqImgPath + DayFolder + QLatin1Char('/');
         // Two cheques were accepted before this one.
         main->OkProcessedDoc = 2;
@@ -72,12 +72,12 @@ TEST_F(DocumentsTest, ThirdAcceptedChequeGoldenCase)
     const int binSeqBefore = CurrentBinCount;
 
     main->mScanner_OnBoardImageReady(ScannerRoot, true);
-    ChequeTexts.at(5) = ScannerRoot;
+    main->deposit().ChequeTexts.at(5) = ScannerRoot;
     main->mScanner_DOCDONE(5);
 
     EXPECT_EQ(main->OkProcessedDoc, 3);
     EXPECT_EQ(main->OkDocInBatch, 1);
-    for (const QString &folder : { imageFolder, gFlags.BussDateFolder }) {
+    for (const QString &folder : { imageFolder, main->deposit().BussDateFolder }) {
         EXPECT_TRUE(QFile::exists(folder + QStringLiteral("12081007000042F03.jpg"))) << folder.toStdString();
         EXPECT_TRUE(QFile::exists(folder + QStringLiteral("12081007000042F03.tif")));
         EXPECT_TRUE(QFile::exists(folder + QStringLiteral("12081007000042R03.tif")));
@@ -93,11 +93,10 @@ TEST_F(DocumentsTest, ThirdAcceptedChequeGoldenCase)
                                        QStringLiteral("o000103o024d001t1234567890o01"), QStringLiteral("01") }));
     EXPECT_EQ(pocketCount(bin), countBefore + 1);
 
-    const MultiTiff &images = MultiTiff::instance();
-    ASSERT_EQ(images.recordCount(), 1);
-    EXPECT_EQ(images.record(0).seqNo, 100130);
-    EXPECT_EQ(images.record(0).jpgFront, imageFolder + QStringLiteral("12081007000042F03.jpg"));
-    EXPECT_EQ(images.record(0).tifRear, imageFolder + QStringLiteral("12081007000042R03.tif"));
+    ASSERT_EQ(main->deposit().images.size(), 1);
+    EXPECT_EQ(main->deposit().images.at(0).seqNo, 100130);
+    EXPECT_EQ(main->deposit().images.at(0).jpgFront, imageFolder + QStringLiteral("12081007000042F03.jpg"));
+    EXPECT_EQ(main->deposit().images.at(0).tifRear, imageFolder + QStringLiteral("12081007000042R03.tif"));
     EXPECT_EQ(frmBScreen::instance().FlashStart->GetVariable(QStringLiteral("ChqRcvFieldvar")), QStringLiteral("3"));
 }
 
@@ -112,20 +111,20 @@ TEST_F(DocumentsTest, ChequeWithoutItsImagesIsStillRecorded)
     for (const Case c : { Case { "image wait ran out", true, true }, Case { "image copy failed", false, false } }) {
         SCOPED_TRACE(c.name);
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM TRANS_DET"));
-        MultiTiff::instance().ResetImageRecords();
+        MultiTiff::instance().ResetImageRecords(main->deposit());
         main->IsImageNotArrive = c.imageWaitRanOut;
         for (const char *side : { ".front.jpg", ".rear.jpg", ".front.tif", ".rear.tif" })
             QFile::remove(imageFolder + ScannerRoot + QLatin1String(side));
         if (c.scannerFiles)
             scannerStoresImages();
-        ChequeTexts.at(5) = ScannerRoot;
+        main->deposit().ChequeTexts.at(5) = ScannerRoot;
         main->mScanner_DOCDONE(5);
         const QVariantList row = detRow();
         ASSERT_EQ(row.size(), 15);
         EXPECT_EQ(row.at(7).toString(), QString());
         EXPECT_EQ(row.at(8).toString(), QString());
         EXPECT_EQ(row.at(9).toString(), QStringLiteral("000103"));
-        EXPECT_EQ(MultiTiff::instance().recordCount(), 0);
+        EXPECT_EQ(main->deposit().images.size(), 0);
     }
     EXPECT_TRUE(logged(QStringLiteral("recorded without images")));
 }

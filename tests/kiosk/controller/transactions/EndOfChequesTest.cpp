@@ -41,7 +41,7 @@ TEST_F(EndOfChequesTest, EndOfABatchWhileChequesAreRead)
         SCOPED_TRACE(c.name);
         main = std::make_unique<ChequeStageMain>();
         main->mAgent = &agent;
-        gFlags.blnRetryExceeded = false;
+        main->blnRetryExceeded = false;
         main->SendTimeout(26);
         main->entered.clear();
         feedBatch(c.batch, c.fed, c.accepted, c.acceptedBefore);
@@ -50,9 +50,9 @@ TEST_F(EndOfChequesTest, EndOfABatchWhileChequesAreRead)
         EXPECT_EQ(main->entered, c.entered);
         EXPECT_EQ(armed(), c.armed);
         EXPECT_EQ(main->calls.contains(QStringLiteral("ReenteramtOptionState")), c.reenter);
-        EXPECT_EQ(gFlags.blnRetryExceeded, c.retryExceeded);
+        EXPECT_EQ(main->blnRetryExceeded, c.retryExceeded);
         EXPECT_EQ(main->reject_count, c.armed == 29);
-        EXPECT_EQ(tr.intttlchq, main->OkProcessedDoc);
+        EXPECT_EQ(main->deposit().tr.intttlchq, main->OkProcessedDoc);
         EXPECT_FALSE(main->blnChqLimit);
     }
     EXPECT_TRUE(journalSince().contains(QStringLiteral("Transaction cancelled by Miv due to retry limit exceeded.")));
@@ -84,7 +84,7 @@ TEST_F(EndOfChequesTest, JamDuringTheDepositClosesOrShowsTheFaultScreen)
     main->mScanner_Failure(QStringLiteral("scanner failed"));
     EXPECT_EQ(main->state, 59);
     EXPECT_EQ(armed(), 1015);
-    EXPECT_EQ(tr.intttlchq, 2);
+    EXPECT_EQ(main->deposit().tr.intttlchq, 2);
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2136")));
     EXPECT_TRUE(logged(QStringLiteral("scanner failed")));
 }

@@ -58,11 +58,11 @@ TEST_F(FailureClosesTest, CloseTable)
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM TEMP_TABLE WHERE VAR_NM IN ('strChqLstTrx', 'LstTrxElapseTm')"));
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"));
         startDeposit();
-        TransResult.strReason1.clear();
+        main->deposit().TransResult.strReason1.clear();
         main->OkProcessedDoc = c.accepted;
         main->ProcessedDoc = c.accepted;
-        tr.intttlchq = c.accepted;
-        tr.inttransno = 42;
+        main->deposit().tr.intttlchq = c.accepted;
+        main->deposit().tr.inttransno = 42;
         main->CompletionCd = QStringLiteral("4042");
         journalStart = QFile(CurrentJournalPath()).size();
         clock.set(QDateTime(QDate(2010, 8, 12), QTime(10, 5, 0)));
@@ -92,8 +92,8 @@ TEST_F(FailureClosesTest, OutOfOrderWithAcceptedChequesStillHandsOverTheImages)
 {
     main->OkProcessedDoc = 2;
     main->ProcessedDoc = 2;
-    tr.intttlchq = 2;
-    tr.inttransno = 42;
+    main->deposit().tr.intttlchq = 2;
+    main->deposit().tr.inttransno = 42;
     main->SafeOutOfOrder(false);
     EXPECT_EQ(main->PendingImgTrans, 1);
     EXPECT_EQ(main->PendingImgChq, 2);
@@ -110,7 +110,7 @@ TEST_F(FailureClosesTest, HostFailureCloseWritesFormBAndTheCallersCode)
     EXPECT_TRUE(journal.contains(QStringLiteral("CAS PRINTED: Y\r\nCAS INFO: 12Aug2010 10:00:00    07\r\n")))
         << journal.toStdString();
     EXPECT_TRUE(journal.contains(QStringLiteral("              4042\r\n")));
-    EXPECT_FALSE(gFlags.PrintChequeImages);
+    EXPECT_FALSE(main->deposit().PrintChequeImages);
     EXPECT_TRUE(main->blnStartPrint());
 }
 
@@ -128,7 +128,7 @@ TEST_F(FailureClosesTest, DrawTimeoutWithChequesShowsTheNotTakenScreen)
     frmUserPrinter::instance().setWorking(false);
     main->EndAfterDrawTimeout();
     EXPECT_EQ(main->NextState, 64);
-    EXPECT_EQ(tr.intttlchq, 3);
+    EXPECT_EQ(main->deposit().tr.intttlchq, 3);
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2277")));
     EXPECT_TRUE(completionsSent().isEmpty());
 }

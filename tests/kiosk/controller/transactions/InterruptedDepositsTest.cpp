@@ -29,15 +29,15 @@ protected:
     // cheques whose images are in the batch folder; authorised or not.
     void depositWithCheques(int n, bool authorised)
     {
-        tr.inttransno = 42;
-        tr.intatsn = 17;
+        main->deposit().tr.inttransno = 42;
+        main->deposit().tr.intatsn = 17;
         if (authorised)
-            tr.strnar1 = QStringLiteral("DEPOSIT ACCEPTED");
-        ASSERT_TRUE(UpdateTransHead(tr));
+            main->deposit().tr.strnar1 = QStringLiteral("DEPOSIT ACCEPTED");
+        ASSERT_TRUE(UpdateTransHead(main->deposit().tr));
         for (int i = 1; i <= n; ++i) {
             const QString nn = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
             TransDetRow row;
-            row.MACH_ID = tr.strmachid;
+            row.MACH_ID = main->deposit().tr.strmachid;
             row.TRANS_NO = 42;
             row.DT = BussDate;
             row.SORTER_GROUP = QStringLiteral("12");
@@ -51,7 +51,7 @@ protected:
                                          QLatin1Char('R') + nn + QStringLiteral(".tif") })
                 writeFile(batchFolder + Batch + name);
         }
-        ClearTrans();
+        ClearTrans(main->deposit());
     }
 
     static void writeFile(const QString &path)
@@ -85,7 +85,7 @@ protected:
 // the deposit, the third cheque's copy was being written.
 TEST_F(InterruptedDepositsTest, AnOpenDepositClosesAsAFailureAndItsBatchIsQueued)
 {
-    const int headId = tr.intheadid;
+    const int headId = main->deposit().tr.intheadid;
     depositWithCheques(2, true);
     writeFile(batchFolder + Batch + QStringLiteral("F03.jpg"));
     gFlags.HostOnline = true;
@@ -110,7 +110,7 @@ TEST_F(InterruptedDepositsTest, AnOpenDepositClosesAsAFailureAndItsBatchIsQueued
         << journal.toStdString();
     EXPECT_TRUE(journal.contains(QStringLiteral("REF1\r\nAccepted\r\n")));
     EXPECT_TRUE(journal.contains(QStringLiteral("TOTAL THB1,234.56              4054")));
-    EXPECT_TRUE(tr.strdt.isEmpty()) << "nothing of it stays in the record of the next deposit";
+    EXPECT_TRUE(main->deposit().tr.strdt.isEmpty()) << "nothing of it stays in the record of the next deposit";
 
     main->queueUnqueuedBatches();
     const QString zip = gSettings.JoxReadyPath + Batch + QStringLiteral(".ZIP");
@@ -134,7 +134,7 @@ TEST_F(InterruptedDepositsTest, WithoutAnAuthorisationNoCompletionIsSent)
     for (const bool online : { true, false }) {
         SCOPED_TRACE(online);
         gFlags.HostOnline = online;
-        const int headId = tr.intheadid;
+        const int headId = main->deposit().tr.intheadid;
         depositWithCheques(0, !online);
         main->closeInterruptedDeposits();
         EXPECT_EQ(head(QStringLiteral("TTL_CHQ, JOX_SENT, END_TM"), headId),

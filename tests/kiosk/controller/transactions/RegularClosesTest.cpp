@@ -1,3 +1,5 @@
+#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 // The two regular closes of a deposit: their journal blocks, the head row,
 // the named values and the completion message.
 
@@ -22,8 +24,8 @@ protected:
     {
         main->ProcessedDoc = 3;
         main->OkProcessedDoc = 2;
-        tr.intttlchq = 2;
-        tr.inttransno = 42;
+        main->deposit().tr.intttlchq = 2;
+        main->deposit().tr.inttransno = 42;
     }
 };
 
@@ -38,7 +40,7 @@ TEST_F(RegularClosesTest, CloseWithReceiptWritesTheGoldenBlock)
                                              "CHEQUE RETAINED = 1\r\n"
                                              "CAS PRINTED: Y\r\n")
                   + CasInfoA + QStringLiteral("Accepted\r\n") + Stamp);
-    EXPECT_EQ(TransResult.strStatus, QStringLiteral("Accepted"));
+    EXPECT_EQ(main->deposit().TransResult.strStatus, QStringLiteral("Accepted"));
     EXPECT_EQ(GetNVR(QStringLiteral("strChqLstTrx")), QStringLiteral("2"));
     EXPECT_EQ(GetNVR(QStringLiteral("LstTrxElapseTm")), QStringLiteral("300"));
     EXPECT_EQ(headRow(QStringLiteral("CAS_PRINT, JOX_SENT, END_TM")),
@@ -61,8 +63,8 @@ TEST_F(RegularClosesTest, CloseAfterTheCutOffSaysSo)
 TEST_F(RegularClosesTest, CloseOfAnUnsuccessfulResultWritesNoTotals)
 {
     acceptTwoOfThree();
-    TransResult.blnSuccess = false;
-    TransResult.strStatus = QStringLiteral("Rejected");
+    main->deposit().TransResult.blnSuccess = false;
+    main->deposit().TransResult.strStatus = QStringLiteral("Rejected");
     main->CLOSETRANSACTION();
 
     EXPECT_EQ(journalSince(), QStringLiteral("CAS PRINTED: Y\r\n") + CasInfoA + QStringLiteral("Rejected\r\n") + Stamp);
@@ -82,13 +84,20 @@ TEST_F(RegularClosesTest, CloseQueuesTheCutOnlyOnAWorkingSerialPrinter)
     };
     for (const Case c : { Case { 0, true, true }, Case { 0, false, false }, Case { 1, true, false } }) {
         frmUserPrinter::instance().FlushQ();
+        DiscardReceipt(main->deposit());
         frmUserPrinter::instance().setWorking(c.working);
-        gFlags.UsbPrinterInUse = c.usb;
+        ReceiptPrinters::instance().choose(c.usb ? frmPrinterConfig::UsbPrinter : frmPrinterConfig::SerialPrinter);
         main->OpenTransaction();
-        const int before = frmUserPrinter::instance().QueueCount();
         main->OkProcessedDoc = 0;
         main->CLOSETRANSACTION();
-        EXPECT_EQ(frmUserPrinter::instance().QueueCount() > before, c.cut) << c.usb << c.working;
+        // The receipt's end as the close left it, printed once released.
+        const frmUserPrinter &serial = frmUserPrinter::instance();
+        const int from = serial.WriteSlot();
+        main->printDepositReceipt();
+        bool lastCut = false;
+        for (int slot = from; slot != serial.WriteSlot(); slot = (slot + 1) % frmUserPrinter::QueueSlots)
+            lastCut = lastCut || serial.EnglishQueue().at(slot).CutMark == PrintQueueEntry::LastCut;
+        EXPECT_EQ(lastCut, c.cut) << c.usb << c.working;
     }
 }
 
@@ -97,7 +106,7 @@ TEST_F(RegularClosesTest, ReceiptRequestSetsTheLanguageOfThePrinterInUse)
 {
     for (const int usb : { 0, 1 }) {
         SCOPED_TRACE(usb);
-        gFlags.UsbPrinterInUse = usb;
+        ReceiptPrinters::instance().choose(usb ? frmPrinterConfig::UsbPrinter : frmPrinterConfig::SerialPrinter);
         frmUserPrinterUSB::instance().Working = true;
         frmUserPrinterUSB::instance().PrintEngChn = 1;
         frmUserPrinter::instance().setPrintEngChn(1);
@@ -146,8 +155,8 @@ TEST_F(RegularClosesTest, ExitWithChequesAcceptedHandsThemOver)
 
 TEST_F(RegularClosesTest, CreditCardNumbersAreMaskedInTheJournal)
 {
-    tr.straccno = QStringLiteral("4111222233334444");
-    tr.lngacctype = 3;
+    main->deposit().tr.straccno = QStringLiteral("4111222233334444");
+    main->deposit().tr.lngacctype = 3;
     main->ExitTransaction();
     const QString text = journalSince();
     EXPECT_TRUE(text.startsWith(QStringLiteral("TRANSACTION CANCELLED\r\n411122******4444 "))) << text.toStdString();
@@ -165,6 +174,6 @@ TEST_F(RegularClosesTest, AttemptSummaryByBatch)
     EXPECT_EQ(journalSince(), QStringLiteral("NO OF CHEQUE IN 1ST ATTEMPT\r\n  ACCEPTED =  003  REJECTED =  002\r\n"
                                              "NO OF CHEQUE IN 2ND ATTEMPT\r\n  ACCEPTED =  003  REJECTED =  002\r\n"
                                              "NO OF CHEQUE IN 3RD ATTEMPT\r\n  ACCEPTED =  003  REJECTED =  002\r\n"));
-    EXPECT_EQ(tr.intsndattempt, 5);
-    EXPECT_EQ(tr.inttrdaccept, 3);
+    EXPECT_EQ(main->deposit().tr.intsndattempt, 5);
+    EXPECT_EQ(main->deposit().tr.inttrdaccept, 3);
 }

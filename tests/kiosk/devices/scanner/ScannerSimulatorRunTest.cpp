@@ -36,17 +36,16 @@ protected:
         ASSERT_TRUE(gSettings.DBConn->execute(QStringLiteral("INSERT INTO BANK_BRANCH (BANK_NO, BRANCH_NO) VALUES ('024', '001'), ('040', '001')")));
         ASSERT_TRUE(simulator.listen());
         useSimulatorAt(simulator.port());
-        ::tr.inttransno = 42;
-        ::tr.strmachid = QStringLiteral("07");
-        ResetChequeDocs();
-        gFlags.UsbPrinterInUse = 0;
+        naming = { 42, QStringLiteral("07") };
+        // Pictures as wide as the serial printer's.
+        scanner->setDitherWidth(640);
     }
 
     void driveLikeTheController()
     {
         QObject::connect(scanner.get(), &frmScanner::CodelineReady, scanner.get(), [this](const QString &record) {
-            const int id = DecodeCodeline(record);
-            if (id >= 0 && GetCodeLineData(codeLineField(record), ChequeDocs[id].CodeLine, id)) {
+            const int id = DecodeCodeline(record, ChequeDocs);
+            if (id >= 0 && GetCodeLineData(codeLineField(record), ChequeDocs, id)) {
                 pocket = SortBinArrangement(ChequeDocs[id].ChqBank);
                 scanner->Park();
             } else {
@@ -68,6 +67,7 @@ protected:
 
     ScannerSimulator simulator;
     int pocket = 0;
+    QVector<ChequeDoc> ChequeDocs = QVector<ChequeDoc>(ChequeDocCount);
     QStringList roots;
     QStringList stored;
 };
@@ -84,7 +84,8 @@ TEST_F(ScannerSimulatorRunTest, BatchOfChequesIsReadJudgedSortedAndImaged)
     };
     simulator.setScenario(scenario);
     QStringList dithered;
-    frmScanner::serialPrintBMP = [&dithered](const QString &file) { dithered << file; };
+    QObject::connect(scanner.get(), &frmScanner::FrontDithered, scanner.get(),
+                     [&dithered](const QString &file) { dithered << file; });
     ScannerSettings settings;
     settings.saveTiff = 1;
     settings.saveFrontDither = 1;
@@ -104,7 +105,6 @@ TEST_F(ScannerSimulatorRunTest, BatchOfChequesIsReadJudgedSortedAndImaged)
     scanner->ResetCount();
     scanner->OpenGate(30);
     ASSERT_TRUE(waitUntil([&] { return batchEnded(); }, Bound)) << events.names.join(' ').toStdString();
-    frmScanner::serialPrintBMP = nullptr;
 
     EXPECT_EQ(events.names.count(QStringLiteral("CodelineReady")), 4);
     EXPECT_EQ(events.names.count(QStringLiteral("DOCDONE")), 3);

@@ -24,8 +24,8 @@ protected:
         ASSERT_TRUE(site.isValid()) << site.error().toStdString();
         ASSERT_TRUE(site.start());
         TimerSeconds = SystemTimerSeconds {};
-        ::tr = TransHeadRecord {};
         scanner = std::make_unique<frmScanner>();
+        scanner->imageNaming = [this] { return naming; };
         events.watch(scanner.get());
     }
     void TearDown() override
@@ -44,5 +44,7 @@ protected:
     RecordingPrompter prompter;
     TempSite site;
     std::unique_ptr<frmScanner> scanner;
+    // The transaction the scanner names its documents for.
+    frmScanner::ImageNaming naming;
     ScannerEventLog events;
 };

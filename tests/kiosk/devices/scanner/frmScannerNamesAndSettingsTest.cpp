@@ -40,8 +40,8 @@ TEST(ScannerImageNames, NameTable)
 
 TEST_F(frmScannerNamesTest, DocumentsAreCountedPerTransactionAndThe100thIsRefused)
 {
-    ::tr.inttransno = 123;
-    ::tr.strmachid = QStringLiteral("7");
+    naming.transNo = 123;
+    naming.machineId = QStringLiteral("7");
     ASSERT_TRUE(scanner->UpdateFileNames());
     EXPECT_EQ(scanner->FrontName, QStringLiteral("14121800012307F01"));
     EXPECT_EQ(scanner->RearName, QStringLiteral("14121800012307R01"));
@@ -55,7 +55,7 @@ TEST_F(frmScannerNamesTest, DocumentsAreCountedPerTransactionAndThe100thIsRefuse
 
     // A new transaction number starts again at 01; the same number on another
     // day counts on.
-    ::tr.inttransno = 124;
+    naming.transNo = 124;
     ASSERT_TRUE(scanner->UpdateFileNames());
     EXPECT_EQ(scanner->FrontName, QStringLiteral("14121800012407F01"));
     clock.set(QDateTime(QDate(2018, 12, 15), QTime(9, 0)));

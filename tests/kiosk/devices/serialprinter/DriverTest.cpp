@@ -268,14 +268,16 @@ TEST_F(DriverTest, FlushEmptiesBothQueuesAndAllowsImagesAgain)
 {
     openPrinter();
     printer->PrintLine(QStringLiteral("x"), false);
-    gFlags.PrintChequeImages = false;
+    Receipt withoutPictures;
+    withoutPictures.withPictures = false;
+    printer->PrintHead(withoutPictures, false);
     printer->FlushQ();
     EXPECT_EQ(printer->QueueCount(), 0);
     EXPECT_EQ(printer->WriteSlot(), 0);
     EXPECT_EQ(printer->ReadSlot(), 0);
     EXPECT_EQ(printer->EnglishQueue().size(), frmUserPrinter::QueueSlots);
     EXPECT_TRUE(printer->EnglishQueue().at(0).Data.isEmpty());
-    EXPECT_TRUE(gFlags.PrintChequeImages);
+    EXPECT_TRUE(printer->receipt().withPictures);
     EXPECT_FALSE(printer->PrintOnce());
 }
 

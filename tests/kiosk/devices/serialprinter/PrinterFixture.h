@@ -7,6 +7,7 @@
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "platform/RegistrySettings.h"
+#include "tests/support/DepositReceiptOf.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -82,8 +83,9 @@ protected:
         QDir().mkpath(gSettings.TempPicPath);
         QDir().mkpath(gSettings.ImgPath);
         gFlags = ProgramFlags {};
-        ClearTrans();
-        ClearTransResult();
+        deposit = Deposit {};
+        ClearTrans(deposit);
+        ClearTransResult(deposit);
         auto fake = std::make_unique<FakePrinterEngine>();
         engine = fake.get();
         printer = std::make_unique<frmUserPrinter>(std::move(fake));
@@ -97,8 +99,6 @@ protected:
         printer.reset();
         gSettings = ProgramSettings {};
         gFlags = ProgramFlags {};
-        ClearTrans();
-        ClearTransResult();
     }
 
     bool logged(const QString &text) const
@@ -129,6 +129,10 @@ protected:
     }
 
     QTemporaryDir dir;
+    // The deposit whose receipt is printed.
+    Deposit deposit;
+    TransHeadRecord &tr = deposit.tr;
+    TransResultRecord &TransResult = deposit.TransResult;
     FakePrinterEngine *engine = nullptr;
     PrintRelease release;
     std::unique_ptr<frmUserPrinter> printer;

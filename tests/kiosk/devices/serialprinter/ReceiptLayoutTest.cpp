@@ -37,9 +37,14 @@ protected:
 
     void head(bool repeat = false, const QString &holder = QStringLiteral("SOMCHAI JAIDEE"))
     {
-        printer->PrintHead(QStringLiteral(" 123-456789-012 "), holder, QStringLiteral("ignored"), QStringLiteral("07"),
-                           9, 999, QStringLiteral("ignored"), repeat);
+        printer->PrintHead(DepositReceiptOf(deposit, { QStringLiteral(" 123-456789-012 "), holder,
+                                                       QStringLiteral("ignored"), QStringLiteral("07"), {} },
+                                            printer->PrintEngChn(), withPictures),
+                           repeat);
     }
+
+    // The customer's choice of the cheque pictures on the receipt.
+    bool withPictures = true;
 
     // One line per queued English entry: data (or IMG), cut mark, kind, field code.
     QStringList englishItems(int from = 0) const
@@ -80,8 +85,9 @@ TEST_F(ReceiptLayoutTest, ACardNumberIsPrintedMasked)
 {
     openPrinter();
     printer->FlushQ();
-    printer->PrintHead(QStringLiteral("4921 8759 5975 0987"), QStringLiteral("SOMCHAI JAIDEE"), QString(),
-                       QStringLiteral("07"), 0, 0, QString(), false);
+    printer->PrintHead(DepositReceiptOf(deposit, { QStringLiteral("4921 8759 5975 0987"),
+                                                   QStringLiteral("SOMCHAI JAIDEE"), QString(), QStringLiteral("07"), {} }),
+                       false);
     const QStringList items = englishItems();
     ASSERT_GE(items.size(), 2);
     EXPECT_EQ(items.at(1), QStringLiteral("%1 2 1 0").arg(QString::fromLatin1(QByteArray("          4921 87** **** 0987\r\n").toHex())));
@@ -157,11 +163,12 @@ TEST_F(ReceiptLayoutTest, LongReceiptWithoutChequeImagesSkipsToItsOwnFinalCut)
     TransResult.strStatus = QStringLiteral("Accepted");
     openPrinter();
     printer->FlushQ();
+    // The customer chose no pictures.
+    withPictures = false;
     head();
     for (int n = 1; n <= 52; ++n)
         printer->PrintBMP(chequeImage(n));
     printer->Cut(0);
-    gFlags.PrintChequeImages = false;
     release.setBlnStartPrint(true);
     QSignalSpy delivered(printer.get(), &frmUserPrinter::ReceiptDelivered);
     QObject::connect(printer.get(), &frmUserPrinter::ReceiptDelivered, printer.get(), [this] {
@@ -196,7 +203,7 @@ TEST_F(ReceiptLayoutTest, EnglishReceiptAsPrinted)
 {
     tr.intttlchq = 3;
     tr.curttlamt = 123450;
-    gFlags.TransExceptionCode = QStringLiteral("2116");
+    deposit.TransExceptionCode = QStringLiteral("2116");
     TransResult.strStatus = QStringLiteral("Accepted");
     TransResult.strReason1 = QStringLiteral("Your cheque(s) will be");
     TransResult.strReason2 = QStringLiteral("processed on the next");
@@ -255,11 +262,12 @@ TEST_F(ReceiptLayoutTest, ReceiptWithoutChequeImagesSkipsToTheFinalCut)
     TransResult.strStatus = QStringLiteral("Accepted");
     openPrinter();
     printer->FlushQ();
+    // The customer chose no pictures.
+    withPictures = false;
     head();
     printer->PrintBMP(chequeImage(1));
     printer->PrintBMP(chequeImage(2));
     printer->Cut(0);
-    gFlags.PrintChequeImages = false;
     release.setBlnStartPrint(true);
     QSignalSpy delivered(printer.get(), &frmUserPrinter::ReceiptDelivered);
     // The holder ends the sending of the receipt.

@@ -6,6 +6,7 @@
 #include "platform/ComPorts.h"
 #include "platform/RegistrySettings.h"
 #include "platform/WaitUntil.h"
+#include "tests/support/DepositReceiptOf.h"
 #include "sim/printer/PrinterSimulator.h"
 
 #include <QDir>
@@ -30,8 +31,8 @@ protected:
         QDir().mkpath(gSettings.TempPicPath);
         QDir().mkpath(gSettings.ImgPath);
         gFlags = ProgramFlags {};
-        ClearTrans();
-        ClearTransResult();
+        ClearTrans(deposit);
+        ClearTransResult(deposit);
 
         QString error;
         simulator = std::make_unique<PrinterSimulator>(PrinterScenario::fromJson(scenarioJson, &error),
@@ -55,10 +56,12 @@ protected:
         simulator.reset();
         gSettings = ProgramSettings {};
         gFlags = ProgramFlags {};
-        ClearTrans();
     }
 
     QTemporaryDir dir;
+    Deposit deposit;
+    TransHeadRecord &tr = deposit.tr;
+    TransResultRecord &TransResult = deposit.TransResult;
     PrintRelease release;
     std::unique_ptr<PrinterSimulator> simulator;
     std::unique_ptr<frmUserPrinter> printer;
@@ -88,8 +91,9 @@ TEST_F(SimulatorTest, WholeReceiptIsPrintedRenderedAndDelivered)
     ASSERT_TRUE(printer->init(false));
     QSignalSpy delivered(printer.get(), &frmUserPrinter::ReceiptDelivered);
     QSignalSpy failure(printer.get(), &frmUserPrinter::Failure);
-    printer->PrintHead(QStringLiteral("123-456789-012"), QStringLiteral("SOMCHAI JAIDEE"), QString(),
-                       QStringLiteral("07"), 0, 0, QString(), false);
+    printer->PrintHead(DepositReceiptOf(deposit, { QStringLiteral("123-456789-012"), QStringLiteral("SOMCHAI JAIDEE"),
+                                                   QString(), QStringLiteral("07"), {} }),
+                       false);
     printer->PrintBMP(chequeFile);
     printer->Cut(0);
     release.setBlnStartPrint(true);

@@ -26,14 +26,14 @@ TEST_F(PrintQueueOperationsTest, CommandsAddressTheCurrentPrinterAndLogTheirFail
         const QString openFailed = QString::fromLatin1(c.openFailed);
         const QString refused = QString::fromLatin1(c.refused);
 
-        PrinterObject::instance().setDeviceName(ReceiptPrinter);
+        PrinterObject::instance().setDeviceName(ReceiptPrinterName);
         logLines.clear();
         queue.calls.clear();
         (device.*c.operation)();
-        EXPECT_EQ(queue.calls, QStringList { QString::fromLatin1(c.call) + QLatin1Char(':') + ReceiptPrinter });
+        EXPECT_EQ(queue.calls, QStringList { QString::fromLatin1(c.call) + QLatin1Char(':') + ReceiptPrinterName });
         EXPECT_TRUE(logLines.isEmpty());
 
-        queue.refusing.insert(ReceiptPrinter);
+        queue.refusing.insert(ReceiptPrinterName);
         (device.*c.operation)();
         EXPECT_TRUE(logged(refused));
         EXPECT_EQ(levelOf(refused), QStringLiteral("E"));
@@ -48,15 +48,15 @@ TEST_F(PrintQueueOperationsTest, CommandsAddressTheCurrentPrinterAndLogTheirFail
 
 TEST_F(PrintQueueOperationsTest, PurgeDeletesEveryJobAndPauseHoldsTheQueue)
 {
-    PrinterObject::instance().setDeviceName(ReceiptPrinter);
-    queue.jobs[ReceiptPrinter] = 4;
+    PrinterObject::instance().setDeviceName(ReceiptPrinterName);
+    queue.jobs[ReceiptPrinterName] = 4;
     EXPECT_EQ(device.GetSpoolerJob(), 4);
     device.PauseSpooler();
-    EXPECT_TRUE(queue.paused.contains(ReceiptPrinter));
+    EXPECT_TRUE(queue.paused.contains(ReceiptPrinterName));
     device.PurgeSpooler();
     EXPECT_EQ(device.GetSpoolerJob(), 0);
     device.ResumeSpooler();
-    EXPECT_FALSE(queue.paused.contains(ReceiptPrinter));
+    EXPECT_FALSE(queue.paused.contains(ReceiptPrinterName));
 }
 
 TEST_F(PrintQueueOperationsTest, UnknownPrinterGivesTheUnreadableAnswer)
@@ -80,13 +80,13 @@ TEST_F(PrintQueueOperationsTest, PaperSizesFindTheRollAndThe120Paper)
         { { "Roll Short", "roll short 2", "A4" }, 0, 0 },
         { { "A4", "Roll 120 mm" }, 2, 2 },
     };
-    PrinterObject::instance().setDeviceName(ReceiptPrinter);
+    PrinterObject::instance().setDeviceName(ReceiptPrinterName);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.names.join(QLatin1Char('|')).toStdString());
         QList<PaperInfo> papers;
         for (qsizetype i = 0; i < c.names.size(); ++i)
             papers.append({ int(i + 1), c.names[i], 800, 1000 });
-        queue.paperLists[ReceiptPrinter] = papers;
+        queue.paperLists[ReceiptPrinterName] = papers;
         int roll = -1;
         int size120 = -1;
         device.GetAvailablePaperSizes(roll, size120);
@@ -98,12 +98,12 @@ TEST_F(PrintQueueOperationsTest, PaperSizesFindTheRollAndThe120Paper)
 
 TEST_F(PrintQueueOperationsTest, AnUnreadablePaperListLeavesOneErrorEntryAndZeroes)
 {
-    PrinterObject::instance().setDeviceName(ReceiptPrinter);
+    PrinterObject::instance().setDeviceName(ReceiptPrinterName);
     for (const bool driverFails : { false, true }) {
         logLines.clear();
-        queue.paperLists[ReceiptPrinter] = {};
+        queue.paperLists[ReceiptPrinterName] = {};
         if (driverFails)
-            queue.paperFailures.insert(ReceiptPrinter);
+            queue.paperFailures.insert(ReceiptPrinterName);
         int roll = 7;
         int size120 = 7;
         device.GetAvailablePaperSizes(roll, size120);
@@ -119,7 +119,7 @@ TEST_F(PrintQueueOperationsTest, AnUnreadablePaperListLeavesOneErrorEntryAndZero
 
 TEST_F(PrintQueueOperationsTest, PaperInfoLogsEveryPaperLengthBeforeWidth)
 {
-    PrinterObject::instance().setDeviceName(ReceiptPrinter);
+    PrinterObject::instance().setDeviceName(ReceiptPrinterName);
     device.GetPaperInfo();
     EXPECT_EQ(logTexts(), (QStringList { QStringLiteral("10 Roll Short 80 x 100 mm 1000 800"),
                                          QStringLiteral("11 Roll Paper 80 x 3276 mm 32760 800"),

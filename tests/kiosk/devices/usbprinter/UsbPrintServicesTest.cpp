@@ -99,13 +99,13 @@ TEST_F(UsbPrintServicesTest, NoPaperOrNoFileGiveFalseButLeaveTheDeviceWorking)
 
 TEST_F(UsbPrintServicesTest, PrintLogWaitsForTheQueueToEmpty)
 {
-    queue.jobs[ReceiptPrinter] = 2;
+    queue.jobs[ReceiptPrinterName] = 2;
     queue.onJobCount = [this] {
-        if (queue.calls.count(QStringLiteral("Jobs:") + ReceiptPrinter) >= 3)
-            queue.jobs[ReceiptPrinter] = 0;
+        if (queue.calls.count(QStringLiteral("Jobs:") + ReceiptPrinterName) >= 3)
+            queue.jobs[ReceiptPrinterName] = 0;
     };
     ASSERT_TRUE(device.PrintLog(reportFile(numbered(2))));
-    EXPECT_EQ(queue.calls.count(QStringLiteral("Jobs:") + ReceiptPrinter), 3);
+    EXPECT_EQ(queue.calls.count(QStringLiteral("Jobs:") + ReceiptPrinterName), 3);
 }
 
 TEST_F(UsbPrintServicesTest, TestPrintWithAndWithoutPicture)

@@ -17,7 +17,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-inline const QString ReceiptPrinter = QStringLiteral("Custom VKP80 (200dpi)");
+inline const QString ReceiptPrinterName = QStringLiteral("Custom VKP80 (200dpi)");
 inline const QString OfficePrinter = QStringLiteral("Office Laser");
 
 // A started site with the USB printer on a fake queue and a scripted status
@@ -29,9 +29,9 @@ protected:
     {
         ASSERT_TRUE(site.isValid() && site.start()) << site.error().toStdString();
         Clock::setInstance(&clock);
-        queue.printers = { OfficePrinter, ReceiptPrinter };
+        queue.printers = { OfficePrinter, ReceiptPrinterName };
         queue.defaultName = OfficePrinter;
-        queue.paperLists[ReceiptPrinter] = {
+        queue.paperLists[ReceiptPrinterName] = {
             { 10, QStringLiteral("Roll Short 80 x 100 mm"), 800, 1000 },
             { 11, QStringLiteral("Roll Paper 80 x 3276 mm"), 800, 32760 },
             { 12, QStringLiteral("Paper 80 x 120 mm"), 800, 1200 },

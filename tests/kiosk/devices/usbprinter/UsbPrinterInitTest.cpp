@@ -72,8 +72,8 @@ TEST_F(UsbPrinterInitTest, EachStatusWordDecidesTheStart)
 TEST_F(UsbPrinterInitTest, GoodStartSelectsTheConfiguredPrinterAndItsPaperSizes)
 {
     ASSERT_TRUE(startDevice());
-    EXPECT_EQ(PrinterObject::instance().DeviceName(), ReceiptPrinter);
-    EXPECT_EQ(status.selected, QStringList { ReceiptPrinter });
+    EXPECT_EQ(PrinterObject::instance().DeviceName(), ReceiptPrinterName);
+    EXPECT_EQ(status.selected, QStringList { ReceiptPrinterName });
     // The sizes are those of the receipt printer, not of the office printer
     // that was current before.
     EXPECT_EQ(device.MyPaperSize, 11);
@@ -81,7 +81,7 @@ TEST_F(UsbPrinterInitTest, GoodStartSelectsTheConfiguredPrinterAndItsPaperSizes)
     EXPECT_EQ(status.model, frmUserPrinterUSB::PrinterModel);
     EXPECT_EQ(device.tmrUserPrinterUSB->interval(), 1000);
     const QStringList expected = {
-        QStringLiteral("Printer  '") + ReceiptPrinter + QLatin1Char('\''),
+        QStringLiteral("Printer  '") + ReceiptPrinterName + QLatin1Char('\''),
         QStringLiteral("Papersize set to: 11"),
         QStringLiteral("120Papersize set to: 12"),
         QStringLiteral("CeSMLm Library Initialize Successfully!"),
@@ -103,13 +103,13 @@ TEST_F(UsbPrinterInitTest, FirmwareKnownOnlyInWordsIsLoggedAsTheMonitorSaysIt)
 
 TEST_F(UsbPrinterInitTest, StartPurgesAndResumesTheQueue)
 {
-    queue.jobs[ReceiptPrinter] = 3;
-    queue.paused.insert(ReceiptPrinter);
+    queue.jobs[ReceiptPrinterName] = 3;
+    queue.paused.insert(ReceiptPrinterName);
     ASSERT_TRUE(startDevice());
-    EXPECT_EQ(queue.jobs[ReceiptPrinter], 0);
-    EXPECT_FALSE(queue.paused.contains(ReceiptPrinter));
-    EXPECT_LT(queue.calls.indexOf(QStringLiteral("Purge:") + ReceiptPrinter),
-              queue.calls.indexOf(QStringLiteral("Resume:") + ReceiptPrinter));
+    EXPECT_EQ(queue.jobs[ReceiptPrinterName], 0);
+    EXPECT_FALSE(queue.paused.contains(ReceiptPrinterName));
+    EXPECT_LT(queue.calls.indexOf(QStringLiteral("Purge:") + ReceiptPrinterName),
+              queue.calls.indexOf(QStringLiteral("Resume:") + ReceiptPrinterName));
 }
 
 TEST_F(UsbPrinterInitTest, UnknownPrinterNameFailsWithoutPolling)
@@ -174,7 +174,7 @@ TEST_F(UsbPrinterInitTest, FailedFirstReadStartsTheRecovery)
     EXPECT_FALSE(device.init(1000, false));
     EXPECT_TRUE(logged(QStringLiteral("Printer Return Error While Init... 0x0031")));
     EXPECT_TRUE(logged(QStringLiteral("----> Sending USB Reset")));
-    EXPECT_TRUE(queue.paused.contains(ReceiptPrinter));
+    EXPECT_TRUE(queue.paused.contains(ReceiptPrinterName));
     EXPECT_TRUE(device.tmrReinitTries->isActive());
     EXPECT_FALSE(device.tmrUserPrinterUSB->isActive());
 
@@ -184,7 +184,7 @@ TEST_F(UsbPrinterInitTest, FailedFirstReadStartsTheRecovery)
     EXPECT_TRUE(device.tmrUserPrinterUSB->isActive());
     EXPECT_FALSE(device.tmrReinitTries->isActive());
     EXPECT_FALSE(device.Working);
-    EXPECT_FALSE(queue.paused.contains(ReceiptPrinter));
+    EXPECT_FALSE(queue.paused.contains(ReceiptPrinterName));
     EXPECT_EQ(levelOf(QStringLiteral("Recover procedure succesfully done.")), QStringLiteral("W"));
 }
 

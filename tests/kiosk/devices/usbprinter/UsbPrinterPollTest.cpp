@@ -62,7 +62,7 @@ TEST_F(UsbPrinterPollTest, FailedReadsBeyondTheLimitStartTheRecovery)
     EXPECT_TRUE(device.tmrReinitTries->isActive());
     EXPECT_EQ(device.tmrReinitTries->interval(), 4000);
     EXPECT_EQ(device.failedReadCount(), 0);
-    EXPECT_TRUE(queue.paused.contains(ReceiptPrinter));
+    EXPECT_TRUE(queue.paused.contains(ReceiptPrinterName));
 }
 
 TEST_F(UsbPrinterPollTest, AFullyGoodReadCancelsTheFailures)
@@ -120,11 +120,11 @@ TEST_F(UsbPrinterPollTest, RecheckGivesUpAfterItsLimitAndStaysGivenUp)
     EXPECT_EQ(failure.count(), 1);
     EXPECT_EQ(levelOf(QStringLiteral("---->Recover procedure failed.")), QStringLiteral("E"));
     EXPECT_FALSE(device.Working);
-    EXPECT_TRUE(queue.paused.contains(ReceiptPrinter));
+    EXPECT_TRUE(queue.paused.contains(ReceiptPrinterName));
 
     // The count is not reset: the next recovery gives up at its first failure.
     ASSERT_TRUE(startDevice());
-    EXPECT_FALSE(queue.paused.contains(ReceiptPrinter));
+    EXPECT_FALSE(queue.paused.contains(ReceiptPrinterName));
     for (int i = 0; i < 4; ++i)
         tick({ ScriptedUsbStatus::failedRead() });
     status.script({ ScriptedUsbStatus::failedRead() });
@@ -141,7 +141,7 @@ TEST_F(UsbPrinterPollTest, RecheckSuccessResumesPolling)
     device.tmrReinitTries_Timer();
     EXPECT_EQ(device.recheckCount(), 0);
     EXPECT_TRUE(device.tmrUserPrinterUSB->isActive());
-    EXPECT_FALSE(queue.paused.contains(ReceiptPrinter));
+    EXPECT_FALSE(queue.paused.contains(ReceiptPrinterName));
     EXPECT_TRUE(device.Working);
 }
 
@@ -207,21 +207,25 @@ TEST_F(UsbPrinterPollTest, DeviceCloseStopsOnlyThePoll)
     device.DeviceClose();
     EXPECT_FALSE(device.Working);
     EXPECT_TRUE(device.tmrReinitTries->isActive());
-    EXPECT_TRUE(logged(QStringLiteral("Printer '") + ReceiptPrinter + QStringLiteral("' disabled.")));
+    EXPECT_TRUE(logged(QStringLiteral("Printer '") + ReceiptPrinterName + QStringLiteral("' disabled.")));
 }
 
 TEST_F(UsbPrinterPollTest, FlushQForgetsTheReceiptAndTakesBackTheRelease)
 {
-    device.PrintHead(QStringLiteral("123-456789-0"), QStringLiteral("X"), QStringLiteral("REF"), QStringLiteral("M1"),
-                     2, 5000, QStringLiteral("Transaction Status"), false);
+    Receipt receipt;
+    receipt.head = { QStringLiteral("123-456789-0"), QStringLiteral("X"), QStringLiteral("REF"), QStringLiteral("M1"),
+                     QDateTime(QDate(2026, 3, 5), QTime(14, 3, 9)) };
+    receipt.chequeCount = 2;
+    receipt.totalCents = 5000;
+    receipt.withPictures = false;
+    device.PrintHead(receipt, false);
     device.lstFrontDith << QStringLiteral("a.bmp");
-    gFlags.PrintChequeImages = false;
     device.printRelease().setBlnStartPrint(true);
     device.FlushQ();
     EXPECT_TRUE(device.receiptHead().HeadAccNo.isEmpty());
     EXPECT_TRUE(device.receiptHead().HeadDate.isEmpty());
     EXPECT_TRUE(device.lstFrontDith.isEmpty());
-    EXPECT_TRUE(gFlags.PrintChequeImages);
+    EXPECT_TRUE(device.receipt().withPictures);
     EXPECT_FALSE(device.printRelease().blnStartPrint());
     EXPECT_EQ(device.PageNo(), 0);
 }

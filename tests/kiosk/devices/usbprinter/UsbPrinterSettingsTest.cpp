@@ -1,4 +1,5 @@
 #include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinterModels.h"
 #include "kiosk/devices/usbprinter/frmUserPrinterUSBDialog.h"
 #include "platform/RegistrySettings.h"
 #include "tests/kiosk/devices/usbprinter/UsbPrinterFixture.h"
@@ -24,10 +25,10 @@ protected:
 TEST_F(UsbPrinterSettingsTest, WithoutAStoredNameTheDefaultPrinterIsChosen)
 {
     frmUserPrinterUSBDialog dialog(device);
-    EXPECT_EQ(dialog.cobPrinters->currentText(), ReceiptPrinter);
+    EXPECT_EQ(dialog.cobPrinters->currentText(), ReceiptPrinterName);
     EXPECT_EQ(dialog.cobPrinters->count(), 2);
     EXPECT_TRUE(device.printerFound());
-    EXPECT_EQ(device.selectedPrinter(), ReceiptPrinter);
+    EXPECT_EQ(device.selectedPrinter(), ReceiptPrinterName);
     EXPECT_EQ(dialog.ReinitText->text(), QStringLiteral("3"));
     EXPECT_EQ(dialog.PollTimeText->text(), QStringLiteral("1000"));
     EXPECT_EQ(device.MyPaperSize, 11);
@@ -54,7 +55,7 @@ TEST_F(UsbPrinterSettingsTest, CancelBringsBackTheSavedName)
                                   frmUserPrinterUSB::PrinterNameKey, OfficePrinter);
     frmUserPrinterUSBDialog dialog(device);
     EXPECT_EQ(dialog.cobPrinters->currentText(), OfficePrinter);
-    dialog.cobPrinters->setCurrentText(ReceiptPrinter);
+    dialog.cobPrinters->setCurrentText(ReceiptPrinterName);
     dialog.cmdCancel_Click();
     EXPECT_EQ(device.cobPrinters, OfficePrinter);
     EXPECT_EQ(device.selectedPrinter(), OfficePrinter);
@@ -99,10 +100,10 @@ TEST_F(UsbPrinterSettingsTest, ClosingTheDialogStopsTheDeviceTimers)
 
 TEST_F(UsbPrinterSettingsTest, GetSpoolerJobShowsTheCountOrTheError)
 {
-    PrinterObject::instance().setDeviceName(ReceiptPrinter);
+    PrinterObject::instance().setDeviceName(ReceiptPrinterName);
     frmUserPrinterUSBDialog dialog(device);
     dialog.cmdGetSpoolerJob->click();
-    queue.jobs[ReceiptPrinter] = 2;
+    queue.jobs[ReceiptPrinterName] = 2;
     dialog.cmdGetSpoolerJob->click();
     PrinterObject::instance().setDeviceName(QStringLiteral("Gone"));
     dialog.cmdGetSpoolerJob->click();
@@ -118,21 +119,21 @@ TEST_F(UsbPrinterSettingsTest, GetSpoolerJobShowsTheCountOrTheError)
 
 TEST_F(UsbPrinterSettingsTest, QueueButtonsWorkOnTheCurrentPrinter)
 {
-    PrinterObject::instance().setDeviceName(ReceiptPrinter);
+    PrinterObject::instance().setDeviceName(ReceiptPrinterName);
     frmUserPrinterUSBDialog dialog(device);
     queue.calls.clear();
     dialog.cmdPauseSpooler->click();
     dialog.cmdPurgeSpooler->click();
     dialog.cmdResumeSpooler->click();
-    EXPECT_EQ(queue.calls, (QStringList { QStringLiteral("Pause:") + ReceiptPrinter,
-                                          QStringLiteral("Purge:") + ReceiptPrinter,
-                                          QStringLiteral("Resume:") + ReceiptPrinter }));
+    EXPECT_EQ(queue.calls, (QStringList { QStringLiteral("Pause:") + ReceiptPrinterName,
+                                          QStringLiteral("Purge:") + ReceiptPrinterName,
+                                          QStringLiteral("Resume:") + ReceiptPrinterName }));
 }
 
 TEST_F(UsbPrinterSettingsTest, PrinterChoiceOpensThisDialog)
 {
-    frmUserPrinterUSB::installSettingsDialog();
-    ASSERT_TRUE(bool(frmPrinterConfig::showUsbPrinterSettings));
+    const ReceiptPrinterModel &model = receiptPrinterModel(frmPrinterConfig::UsbPrinter);
+    ASSERT_EQ(&model.printer(), &device);
     // Close the modal dialog as soon as it shows.
     QTimer::singleShot(0, [] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -140,9 +141,8 @@ TEST_F(UsbPrinterSettingsTest, PrinterChoiceOpensThisDialog)
                 dialog->cmdCancel_Click();
         }
     });
-    frmPrinterConfig::showUsbPrinterSettings(nullptr);
+    model.printer().showSettings(nullptr);
     EXPECT_TRUE(device.printerFound());
-    frmPrinterConfig::showUsbPrinterSettings = nullptr;
 }
 
 } // namespace

@@ -1,10 +1,10 @@
+#include "kiosk/controller/DepositReceipt.h"
 #include "kiosk/devices/usbprinter/MaskedImageCopy.h"
-#include "kiosk/devices/usbprinter/ReceiptContext.h"
 #include "kiosk/devices/usbprinter/UsbLabelFile.h"
 #include "kiosk/devices/usbprinter/UsbReceiptLayout.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/TransactionRecords.h"
-#include "kiosk/foundation/cards/CardInfo.h"
+#include "platform/Clock.h"
 #include "tests/kiosk/devices/usbprinter/UsbPrinterFixture.h"
 
 #include <QDir>
@@ -20,17 +20,6 @@
 
 namespace {
 
-class FakeReceiptContext : public ReceiptContext
-{
-public:
-    int prevState = 0;
-    int captured = 0;
-    int language = 1;
-    int PrevState() const override { return prevState; }
-    int GetCapturedDoc() const override { return captured; }
-    int CurrLang() const override { return language; }
-};
-
 class UsbReceiptTest : public UsbPrinterFixture
 {
 protected:
@@ -38,38 +27,35 @@ protected:
     {
         UsbPrinterFixture::SetUp();
         ASSERT_TRUE(startDevice());
-        device.setReceiptContext(&context);
         QObject::connect(&device, &frmUserPrinterUSB::ReceiptDelivered, &receiver, [this] {
             ++delivered;
             device.FlushQ();
         });
-        ClearTrans();
-        ClearTransResult();
-        CardInfo.HolderName = QStringLiteral("SOMCHAI JAIDEE");
-        gSettings.CutOffHour = 15;
-        gSettings.CutOffMinute = 30;
+        deposit = Deposit {};
+        ClearTrans(deposit);
+        ClearTransResult(deposit);
+        context = ReceiptSituation {};
+        context.holderName = QStringLiteral("SOMCHAI JAIDEE");
+        gSettings.CutOffHour = context.cutOffHour = 15;
+        gSettings.CutOffMinute = context.cutOffMinute = 30;
         documents.clear();
         logLines.clear();
     }
 
     void TearDown() override
     {
-        ClearTrans();
-        ClearTransResult();
-        CardInfo = CardInfoRecord {};
         UsbPrinterFixture::TearDown();
     }
 
     // An accepted deposit of `cheques` cheques, each with a picture.
     void acceptedDeposit(int cheques, const QString &startTime = QStringLiteral("2024-03-05 10:15:00"))
     {
-        device.PrintHead(QStringLiteral("123-456789-0"), QStringLiteral("SAVINGS ACCOUNT"), QString(),
-                         QStringLiteral("MIV001"), 0, 0, QStringLiteral("Transaction Status"), false);
-        ::tr.intttlchq = cheques;
-        ::tr.curttlamt = 1234550;
-        ::tr.strrefno = QStringLiteral("0812345678");
-        ::tr.strtm = startTime;
-        TransResult.strStatus = QStringLiteral("Accepted");
+        recordHead(QStringLiteral("123-456789-0"), QStringLiteral("SAVINGS ACCOUNT"));
+        deposit.tr.intttlchq = cheques;
+        deposit.tr.curttlamt = 1234550;
+        deposit.tr.strrefno = QStringLiteral("0812345678");
+        deposit.tr.strtm = startTime;
+        deposit.TransResult.strStatus = QStringLiteral("Accepted");
         for (int i = 1; i <= cheques; ++i)
             device.lstFrontDith << chequePicture(i);
     }
@@ -88,8 +74,18 @@ protected:
         return name;
     }
 
+    // The head as the controller records it when the receipt's road is
+    // decided.
+    void recordHead(const QString &account, const QString &acctName = QString())
+    {
+        deposit.receiptHead = ReceiptHead { account, acctName, QString(), QStringLiteral("MIV001"),
+                                            Clock::instance().now() };
+    }
+
+    // The deposit's receipt, handed to the printer and released.
     void print()
     {
+        device.PrintHead(DepositReceipt(deposit, context), false);
         device.printRelease().setBlnStartPrint(true);
         status.script({ ScriptedUsbStatus::status(0) });
         device.tmrUserPrinterUSB_Timer();
@@ -108,7 +104,9 @@ protected:
     // Pictures drawn at the size of a picture on the last page, in order.
     static int picturesOn(const PrintedDocument &document) { return document.pictureCount(); }
 
-    FakeReceiptContext context;
+    Deposit deposit;
+    // Where the customer is, as the controller hands it to the receipt.
+    ReceiptSituation context;
     int delivered = 0;
 };
 
@@ -139,7 +137,7 @@ TEST_F(UsbReceiptTest, ThirteenPicturesGiveThreeJobsWithTheTailNoteOnTheLast)
             EXPECT_EQ(item.position.x() + item.size.width(), documents[2].pages.last().sizePixels.width());
         }
     }
-    EXPECT_TRUE(gFlags.PrintChequeImages);
+    EXPECT_TRUE(device.receipt().withPictures) << "the printed receipt is forgotten";
     EXPECT_FALSE(device.printRelease().blnStartPrint());
     EXPECT_TRUE(device.tmrUserPrinterUSB->isActive());
     EXPECT_TRUE(logged(QStringLiteral("Receipt Delivered...")));
@@ -194,7 +192,7 @@ TEST_F(UsbReceiptTest, WithoutPicturesTheReceiptIsOnePage)
             device.lstFrontDith << chequePicture(1);
         if (!c.listFilled)
             device.lstFrontDith.clear();
-        gFlags.PrintChequeImages = c.withImages;
+        deposit.PrintChequeImages = c.withImages;
         print();
         ASSERT_EQ(documents.size(), 1);
         EXPECT_EQ(pageLines(documents[0]), QStringList { QStringLiteral("Page 1 of 1") });
@@ -238,8 +236,8 @@ TEST_F(UsbReceiptTest, RetainedChequesAndExceededLimitLines)
     for (const int captured : { 0, 1 }) {
         for (const int prevState : { 85, 86 }) {
             documents.clear();
-            context.captured = captured;
-            context.prevState = prevState;
+            context.retainedDocuments = captured;
+            context.previousState = prevState;
             acceptedDeposit(0);
             print();
             ASSERT_EQ(documents.size(), 1);
@@ -258,8 +256,8 @@ TEST_F(UsbReceiptTest, RetainedChequesAndExceededLimitLines)
 TEST_F(UsbReceiptTest, HeadLinesOfADeposit)
 {
     acceptedDeposit(2);
-    ::tr.curttlamt = 1234550;
-    TransResult.strReason1 = QStringLiteral("Amount corrected");
+    deposit.tr.curttlamt = 1234550;
+    deposit.TransResult.strReason1 = QStringLiteral("Amount corrected");
     print();
     ASSERT_EQ(documents.size(), 1);
     const QStringList lines = documents[0].texts();
@@ -280,17 +278,15 @@ TEST_F(UsbReceiptTest, HeadLinesOfADeposit)
     };
     EXPECT_EQ(lines.mid(0, expected.size()), expected);
     // The transaction's own outcome is not rewritten by the print.
-    EXPECT_EQ(TransResult.strReason1, QStringLiteral("Amount corrected"));
+    EXPECT_EQ(deposit.TransResult.strReason1, QStringLiteral("Amount corrected"));
 }
 
 TEST_F(UsbReceiptTest, AReprintLooksLikeTheFirstPrint)
 {
     acceptedDeposit(0);
-    TransResult.strReason1 = QStringLiteral("Reason");
-    const UsbReceiptHead head = device.receiptHead();
+    deposit.TransResult.strReason1 = QStringLiteral("Reason");
     print();
-    device.PrintHead(head.HeadAccNo, head.HeadAcctName, QString(), head.HeadBankRef, 0, 0,
-                     QStringLiteral("Transaction Status"), true);
+    device.PrintHead(DepositReceipt(deposit, context), true);
     print();
     ASSERT_EQ(documents.size(), 2);
     EXPECT_EQ(documents[0].texts(), documents[1].texts());
@@ -298,22 +294,21 @@ TEST_F(UsbReceiptTest, AReprintLooksLikeTheFirstPrint)
 
 TEST_F(UsbReceiptTest, ACardNumberIsPrintedMasked)
 {
-    device.PrintHead(QStringLiteral("4921 8759 5975 0987"), QString(), QString(), QStringLiteral("MIV001"), 0, 0,
-                     QStringLiteral("Transaction Status"), false);
+    recordHead(QStringLiteral("4921 8759 5975 0987"));
+    device.PrintHead(DepositReceipt(deposit, context), false);
     EXPECT_EQ(device.receiptHead().HeadAccNo, QStringLiteral("4921 87** **** 0987"));
-    device.PrintHead(QStringLiteral("123-456789-0"), QString(), QString(), QStringLiteral("MIV001"), 0, 0,
-                     QStringLiteral("Transaction Status"), false);
+    recordHead(QStringLiteral("123-456789-0"));
+    device.PrintHead(DepositReceipt(deposit, context), false);
     EXPECT_EQ(device.receiptHead().HeadAccNo, QStringLiteral("123-456789-0"));
 }
 
 TEST_F(UsbReceiptTest, CancelledDepositWithAnInvalidAccount)
 {
-    device.PrintHead(QStringLiteral("123-456789-0"), QString(), QString(), QStringLiteral("MIV001"), 0, 0,
-                     QStringLiteral("Transaction Status"), false);
-    TransResult.strStatus = QStringLiteral("Cancelled");
-    TransResult.strReason1 = QStringLiteral("Invalid account");
+    recordHead(QStringLiteral("123-456789-0"));
+    deposit.TransResult.strStatus = QStringLiteral("Cancelled");
+    deposit.TransResult.strReason1 = QStringLiteral("Invalid account");
     device.lstFrontDith << chequePicture(1);
-    queue.jobs[ReceiptPrinter] = 1; // no wait for the queue
+    queue.jobs[ReceiptPrinterName] = 1; // no wait for the queue
     print();
     ASSERT_EQ(delivered, 1);
     ASSERT_EQ(documents.size(), 1);
@@ -324,16 +319,16 @@ TEST_F(UsbReceiptTest, CancelledDepositWithAnInvalidAccount)
     EXPECT_EQ(documents[0].pictureCount(), 2);
     EXPECT_EQ(pageLines(documents[0]), QStringList { QStringLiteral("Page 1 of 1") });
     // The outcome stays what the transaction decided.
-    EXPECT_EQ(TransResult.strStatus, QStringLiteral("Cancelled"));
-    EXPECT_EQ(TransResult.strReason1, QStringLiteral("Invalid account"));
-    EXPECT_EQ(queue.calls.count(QStringLiteral("Jobs:") + ReceiptPrinter), 0);
+    EXPECT_EQ(deposit.TransResult.strStatus, QStringLiteral("Cancelled"));
+    EXPECT_EQ(deposit.TransResult.strReason1, QStringLiteral("Invalid account"));
+    EXPECT_EQ(queue.calls.count(QStringLiteral("Jobs:") + ReceiptPrinterName), 0);
 }
 
 TEST_F(UsbReceiptTest, RetainedCardLines)
 {
     acceptedDeposit(0);
-    TransResult.strStatus = QStringLiteral("Cancelled");
-    TransResult.strReason1 = QStringLiteral("Card retained");
+    deposit.TransResult.strStatus = QStringLiteral("Cancelled");
+    deposit.TransResult.strReason1 = QStringLiteral("Card retained");
     print();
     ASSERT_EQ(documents.size(), 1);
     const QStringList lines = documents[0].texts();
@@ -374,7 +369,7 @@ TEST_F(UsbReceiptTest, TailNoteFollowsTheCustomerLanguage)
 {
     for (const int language : { 1, 2 }) {
         documents.clear();
-        context.language = language;
+        context.customerLanguage = language;
         acceptedDeposit(0);
         print();
         ASSERT_EQ(documents.size(), 1);
@@ -391,7 +386,7 @@ TEST_F(UsbReceiptTest, TailNoteFollowsTheCustomerLanguage)
 TEST_F(UsbReceiptTest, AChineseReceiptCarriesTheChineseLabels)
 {
     ASSERT_EQ(device.chineseLabels().size(), UsbLabelFile::FieldCount);
-    device.PrintEngChn = 2;
+    deposit.receiptLanguage = 2;
     acceptedDeposit(7);
     print();
     ASSERT_EQ(documents.size(), 2);
@@ -408,7 +403,7 @@ TEST_F(UsbReceiptTest, AChineseReceiptCarriesTheChineseLabels)
     EXPECT_EQ(pages, (QStringList { QStringLiteral("1/2 页"), QStringLiteral("2/2 页") }));
 
     documents.clear();
-    device.PrintEngChn = 1;
+    deposit.receiptLanguage = 1;
     acceptedDeposit(0);
     print();
     ASSERT_EQ(documents.size(), 1);
@@ -419,7 +414,7 @@ TEST_F(UsbReceiptTest, AChineseReceiptCarriesTheChineseLabels)
 TEST_F(UsbReceiptTest, SpoolerWaitEndsAfterThirtySecondsAlsoAcrossMidnight)
 {
     clock.set(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 50)));
-    queue.jobs[ReceiptPrinter] = 1;
+    queue.jobs[ReceiptPrinterName] = 1;
     int asked = 0;
     queue.onJobCount = [&] {
         ++asked;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/Deposit.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
@@ -39,8 +40,8 @@ protected:
         tr.strdt = Day;
         tr.strbussdate = Day;
         tr.inttransno = TransNo;
-        gFlags.BussDateFolder = site.path() + QStringLiteral("TempRecon/05Mar26/");
-        ASSERT_TRUE(QDir().mkpath(gFlags.BussDateFolder));
+        deposit.BussDateFolder = site.path() + QStringLiteral("TempRecon/05Mar26/");
+        ASSERT_TRUE(QDir().mkpath(deposit.BussDateFolder));
     }
     void TearDown() override
     {
@@ -104,7 +105,7 @@ protected:
             for (const QString &suffix : { QStringLiteral("F%1.jpg"), QStringLiteral("F%1.tif"),
                      QStringLiteral("R%1.tif") }) {
                 const QString name = Batch + suffix.arg(nn);
-                writeFile(gFlags.BussDateFolder + name, QByteArray("image ") + name.toLatin1());
+                writeFile(deposit.BussDateFolder + name, QByteArray("image ") + name.toLatin1());
                 names << name;
             }
         }
@@ -151,6 +152,9 @@ protected:
     }
 
     TempSite site;
+    // The deposit whose batch is built.
+    Deposit deposit;
+    TransHeadRecord &tr = deposit.tr;
     FakeClock clock { QDateTime(QDate(2026, 3, 5), QTime(18, 30, 0)) };
     QStringList logLines;
 };

@@ -35,13 +35,13 @@ protected:
     void SetUp() override
     {
         BatchSite::SetUp();
-        images().ResetImageRecords();
+        images().ResetImageRecords(deposit);
     }
     static MultiTiff &images() { return MultiTiff::instance(); }
     void addRecords(int n)
     {
         for (int i = 1; i <= n; ++i)
-            images().AddImageRecord(TransNo, Day, QStringLiteral("11"), 1000 + i,
+            images().AddImageRecord(deposit, TransNo, Day, QStringLiteral("11"), 1000 + i,
                 QStringLiteral("f.jpg"), QStringLiteral("r.jpg"), QStringLiteral("f.tif"),
                 QStringLiteral("r.tif"));
     }
@@ -57,18 +57,18 @@ TEST_F(MultiTiffTest, ThreeChequesGiveOneFlatZipAndOneQueueRow)
     insertDeposit(3, 3);
     QStringList expected = writeChequeImages(3);
     // Another deposit's image in the same day folder stays out of this batch.
-    writeFile(gFlags.BussDateFolder + QStringLiteral("05032607000043F01.jpg"), "other");
+    writeFile(deposit.BussDateFolder + QStringLiteral("05032607000043F01.jpg"), "other");
     writeFile(gSettings.JoxReadyPath + Batch + QStringLiteral(".IDX"), "idx");
     addRecords(3);
 
-    images().OnAllImagesArrived();
+    images().OnAllImagesArrived(deposit);
 
     expected << Batch + QStringLiteral(".xml");
     expected.sort();
     const QMap<QString, QByteArray> entries = zipEntries(zipPath());
     EXPECT_EQ(entries.keys(), expected);
     for (const QString &name : expected)
-        EXPECT_EQ(entries.value(name), readFile(gFlags.BussDateFolder + name))
+        EXPECT_EQ(entries.value(name), readFile(deposit.BussDateFolder + name))
             << name.toStdString();
     EXPECT_TRUE(entries.value(Batch + QStringLiteral(".xml")).endsWith("</Batch>\r\n"));
 
@@ -78,7 +78,7 @@ TEST_F(MultiTiffTest, ThreeChequesGiveOneFlatZipAndOneQueueRow)
     EXPECT_EQ(keySeq(QStringLiteral("QUEUE_POS")), 2);
     EXPECT_FALSE(QFileInfo::exists(markerPath()));
     EXPECT_FALSE(QFileInfo::exists(gSettings.JoxReadyPath + Batch + QStringLiteral(".IDX")));
-    EXPECT_EQ(images().recordCount(), 0);
+    EXPECT_EQ(deposit.images.size(), 0);
     EXPECT_EQ(linesContaining(QStringLiteral("Batch and Zip completed..")), 1);
 }
 
@@ -91,13 +91,13 @@ TEST_F(MultiTiffTest, ACardPaymentsBatchKeepsTheWholeNumberOnlyInsideTheZip)
     writeChequeImages(1);
     addRecords(1);
 
-    images().OnAllImagesArrived();
+    images().OnAllImagesArrived(deposit);
 
     const QByteArray zipped = zipEntries(zipPath()).value(Batch + QStringLiteral(".xml"));
     EXPECT_TRUE(zipped.contains("<DepAccount>4921875959750987</DepAccount>")) << zipped.toStdString();
-    const QByteArray staged = readFile(gFlags.BussDateFolder + Batch + QStringLiteral(".xml"));
+    const QByteArray staged = readFile(deposit.BussDateFolder + Batch + QStringLiteral(".xml"));
     EXPECT_EQ(staged, QByteArray(zipped).replace("4921875959750987", "492187******0987"));
-    for (const QString &path : { zipPath(), gFlags.BussDateFolder + Batch + QStringLiteral(".xml") })
+    for (const QString &path : { zipPath(), deposit.BussDateFolder + Batch + QStringLiteral(".xml") })
         EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions())
             << path.toStdString();
 }
@@ -110,7 +110,7 @@ TEST_F(MultiTiffTest, ZipThatCannotBeWrittenQueuesTheMarkerAfterFourTries)
     // The archive's own name is taken by a folder, so no archive can be written there.
     ASSERT_TRUE(QDir().mkpath(zipPath()));
 
-    images().OnAllImagesArrived();
+    images().OnAllImagesArrived(deposit);
 
     EXPECT_EQ(linesContaining(
                   QStringLiteral("-1 - Error Executing zip.bat. Zip File Name: ") + zipPath()),
@@ -121,7 +121,7 @@ TEST_F(MultiTiffTest, ZipThatCannotBeWrittenQueuesTheMarkerAfterFourTries)
     EXPECT_EQ(queueRows(),
         QStringList { QStringLiteral("1|032607000042|") + markerPath() + QStringLiteral("|") });
     EXPECT_EQ(queueRows(QStringLiteral("MSGQUEUE_BAK")), queueRows());
-    EXPECT_EQ(images().recordCount(), 0);
+    EXPECT_EQ(deposit.images.size(), 0);
 }
 
 TEST_F(MultiTiffTest, BatchWithoutXmlIsMarkedFailedAndNotZipped)
@@ -130,14 +130,14 @@ TEST_F(MultiTiffTest, BatchWithoutXmlIsMarkedFailedAndNotZipped)
     writeChequeImages(2);
     addRecords(2);
 
-    images().OnAllImagesArrived();
+    images().OnAllImagesArrived(deposit);
 
     EXPECT_FALSE(QFileInfo::exists(zipPath()));
-    EXPECT_FALSE(QFileInfo::exists(gFlags.BussDateFolder + Batch + QStringLiteral(".xml")));
+    EXPECT_FALSE(QFileInfo::exists(deposit.BussDateFolder + Batch + QStringLiteral(".xml")));
     EXPECT_EQ(readFile(markerPath()), MultiTiff::XmlFailureText.toUtf8() + "\r\n");
     EXPECT_EQ(queueRows(),
         QStringList { QStringLiteral("1|032607000042|") + markerPath() + QStringLiteral("|") });
-    EXPECT_EQ(images().recordCount(), 0);
+    EXPECT_EQ(deposit.images.size(), 0);
 }
 
 TEST_F(MultiTiffTest, QueueThatRefusesEveryRowIsLoggedAndTheImagesStay)
@@ -147,7 +147,7 @@ TEST_F(MultiTiffTest, QueueThatRefusesEveryRowIsLoggedAndTheImagesStay)
     addRecords(1);
     ASSERT_TRUE(db().execute(QStringLiteral("DROP TABLE MSGQUEUE_BAK")));
 
-    images().OnAllImagesArrived();
+    images().OnAllImagesArrived(deposit);
 
     EXPECT_EQ(linesContaining(QStringLiteral("Failed to InsertMsgQueue @ GenZipFile")), 1);
     EXPECT_EQ(linesContaining(QStringLiteral("Error creating MsgQueue!")), 1);
@@ -155,22 +155,22 @@ TEST_F(MultiTiffTest, QueueThatRefusesEveryRowIsLoggedAndTheImagesStay)
     EXPECT_EQ(queueRows(), QStringList());
     EXPECT_EQ(keySeq(QStringLiteral("QUEUE_POS")), 1);
     EXPECT_TRUE(QFileInfo::exists(markerPath()));
-    EXPECT_TRUE(QFileInfo::exists(gFlags.BussDateFolder + Batch + QStringLiteral("F01.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(deposit.BussDateFolder + Batch + QStringLiteral("F01.jpg")));
 }
 
 TEST_F(MultiTiffTest, RecordListKeepsNinetyEightAndKnowsMissingImages)
 {
-    EXPECT_TRUE(images().AllImagesArrived());
+    EXPECT_TRUE(images().AllImagesArrived(deposit));
     addRecords(99);
-    EXPECT_EQ(images().recordCount(), MultiTiff::MaxRecords);
-    EXPECT_TRUE(images().AllImagesArrived());
-    images().ResetImageRecords();
-    images().AddImageRecord(TransNo, Day, QStringLiteral("11"), 1, QStringLiteral("f.jpg"),
+    EXPECT_EQ(deposit.images.size(), MultiTiff::MaxRecords);
+    EXPECT_TRUE(images().AllImagesArrived(deposit));
+    images().ResetImageRecords(deposit);
+    images().AddImageRecord(deposit, TransNo, Day, QStringLiteral("11"), 1, QStringLiteral("f.jpg"),
         QStringLiteral("r.jpg"), QString(), QStringLiteral("r.tif"));
-    EXPECT_FALSE(images().AllImagesArrived());
-    images().ResetImageRecords();
-    EXPECT_EQ(images().recordCount(), 0);
-    EXPECT_TRUE(images().record(0).jpgFront.isEmpty());
+    EXPECT_FALSE(images().AllImagesArrived(deposit));
+    images().ResetImageRecords(deposit);
+    EXPECT_EQ(deposit.images.size(), 0);
+    EXPECT_TRUE(deposit.images.isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,10 @@
+#include "kiosk/devices/receiptprinter/ReceiptPrinter.h"
+
+void ReceiptPrinter::printReceipt(const Receipt &receipt)
+{
+    head(receipt, false);
+    for (const QString &file : receipt.pictures)
+        picture(file);
+    if (receipt.cut)
+        cut(*receipt.cut);
+}

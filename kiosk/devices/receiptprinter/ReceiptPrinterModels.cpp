@@ -1,0 +1,33 @@
+#include "kiosk/devices/receiptprinter/ReceiptPrinterModels.h"
+
+#include "kiosk/devices/serialprinter/frmUserPrinter.h"
+#include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
+
+namespace {
+
+const QString UsbPrinterChoice = QStringLiteral("USB Printer");
+
+} // namespace
+
+const QList<ReceiptPrinterModel> &receiptPrinterModels()
+{
+    static const QList<ReceiptPrinterModel> models {
+        { UsbPrinterChoice, []() -> ReceiptPrinter & { return frmUserPrinterUSB::instance(); } },
+        { QStringLiteral("Serial Printer"), []() -> ReceiptPrinter & { return frmUserPrinter::instance(); } },
+    };
+    return models;
+}
+
+const ReceiptPrinterModel &receiptPrinterModel(const QString &choice)
+{
+    const QList<ReceiptPrinterModel> &models = receiptPrinterModels();
+    for (const ReceiptPrinterModel &model : models) {
+        if (model.choice == choice)
+            return model;
+    }
+    for (const ReceiptPrinterModel &model : models) {
+        if (model.choice == UsbPrinterChoice)
+            return model;
+    }
+    return models.first();
+}

@@ -1,8 +1,0 @@
-#include "kiosk/foundation/ChequeDocs.h"
-
-QVector<ChequeDoc> ChequeDocs(ChequeDocCount);
-
-void ResetChequeDocs()
-{
-    ChequeDocs = QVector<ChequeDoc>(ChequeDocCount);
-}

@@ -1,3 +1,0 @@
-#include "kiosk/host/TeskMessageRecords.h"
-
-TeskMessageRecords gTeskMessages;
