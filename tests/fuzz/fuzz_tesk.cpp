@@ -5,11 +5,10 @@
 // first byte picks the request in flight; the rest holds up to eight replies,
 // one a line, each answering whatever the agent sends next.
 
+#include "kiosk/foundation/Deposit.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
-#include "kiosk/foundation/TransactionRecords.h"
-#include "kiosk/foundation/cards/CardInfo.h"
 #include "kiosk/host/frmAgent.h"
 #include "platform/Clock.h"
 #include "tests/fuzz/FuzzSupport.h"
@@ -20,15 +19,15 @@ namespace {
 
 constexpr int MaxReplies = 8;
 
-void putRequest(frmAgent &agent, int which)
+void putRequest(frmAgent &agent, const Deposit &deposit, int which)
 {
     switch (which) {
-    case 0: agent.sendCQDC(QStringLiteral("ACQD")); break;
-    case 1: agent.sendCQDC(QStringLiteral("ACQC"), QStringLiteral("4053")); break;
+    case 0: agent.sendCQDC(deposit, QStringLiteral("ACQD")); break;
+    case 1: agent.sendCQDC(deposit, QStringLiteral("ACQC"), QStringLiteral("4053")); break;
     case 2: agent.sendCLT(); break;
     case 3: agent.sendRQT(QStringLiteral("TOTALS")); break;
     case 4: agent.sendCQS(QString(110, QLatin1Char('0'))); break;
-    case 5: agent.sendAEX(QStringLiteral("2010")); break;
+    case 5: agent.sendAEX(QStringLiteral("2010"), deposit); break;
     case 6: agent.sendOEX(QStringLiteral("2230")); break;
     case 7: agent.sendRAD(); break;
     case 8: agent.KeepsendCLT(); break;
@@ -38,14 +37,16 @@ void putRequest(frmAgent &agent, int which)
 }
 
 // The deposit that the deposit requests are built from.
-void setUpDeposit()
+Deposit depositToSend()
 {
-    ClearTrans();
-    tr.lngacctype = 2;
-    tr.straccno = QStringLiteral("123456789012");
-    tr.curttlamt = 123450;
-    tr.intatsn = 7;
-    tr.strrefno = QStringLiteral("REF");
+    Deposit deposit;
+    ClearTrans(deposit);
+    deposit.tr.lngacctype = 2;
+    deposit.tr.straccno = QStringLiteral("123456789012");
+    deposit.tr.curttlamt = 123450;
+    deposit.tr.intatsn = 7;
+    deposit.tr.strrefno = QStringLiteral("REF");
+    return deposit;
 }
 
 } // namespace
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }();
     (void)prepared;
     FuzzSupport::clock().set(QDateTime(QDate(2026, 3, 5), QTime(14, 3, 9)));
-    setUpDeposit();
+    const Deposit deposit = depositToSend();
 
     QList<QByteArray> replies = FuzzSupport::bytesOf(data + 1, size - 1).split('\n');
     if (replies.size() > MaxReplies)
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     agent.init();
     if (!agent.mTesk())
         return 0;
-    putRequest(agent, data[0] % 11);
+    putRequest(agent, deposit, data[0] % 11);
     while (!replies.isEmpty()) {
         const qsizetype before = replies.size();
         agent.Timer1_Timer();
