@@ -12,6 +12,7 @@
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/businessdate/CutOff.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TextFunctions.h"
@@ -183,17 +184,17 @@ void frmMain::BeforeSelPaymentState()
                                    + (CardInfo.CardAccess ? QStringLiteral("True") : QStringLiteral("False")));
         const QDateTime now = Clock::instance().now();
         const QDate today = now.date();
-        gFlags.blnPassCutOff = now.time().hour() > gSettings.CutOffHour
-            || (now.time().hour() == gSettings.CutOffHour && now.time().minute() >= gSettings.CutOffMinute);
+        SetPassCutOff(now.time().hour() > gSettings.CutOffHour
+            || (now.time().hour() == gSettings.CutOffHour && now.time().minute() >= gSettings.CutOffMinute));
         if (today.dayOfWeek() == Qt::Saturday || today.dayOfWeek() == Qt::Sunday)
-            gFlags.blnPassCutOff = true;
+            SetPassCutOff(true);
         // An unreadable holiday table counts as a holiday: the customer is told.
         bool holidayUnreadable = false;
         if (!gSettings.DBConn
             || gfbCheckRecordExist(*gSettings.DBConn, QStringLiteral("SELECT 1 FROM HOLIDAY WHERE pHolidayDate = ?"),
                                    { today.toString(QStringLiteral("yyyy-MM-dd")) }, &holidayUnreadable)
             || holidayUnreadable)
-            gFlags.blnPassCutOff = true;
+            SetPassCutOff(true);
         const bool nextBusinessDate = gFlags.blnPassCutOff;
         CardInfo.HasSecondAccount = CardInfo.HasSan1 || CardInfo.HasSan2;
 

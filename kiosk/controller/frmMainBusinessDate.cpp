@@ -12,6 +12,7 @@
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/PocketBookkeeping.h"
 #include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/businessdate/CutOff.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TextFunctions.h"
@@ -98,14 +99,14 @@ bool frmMain::checkPassCutOff()
     frmLogger &log = frmLogger::instance();
     log.Info(QStringLiteral("before setting tr.strbussdate && tr.strtm && gtmcurrcutoff"));
     const QDateTime now = Clock::instance().now();
-    gFlags.gtmcurrcutoff = QDateTime(now.date(), QTime(0, 0));
+    StartCutOffDay(now.date());
     m_deposit.tr.strbussdate = now.date().toString(TransDateText);
     m_deposit.tr.strtm = now.toString(TransDateTimeText);
     log.Info(QStringLiteral("after setting tr.strbussdate && tr.strtm && gtmcurrcutoff"));
     bool moved = false;
     const QDate date = weekdayBusinessDate(now, pastCutOffTime(now.time()), true, moved);
     if (moved)
-        gFlags.blnPassCutOff = true;
+        SetPassCutOff(true);
     blnTrxPassCutOff = gFlags.blnPassCutOff;
     const std::optional<QDate> business = businessDateFrom(date);
     // No business date: the transaction cannot start (see initTrans).
@@ -153,7 +154,7 @@ bool frmMain::initTrans()
     frmBScreen::instance().ClearScnVar();
     if (CurrentBinCount > SP.intBinThreshold)
         RefreshBinInfo();
-    gFlags.gtmcurrcutoff = QDateTime(Clock::instance().today(), QTime(0, 0));
+    StartCutOffDay(Clock::instance().today());
     m_deposit.tr.strmachid = SP.strMachID;
     m_deposit.tr.strdt = Clock::instance().today().toString(TransDateText);
     const std::optional<int> headId = GetNextHeadId(m_deposit.tr.strmachid, m_deposit.tr.strdt);
@@ -198,15 +199,15 @@ void frmMain::NextTransaction(bool passcutoff)
 
         const QDateTime now = Clock::instance().now();
         const QDate today = now.date();
-        gFlags.gtmcurrcutoff = QDateTime(today, QTime(0, 0));
+        StartCutOffDay(today);
         // An unreadable holiday table counts as a holiday: the date moves on.
         bool holidayUnreadable = false;
         const bool holidayToday = !gSettings.DBConn || gfbCheckRecordExist(*gSettings.DBConn,
                                                       QStringLiteral("SELECT 1 FROM HOLIDAY WHERE pHolidayDate = ?"),
                                                       { today.toString(TransDateText) }, &holidayUnreadable)
             || holidayUnreadable;
-        gFlags.blnPassCutOff = pastCutOffTime(now.time()) || today.dayOfWeek() == Qt::Saturday
-            || today.dayOfWeek() == Qt::Sunday || holidayToday;
+        SetPassCutOff(pastCutOffTime(now.time()) || today.dayOfWeek() == Qt::Saturday
+            || today.dayOfWeek() == Qt::Sunday || holidayToday);
         blnTrxPassCutOff = gFlags.blnPassCutOff;
         if (CurrentBinCount > SP.intBinThreshold)
             RefreshBinInfo();

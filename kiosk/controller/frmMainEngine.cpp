@@ -15,6 +15,7 @@
 #include "kiosk/foundation/NamedValues.h"
 #include "kiosk/foundation/PocketBookkeeping.h"
 #include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/businessdate/CutOff.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/batch/MultiTiff.h"
@@ -107,7 +108,7 @@ void frmMain::StartEngine()
             SetNVR(QStringLiteral("CutOffAutoUp"), QStringLiteral("30"));
         if (mnuHostOnline->isChecked()) {
             gFlags.HostOnline = true;
-            gFlags.gtmcurrcutoff = fntCutOffTime();
+            SetCurrentCutOff(fntCutOffTime());
             mAgent->init();
             startUploader();
             // The host's answers lead on to the bring-up.
@@ -119,7 +120,7 @@ void frmMain::StartEngine()
             SetOfflineModeKey();
             mAgent->init();
             startUploader();
-            gFlags.gtmcurrcutoff = QDateTime(Clock::instance().today(), QTime(0, 0));
+            StartCutOffDay(Clock::instance().today());
             SetNVR(QStringLiteral("CutOffElapseTime"), QStringLiteral("0"));
             finishInterruptedDeposits();
             RevEngine();
@@ -150,7 +151,7 @@ void frmMain::ReStartEngine()
             gFlags.HostOnline = false;
             LogException(m_deposit, QString(), QStringLiteral("I"), QStringLiteral("2039"), QString());
             SetOfflineModeKey();
-            gFlags.gtmcurrcutoff = QDateTime(Clock::instance().today(), QTime(0, 0));
+            StartCutOffDay(Clock::instance().today());
             RevEngine();
         }
     } catch (const std::exception &e) {
