@@ -137,14 +137,14 @@ bool frmMain::acceptCodeLine(int id)
         }
     }
     if (!seqNo)
-        seqNo = GetSeqNo(&m_deposit.SorterGroup, QStringLiteral("NEW"));
+        seqNo = GetSeqNo(&m_deposit.SorterGroup, CounterStep::New);
     if (!seqNo) {
         codeLineLog().Error(QStringLiteral("No cheque sequence number, cheque returned: ") + doc.CodeLine);
         return false;
     }
 
     if (GoodCodelines == 0) {
-        const std::optional<int> transNo = GetTransNo(m_deposit.tr.strbussdate, QStringLiteral("NEW"));
+        const std::optional<int> transNo = GetTransNo(m_deposit.tr.strbussdate, CounterStep::New);
         if (!transNo) {
             codeLineLog().Error(QStringLiteral("No transaction number, cheque returned: ") + doc.CodeLine);
             return false;

@@ -238,7 +238,7 @@ void frmMain::enterAuthorisation()
         return;
     }
     frmBScreen::instance().FlashStart->SetVariable(QStringLiteral("RefNoFieldvar"), m_deposit.tr.strrefno);
-    m_deposit.tr.intatsn = GetATSN(0);
+    m_deposit.tr.intatsn = GetATSN(CounterStep::Current);
     // The head keeps the account and amount from here on (see the online
     // request in mAgent_LinkTest).
     UpdateTransHead(m_deposit.tr);
@@ -307,7 +307,7 @@ void frmMain::enterScannerSilent()
 
 void frmMain::enterDepositRequestAgain()
 {
-    m_deposit.tr.intatsn = GetATSN(0);
+    m_deposit.tr.intatsn = GetATSN(CounterStep::Current);
     mAgent->sendCQDC(m_deposit, QStringLiteral("ACQD"), QStringLiteral("0000"));
 }
 

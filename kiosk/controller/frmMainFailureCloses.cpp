@@ -133,7 +133,7 @@ void frmMain::TESKOUTOFORDER(bool goprint)
         WriteJournal(CompletionLine(m_deposit, CompletionCd));
         m_deposit.tr.strendtm = NowIsoText();
         UpdateTransHead(m_deposit.tr);
-        GetATSN(1);
+        GetATSN(CounterStep::New);
         closeLog().Info(QStringLiteral("Out of order, accepted: ") + SignPlaced(OkProcessedDoc) + QLatin1Char('/')
                         + SignPlaced(ProcessedDoc));
         transactionEnd(m_deposit);

@@ -179,7 +179,7 @@ void frmMain::mAgent_LinkTest(const QString &errcd)
     if (state != 4)
         return;
     if (errcd == QLatin1String("912")) {
-        m_deposit.tr.intatsn = GetATSN(0);
+        m_deposit.tr.intatsn = GetATSN(CounterStep::Current);
         if (SP.blnSplitDep && m_deposit.tr.lngacctype == 2 && m_deposit.tr.strrefno.isEmpty()) {
             m_deposit.tr.strrefno = QStringLiteral("REF:") + SP.strMachID + QLatin1Char(' ')
                           + QStringLiteral("%1").arg(m_deposit.tr.intheadid % 10000, 4, 10, QLatin1Char('0'));
@@ -232,7 +232,7 @@ void frmMain::mAgent_CQDReady(bool sta, const QString &rejcd)
     if (again) {
         // The host asks for the request once more, with a new audit number.
         LogException(m_deposit, QString(), QStringLiteral("T"), QStringLiteral("3074"), QString());
-        m_deposit.tr.intatsn = GetATSN(1);
+        m_deposit.tr.intatsn = GetATSN(CounterStep::New);
         UpdateTransHead(m_deposit.tr);
         mAgent->sendCQDC(m_deposit, QStringLiteral("ACQD"), QStringLiteral("0000"));
         return;
@@ -299,7 +299,7 @@ void frmMain::mAgent_CQDReady(bool sta, const QString &rejcd)
     LogException(m_deposit, QString(), QStringLiteral("T"), rejcd, QString());
     // These rejects keep the audit number; every other one uses it up.
     if (rejcd != QLatin1String("3025") && rejcd != QLatin1String("3030") && rejcd != QLatin1String("3081"))
-        GetATSN(1);
+        GetATSN(CounterStep::New);
 }
 
 void frmMain::mAgent_CQCready(bool sta, const QString &rej_code)

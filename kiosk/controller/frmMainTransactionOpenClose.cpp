@@ -136,7 +136,7 @@ void frmMain::writeRetainedLine()
 void frmMain::finishClose(const QString &endLogPrefix)
 {
     SetNVR(QStringLiteral("LstTrxElapseTm"), QString::number(ElapsedSeconds(m_deposit.tr.strtm, m_deposit.tr.strendtm)));
-    GetATSN(1);
+    GetATSN(CounterStep::New);
     logger().Info(endLogPrefix + SignPlaced(OkProcessedDoc) + QLatin1Char('/') + SignPlaced(ProcessedDoc));
 }
 

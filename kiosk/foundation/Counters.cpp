@@ -73,9 +73,9 @@ qint32 followingSeqNo(qint32 n)
 
 } // namespace
 
-std::optional<int> GetTransNo(const QString &bussDate, const QString &state)
+std::optional<int> GetTransNo(const QString &bussDate, CounterStep step)
 {
-    if (state != QLatin1String("NEW"))
+    if (step != CounterStep::New)
         return 0;
     try {
         const QDate date = QDate::fromString(bussDate, Qt::ISODate);
@@ -156,7 +156,7 @@ QString MakeTransRef(const QString &machId, const QDate &date, int transNo)
     return ref;
 }
 
-std::optional<qint32> GetSeqNo(QString *prefix, const QString &state)
+std::optional<qint32> GetSeqNo(QString *prefix, CounterStep step)
 {
     if (gCounters.rangeMax <= gCounters.rangeMin || gCounters.nextSeq < gCounters.rangeMin
         || gCounters.nextSeq > gCounters.rangeMax) {
@@ -164,7 +164,7 @@ std::optional<qint32> GetSeqNo(QString *prefix, const QString &state)
                       QStringLiteral("GetSeqNo"));
         return std::nullopt;
     }
-    if (state == QLatin1String("NEW")) {
+    if (step == CounterStep::New) {
         const qint32 taken = gCounters.nextSeq;
         // Reserved before it is handed out: a restart then starts past it.
         if (gCounters.seqReservedLeft <= 0) {
@@ -226,10 +226,10 @@ bool SaveSeqNo(qint32 n)
     return true;
 }
 
-int GetATSN(int mode)
+int GetATSN(CounterStep step)
 {
     if (gFlags.HostOnline) {
-        if (mode == 1 && ++gCounters.atsn > 999)
+        if (step == CounterStep::New && ++gCounters.atsn > 999)
             gCounters.atsn = 1;
         return gCounters.atsn;
     }

@@ -41,26 +41,26 @@ TEST_F(CountersTest, TransNoRestartsAtOneForEachBusinessDate)
 {
     const QString day = QStringLiteral("2026-03-05");
     run(QStringLiteral("UPDATE KEYSEQ SET NEXT_SEQ = 57 WHERE SEQ_KEY = 'TRANS_NO'"));
-    EXPECT_EQ(GetTransNo(day, QStringLiteral("NEW")), 1);
+    EXPECT_EQ(GetTransNo(day, CounterStep::New), 1);
     EXPECT_EQ(stored(QStringLiteral("TRANS_NO")), 2);
     recordHead(1, day, 1);
-    EXPECT_EQ(GetTransNo(day, QStringLiteral("NEW")), 2);
+    EXPECT_EQ(GetTransNo(day, CounterStep::New), 2);
     EXPECT_EQ(stored(QStringLiteral("TRANS_NO")), 3);
     recordHead(2, day, 2);
 
-    EXPECT_EQ(GetTransNo(day, QStringLiteral("OLD")), 0);
+    EXPECT_EQ(GetTransNo(day, CounterStep::Current), 0);
     EXPECT_EQ(stored(QStringLiteral("TRANS_NO")), 3);
 
-    EXPECT_EQ(GetTransNo(QStringLiteral("2026-03-06"), QStringLiteral("NEW")), 1);
+    EXPECT_EQ(GetTransNo(QStringLiteral("2026-03-06"), CounterStep::New), 1);
     EXPECT_EQ(stored(QStringLiteral("TRANS_NO")), 2);
 }
 
 TEST_F(CountersTest, NumberTakenWithoutAHeadRowIsNotGivenAgain)
 {
     const QString day = QStringLiteral("2026-03-05");
-    EXPECT_EQ(GetTransNo(day, QStringLiteral("NEW")), 1);
+    EXPECT_EQ(GetTransNo(day, CounterStep::New), 1);
     // The program stopped before the head row got its number.
-    EXPECT_EQ(GetTransNo(day, QStringLiteral("NEW")), 2);
+    EXPECT_EQ(GetTransNo(day, CounterStep::New), 2);
 }
 
 TEST_F(CountersTest, NeverBelowANumberTheDateHasUsed)
@@ -70,19 +70,19 @@ TEST_F(CountersTest, NeverBelowANumberTheDateHasUsed)
     recordHead(2, day, 2);
     recordHead(3, day, 3);
     // The stored number belongs to a later business date.
-    EXPECT_EQ(GetTransNo(QStringLiteral("2026-03-06"), QStringLiteral("NEW")), 1);
-    EXPECT_EQ(GetTransNo(day, QStringLiteral("NEW")), 4);
+    EXPECT_EQ(GetTransNo(QStringLiteral("2026-03-06"), CounterStep::New), 1);
+    EXPECT_EQ(GetTransNo(day, CounterStep::New), 4);
     // A database without the TRANS_NO row.
     run(QStringLiteral("DELETE FROM KEYSEQ WHERE SEQ_KEY LIKE 'TRANS_NO%'"));
-    EXPECT_EQ(GetTransNo(day, QStringLiteral("NEW")), 4);
+    EXPECT_EQ(GetTransNo(day, CounterStep::New), 4);
     EXPECT_EQ(stored(QStringLiteral("TRANS_NO")), 5);
 }
 
 TEST_F(CountersTest, TransNoThatCannotBeReadIsRefused)
 {
     run(QStringLiteral("DROP TABLE KEYSEQ"));
-    EXPECT_EQ(GetTransNo(QStringLiteral("2026-03-05"), QStringLiteral("NEW")), std::nullopt);
-    EXPECT_EQ(GetTransNo(QStringLiteral("not a date"), QStringLiteral("NEW")), std::nullopt);
+    EXPECT_EQ(GetTransNo(QStringLiteral("2026-03-05"), CounterStep::New), std::nullopt);
+    EXPECT_EQ(GetTransNo(QStringLiteral("not a date"), CounterStep::New), std::nullopt);
 }
 
 TEST_F(CountersTest, HeadIdFollowsTheHighestOfTheDate)
@@ -126,11 +126,11 @@ TEST_F(CountersTest, SeqNoStepsByTenAndWraps)
     ASSERT_TRUE(InitSeqNo(QStringLiteral("05"), 10000, 100000, 10010));
     gCounters.nextSeq = 99990;
     QString prefix;
-    EXPECT_EQ(GetSeqNo(&prefix, QStringLiteral("NEW")), 99990);
+    EXPECT_EQ(GetSeqNo(&prefix, CounterStep::New), 99990);
     EXPECT_EQ(prefix, QStringLiteral("05"));
-    EXPECT_EQ(GetSeqNo(&prefix, QStringLiteral("NEW")), 100000);
-    EXPECT_EQ(GetSeqNo(&prefix, QStringLiteral("SAME")), 100000);
-    EXPECT_EQ(GetSeqNo(&prefix, QStringLiteral("NEW")), 10000);
+    EXPECT_EQ(GetSeqNo(&prefix, CounterStep::New), 100000);
+    EXPECT_EQ(GetSeqNo(&prefix, CounterStep::Current), 100000);
+    EXPECT_EQ(GetSeqNo(&prefix, CounterStep::New), 10000);
 }
 
 TEST_F(CountersTest, SeqNoIsReservedInBlocksAndARestartStartsPastEveryNumberGiven)
@@ -141,7 +141,7 @@ TEST_F(CountersTest, SeqNoIsReservedInBlocksAndARestartStartsPastEveryNumberGive
     QList<qint32> given;
     QList<qint64> stores;
     for (int i = 0; i < SeqNoBlock + 1; ++i) {
-        given << *GetSeqNo(&prefix, QStringLiteral("NEW"));
+        given << *GetSeqNo(&prefix, CounterStep::New);
         if (stores.isEmpty() || stores.last() != stored(QStringLiteral("SEQ_NO")))
             stores << stored(QStringLiteral("SEQ_NO"));
     }
@@ -154,7 +154,7 @@ TEST_F(CountersTest, SeqNoIsReservedInBlocksAndARestartStartsPastEveryNumberGive
 
     // After a restart the numbers go on past every number given before.
     ASSERT_TRUE(InitSeqNo(QStringLiteral("00"), 10000, 100000, 10010));
-    const qint32 first = *GetSeqNo(&prefix, QStringLiteral("NEW"));
+    const qint32 first = *GetSeqNo(&prefix, CounterStep::New);
     EXPECT_EQ(first, 11390);
     EXPECT_FALSE(given.contains(first));
 }
@@ -162,11 +162,11 @@ TEST_F(CountersTest, SeqNoIsReservedInBlocksAndARestartStartsPastEveryNumberGive
 TEST_F(CountersTest, SeqNoIsRefusedWithoutARangeOrWhenItCannotBeStored)
 {
     QString prefix;
-    EXPECT_EQ(GetSeqNo(&prefix, QStringLiteral("NEW")), std::nullopt);
+    EXPECT_EQ(GetSeqNo(&prefix, CounterStep::New), std::nullopt);
     ASSERT_TRUE(InitSeqNo(QStringLiteral("00"), 10000, 100000, 10010));
     const qint32 next = gCounters.nextSeq;
     run(QStringLiteral("DELETE FROM KEYSEQ WHERE SEQ_KEY = 'SEQ_NO'"));
-    EXPECT_EQ(GetSeqNo(&prefix, QStringLiteral("NEW")), std::nullopt);
+    EXPECT_EQ(GetSeqNo(&prefix, CounterStep::New), std::nullopt);
     EXPECT_EQ(gCounters.nextSeq, next) << "a refused number is not used up";
 }
 
@@ -174,9 +174,9 @@ TEST_F(CountersTest, AtsnOnlineWrapsAndOfflineCountsDownStored)
 {
     gFlags.HostOnline = true;
     SetATSN(999);
-    EXPECT_EQ(GetATSN(1), 1);
-    EXPECT_EQ(GetATSN(0), 1);
-    EXPECT_EQ(GetATSN(1), 2);
+    EXPECT_EQ(GetATSN(CounterStep::New), 1);
+    EXPECT_EQ(GetATSN(CounterStep::Current), 1);
+    EXPECT_EQ(GetATSN(CounterStep::New), 2);
     EXPECT_EQ(stored(QStringLiteral("ATSN")), 0) << "online numbers are not stored";
 
     gFlags.HostOnline = false;
@@ -185,11 +185,11 @@ TEST_F(CountersTest, AtsnOnlineWrapsAndOfflineCountsDownStored)
     EXPECT_EQ(gCounters.seqPrefix, QStringLiteral("00"));
     EXPECT_EQ(gCounters.nextSeq, 10910);
     for (int expected : { -1, -2, -3 }) {
-        EXPECT_EQ(GetATSN(1), 0);
+        EXPECT_EQ(GetATSN(CounterStep::New), 0);
         EXPECT_EQ(stored(QStringLiteral("ATSN")), expected);
     }
     SetATSN(-1000);
-    EXPECT_EQ(GetATSN(1), 0);
+    EXPECT_EQ(GetATSN(CounterStep::New), 0);
     EXPECT_EQ(stored(QStringLiteral("ATSN")), 0) << "after -1000 the offline counter starts again";
 }
 

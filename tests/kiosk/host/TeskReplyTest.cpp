@@ -204,7 +204,7 @@ TEST_F(TeskReplyTest, AcceptedParameterDownloadSetsClockRangesAndScreens)
     EXPECT_EQ(events, QStringList { QStringLiteral("RADready 1 ") });
     ASSERT_EQ(clockSetter.settings.size(), 1);
     EXPECT_EQ(clockSetter.settings.at(0), QDateTime(QDate(2026, 3, 5), QTime(15, 30, 58)));
-    EXPECT_EQ(GetATSN(1), 43);
+    EXPECT_EQ(GetATSN(CounterStep::New), 43);
 
     const Recordset bins = GetRst(db(), QStringLiteral("SELECT BANK_CODE, CARD_IDENTIFIER, ACC_IDENTIFIER FROM BIN "
                                                        "ORDER BY CARD_IDENTIFIER"));

@@ -95,7 +95,7 @@ TEST_F(HostEventsTest, DepositReplyTable)
         main->blnTrxPassCutOff = true;
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"), {}, QStringLiteral("test"));
         SetATSN(500);
-        const int atsnBefore = GetATSN(0);
+        const int atsnBefore = GetATSN(CounterStep::Current);
 
         main->mAgent_CQDReady(c.sta, QLatin1String(c.code));
 
@@ -118,7 +118,7 @@ TEST_F(HostEventsTest, DepositReplyTable)
         EXPECT_EQ(internal, c.internal);
         EXPECT_EQ(main->CompletionCd, c.completion);
         EXPECT_EQ(events(), c.events);
-        EXPECT_EQ(GetATSN(0) != atsnBefore, c.atsnMoves);
+        EXPECT_EQ(GetATSN(CounterStep::Current) != atsnBefore, c.atsnMoves);
         if (QLatin1String(c.code) == QLatin1String("9999")) {
             EXPECT_EQ(caseAgent.teskState(), frmAgent::StateInternalQ);
         }
