@@ -32,7 +32,8 @@ endfunction()
 
 # zarn_subsystem_library(NAME LIBS ...)
 # A subsystem library built from every source file of its folder (and
-# sub-folders), so that adding a file needs no edit here.
+# sub-folders), so that adding a file needs no edit here. A sub-folder with a
+# CMakeLists of its own is a library of its own.
 function(zarn_subsystem_library name)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -40,6 +41,11 @@ function(zarn_subsystem_library name)
          ${CMAKE_CURRENT_SOURCE_DIR}/*.h
          ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
     list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    foreach(list IN LISTS own_lists)
+        get_filename_component(own_dir ${list} DIRECTORY)
+        list(FILTER sources EXCLUDE REGEX "^${own_dir}/")
+    endforeach()
     add_library(${name} STATIC ${sources})
     zarn_autogen_follows_sources(${name} ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})

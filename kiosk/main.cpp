@@ -1,13 +1,14 @@
 #include "kiosk/controller/QmlMovie.h"
+#include "kiosk/controller/ScriptedPeople.h"
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/controller/frmShowAdv.h"
 #include "kiosk/devices/printerconfig/frmPrinterConfig.h"
 #include "kiosk/foundation/ProgramStartup.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "kiosk/widgets/WidgetPrompter.h"
+#include "platform/ClassRegistry.h"
 #include "platform/SiteFolder.h"
-#include "sim/customer/ScriptedCustomer.h"
-#include "sim/supervisor/ScriptedSupervisor.h"
 
 #include <QApplication>
 #include <QFile>
@@ -16,42 +17,49 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
 
+WidgetPrompter widgetPrompter;
+
 // The demo (scripts/demo) puts a scripted customer in front of the customer
 // screen: ZARN_CUSTOMER_SCENARIO names its scenario. In a window the real
-// screens stay on show behind it.
-void placeScriptedCustomer()
+// screens stay on show behind it. The end-to-end tests put a scripted
+// supervisor at the supervisor windows: ZARN_SUPERVISOR_SCENARIO names what it
+// presses. Both come from a plug-in, loaded only when a scenario is named.
+void placeScriptedPeople()
 {
-    QString error;
-    ScriptedCustomer *customer = ScriptedCustomer::fromEnvironment(&error);
-    if (!customer) {
-        if (!error.isEmpty())
+    const bool customerWanted = !qEnvironmentVariableIsEmpty("ZARN_CUSTOMER_SCENARIO");
+    const bool supervisorWanted = !qEnvironmentVariableIsEmpty("ZARN_SUPERVISOR_SCENARIO");
+    if (!customerWanted && !supervisorWanted)
+        return;
+    QString loadError;
+    const std::unique_ptr<ScriptedPeople> people(
+        ClassRegistry::createAs<ScriptedPeople>(QString::fromLatin1(ScriptedPeople::ClassId), &loadError));
+    if (customerWanted) {
+        QString error = loadError;
+        CustomerMovie *customer = nullptr;
+        if (people) {
+            CustomerMovie *shown = QGuiApplication::platformName() != QLatin1String("offscreen") ? new QmlMovie : nullptr;
+            customer = people->customerFromEnvironment(shown, &error);
+        }
+        if (customer) {
+            frmBScreen::instance().setMovie(customer);
+            frmLogger::instance().Info(QStringLiteral("A scripted customer stands at the customer screen"));
+        } else if (!error.isEmpty()) {
             frmLogger::instance().Error(QStringLiteral("Scripted customer not used: ") + error);
-        return;
+        }
     }
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        customer->setShownMovie(new QmlMovie);
-    frmBScreen::instance().setMovie(customer);
-    frmLogger::instance().Info(QStringLiteral("A scripted customer stands at the customer screen"));
-}
-
-// The end-to-end tests put a scripted supervisor at the
-// supervisor windows: ZARN_SUPERVISOR_SCENARIO names what it presses.
-void placeScriptedSupervisor()
-{
-    QString error;
-    ScriptedSupervisor *supervisor = ScriptedSupervisor::fromEnvironment(&error);
-    if (!supervisor) {
-        if (!error.isEmpty())
+    if (supervisorWanted) {
+        QString error = loadError;
+        if (people && people->supervisorFromEnvironment(qApp, &error))
+            frmLogger::instance().Info(QStringLiteral("A scripted supervisor stands at the supervisor windows"));
+        else if (!error.isEmpty())
             frmLogger::instance().Error(QStringLiteral("Scripted supervisor not used: ") + error);
-        return;
     }
-    supervisor->setParent(qApp);
-    frmLogger::instance().Info(QStringLiteral("A scripted supervisor stands at the supervisor windows"));
 }
 
 // A stop signal (SIGTERM, SIGINT) is handed to the event loop through a
@@ -89,6 +97,7 @@ int main(int argc, char *argv[])
 {
     keepNewFilesToOwner();
     QApplication app(argc, argv);
+    Prompter::setInstance(&widgetPrompter);
     QApplication::setApplicationName(ApplicationTitle);
     QApplication::setApplicationVersion(QStringLiteral(ZARN_VERSION));
     // The host links read their certificates from the site's certificate folder.
@@ -110,8 +119,7 @@ int main(int argc, char *argv[])
         window = new frmMain;
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
-        placeScriptedCustomer();
-        placeScriptedSupervisor();
+        placeScriptedPeople();
         window->Form_Load(app.arguments());
     };
     // The program-wide windows go before the application object does.

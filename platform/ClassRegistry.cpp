@@ -7,13 +7,15 @@
 #include <array>
 
 namespace {
-const std::array<ClassRegistry::Entry, 3> entries = { {
+const std::array<ClassRegistry::Entry, 4> entries = { {
     { QStringLiteral("{C176262B-0440-4DC9-A63D-469D62F47BEB}"), QStringLiteral("tallisk"),
       QStringLiteral("Tallisk_CreateReadWriteINI") },
     { QStringLiteral("{A6F6DF91-186C-40E7-95DB-4FBAC2B9416D}"), QStringLiteral("corvane"),
       QStringLiteral("Corvane_CreateCorvaneCtl") },
     { QStringLiteral("{576BC58E-EA5E-4857-9F97-FB53C3332E86}"), QStringLiteral("duskel"),
       QStringLiteral("Duskel_CreateDuskelCtl") },
+    { QStringLiteral("{F6C59AB5-F541-413C-82E5-211DE4A586FB}"), QStringLiteral("zarnscripted"),
+      QStringLiteral("ZarnScripted_CreateScriptedPeople") },
 } };
 
 QStringList searchFolders()

@@ -33,9 +33,10 @@ public:
 void showMessage(const QString &title, const QString &text,
                  Prompter::Icon icon = Prompter::Icon::None, bool systemModal = false);
 
-// Shows real message boxes, or with ZARN_AUTOANSWER=1 writes "title | text" to
-// standard error and takes the default button.
-class WidgetPrompter : public Prompter
+// Writes "title | text" to standard error and takes the default button: the
+// prompter of programs without windows, and the default until a program with
+// windows installs the one that shows message boxes (kiosk/widgets/WidgetPrompter.h).
+class ConsolePrompter : public Prompter
 {
 public:
     Button ask(const Box &box) override;

@@ -1,3 +1,4 @@
+#include "kiosk/widgets/WidgetPrompter.h"
 #include "platform/SiteFolder.h"
 #include "uploader/frmUpload.h"
 #include "uploader/modUpload.h"
@@ -7,10 +8,15 @@
 
 #include <memory>
 
+namespace {
+WidgetPrompter widgetPrompter;
+} // namespace
+
 int main(int argc, char **argv)
 {
     keepNewFilesToOwner();
     QApplication app(argc, argv);
+    Prompter::setInstance(&widgetPrompter);
     app.setApplicationName(frmUpload::ProgramTitle);
     const QStringList arguments = app.arguments();
     const QString site = siteFolderFromArguments(arguments);

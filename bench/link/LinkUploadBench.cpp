@@ -3,8 +3,8 @@
 // Each round opens a fresh connection, so both pay the same handshake.
 #include "link_control/DuskelCtl.h"
 #include "platform/ClassRegistry.h"
-#include "sim/certs/TestCertificates.h"
 #include "sim/hosts/JoxSim.h"
+#include "tools/certs/TestCertificates.h"
 
 #include <QCoreApplication>
 #include <QDir>

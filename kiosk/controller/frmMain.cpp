@@ -9,7 +9,7 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/ProgramStartup.h"
 #include "kiosk/foundation/frmLogger.h"
-#include "kiosk/foundation/frmLoggerDialog.h"
+#include "kiosk/controller/frmLoggerDialog.h"
 
 #include <QAction>
 #include <QDir>

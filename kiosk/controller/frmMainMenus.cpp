@@ -17,7 +17,7 @@
 #include "kiosk/foundation/ProgramStartup.h"
 #include "kiosk/foundation/SystemControl.h"
 #include "kiosk/foundation/frmLogger.h"
-#include "kiosk/foundation/frmLoggerDialog.h"
+#include "kiosk/controller/frmLoggerDialog.h"
 #include "kiosk/host/frmAgent.h"
 #include "kiosk/maintenance/StatusDecoder.h"
 #include "kiosk/maintenance/SupervisorWindow.h"

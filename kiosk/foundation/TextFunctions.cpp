@@ -5,8 +5,6 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "platform/Clock.h"
 
-#include <QListWidget>
-
 namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
@@ -293,7 +291,7 @@ QString ParseTimeEntry(const QString &text)
     return twoDigits(hour) + QLatin1Char(':') + twoDigits(minute) + QLatin1Char(':') + twoDigits(second);
 }
 
-bool FillListFromSql(const QString &sql, const QVariantList &params, QListWidget *list)
+bool FillListFromSql(const QString &sql, const QVariantList &params, QStringList *list)
 {
     list->clear();
     if (!gSettings.DBConn)
@@ -318,8 +316,8 @@ bool FillListFromSql(const QString &sql, const QVariantList &params, QListWidget
                         + time.time().toString(QStringLiteral("HH:mm:ss"))
                                   : stored;
         }
-        list->addItem(image(text(0)) + QLatin1Char('|') + image(text(1)) + QLatin1Char('|') + zeroPadded(text(2), 3)
-                      + zeroPadded(text(3), 2) + QLatin1Char('|') + when + QLatin1Char('|') + text(5));
+        list->append(image(text(0)) + QLatin1Char('|') + image(text(1)) + QLatin1Char('|') + zeroPadded(text(2), 3)
+                     + zeroPadded(text(3), 2) + QLatin1Char('|') + when + QLatin1Char('|') + text(5));
     }
     return true;
 }

@@ -3,9 +3,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
-
-class QListWidget;
 
 // Fixed-width texts of receipts, journals, reports and host messages. The
 // results are exact to the character and never follow the machine's locale:
@@ -60,8 +59,9 @@ QString ParseTimeEntry(const QString &text);
 // (front, rear, sorter group, transaction number, time, account number):
 // "front|rear|GGGNN|dd MMM yyyy hh:mm:ss|account", the image names under
 // ChqImgPath with "/" separators. True when a row was found, false when none
-// was; throws ZarnError when the query fails.
-bool FillListFromSql(const QString &sql, const QVariantList &params, QListWidget *list);
+// was; throws ZarnError when the query fails. A window shows the lines in its
+// list box.
+bool FillListFromSql(const QString &sql, const QVariantList &params, QStringList *list);
 
 // A card number as it may appear in a log, journal or event line: its first 6
 // and last 4 digits, the digits between replaced by "*". A number of 10 or

@@ -10,10 +10,10 @@
 #include "kiosk/reports/ReportPeriod.h"
 #include "kiosk/reports/SupervisorHost.h"
 #include "kiosk/reports/reportView.h"
+#include "kiosk/widgets/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -49,25 +49,6 @@ const FunctionHeading functionHeadings[] = {
     { "13", "S13 Display Unsent Cheque Details" },
     { "14", "S05 Display Hardware Failure Cheque Details" },
     { "O09", "O09 Backup Logs" },
-};
-
-// Keeps the menu disabled with the busy pointer while a check runs.
-class MenuBusy
-{
-public:
-    explicit MenuBusy(QWidget *window) : m_window(window)
-    {
-        m_window->setEnabled(false);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~MenuBusy()
-    {
-        QApplication::restoreOverrideCursor();
-        m_window->setEnabled(true);
-    }
-
-private:
-    QWidget *m_window;
 };
 
 } // namespace
@@ -240,7 +221,7 @@ void mainMenu::cmdOtherFunctions_Click()
 
 int mainMenu::isReconcileReq()
 {
-    MenuBusy busy(this);
+    BusyCursor busy(this);
     try {
         Database &conn = gSettings.database();
         const ReportPeriod period = CurrentReportPeriod(conn, Clock::instance().now());

@@ -6,9 +6,9 @@
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/reports/SupervisorHost.h"
 #include "kiosk/reports/mainMenu.h"
+#include "kiosk/widgets/BusyCursor.h"
 #include "platform/Prompter.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QFile>
@@ -54,26 +54,6 @@ const QMap<QString, ViewerBuilder> &viewerBuilders()
 // A viewer keeps the text box and paging controls at these heights, in pixels.
 constexpr int FileViewHeight = 413;        // 6200 twips
 constexpr int JournalFileViewHeight = 367; // 5500 twips
-
-// Disables the window with the busy pointer for the life of the guard.
-class ViewerBusy
-{
-public:
-    explicit ViewerBusy(QWidget *window) : m_window(window)
-    {
-        m_window->setEnabled(false);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~ViewerBusy()
-    {
-        QApplication::restoreOverrideCursor();
-        if (m_window)
-            m_window->setEnabled(true);
-    }
-
-private:
-    QPointer<QWidget> m_window;
-};
 
 } // namespace
 
@@ -308,7 +288,7 @@ QString reportView::saveJournalSlice()
 
 void reportView::cmdPrint_Click()
 {
-    ViewerBusy busy(this);
+    BusyCursor busy(this);
     ReceiptPrinter &printer = ReceiptPrinters::instance().inUse();
     printer.flush();
 

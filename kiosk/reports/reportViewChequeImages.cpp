@@ -38,7 +38,11 @@ void reportView::SearchChqImgEnterText(const QString &text, int mode)
             } else {
                 QVariantList params { SP.strMachID };
                 params += criteria.params;
-                if (FillListFromSql(ChequeImageSearch::query(criteria.condition), params, List1)) {
+                QStringList found;
+                const bool anyFound = FillListFromSql(ChequeImageSearch::query(criteria.condition), params, &found);
+                List1->clear();
+                List1->addItems(found);
+                if (anyFound) {
                     intImageIndex = 0;
                     showChequeImage(false);
                 } else {

@@ -12,13 +12,13 @@
 #include "kiosk/reports/dlgReconcile.h"
 #include "kiosk/reports/mainMenu.h"
 #include "kiosk/reports/reportView.h"
+#include "kiosk/widgets/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/SiteFolder.h"
 #include "platform/WaitUntil.h"
 
-#include <QApplication>
-#include <QPointer>
+#include <QLabel>
 
 namespace {
 
@@ -42,31 +42,11 @@ QString reconcileJournalPrefix()
     return TimedJournalPrefix(SP.strMachID, Clock::instance().now());
 }
 
-// Disables the viewer with the busy pointer while the Reset button's work runs.
-class ResetBusy
-{
-public:
-    explicit ResetBusy(QWidget *window) : m_window(window)
-    {
-        m_window->setEnabled(false);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~ResetBusy()
-    {
-        QApplication::restoreOverrideCursor();
-        if (m_window)
-            m_window->setEnabled(true);
-    }
-
-private:
-    QPointer<QWidget> m_window;
-};
-
 } // namespace
 
 void reportView::cmdBackup_Click()
 {
-    ResetBusy busy(this);
+    BusyCursor busy(this);
     try {
         const QString code = m_choice;
         if (code == QLatin1String("07") || code == QLatin1String("06")) {

@@ -15,9 +15,9 @@
 #include "kiosk/reports/TerminalStatisticRecord.h"
 #include "kiosk/reports/TransactionDetailsReport.h"
 #include "kiosk/reports/UnsentChequeReport.h"
-#include "kiosk/reports/WindowBusy.h"
 #include "kiosk/reports/mainMenu.h"
 #include "kiosk/reports/reportView.h"
+#include "kiosk/widgets/BusyCursor.h"
 #include "platform/Clock.h"
 
 #include <QPlainTextEdit>
@@ -26,7 +26,7 @@
 template<typename Build>
 bool reportView::runReport(const QString &reportName, Build build)
 {
-    WindowBusy busy(this);
+    BusyCursor busy(this);
     // A period that cannot be read leaves none behind for the statistics
     // record to count from.
     m_period = ReportPeriod {};

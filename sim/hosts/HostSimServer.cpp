@@ -1,6 +1,6 @@
 #include "sim/hosts/HostSimServer.h"
 
-#include "sim/certs/TestCertificates.h"
+#include "tools/certs/TestCertificates.h"
 
 #include <httplib.h>
 

@@ -9,7 +9,7 @@
 
 // An HTTPS server on loopback that answers like one of the bank's hosts. It
 // presents the host certificate of a test certificate folder
-// (sim/certs/TestCertificates.h) and refuses every client without a
+// (tools/certs/TestCertificates.h) and refuses every client without a
 // machine certificate signed by that folder's CA. Requests are answered on
 // the server's own threads; the answer comes from reply().
 class HostSimServer

@@ -1,6 +1,6 @@
 #include "LinkTestSupport.h"
 
-#include "sim/certs/TestCertificates.h"
+#include "tools/certs/TestCertificates.h"
 
 #include <QDir>
 #include <QFile>

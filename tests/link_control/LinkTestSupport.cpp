@@ -1,7 +1,7 @@
 #include "LinkTestSupport.h"
 
 #include "platform/ClassRegistry.h"
-#include "sim/certs/TestCertificates.h"
+#include "tools/certs/TestCertificates.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "UploaderFixture.h"
 
-#include "sim/certs/TestCertificates.h"
+#include "tools/certs/TestCertificates.h"
 #include "uploader/UploaderLog.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "UploaderFixture.h"
 
 #include "platform/WaitUntil.h"
-#include "sim/certs/TestCertificates.h"
+#include "tools/certs/TestCertificates.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -5,8 +5,8 @@
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/cards/CardKeys.h"
 #include "platform/SiteFolder.h"
-#include "sim/certs/TestCertificates.h"
-#include "sim/certs/TestPackageSigning.h"
+#include "tools/certs/TestCertificates.h"
+#include "tools/certs/TestPackageSigning.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -5,8 +5,8 @@
 // Lays out a complete site folder: the INI file, every folder it names, a new
 // database from the schema, the per-object settings folder, the certificate
 // folder Certs (a test CA, the hosts' and the machine's certificates; see
-// sim/certs/TestCertificates.h) with a test package signing key
-// (sim/certs/TestPackageSigning.h), and a new card key (INI [CARDKEY]
+// tools/certs/TestCertificates.h) with a test package signing key
+// (tools/certs/TestPackageSigning.h), and a new card key (INI [CARDKEY]
 // KeyFile). Every folder of the site is readable by its owner only (0700),
 // every file too (0600).
 class SiteBuilder

@@ -4,34 +4,15 @@
 #include "kiosk/devices/cardreader/frmCardReaderDialog.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "kiosk/widgets/BusyCursor.h"
 #include "platform/ComPorts.h"
 #include "platform/RegistrySettings.h"
-
-#include <QGuiApplication>
 
 namespace {
 void info(const QString &text)
 {
     frmLogger::instance().Info(text);
 }
-
-// The busy pointer while the settings store is read or written.
-class BusyPointer
-{
-public:
-    BusyPointer()
-    {
-        if (qGuiApp)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~BusyPointer()
-    {
-        if (qGuiApp)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    BusyPointer(const BusyPointer &) = delete;
-    BusyPointer &operator=(const BusyPointer &) = delete;
-};
 } // namespace
 
 frmCardReader::frmCardReader(QObject *parent) : QObject(parent), m_link(this)
@@ -65,7 +46,7 @@ void frmCardReader::setTiming(const Timing &timing)
 
 void frmCardReader::LoadPortSetting(const QString &section)
 {
-    BusyPointer busy;
+    BusyCursor busy;
     const QString stored = RegistrySettings::GetSetting(AppName, section, PortKey,
                                                         QString::number(DefaultPortIndex));
     bool ok = false;
@@ -82,7 +63,7 @@ void frmCardReader::LoadPortSetting(const QString &section)
 
 void frmCardReader::SavePortSetting(const QString &section)
 {
-    BusyPointer busy;
+    BusyCursor busy;
     RegistrySettings::SaveSetting(AppName, section, PortKey, QString::number(m_portIndex));
 }
 

@@ -1,10 +1,10 @@
 #include "kiosk/devices/cardreader/frmCardReaderDialog.h"
 
 #include "kiosk/devices/cardreader/frmCardReader.h"
+#include "kiosk/widgets/BusyCursor.h"
 
 #include <QComboBox>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -40,11 +40,8 @@ frmCardReaderDialog::frmCardReaderDialog(frmCardReader &reader, QWidget *parent)
 
 void frmCardReaderDialog::ShowPortSetting()
 {
-    if (qGuiApp)
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const BusyCursor busy;
     cboComPort->setCurrentIndex(m_reader.portIndex());
-    if (qGuiApp)
-        QGuiApplication::restoreOverrideCursor();
 }
 
 void frmCardReaderDialog::cboComPort_Click(int index)

@@ -1,11 +1,11 @@
 #include "kiosk/devices/usbprinter/frmUserPrinterUSBDialog.h"
 
 #include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
+#include "kiosk/widgets/BusyCursor.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,9 +69,8 @@ frmUserPrinterUSBDialog::frmUserPrinterUSBDialog(frmUserPrinterUSB &printer, QWi
 
 void frmUserPrinterUSBDialog::busy(const std::function<void()> &work)
 {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const BusyCursor busy;
     work();
-    QGuiApplication::restoreOverrideCursor();
 }
 
 void frmUserPrinterUSBDialog::showDeviceState()

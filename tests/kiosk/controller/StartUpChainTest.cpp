@@ -2,10 +2,10 @@
 
 #include "kiosk/host/AgentSettings.h"
 #include "platform/WaitUntil.h"
-#include "sim/certs/TestCertificates.h"
 #include "sim/hosts/JoxSim.h"
 #include "sim/hosts/TeskSim.h"
 #include "tests/support/FakeClockSetter.h"
+#include "tools/certs/TestCertificates.h"
 
 #include <QDir>
 #include <QFile>

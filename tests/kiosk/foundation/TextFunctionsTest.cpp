@@ -2,7 +2,6 @@
 #include "kiosk/foundation/TextFunctions.h"
 #include "platform/Clock.h"
 
-#include <QListWidget>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -197,17 +196,16 @@ TEST(FillListFromSqlTest, OneLinePerRowWithFoldersAndPaddedNumbers)
     TempSite site;
     ASSERT_TRUE(site.isValid());
     ASSERT_TRUE(site.start());
-    QListWidget list;
-    list.addItem(QStringLiteral("old"));
+    QStringList list { QStringLiteral("old") };
     const QString query = QStringLiteral("SELECT FRONT, REAR, SORTER_GROUP, TRANS_NO, TM, ACC_NO FROM "
                                          "(SELECT 'f1.jpg' AS FRONT, 'r1.jpg' AS REAR, '7' AS SORTER_GROUP, 3 AS TRANS_NO, "
                                          "'2026-03-05 14:03:09' AS TM, '123456789012' AS ACC_NO "
                                          "UNION ALL SELECT NULL, NULL, '012', 12, NULL, NULL) WHERE 1 = ?");
     EXPECT_TRUE(FillListFromSql(query, { 1 }, &list));
     ASSERT_EQ(list.count(), 2);
-    EXPECT_EQ(list.item(0)->text(), gSettings.ChqImgPath + QStringLiteral("f1.jpg|") + gSettings.ChqImgPath
+    EXPECT_EQ(list.at(0), gSettings.ChqImgPath + QStringLiteral("f1.jpg|") + gSettings.ChqImgPath
                   + QStringLiteral("r1.jpg|00703|05 Mar 2026 14:03:09|123456789012"));
-    EXPECT_EQ(list.item(1)->text(), QStringLiteral("||01212||"));
+    EXPECT_EQ(list.at(1), QStringLiteral("||01212||"));
     EXPECT_FALSE(FillListFromSql(query, { 0 }, &list));
     EXPECT_EQ(list.count(), 0);
 }
@@ -217,10 +215,10 @@ TEST(FillListFromSqlTest, NamesRecordedWithBackslashesBecomePaths)
     TempSite site;
     ASSERT_TRUE(site.isValid());
     ASSERT_TRUE(site.start());
-    QListWidget list;
+    QStringList list;
     EXPECT_TRUE(FillListFromSql(QStringLiteral("SELECT '05Mar26\\F01.jpg', '05Mar26\\R01.jpg', '1', 1, NULL, NULL"),
                                 {}, &list));
-    EXPECT_EQ(list.item(0)->text(), gSettings.ChqImgPath + QStringLiteral("05Mar26/F01.jpg|") + gSettings.ChqImgPath
+    EXPECT_EQ(list.value(0), gSettings.ChqImgPath + QStringLiteral("05Mar26/F01.jpg|") + gSettings.ChqImgPath
                   + QStringLiteral("05Mar26/R01.jpg|00101||"));
 }
 
@@ -229,8 +227,7 @@ TEST(FillListFromSqlTest, AFailedQueryIsNotAnEmptyOne)
     TempSite site;
     ASSERT_TRUE(site.isValid());
     ASSERT_TRUE(site.start());
-    QListWidget list;
-    list.addItem(QStringLiteral("old"));
+    QStringList list { QStringLiteral("old") };
     EXPECT_THROW(FillListFromSql(QStringLiteral("SELECT FRONT FROM NO_SUCH_TABLE"), {}, &list), ZarnError);
     EXPECT_EQ(list.count(), 0);
 }

@@ -6,8 +6,8 @@
 
 #include "kiosk/host/AgentSettings.h"
 #include "kiosk/host/frmAgent.h"
-#include "sim/certs/TestCertificates.h"
 #include "sim/hosts/JoxSim.h"
+#include "tools/certs/TestCertificates.h"
 
 #include <QDir>
 #include <QFile>

@@ -177,7 +177,7 @@ TEST_F(JoxStateTest, TheAcknowledgementMarksTheDepositOfThisMachineOnly)
         agent->mJox_JoxMessageReady(text);
         EXPECT_EQ(agent->iJoxUploadcheq, 0) << text.toStdString();
     }
-    EXPECT_EQ(rowCount(QStringLiteral("TRANS_HEAD")), 3);
+    EXPECT_EQ(JoxTestFiles::rowCount(QStringLiteral("TRANS_HEAD")), 3);
 }
 
 TEST_F(JoxStateTest, TheJoxTimeOut)

@@ -4,8 +4,8 @@
 #include "kiosk/host/TeskMessageBuilders.h"
 #include "kiosk/host/frmAgent.h"
 #include "platform/WaitUntil.h"
-#include "sim/certs/TestCertificates.h"
 #include "sim/hosts/TeskSim.h"
+#include "tools/certs/TestCertificates.h"
 
 #include <QTemporaryDir>
 

@@ -7,7 +7,7 @@
 #include "kiosk/maintenance/OnScreenKeypad.h"
 #include "kiosk/maintenance/LoadingSupport.h"
 #include "link_control/CertStore.h"
-#include "sim/certs/TestCertificates.h"
+#include "tools/certs/TestCertificates.h"
 #include "tests/support/FakePowerControl.h"
 #include "tests/support/FakeRemovableMedia.h"
 

@@ -1,7 +1,7 @@
 #include "kiosk/packages/InstallationPackage.h"
 #include "PackageMaker.h"
 #include "kiosk/packages/PackageSignature.h"
-#include "sim/certs/TestPackageSigning.h"
+#include "tools/certs/TestPackageSigning.h"
 #include "tests/support/LogRecorder.h"
 
 #include <QDir>

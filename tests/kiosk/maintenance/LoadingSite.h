@@ -4,7 +4,7 @@
 #include "PackageMaker.h"
 #include "kiosk/maintenance/frmLoadMiv.h"
 #include "kiosk/maintenance/frmPrgLoad.h"
-#include "sim/certs/TestPackageSigning.h"
+#include "tools/certs/TestPackageSigning.h"
 #include "tests/support/FakePowerControl.h"
 #include "tests/support/FakeRemovableMedia.h"
 

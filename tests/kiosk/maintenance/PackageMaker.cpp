@@ -1,7 +1,7 @@
 #include "PackageMaker.h"
 
 #include "kiosk/foundation/FileFunctions.h"
-#include "sim/certs/TestPackageSigning.h"
+#include "tools/certs/TestPackageSigning.h"
 
 #include <QFile>
 #include <QFileInfo>

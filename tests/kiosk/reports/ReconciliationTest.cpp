@@ -7,7 +7,7 @@
 #include "kiosk/reports/reportView.h"
 #include "platform/WaitUntil.h"
 #include "sim/hosts/TeskSim.h"
-#include "sim/certs/TestCertificates.h"
+#include "tools/certs/TestCertificates.h"
 
 #include <QApplication>
 #include <QDir>

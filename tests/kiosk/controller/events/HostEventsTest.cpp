@@ -9,7 +9,7 @@
 #include "kiosk/reports/mainMenu.h"
 #include "kiosk/reports/reportView.h"
 #include "kiosk/host/TeskMessageRecords.h"
-#include "sim/certs/TestCertificates.h"
+#include "tools/certs/TestCertificates.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "kiosk/foundation/frmLoggerDialog.h"
+#include "kiosk/controller/frmLoggerDialog.h"
 
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/frmLogger.h"

@@ -10,6 +10,7 @@
 //   sim/host-cert.pem, sim/host-key.pem   the hosts' certificate and key
 //   sim/client-ca.pem                      the CA the hosts check machine certificates against
 // EC P-256 keys, made in-process, so a test can make a fresh set cheaply.
+// The site tool gives every new site such a set (zarn-site init).
 struct TestCertificateOptions
 {
     QStringList hostNames { QStringLiteral("localhost") };

@@ -1,4 +1,4 @@
-#include "sim/certs/TestPackageSigning.h"
+#include "tools/certs/TestPackageSigning.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "sim/certs/TestCertificates.h"
+#include "tools/certs/TestCertificates.h"
 
 #include <QDir>
 #include <QFile>
