@@ -12,8 +12,8 @@
 #include "kiosk/maintenance/MaintenanceStatements.h"
 #include "kiosk/maintenance/OnScreenKeypad.h"
 #include "kiosk/maintenance/SupervisorJournal.h"
+#include "kiosk/widgets/BusyCursor.h"
 
-#include <QApplication>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -29,14 +29,6 @@ namespace {
 
 constexpr int BlinkIntervalMs = 100;
 const char *const RedProperty = "zarnRefused";
-
-// Keeps the cursor's busy shape for the life of the guard.
-class BusyPointer
-{
-public:
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-};
 
 // A field left without a number takes the focus back, as the supervisor is
 // to finish it first.
@@ -234,7 +226,7 @@ void frmLoadMivSeq::UpdateSequence()
 void frmLoadMivSeq::cmdOk_Click()
 {
     try {
-        BusyPointer busy;
+        BusyCursor busy;
         UpdateSequence();
         m_host.reloadAdvertisements();
         cmdOk->setEnabled(false);

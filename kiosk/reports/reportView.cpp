@@ -10,6 +10,7 @@
 #include "platform/Prompter.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QFile>
 #include <QGridLayout>

@@ -6,8 +6,8 @@
 #include "kiosk/reports/ChequeImagePath.h"
 #include "kiosk/reports/ChequeImageSearch.h"
 #include "kiosk/reports/ChequeImageView.h"
-#include "kiosk/reports/ViewerSearchBusy.h"
 #include "kiosk/reports/reportView.h"
+#include "kiosk/widgets/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 
@@ -29,7 +29,7 @@ enum ChequeImageField { FrontField, RearField, ReferenceField, DateField, Accoun
 void reportView::SearchChqImgEnterText(const QString &text, int mode)
 {
     {
-        ViewerSearchBusy busy { fraButtons, fraKeyPad };
+        BusyCursor busy { fraButtons, fraKeyPad };
         try {
             const ChequeImageSearch::Criteria criteria = ChequeImageSearch::criteria(
                 text, mode, Clock::instance().now(), SP.intKeepPeriod);

@@ -2,9 +2,9 @@
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/reports/ReportText.h"
-#include "kiosk/reports/WindowBusy.h"
 #include "kiosk/reports/mainMenu.h"
 #include "kiosk/reports/reportView.h"
+#include "kiosk/widgets/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 
@@ -54,7 +54,7 @@ void printIfBuilt(reportView &viewer, bool built, const char *code)
 
 bool reportView::ReconciliationExpress()
 {
-    WindowBusy busy(this);
+    BusyCursor busy(this);
     try {
         if (askExpress(QStringLiteral("Proceed Reconciliation Express printing?"), Prompter::Buttons::OkCancel,
                        Prompter::Ok)

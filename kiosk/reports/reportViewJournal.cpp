@@ -6,9 +6,9 @@
 #include "kiosk/reports/JournalOfDate.h"
 #include "kiosk/reports/JournalSearchPattern.h"
 #include "kiosk/reports/RetentionPeriod.h"
-#include "kiosk/reports/ViewerSearchBusy.h"
 #include "kiosk/reports/ViewerSearchMode.h"
 #include "kiosk/reports/reportView.h"
+#include "kiosk/widgets/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 
@@ -106,7 +106,7 @@ bool reportView::BuildJournalOfDate(const QDate &day, const QString &fileName)
 
 void reportView::SearchJrlEnterText(const QString &text, int mode)
 {
-    ViewerSearchBusy busy { fraButtons, fraKeyPad };
+    BusyCursor busy { fraButtons, fraKeyPad };
     try {
         const std::optional<QString> pattern = JournalSearchPattern(text, mode, SP.strMachID);
         if (!pattern) {

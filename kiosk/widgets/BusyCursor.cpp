@@ -2,10 +2,18 @@
 
 #include <QGuiApplication>
 
-BusyCursor::BusyCursor(QWidget *window) : m_window(window)
+BusyCursor::BusyCursor(QWidget *window) : BusyCursor({ window })
 {
-    if (m_window)
-        m_window->setEnabled(false);
+}
+
+BusyCursor::BusyCursor(std::initializer_list<QWidget *> windows)
+{
+    for (QWidget *window : windows) {
+        if (!window)
+            continue;
+        window->setEnabled(false);
+        m_windows << window;
+    }
     if (qGuiApp) {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         m_cursorSet = true;
@@ -16,6 +24,8 @@ BusyCursor::~BusyCursor()
 {
     if (m_cursorSet)
         QGuiApplication::restoreOverrideCursor();
-    if (m_window)
-        m_window->setEnabled(true);
+    for (const QPointer<QWidget> &window : std::as_const(m_windows)) {
+        if (window)
+            window->setEnabled(true);
+    }
 }

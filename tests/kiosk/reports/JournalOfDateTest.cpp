@@ -3,6 +3,7 @@
 
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/reports/ChequeImageView.h"
 #include "kiosk/reports/JournalOfDate.h"
 #include "platform/WaitUntil.h"
 
