@@ -2,7 +2,6 @@
 
 #include "platform/RemovableMedia.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 
@@ -48,21 +47,6 @@ Prompter::Button Ask(const QString &title, const QString &text, Prompter::Button
     box.buttons = buttons;
     box.defaultButton = defaultButton;
     return Prompter::instance().ask(box);
-}
-
-Busy::Busy(QWidget *window)
-    : m_window(window)
-{
-    if (m_window)
-        m_window->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-Busy::~Busy()
-{
-    QApplication::restoreOverrideCursor();
-    if (m_window)
-        m_window->setEnabled(true);
 }
 
 } // namespace LoadingSupport

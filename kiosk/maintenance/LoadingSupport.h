@@ -2,15 +2,13 @@
 
 #include "platform/Prompter.h"
 
-#include <QPointer>
 #include <QString>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <memory>
 
-// What the loading windows share: the CD or diskette drive, their busy state,
-// their private working folder and their questions.
+// What the loading windows share: the CD or diskette drive, their private
+// working folder and their questions.
 namespace LoadingSupport {
 
 constexpr int RemovableDrive = 1;
@@ -28,18 +26,5 @@ std::unique_ptr<QTemporaryDir> MakeWorkFolder();
 // A question box; the answer.
 Prompter::Button Ask(const QString &title, const QString &text, Prompter::Buttons buttons,
     Prompter::Button defaultButton, Prompter::Icon icon = Prompter::Icon::Question);
-
-// The window disabled with the busy pointer for the life of the guard.
-class Busy
-{
-public:
-    explicit Busy(QWidget *window);
-    ~Busy();
-    Busy(const Busy &) = delete;
-    Busy &operator=(const Busy &) = delete;
-
-private:
-    QPointer<QWidget> m_window;
-};
 
 } // namespace LoadingSupport

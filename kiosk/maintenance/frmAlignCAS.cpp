@@ -3,7 +3,7 @@
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/maintenance/MaintenancePrinter.h"
-#include "kiosk/reports/WindowBusy.h"
+#include "kiosk/widgets/BusyCursor.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -66,7 +66,7 @@ void frmAlignCAS::cmdYes_Click()
 
 bool frmAlignCAS::TestPrint(int pattern)
 {
-    WindowBusy busy(this);
+    BusyCursor busy(this);
     try {
         txtStatus->appendPlainText(QStringLiteral("Printing asterisks on CAS Alignment..."));
         if (!MaintenancePrinter::AlignCAS(pattern))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kiosk/maintenance/LoadingSupport.h"
+#include "kiosk/widgets/BusyCursor.h"
 
 #include <QString>
 #include <QWidget>
@@ -54,5 +55,5 @@ private:
     void endFailedLoad();
     void progress(int value);
 
-    std::optional<LoadingSupport::Busy> m_busy;
+    std::optional<BusyCursor> m_busy;
 };

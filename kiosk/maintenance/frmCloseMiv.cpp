@@ -9,6 +9,7 @@
 #include "kiosk/maintenance/MaintenanceHost.h"
 #include "kiosk/maintenance/SupervisorJournal.h"
 #include "kiosk/maintenance/frmSystemConfig.h"
+#include "kiosk/widgets/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 
@@ -23,16 +24,6 @@
 namespace {
 
 const QString CloseDownTitle = QStringLiteral("Close Down MIV");
-
-// The busy pointer for the life of the guard.
-class CloseDownPointer
-{
-public:
-    CloseDownPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CloseDownPointer() { QApplication::restoreOverrideCursor(); }
-    CloseDownPointer(const CloseDownPointer &) = delete;
-    CloseDownPointer &operator=(const CloseDownPointer &) = delete;
-};
 
 } // namespace
 
@@ -94,7 +85,7 @@ void frmCloseMiv::cmdNo_Click()
 
 void frmCloseMiv::cmdYes_Click()
 {
-    CloseDownPointer busy;
+    BusyCursor busy;
     Closed closed;
     try {
         lblMsg->setText(QStringLiteral("MIV ") + SP.strMachID + QStringLiteral(" is shutting down...\nPlease wait..."));

@@ -10,7 +10,7 @@
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/maintenance/MaintenanceHost.h"
 #include "kiosk/maintenance/MaintenancePrinter.h"
-#include "kiosk/reports/WindowBusy.h"
+#include "kiosk/widgets/BusyCursor.h"
 #include "platform/Prompter.h"
 
 #include <QCheckBox>
@@ -353,7 +353,7 @@ void frmDiagnosticCheck::cmdTest_Click()
 
 void frmDiagnosticCheck::TestScanner()
 {
-    WindowBusy busy(this);
+    BusyCursor busy(this);
     if (!blnScannerReady) {
         informationBox(QStringLiteral("Zarn Error"), QStringLiteral("Zarn is not working.") + DiagnosticLineEnd
                                                          + QStringLiteral("The Zarn may have some problem. Please check."));
@@ -372,7 +372,7 @@ void frmDiagnosticCheck::TestScanner()
 
 void frmDiagnosticCheck::TestCasPrinter()
 {
-    WindowBusy busy(this);
+    BusyCursor busy(this);
     QString text;
     QString bitmap;
     if (optBlankCAS->isChecked()) {

@@ -11,6 +11,7 @@
 #include "kiosk/packages/AdvertisementArchive.h"
 #include "kiosk/packages/InstallationPackage.h"
 #include "kiosk/packages/PackageSignature.h"
+#include "kiosk/widgets/BusyCursor.h"
 #include "platform/SiteFolder.h"
 
 #include <QDir>
@@ -141,7 +142,7 @@ void frmLoadMiv::cmdOk_Click()
     }
     try {
         {
-            LoadingSupport::Busy busy(this);
+            BusyCursor busy(this);
             LoadAdvertising(txtTransKey->text());
         }
         close();

@@ -15,6 +15,7 @@
 #include "kiosk/maintenance/SupervisorWindow.h"
 #include "kiosk/packages/InstallationPackage.h"
 #include "kiosk/packages/PackageSignature.h"
+#include "kiosk/widgets/BusyCursor.h"
 
 #include <QDir>
 #include <QFile>
@@ -248,7 +249,7 @@ void frmPrgLoad::StartLoad()
     }
     try {
         {
-            LoadingSupport::Busy busy(this);
+            BusyCursor busy(this);
             pgbStatus->setRange(1, 100);
             pgbStatus->show();
             LoadProgram(txtTransKey->text());

@@ -9,6 +9,7 @@
 #include "kiosk/foundation/versions/SwitchApplier.h"
 #include "kiosk/maintenance/LoadingSupport.h"
 #include "kiosk/maintenance/SupervisorJournal.h"
+#include "kiosk/widgets/BusyCursor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -72,7 +73,7 @@ void frmPrgLoad::SwitchVersion()
         }
         QString databaseBackup;
         {
-            LoadingSupport::Busy busy(this);
+            BusyCursor busy(this);
             pgbStatus->setRange(1, 100);
             pgbStatus->show();
             const QString selected = lstSelVersion->selectedItems()

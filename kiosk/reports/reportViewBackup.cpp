@@ -9,8 +9,8 @@
 #include "kiosk/reports/ChequeImageView.h"
 #include "kiosk/reports/DisketteCopy.h"
 #include "kiosk/reports/LogBackup.h"
-#include "kiosk/reports/ViewerSearchBusy.h"
 #include "kiosk/reports/reportView.h"
+#include "kiosk/widgets/BusyCursor.h"
 #include "platform/Prompter.h"
 
 #include <QDir>
@@ -115,7 +115,7 @@ void reportView::arrangeLogBackup()
 
 void reportView::BackupLogs(const QString &dateText)
 {
-    ViewerSearchBusy busy { fraButtons, fraKeyPad };
+    BusyCursor busy { fraButtons, fraKeyPad };
     try {
         const QString keyed = dateText.trimmed();
         const QString parsed = ParseDateEntry(keyed);

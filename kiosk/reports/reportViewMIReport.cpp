@@ -2,8 +2,8 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/reports/MIReportFiles.h"
-#include "kiosk/reports/ViewerSearchBusy.h"
 #include "kiosk/reports/reportView.h"
+#include "kiosk/widgets/BusyCursor.h"
 #include "platform/Clock.h"
 
 #include <QGroupBox>
@@ -69,7 +69,7 @@ bool reportView::GenerateMIReport(const QString &startText, const QString &endTe
         = MIReportFiles::acceptedRange(startText, endText, Clock::instance().today(), SP.intKeepPeriod);
     if (!range)
         return false;
-    ViewerSearchBusy busy { fraButtons, fraKeyPad };
+    BusyCursor busy { fraButtons, fraKeyPad };
     List1->addItems(MIReportFiles::writeFiles(SP.strMachID, gSettings.ReportPath, *range));
     return List1->count() > 0;
 }
