@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/SiteFolder.h"
+#include "platform/SiteLayout.h"
 #include "uploader/IcmpPinger.h"
 #include "uploader/UploadAddress.h"
 #include "uploader/UploaderLog.h"
@@ -29,7 +30,6 @@ namespace {
 const QString UploaderTitle = QStringLiteral("zarnUpload");
 const QString LineBreak = QStringLiteral("\r\n");
 const QString AdminAdvice = QStringLiteral("Please consult with your system administrator for further action.");
-const QString LastQueuedIdName = QStringLiteral("LASTQUEUEDID");
 constexpr int ReplyDetailWidth = 75;
 
 QString uploaderReply(const QString &code, const QString &flags, const QString &detail)
@@ -108,20 +108,21 @@ bool modUpload::Init()
         m_ini.reset(ClassRegistry::createAs<_ReadWriteINI>(ReadWriteINIClassId, &error));
         if (!m_ini)
             throw ZarnError(429, UploaderTitle, QStringLiteral("Cannot create the INI component: ") + error);
-        m_iniFile = m_programFolder + QStringLiteral("ZarnKiosk.ini");
-        const auto readPath = [this](const char *key) {
-            return normalisePath(m_ini->ReadINI(QStringLiteral("PATH"), QString::fromLatin1(key), m_iniFile).trimmed());
-        };
-        m_doneFolder = withTrailingSlash(m_programFolder + readPath("JoxDonePath"));
-        m_readyFolder = withTrailingSlash(m_programFolder + readPath("JoxReadyPath"));
-        m_databaseFile = m_programFolder + readPath("DBPath")
-            + m_ini->ReadINI(QStringLiteral("CONNECTION"), QStringLiteral("Database"), m_iniFile).trimmed();
+        m_iniFile = SiteLayout::iniFileIn(m_programFolder);
+        const SiteLayout site = SiteLayout::read(m_programFolder, [this](const QString &section, const QString &key) {
+            return m_ini->ReadINI(section, key, m_iniFile);
+        });
+        m_doneFolder = site.JoxDonePath;
+        m_readyFolder = site.JoxReadyPath;
+        m_databaseFile = site.DatabaseFile;
 
         auto db = std::make_shared<Database>();
         if (!db->open(m_databaseFile, &error))
             throw ZarnError(-2147467259, QStringLiteral("SQLite"), error + QStringLiteral(": ") + m_databaseFile);
         m_db = db;
-        m_queue = std::make_unique<UploadQueue>(*m_db);
+        m_queue = std::make_unique<UploadQueue>(*m_db, [](const QString &error, const QString &procedure, const QString &statement) {
+            writeUploadErrorEntry({ 0, QStringLiteral("SQLite"), error }, procedure, statement);
+        });
 
         // The foundation's readers work on the program's settings; in this
         // program they are the uploader's own.
@@ -210,15 +211,13 @@ std::optional<bool> modUpload::GetCanWork()
 
 qint64 modUpload::lastQueuedId()
 {
-    if (!m_db)
-        return 0;
-    return GetNVR(*m_db, LastQueuedIdName).trimmed().toLongLong();
+    return m_queue ? m_queue->retryPosition() : 0;
 }
 
 void modUpload::setLastQueuedId(const QString &value)
 {
-    if (m_db)
-        SetNVR(*m_db, LastQueuedIdName, value);
+    if (m_queue)
+        m_queue->setRetryPosition(value);
 }
 
 // ---- the queue -------------------------------------------------------------
@@ -297,7 +296,7 @@ bool modUpload::JoxShutOffRequire()
 void modUpload::JoxUploadShutCompleted()
 {
     if (m_queue)
-        m_queue->JoxUploadShutCompleted();
+        m_queue->DeleteQueueHead(QStringLiteral("JoxUploadShutCompleted"));
 }
 
 bool modUpload::answerRow(const QString &reply, const QString &lastQueuedId, const QString &fileToMove)

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "kiosk/foundation/queue/UploadQueue.h"
 #include "uploader/HostReachability.h"
 #include "uploader/JoxHostSettings.h"
-#include "uploader/UploadQueue.h"
 #include "uploader/UploaderTimings.h"
 
 #include <QDateTime>

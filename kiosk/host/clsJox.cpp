@@ -5,7 +5,7 @@
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/TeskJox.h"
-#include "kiosk/host/queue/UploadQueue.h"
+#include "kiosk/host/queue/KioskUploadQueue.h"
 #include "link_control/DuskelCtl.h"
 #include "platform/ClassRegistry.h"
 
@@ -171,7 +171,7 @@ void clsJox::runCommand(const QString &command)
     } else if (command == QLatin1String("HTCD")) {
         pollQueue();
     } else if (command == QLatin1String("HTUP")) {
-        emit JoxShutdownRequested(QStringLiteral("HTUP"));
+        emit JoxShutdownRequested(UploadQueue::StopCommand);
     } else if (command == QLatin1String("HTSS")) {
         CloseJoxConnection();
         m_linkOpen = OpenJoxConnection();

@@ -16,7 +16,7 @@
 #include "kiosk/host/ParseHostDate.h"
 #include "kiosk/host/TeskJox.h"
 #include "kiosk/host/batch/BatchNames.h"
-#include "kiosk/host/queue/UploadQueue.h"
+#include "kiosk/host/queue/KioskUploadQueue.h"
 
 #include <QFile>
 #include <QMetaObject>
@@ -182,7 +182,7 @@ void frmAgent::stophalt()
     if (m_jox)
         m_jox->setMivResponse(QStringLiteral("HTUP"));
     else
-        JoxShutdown(QStringLiteral("HTUP"));
+        JoxShutdown(UploadQueue::StopCommand);
     setJoxClientCanWork(true);
 }
 
@@ -261,7 +261,7 @@ void frmAgent::mJox_JoxMessageReady(const QString &MsgStr)
                 JoxState = 0;
                 emit LinkTest(QStringLiteral("912"));
             }
-        } else if (code == UploadAcknowledgedCode) {
+        } else if (code == UploadQueue::AcknowledgedCode) {
             int cheques = 0;
             if (JoxState == 6) {
                 processImageTrx(MsgStr, cheques);

@@ -8,7 +8,7 @@
 #include "kiosk/host/batch/BatchNames.h"
 #include "kiosk/host/batch/BatchXml.h"
 #include "kiosk/host/batch/ZipArchiver.h"
-#include "kiosk/host/queue/UploadQueue.h"
+#include "kiosk/host/queue/KioskUploadQueue.h"
 #include "platform/KillPoint.h"
 
 #include <QDir>

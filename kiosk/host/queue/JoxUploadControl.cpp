@@ -4,7 +4,7 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/queue/JoxUploadAgent.h"
-#include "kiosk/host/queue/UploadQueue.h"
+#include "kiosk/host/queue/KioskUploadQueue.h"
 
 #include <QCoreApplication>
 #include <QDate>

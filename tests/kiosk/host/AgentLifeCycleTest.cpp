@@ -1,7 +1,7 @@
 #include "JoxAgentFixture.h"
 
 #include "kiosk/host/TeskJox.h"
-#include "kiosk/host/queue/UploadQueue.h"
+#include "kiosk/host/queue/KioskUploadQueue.h"
 #include "platform/WaitUntil.h"
 
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "JoxAgentFixture.h"
 
-#include "kiosk/host/queue/UploadQueue.h"
+#include "kiosk/host/queue/KioskUploadQueue.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "kiosk/host/queue/UploadQueue.h"
+#include "kiosk/host/queue/KioskUploadQueue.h"
 #include "tests/kiosk/host/batch/BatchSite.h"
 
 #include <QCoreApplication>

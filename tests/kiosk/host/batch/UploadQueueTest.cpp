@@ -1,4 +1,4 @@
-#include "kiosk/host/queue/UploadQueue.h"
+#include "kiosk/host/queue/KioskUploadQueue.h"
 #include "kiosk/foundation/NamedValues.h"
 #include "kiosk/host/queue/JoxUploadAgent.h"
 #include "kiosk/host/queue/JoxUploadControl.h"
