@@ -9,7 +9,6 @@
 #include "kiosk/foundation/accounts/AccountInfoImport.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "platform/Clock.h"
-#include "platform/SiteFolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,11 +49,9 @@ void frmMain::tmrAccInfoFile_Timer()
     // The import yields to the event loop; no second run may start meanwhile.
     tmrAccInfoFile->stop();
     try {
-        QString folder = normalisePath(gSettings.readIni(QStringLiteral("PATH"), QStringLiteral("accInfoFolder")));
+        const QString folder = gSettings.Site.accInfoFolder;
         if (folder.isEmpty())
             throw ZarnError(76, QStringLiteral("ZarnKiosk"), QStringLiteral("accInfoFolder is not set"));
-        if (QDir::isRelativePath(folder))
-            folder = gSettings.AppPath + folder;
         const QString processed = folder + gSettings.ProcessedFolder + QLatin1Char('/');
         const QString failed = folder + gSettings.ErrorFolder + QLatin1Char('/');
         ensureFolder(folder);

@@ -21,7 +21,6 @@
 #include "kiosk/foundation/cards/CardInfo.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "platform/Clock.h"
-#include "platform/SiteFolder.h"
 
 #include <QLocale>
 
@@ -122,9 +121,7 @@ bool frmMain::KelvCutoffHandling()
 // The folders of the business date: its batch files and its cheque images.
 QString frmMain::businessDateFolder(const QString &bussDate)
 {
-    return gSettings.AppPath
-        + withTrailingSlash(normalisePath(gSettings.readIni(QStringLiteral("PATH"), QStringLiteral("TempReconPath"))))
-        + FormatShortDate(QDate::fromString(bussDate, TransDateText)) + QLatin1Char('/');
+    return gSettings.Site.TempReconPath + FormatShortDate(QDate::fromString(bussDate, TransDateText)) + QLatin1Char('/');
 }
 
 void frmMain::prepareBusinessDateFolders(bool logFolder)

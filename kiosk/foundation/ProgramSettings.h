@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ini_component/ReadWriteINI.h"
+#include "platform/SiteLayout.h"
 
 #include <QString>
 
@@ -15,6 +16,10 @@ struct ProgramSettings
     QString AppPath;
     QString IniFile;
     std::shared_ptr<_ReadWriteINI> IniObject;
+
+    // The folders and the database file of the site; start-up copies the
+    // folders it checks into the settings below.
+    SiteLayout Site;
 
     // [PATH]
     QString ImgPath;

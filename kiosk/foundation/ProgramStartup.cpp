@@ -12,6 +12,7 @@
 #include "platform/Prompter.h"
 #include "platform/RegistrySettings.h"
 #include "platform/SiteFolder.h"
+#include "platform/SiteLayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,30 +40,30 @@ struct StartupStop
     bool systemModal = false;
 };
 
-struct PathKey
+// What start-up does about a folder of the site layout that is not there.
+struct SiteFolderCheck
 {
-    const char *key;
     QString ProgramSettings::*setting;
-    enum Form { Relative, Absolute } form;
+    QString SiteLayout::*folder;
     enum Missing { Stop, CreateOne, CreateTree } missing;
 };
 
-const PathKey pathKeys[] = {
-    { "ImgPath", &ProgramSettings::ImgPath, PathKey::Relative, PathKey::Stop },
-    { "LogPath", &ProgramSettings::LogPath, PathKey::Relative, PathKey::Stop },
-    { "OcxPath", &ProgramSettings::OcxPath, PathKey::Relative, PathKey::Stop },
-    { "InstallPath", &ProgramSettings::InstallPath, PathKey::Relative, PathKey::Stop },
-    { "ReportPath", &ProgramSettings::ReportPath, PathKey::Relative, PathKey::Stop },
-    { "ScreenPath", &ProgramSettings::ScreenPath, PathKey::Relative, PathKey::Stop },
-    { "ChqImgPath", &ProgramSettings::ChqImgPath, PathKey::Relative, PathKey::Stop },
-    { "TempPicPath", &ProgramSettings::TempPicPath, PathKey::Relative, PathKey::CreateOne },
-    { "AdsPath", &ProgramSettings::AdsPath, PathKey::Relative, PathKey::Stop },
-    { "DBPath", &ProgramSettings::DBPath, PathKey::Relative, PathKey::Stop },
-    { "JoxReadyPath", &ProgramSettings::JoxReadyPath, PathKey::Relative, PathKey::CreateTree },
-    { "JoxDonePath", &ProgramSettings::JoxDonePath, PathKey::Relative, PathKey::CreateTree },
-    { "JoxParamsPath", &ProgramSettings::JoxParamsPath, PathKey::Relative, PathKey::CreateTree },
-    { "AppDownPath", &ProgramSettings::AppDownPath, PathKey::Absolute, PathKey::CreateTree },
-    { "AdvDownPath", &ProgramSettings::AdvDownPath, PathKey::Absolute, PathKey::CreateTree },
+const SiteFolderCheck siteFolderChecks[] = {
+    { &ProgramSettings::ImgPath, &SiteLayout::ImgPath, SiteFolderCheck::Stop },
+    { &ProgramSettings::LogPath, &SiteLayout::LogPath, SiteFolderCheck::Stop },
+    { &ProgramSettings::OcxPath, &SiteLayout::OcxPath, SiteFolderCheck::Stop },
+    { &ProgramSettings::InstallPath, &SiteLayout::InstallPath, SiteFolderCheck::Stop },
+    { &ProgramSettings::ReportPath, &SiteLayout::ReportPath, SiteFolderCheck::Stop },
+    { &ProgramSettings::ScreenPath, &SiteLayout::ScreenPath, SiteFolderCheck::Stop },
+    { &ProgramSettings::ChqImgPath, &SiteLayout::ChqImgPath, SiteFolderCheck::Stop },
+    { &ProgramSettings::TempPicPath, &SiteLayout::TempPicPath, SiteFolderCheck::CreateOne },
+    { &ProgramSettings::AdsPath, &SiteLayout::AdsPath, SiteFolderCheck::Stop },
+    { &ProgramSettings::DBPath, &SiteLayout::DBPath, SiteFolderCheck::Stop },
+    { &ProgramSettings::JoxReadyPath, &SiteLayout::JoxReadyPath, SiteFolderCheck::CreateTree },
+    { &ProgramSettings::JoxDonePath, &SiteLayout::JoxDonePath, SiteFolderCheck::CreateTree },
+    { &ProgramSettings::JoxParamsPath, &SiteLayout::JoxParamsPath, SiteFolderCheck::CreateTree },
+    { &ProgramSettings::AppDownPath, &SiteLayout::AppDownPath, SiteFolderCheck::CreateTree },
+    { &ProgramSettings::AdvDownPath, &SiteLayout::AdvDownPath, SiteFolderCheck::CreateTree },
 };
 
 // The sections start-up reads its numbers from.
@@ -95,11 +96,6 @@ bool iniFileIsWhole(const QString &fileName)
             return false;
     }
     return true;
-}
-
-QString readPath(const QString &key)
-{
-    return normalisePath(gSettings.readIni(QStringLiteral("PATH"), key));
 }
 
 // An INI whole number; empty or not a number raises the error that ends start-up.
@@ -157,7 +153,7 @@ std::optional<StartupStop> prepare(const QStringList &arguments)
     gSettings.IniObject.reset(ClassRegistry::createAs<_ReadWriteINI>(ReadWriteINIClassId, &error));
     if (!gSettings.IniObject)
         throw ZarnError(429, QStringLiteral("ZarnKiosk"), QStringLiteral("Cannot create the INI component: ") + error);
-    gSettings.IniFile = gSettings.AppPath + QStringLiteral("ZarnKiosk.ini");
+    gSettings.IniFile = SiteLayout::iniFileIn(gSettings.AppPath);
 
     if (!QFileInfo::exists(gSettings.IniFile)) {
         return StartupStop { QStringLiteral("INI File Error"),
@@ -170,22 +166,24 @@ std::optional<StartupStop> prepare(const QStringList &arguments)
                                  + LineBreak + AdminAdviceCapitals };
     }
 
-    for (const PathKey &entry : pathKeys) {
-        const QString value = readPath(QString::fromLatin1(entry.key));
+    gSettings.Site = SiteLayout::read(gSettings.AppPath, [](const QString &section, const QString &key) {
+        return gSettings.readIni(section, key);
+    });
+    for (const SiteFolderCheck &entry : siteFolderChecks) {
         QString &setting = gSettings.*entry.setting;
-        setting = entry.form == PathKey::Relative ? gSettings.AppPath + value : value;
+        setting = gSettings.Site.*entry.folder;
         const bool exists = !setting.isEmpty() && QFileInfo::exists(setting);
         switch (entry.missing) {
-        case PathKey::Stop:
+        case SiteFolderCheck::Stop:
             if (!exists)
                 return pathStop(setting);
             break;
-        case PathKey::CreateOne:
+        case SiteFolderCheck::CreateOne:
             if (!exists && !createOneFolder(setting))
                 throw ZarnError(76, QStringLiteral("ZarnKiosk"), QStringLiteral("Path not found: ") + setting);
             break;
-        case PathKey::CreateTree:
-            if ((!exists || value.isEmpty()) && !CreateFolderTree(setting))
+        case SiteFolderCheck::CreateTree:
+            if (!exists && !CreateFolderTree(setting))
                 throw ZarnError(76, QStringLiteral("ZarnKiosk"), QStringLiteral("Path not found: ") + setting);
             break;
         }
@@ -193,11 +191,11 @@ std::optional<StartupStop> prepare(const QStringList &arguments)
 
     gSettings.DownDay = readText("Scheduler", "DownDay");
     gSettings.DownTime = readText("Scheduler", "DownTime");
-    gSettings.GenTiffPath = gSettings.AppPath + readPath(QStringLiteral("GenTiffPath"));
+    gSettings.GenTiffPath = gSettings.Site.GenTiffPath;
     if (!QFileInfo::exists(gSettings.GenTiffPath) && !createOneFolder(gSettings.GenTiffPath))
         throw ZarnError(76, QStringLiteral("ZarnKiosk"), QStringLiteral("Path not found: ") + gSettings.GenTiffPath);
 
-    gSettings.DatabaseFile = gSettings.DBPath + readText("CONNECTION", "Database");
+    gSettings.DatabaseFile = gSettings.Site.DatabaseFile;
     if (!QFileInfo(gSettings.DatabaseFile).isFile()) {
         return StartupStop { QStringLiteral("Database File Error"),
                              QStringLiteral("Database file not found. ") + LineBreak + AdminAdviceCapitals };

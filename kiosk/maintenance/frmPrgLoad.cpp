@@ -51,7 +51,7 @@ ProgramVersions siteVersions()
 {
     if (!gSettings.IniObject)
         return ProgramVersions(QString());
-    return ProgramVersions::ofSite(gSettings.AppPath, *gSettings.IniObject, gSettings.IniFile);
+    return ProgramVersions::ofSite(gSettings.Site);
 }
 
 QString applicationKey(const QString &listFile, const char *key)

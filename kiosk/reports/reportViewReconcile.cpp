@@ -15,7 +15,6 @@
 #include "kiosk/widgets/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
-#include "platform/SiteFolder.h"
 #include "platform/WaitUntil.h"
 
 #include <QLabel>
@@ -104,10 +103,7 @@ void reportView::reconcile()
         return;
     }
 
-    const QString chequeMark = normalisePath(gSettings.readIni(QStringLiteral("PATH"), QStringLiteral("VellChequeMark")));
-    const QString tempRecon =
-        gSettings.AppPath + normalisePath(gSettings.readIni(QStringLiteral("PATH"), QStringLiteral("TempReconPath")));
-    if (!folders.run(chequeMark, tempRecon))
+    if (!folders.run(gSettings.Site.VellChequeMark, gSettings.Site.TempReconPath))
         return;
 
     // The next period starts where the uploaded figures ended, so every

@@ -43,9 +43,16 @@ QString TempSite::iniFile() const
 
 QString TempSite::databaseFile() const
 {
+    return layout().DatabaseFile;
+}
+
+SiteLayout TempSite::layout() const
+{
     IniFile ini;
-    return path() + ini.ReadINI(QStringLiteral("PATH"), QStringLiteral("DBPath"), iniFile())
-        + ini.ReadINI(QStringLiteral("CONNECTION"), QStringLiteral("Database"), iniFile());
+    const QString file = iniFile();
+    return SiteLayout::read(path(), [&](const QString &section, const QString &key) {
+        return ini.ReadINI(section, key, file);
+    });
 }
 
 void TempSite::setIni(const QString &section, const QString &key, const QString &value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/SiteLayout.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -19,6 +21,8 @@ public:
     QString path() const;
     QString iniFile() const;
     QString databaseFile() const;
+    // The site's folders as its INI file names them now.
+    SiteLayout layout() const;
 
     // Writes a key of the site's INI file; an empty value removes the key.
     void setIni(const QString &section, const QString &key, const QString &value);

@@ -5,6 +5,7 @@
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/cards/CardKeys.h"
 #include "platform/SiteFolder.h"
+#include "platform/SiteLayout.h"
 #include "tools/certs/TestCertificates.h"
 #include "tools/certs/TestPackageSigning.h"
 
@@ -12,7 +13,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSettings>
 
 namespace {
@@ -22,24 +22,6 @@ bool fail(QString *error, const QString &message)
     if (error)
         *error = message;
     return false;
-}
-
-QStringList keysOfSection(const QString &iniText, const QString &section)
-{
-    QStringList keys;
-    bool inSection = false;
-    const QRegularExpression sectionLine(QStringLiteral("^\\s*\\[(.*)\\]\\s*$"));
-    for (const QString &line : iniText.split(QLatin1Char('\n'))) {
-        const QRegularExpressionMatch match = sectionLine.match(line);
-        if (match.hasMatch()) {
-            inSection = match.captured(1).trimmed().compare(section, Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (inSection && equals > 0 && !line.trimmed().startsWith(QLatin1Char(';')))
-            keys << line.left(equals).trimmed();
-    }
-    return keys;
 }
 
 // The kiosk reaches the demo's scanner simulator (scanner-sim) on its
@@ -55,10 +37,8 @@ void writeScannerLinkSettings(const QString &site)
 // The receipt printers' label files and cheque image masks go into the image
 // folder, the USB printer's receipt pictures into the program folder's "bmp"
 // folder.
-bool copyPrinterFiles(const QString &site, const QString &iniFile, QString *error)
+bool copyPrinterFiles(const QString &site, const QString &imgPath, QString *error)
 {
-    IniFile ini;
-    const QString imgPath = withTrailingSlash(site + normalisePath(ini.ReadINI(QStringLiteral("PATH"), QStringLiteral("ImgPath"), iniFile)));
     const QString bmpPath = site + QStringLiteral("bmp/");
     QDir().mkpath(imgPath);
     QDir().mkpath(bmpPath);
@@ -95,7 +75,7 @@ bool SiteBuilder::installScreens(const QString &folder, QString *error)
 bool SiteBuilder::init(const QString &folder, QString *error)
 {
     const QString site = withTrailingSlash(QDir(folder).absolutePath());
-    const QString iniFile = site + QStringLiteral("ZarnKiosk.ini");
+    const QString iniFile = SiteLayout::iniFileIn(site);
     if (QFileInfo::exists(iniFile))
         return fail(error, QStringLiteral("A site exists already in ") + site);
     if (!QDir().mkpath(site))
@@ -117,25 +97,21 @@ bool SiteBuilder::init(const QString &folder, QString *error)
     out.close();
 
     IniFile ini;
-    for (const QString &key : keysOfSection(iniText, QStringLiteral("PATH"))) {
-        const QString value = normalisePath(ini.ReadINI(QStringLiteral("PATH"), key, iniFile));
-        if (value.isEmpty())
-            continue;
-        const QString path = QDir::isAbsolutePath(value) ? value : site + value;
+    const SiteLayout layout = SiteLayout::read(site, [&](const QString &section, const QString &key) {
+        return ini.ReadINI(section, key, iniFile);
+    });
+    for (const QString &path : layout.folders()) {
         if (!QDir().mkpath(path))
             return fail(error, QStringLiteral("Cannot create ") + path);
     }
     QDir().mkpath(site + QStringLiteral("config"));
     writeScannerLinkSettings(site);
 
-    const QString dbFolder = site + normalisePath(ini.ReadINI(QStringLiteral("PATH"), QStringLiteral("DBPath"), iniFile));
-    const QString dbFile = dbFolder + ini.ReadINI(QStringLiteral("CONNECTION"), QStringLiteral("Database"), iniFile);
     QString dbError;
-    if (!Database::createFromSchema(dbFile, &dbError))
+    if (!Database::createFromSchema(layout.DatabaseFile, &dbError))
         return fail(error, QStringLiteral("Cannot create the database: ") + dbError);
 
-    const QString screenPath = normalisePath(ini.ReadINI(QStringLiteral("PATH"), QStringLiteral("ScreenPath"), iniFile));
-    if (!installScreens(withTrailingSlash(QDir::isAbsolutePath(screenPath) ? screenPath : site + screenPath), error))
+    if (!installScreens(layout.ScreenPath, error))
         return false;
 
     // The links' certificate store, and the host certificates the Tesk and
@@ -150,7 +126,7 @@ bool SiteBuilder::init(const QString &folder, QString *error)
         return fail(error, certError);
 
     QString copyError;
-    if (!copyPrinterFiles(site, iniFile, &copyError))
+    if (!copyPrinterFiles(site, layout.ImgPath, &copyError))
         return fail(error, copyError);
 
     const QString keyFile = site + normalisePath(ini.ReadINI(QStringLiteral("CARDKEY"), QStringLiteral("KeyFile"), iniFile));

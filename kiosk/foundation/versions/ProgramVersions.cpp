@@ -3,6 +3,7 @@
 #include "ini_component/ReadWriteINI.h"
 #include "kiosk/foundation/versions/VersionText.h"
 #include "platform/SiteFolder.h"
+#include "platform/SiteLayout.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,15 +15,9 @@ ProgramVersions::ProgramVersions(const QString &folder)
     : m_folder(folder.isEmpty() ? QString() : withTrailingSlash(normalisePath(folder)))
 { }
 
-ProgramVersions ProgramVersions::ofSite(
-    const QString &siteFolder, _ReadWriteINI &ini, const QString &iniFile)
+ProgramVersions ProgramVersions::ofSite(const SiteLayout &site)
 {
-    const QString value = normalisePath(
-        ini.ReadINI(QStringLiteral("PATH"), QStringLiteral("ZarnBackupPath"), iniFile).trimmed());
-    if (value.isEmpty())
-        return ProgramVersions(QString());
-    return ProgramVersions(
-        QDir::isAbsolutePath(value) ? value : withTrailingSlash(siteFolder) + value);
+    return ProgramVersions(site.ZarnBackupPath);
 }
 
 QString ProgramVersions::versionFolder(const QString &version) const

@@ -3,6 +3,7 @@
 #include <QString>
 
 class _ReadWriteINI;
+struct SiteLayout;
 
 // The program versions of a site, side by side in the backup folder (INI
 // [PATH] ZarnBackupPath, below the site folder unless absolute):
@@ -23,9 +24,8 @@ class ProgramVersions
 public:
     // folder: the backup folder; "/" is added when missing.
     explicit ProgramVersions(const QString &folder);
-    // The backup folder of the site's INI file.
-    static ProgramVersions ofSite(
-        const QString &siteFolder, _ReadWriteINI &ini, const QString &iniFile);
+    // The backup folder of the site.
+    static ProgramVersions ofSite(const SiteLayout &site);
 
     static inline const QString VersionListName = QStringLiteral("Versions.lst");
     static inline const QString CurrentLinkName = QStringLiteral("current");

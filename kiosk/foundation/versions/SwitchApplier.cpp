@@ -6,7 +6,7 @@
 #include "kiosk/foundation/versions/VersionList.h"
 #include "kiosk/foundation/versions/VersionManifest.h"
 #include "kiosk/foundation/versions/VersionText.h"
-#include "platform/SiteFolder.h"
+#include "platform/SiteLayout.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -134,13 +134,10 @@ SwitchApplier::Result SwitchApplier::apply(
 
 SwitchApplier::Result SwitchApplier::applyForSite(const QString &siteFolder)
 {
-    const QString site = withTrailingSlash(siteFolder);
-    const QString iniFile = site + QStringLiteral("ZarnKiosk.ini");
     IniFile ini;
-    const ProgramVersions versions = ProgramVersions::ofSite(site, ini, iniFile);
-    const QString databaseFile = site
-        + withTrailingSlash(normalisePath(
-            ini.ReadINI(QStringLiteral("PATH"), QStringLiteral("DBPath"), iniFile).trimmed()))
-        + ini.ReadINI(QStringLiteral("CONNECTION"), QStringLiteral("Database"), iniFile).trimmed();
-    return apply(versions, databaseFile, ini);
+    const QString iniFile = SiteLayout::iniFileIn(siteFolder);
+    const SiteLayout site = SiteLayout::read(siteFolder, [&](const QString &section, const QString &key) {
+        return ini.ReadINI(section, key, iniFile);
+    });
+    return apply(ProgramVersions::ofSite(site), site.DatabaseFile, ini);
 }
