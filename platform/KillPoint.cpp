@@ -1,6 +1,7 @@
 #include "platform/KillPoint.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QtGlobal>
 
 #include <csignal>

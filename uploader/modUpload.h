@@ -39,7 +39,7 @@ public:
     void SetAmIWork(bool flag);
     // CanWork as a Boolean; nothing when it is missing or not a Boolean text.
     std::optional<bool> GetCanWork();
-    // LASTQUEUEDID as a number; 0 for an empty or non-numeric text.
+    // The row LASTQUEUEDID names (UploadQueue::retryPosition); 0 for none.
     qint64 lastQueuedId();
 
     void GETQUEUE();

@@ -9,7 +9,8 @@ namespace {
 
 const QString JournalCrLf = QStringLiteral("\r\n");
 const QString IsoDateTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-constexpr int CreditCardAccount = 3;
+// The deposit's account type (lngacctype) of a credit card account.
+constexpr int CreditCardAccountType = 3;
 
 QString threeDigits(int n)
 {
@@ -59,7 +60,7 @@ QString ReceiptFlagLine(bool printed)
 
 QString JournalAccNo(const TransHeadRecord &tr, bool forCompletion)
 {
-    if (tr.lngacctype == CreditCardAccount)
+    if (tr.lngacctype == CreditCardAccountType)
         return MaskCardNumber(tr.straccno.trimmed());
     return forCompletion ? FormatAccNo2(tr.straccno, tr.lngacctype) : FormatAccNo(tr.straccno, tr.lngacctype);
 }

@@ -45,7 +45,7 @@ QString checkAccountNumber(const QString &accNo, CardInfoRecord &CardInfo)
     frmLogger::instance().Info(QStringLiteral("User key in account number/ATM card."));
     if (ValidateAcc(accNo) != Success)
         return Invalid;
-    if (CheckInAccNumber(accNo, 1, CardInfo))
+    if (CheckInAccNumber(accNo, DemandDepositAccount, CardInfo))
         return Success;
     return CardInfo.NoAccess ? NoAccess : Invalid;
 }
@@ -70,7 +70,7 @@ QString checkCardNumber(const QString &accNo, CardInfoRecord &CardInfo)
     CardInfo.Expiry.clear();
     CardInfo.IssueNo = 0;
     CardInfo.Language = 1;
-    return CheckInAccNumber(accNo, 2, CardInfo) ? Success : Invalid;
+    return CheckInAccNumber(accNo, CreditCardAccount, CardInfo) ? Success : Invalid;
 }
 
 bool printerInUseWorking()

@@ -49,7 +49,7 @@ void LogException(const Deposit &deposit, const QString &msgType, const QString 
 {
     sendToHost(msgType, code, deposit);
     LogEvent(deposit, severity, code, text);
-    WriteJournal(WrapText(code + QStringLiteral(" - ") + GetExceptionDesc(code), 42, 0));
+    WriteJournal(WrapText(code + QStringLiteral(" - ") + GetExceptionDesc(code), 42, WrapMode::AtBlanks));
     WriteJournal(FormatJournalDateTime(Clock::instance().now()));
 }
 

@@ -125,13 +125,13 @@ QString PadText(const QString &text, const QString &fill, int side, int length)
     return result;
 }
 
-QString WrapText(const QString &text, int width, int mode)
+QString WrapText(const QString &text, int width, WrapMode mode)
 {
     width = qMax(width, 2);
     QString rest = trimRight(text);
     QString result;
     while (rest.size() > width) {
-        if (mode == 0) {
+        if (mode == WrapMode::AtBlanks) {
             // Last blank at a position not after width.
             const qsizetype blank = rest.lastIndexOf(QLatin1Char(' '), width - 1);
             if (blank >= 0) {
@@ -153,7 +153,7 @@ QString WrapText(const QString &text, int width, int mode)
     return result + rest;
 }
 
-QString WrapText2(const QString &text, int width, int mode)
+QString WrapText2(const QString &text, int width, WrapMode mode)
 {
     return WrapText(text, width, mode);
 }

@@ -19,12 +19,14 @@ QString FixWidth(const QString &text, int width, int side);
 // Any other side, or an empty fill, adds nothing.
 QString PadText(const QString &text, const QString &fill, int side, int length);
 
-// Breaks the text into lines of at most width characters (mode 0, at blanks,
-// hyphenating a word that does not fit) or cuts it every width characters
-// (any other mode). Lines are joined with CR LF, none at the end. A width
-// below 2 is taken as 2.
-QString WrapText(const QString &text, int width, int mode);
-QString WrapText2(const QString &text, int width, int mode);
+// How WrapText breaks a text: at blanks, hyphenating a word that does not
+// fit, or every width characters.
+enum class WrapMode { AtBlanks = 0, EveryWidth = 1 };
+
+// Breaks the text into lines of at most width characters. Lines are joined
+// with CR LF, none at the end. A width below 2 is taken as 2.
+QString WrapText(const QString &text, int width, WrapMode mode);
+QString WrapText2(const QString &text, int width, WrapMode mode);
 
 // prefix + the amount as "#,##0.00"; amounts are integer cents.
 QString FormatAmount(const QString &prefix, qint64 amountCents);

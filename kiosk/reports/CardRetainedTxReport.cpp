@@ -22,7 +22,7 @@ ReportText CardRetainedTxReport::build(Database &conn, const QString &machId, co
 {
     QHash<QString, QString> descriptions;
     for (const QString &code : listedCardCodes)
-        descriptions.insert(code, WrapText(GetExceptionDesc(code), 42, 0));
+        descriptions.insert(code, WrapText(GetExceptionDesc(code), 42, WrapMode::AtBlanks));
 
     ReportText report;
     report.header = ReportHeaderText(Title, machId, period);

@@ -24,10 +24,10 @@ ReportText ChequeRetainedTxReport::build(Database &conn, const QString &machId, 
 {
     QHash<QString, QString> descriptions;
     for (const QString &code : ScannerRetainedCodes())
-        descriptions.insert(code, WrapText(GetExceptionDesc(code), 42, 0));
+        descriptions.insert(code, WrapText(GetExceptionDesc(code), 42, WrapMode::AtBlanks));
 
     ReportText report;
-    report.header = ReportHeaderText(WrapText(Title + machId, 42, 0), QString(), period);
+    report.header = ReportHeaderText(WrapText(Title + machId, 42, WrapMode::AtBlanks), QString(), period);
     QString &content = report.content;
     const QChar tab(QLatin1Char('\t'));
     qint64 total = 0;

@@ -29,7 +29,7 @@ QString jamItems(Database &conn, const QString &machId, const ReportPeriod &peri
                         + ReportPeriod::condition(QStringLiteral("h.TM"))
                         + QStringLiteral(" AND e.EXCEP_CODE = ? ORDER BY e.LOG_TM, h.HEAD_ID, h.DT"),
                     params, HardwareFailureReport::Name);
-    const QString description = WrapText(GetExceptionDesc(code), 42, 0);
+    const QString description = WrapText(GetExceptionDesc(code), 42, WrapMode::AtBlanks);
     QString items;
     while (rows.next()) {
         const ReportStamp logTm = ParseDatabaseStamp(rows.value(4));

@@ -40,7 +40,7 @@ QString retainRecords(Database &conn, const QString &machId, const ReportPeriod 
 ReportText RetainedSummaryReport::build(Database &conn, const QString &machId, const ReportPeriod &period)
 {
     ReportText report;
-    report.header = ReportHeaderText(WrapText(Title + machId, 42, 0), QString(), period);
+    report.header = ReportHeaderText(WrapText(Title + machId, 42, WrapMode::AtBlanks), QString(), period);
     QString &content = report.content;
 
     QVariantList cardParams { machId };

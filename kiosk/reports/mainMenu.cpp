@@ -73,6 +73,11 @@ mainMenu *mainMenu::current()
     return loadedMenu;
 }
 
+reportView *mainMenu::viewer() const
+{
+    return m_viewer;
+}
+
 QString mainMenu::headingOf(const QString &code)
 {
     for (const FunctionHeading &entry : functionHeadings) {

@@ -31,7 +31,7 @@ public:
     ~mainMenu() override;
 
     SupervisorHost &host() const { return m_host; }
-    reportView *viewer() const { return m_viewer; }
+    reportView *viewer() const;
 
     // 0, or 2 when deposits of the period suffered a hardware failure or the
     // check could not be made.

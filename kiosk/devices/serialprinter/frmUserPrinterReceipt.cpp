@@ -254,7 +254,7 @@ QByteArray frmUserPrinter::statusBlock() const
         QByteArray block = blanks(12) + bytes(status) + CrLf;
         const QString x = reason + QLatin1Char(' ') + m_receipt.reason2 + QLatin1Char(' ') + m_receipt.reason3;
         if (x.length() > 38)
-            block += bytes(WrapText(x, 34, 0)) + blanks(6);
+            block += bytes(WrapText(x, 34, WrapMode::AtBlanks)) + blanks(6);
         else
             block += bytes(x) + CrLf + blanks(30);
         return block;

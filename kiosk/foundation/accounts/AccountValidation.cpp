@@ -67,7 +67,7 @@ QString ValidateAcc(const QString &accNo)
     }
 }
 
-bool CheckInAccNumber(const QString &accNo, int kind, CardInfoRecord &cardInfo)
+bool CheckInAccNumber(const QString &accNo, AccountKind kind, CardInfoRecord &cardInfo)
 {
     frmLogger &log = frmLogger::instance();
     try {

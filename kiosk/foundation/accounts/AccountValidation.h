@@ -12,4 +12,4 @@ enum AccountKind { DemandDepositAccount = 1, CreditCardAccount = 2 };
 
 // Whether the number is a known account that may receive a deposit; fills
 // the card record's HolderName and NoAccess. A failed lookup counts as no row.
-bool CheckInAccNumber(const QString &accNo, int kind, CardInfoRecord &card);
+bool CheckInAccNumber(const QString &accNo, AccountKind kind, CardInfoRecord &card);

@@ -12,6 +12,7 @@
 #include "tests/support/TempSite.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>

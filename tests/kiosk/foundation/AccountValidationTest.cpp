@@ -71,38 +71,38 @@ TEST_F(AccountValidationTest, LookupTable)
     struct Case
     {
         QString number;
-        int kind;
+        AccountKind kind;
         bool result;
         bool noAccess;
         QString holder;
         QString logLine;
     };
     const QList<Case> cases = {
-        { "111111111111", 1, true, false, "RESIDENT",
+        { "111111111111", DemandDepositAccount, true, false, "RESIDENT",
             "- Record found (Demand Deposit Acc Info File) - 111111**1111 - Acc Holder Name: "
             "R*******" },
-        { "222222222222", 1, false, false, "",
+        { "222222222222", DemandDepositAccount, false, false, "",
             "- Record UNAVAILABLE (Demand Deposit Acc Info File) due to TransFlag - 222222**2222" },
-        { "333333333333", 1, false, true, "",
+        { "333333333333", DemandDepositAccount, false, true, "",
             "- Record NON-THAI resident code AVAILABLE (Demand Deposit Acc Info File) - "
             "333333**3333 - Country: SG" },
         // A blank country is not "TH": the non-resident refusal.
-        { "444444444444", 1, false, true, "",
+        { "444444444444", DemandDepositAccount, false, true, "",
             "- Record NON-THAI resident code AVAILABLE (Demand Deposit Acc Info File) - "
             "444444**4444 - Country:   " },
-        { "4111112222333344", 1, false, false, "",
+        { "4111112222333344", DemandDepositAccount, false, false, "",
             "- Record UNAVAILABLE (Demand Deposit Acc Info File) due to TransFlag - "
             "411111******3344" },
-        { "4111112222333344", 2, true, false, "CARD HOLDER",
+        { "4111112222333344", CreditCardAccount, true, false, "CARD HOLDER",
             "- Record found (Credit Card Acc Info File) - 411111******3344 - Acc Holder Name: C*** "
             "H*****" },
-        { "111111111111", 2, true, false, "RESIDENT", "" },
-        { "999999999999", 1, false, true, "",
+        { "111111111111", CreditCardAccount, true, false, "RESIDENT", "" },
+        { "999999999999", DemandDepositAccount, false, true, "",
             "- Record UNAVAILABLE - Demand Deposit & Credit Card Acc InfoFile." },
-        { "999999999999", 2, false, true, "", "" },
-        { "x' OR '1'='1", 1, true, false, "QUOTED", "" },
-        { "' OR ''='", 1, false, true, "", "" },
-        { "111111111111", 3, false, false, "", "" },
+        { "999999999999", CreditCardAccount, false, true, "", "" },
+        { "x' OR '1'='1", DemandDepositAccount, true, false, "QUOTED", "" },
+        { "' OR ''='", DemandDepositAccount, false, true, "", "" },
+        { "111111111111", AccountKind(3), false, false, "", "" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.number.toStdString() + " kind " + std::to_string(c.kind));
@@ -122,9 +122,9 @@ TEST_F(AccountValidationTest, FailedLookupRefusesTheNumber)
 {
     exec(QStringLiteral("DROP TABLE ACCNUMBER"));
     CardInfo.HolderName.clear();
-    EXPECT_FALSE(CheckInAccNumber(QStringLiteral("111111111111"), 1, CardInfo));
+    EXPECT_FALSE(CheckInAccNumber(QStringLiteral("111111111111"), DemandDepositAccount, CardInfo));
     EXPECT_TRUE(CardInfo.NoAccess);
-    EXPECT_FALSE(CheckInAccNumber(QStringLiteral("4111112222333344"), 2, CardInfo));
+    EXPECT_FALSE(CheckInAccNumber(QStringLiteral("4111112222333344"), CreditCardAccount, CardInfo));
     EXPECT_TRUE(CardInfo.HolderName.isEmpty());
 }
 

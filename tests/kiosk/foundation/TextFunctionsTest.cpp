@@ -50,20 +50,20 @@ TEST_F(TextFunctionsTest, PadTextAddsFillOnItsSideAndMayOvershoot)
 
 TEST_F(TextFunctionsTest, WrapTextBreaksExactlyAsTheReceiptNeeds)
 {
-    struct Case { QString text; int width; int mode; QString expected; };
+    struct Case { QString text; int width; WrapMode mode; QString expected; };
     const Case cases[] = {
-        { QStringLiteral("the quick brown fox"), 10, 0, QStringLiteral("the quick") + CrLf + QStringLiteral("brown fox") },
-        { QStringLiteral("abcdefghijkl"), 5, 0, QStringLiteral("abcd-") + CrLf + QStringLiteral("efgh-") + CrLf + QStringLiteral("ijkl") },
-        { QStringLiteral("abcde fgh"), 5, 0, QStringLiteral("abcd-") + CrLf + QStringLiteral("e fgh") },
-        { QStringLiteral("abcdefgh"), 5, 1, QStringLiteral("abcde-") + CrLf + QStringLiteral("fgh") },
-        { QStringLiteral("abcd efgh"), 5, 1, QStringLiteral("abcd ") + CrLf + QStringLiteral("efgh") },
-        { QStringLiteral("short   "), 10, 0, QStringLiteral("short") },
+        { QStringLiteral("the quick brown fox"), 10, WrapMode::AtBlanks, QStringLiteral("the quick") + CrLf + QStringLiteral("brown fox") },
+        { QStringLiteral("abcdefghijkl"), 5, WrapMode::AtBlanks, QStringLiteral("abcd-") + CrLf + QStringLiteral("efgh-") + CrLf + QStringLiteral("ijkl") },
+        { QStringLiteral("abcde fgh"), 5, WrapMode::AtBlanks, QStringLiteral("abcd-") + CrLf + QStringLiteral("e fgh") },
+        { QStringLiteral("abcdefgh"), 5, WrapMode::EveryWidth, QStringLiteral("abcde-") + CrLf + QStringLiteral("fgh") },
+        { QStringLiteral("abcd efgh"), 5, WrapMode::EveryWidth, QStringLiteral("abcd ") + CrLf + QStringLiteral("efgh") },
+        { QStringLiteral("short   "), 10, WrapMode::AtBlanks, QStringLiteral("short") },
         // The search for a blank starts at the width itself, so a blank just
         // past it is not used and inner blanks stay at a line's end.
-        { QStringLiteral("one two   three"), 7, 0, QStringLiteral("one") + CrLf + QStringLiteral("two  ") + CrLf + QStringLiteral("three") },
-        { QString(), 10, 0, QString() },
+        { QStringLiteral("one two   three"), 7, WrapMode::AtBlanks, QStringLiteral("one") + CrLf + QStringLiteral("two  ") + CrLf + QStringLiteral("three") },
+        { QString(), 10, WrapMode::AtBlanks, QString() },
         // A width below 2 is taken as 2 rather than looping for ever.
-        { QStringLiteral("abc"), 1, 0, QStringLiteral("a-") + CrLf + QStringLiteral("bc") },
+        { QStringLiteral("abc"), 1, WrapMode::AtBlanks, QStringLiteral("a-") + CrLf + QStringLiteral("bc") },
     };
     for (const Case &c : cases) {
         EXPECT_EQ(WrapText(c.text, c.width, c.mode), c.expected) << c.text.toStdString();

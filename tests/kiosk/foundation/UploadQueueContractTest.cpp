@@ -1,5 +1,4 @@
 #include "kiosk/foundation/Database.h"
-#include "kiosk/foundation/NamedValues.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/queue/UploadQueue.h"
 #include "tests/support/TempSite.h"

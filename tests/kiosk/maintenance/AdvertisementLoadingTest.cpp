@@ -1,11 +1,13 @@
 #include "LoadingSite.h"
 
 #include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/maintenance/OnScreenKeypad.h"
 
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 

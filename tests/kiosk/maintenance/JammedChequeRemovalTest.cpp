@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSerialPort>
+#include <QSignalSpy>
 
 #include <memory>
 
