@@ -12,6 +12,7 @@
 #include "kiosk/reports/ReconcileFailureReport.h"
 #include "kiosk/reports/ReconcileTotalsReport.h"
 #include "kiosk/reports/RetainedSummaryReport.h"
+#include "kiosk/reports/SupervisorHost.h"
 #include "kiosk/reports/TerminalStatisticRecord.h"
 #include "kiosk/reports/TransactionDetailsReport.h"
 #include "kiosk/reports/UnsentChequeReport.h"
