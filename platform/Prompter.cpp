@@ -34,3 +34,11 @@ Prompter::Button ConsolePrompter::ask(const Box &box)
     std::fflush(stderr);
     return box.defaultButton;
 }
+
+QString ConsolePrompter::askText(const TextBox &box)
+{
+    const QByteArray line = (box.title + QStringLiteral(" | ") + box.prompt).toUtf8();
+    std::fprintf(stderr, "%s\n", line.constData());
+    std::fflush(stderr);
+    return box.defaultText;
+}

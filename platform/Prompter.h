@@ -21,8 +21,21 @@ public:
         bool systemModal = false;
     };
 
+    // An input box: a prompt and a line to type into, its text hidden while
+    // typed when masked.
+    struct TextBox
+    {
+        QString title;
+        QString prompt;
+        QString defaultText;
+        bool masked = false;
+    };
+
     virtual ~Prompter() = default;
     virtual Button ask(const Box &box) = 0;
+    // The text typed into the input box; empty when it was cancelled. An
+    // unattended prompter answers the default text.
+    virtual QString askText(const TextBox &box) { return box.defaultText; }
 
     static Prompter &instance();
     // Installs a prompter for the whole program; nullptr restores the default.
@@ -33,11 +46,13 @@ public:
 void showMessage(const QString &title, const QString &text,
                  Prompter::Icon icon = Prompter::Icon::None, bool systemModal = false);
 
-// Writes "title | text" to standard error and takes the default button: the
+// Writes "title | text" (an input box: "title | prompt") to standard error and
+// takes the default button or text: the
 // prompter of programs without windows, and the default until a program with
 // windows installs the one that shows message boxes (kiosk/widgets/WidgetPrompter.h).
 class ConsolePrompter : public Prompter
 {
 public:
     Button ask(const Box &box) override;
+    QString askText(const TextBox &box) override;
 };

@@ -73,3 +73,12 @@ QString MaskCardNumber(const QString &number);
 // True for a text of ASCII digits only; false for an empty one. Stricter than
 // a numeric test, which would also take blanks, signs or "1e5".
 bool IsAsciiDigits(const QString &text);
+
+// The leading number of a text, as the toolkit's Val reads a text box: blanks
+// before it are skipped and reading stops at the first character that cannot
+// continue it; a text without one gives 0.
+double Val(const QString &text);
+
+// A number rounded to a 16-bit Integer, halves to the even neighbour, as the
+// toolkit's CInt does; throws ZarnError 6 "Overflow" outside -32768..32767.
+int CInt(double value);

@@ -1,6 +1,7 @@
 #include "kiosk/widgets/WidgetPrompter.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace {
@@ -53,15 +54,30 @@ Prompter::Button fromQtButton(int button)
     }
 }
 
+bool unattended()
+{
+    return qEnvironmentVariableIntValue("ZARN_AUTOANSWER") == 1 || !qobject_cast<QApplication *>(QCoreApplication::instance());
+}
+
 } // namespace
 
 Prompter::Button WidgetPrompter::ask(const Box &box)
 {
-    if (qEnvironmentVariableIntValue("ZARN_AUTOANSWER") == 1 || !qobject_cast<QApplication *>(QCoreApplication::instance()))
+    if (unattended())
         return ConsolePrompter().ask(box);
     QMessageBox message(toQtIcon(box.icon), box.title, box.text, toQtButtons(box.buttons));
     message.setDefaultButton(toQtButton(box.defaultButton));
     if (box.systemModal)
         message.setWindowModality(Qt::ApplicationModal);
     return fromQtButton(message.exec());
+}
+
+QString WidgetPrompter::askText(const TextBox &box)
+{
+    if (unattended())
+        return ConsolePrompter().askText(box);
+    bool ok = false;
+    const QString text = QInputDialog::getText(nullptr, box.title, box.prompt,
+                                               box.masked ? QLineEdit::Password : QLineEdit::Normal, box.defaultText, &ok);
+    return ok ? text : QString();
 }

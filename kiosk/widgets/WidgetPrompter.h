@@ -9,4 +9,5 @@ class WidgetPrompter : public Prompter
 {
 public:
     Button ask(const Box &box) override;
+    QString askText(const TextBox &box) override;
 };

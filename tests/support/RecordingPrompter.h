@@ -3,6 +3,7 @@
 #include "platform/Prompter.h"
 
 #include <QList>
+#include <QStringList>
 #include <QScopeGuard>
 
 // Records every message box and answers from a queue (the default button
@@ -21,6 +22,16 @@ public:
         return box.defaultButton;
     }
 
+    QString askText(const TextBox &box) override
+    {
+        textBoxes.append(box);
+        if (!textAnswers.isEmpty())
+            return textAnswers.takeFirst();
+        return box.defaultText;
+    }
+
     QList<Box> boxes;
     QList<Button> answers;
+    QList<TextBox> textBoxes;
+    QStringList textAnswers;
 };

@@ -107,3 +107,25 @@ bool CupsPrintQueue::papers(const QString &printer, QList<PaperInfo> *papers, QS
     cupsFreeDestInfo(info);
     return true;
 }
+
+PrintQueue::Outcome CupsPrintQueue::sendRaw(const QString &printer, const QByteArray &bytes, const QString &title)
+{
+    if (!namedDest(printer))
+        return Outcome::NotOpened;
+    const QByteArray name = printer.toUtf8();
+    const QByteArray jobTitle = title.toUtf8();
+    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), jobTitle.constData(), 0, nullptr);
+    if (job == 0)
+        return Outcome::Refused;
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, jobTitle.constData(), CUPS_FORMAT_RAW, 1)
+        != HTTP_STATUS_CONTINUE) {
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
+        return Outcome::Refused;
+    }
+    const bool written = cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), size_t(bytes.size()))
+        == HTTP_STATUS_CONTINUE;
+    // The document is finished also after a failed write, so that the
+    // connection is left ready for the next request.
+    const bool finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData()) <= IPP_STATUS_OK_CONFLICTING;
+    return written && finished ? Outcome::Done : Outcome::Refused;
+}

@@ -13,6 +13,7 @@ public:
     Outcome control(const QString &printer, Command command) override;
     std::optional<int> jobCount(const QString &printer) override;
     bool papers(const QString &printer, QList<PaperInfo> *papers, QString *error) override;
+    Outcome sendRaw(const QString &printer, const QByteArray &bytes, const QString &title) override;
 
     // The largest number of jobs one listing reports.
     static constexpr int MaxListedJobs = 255;

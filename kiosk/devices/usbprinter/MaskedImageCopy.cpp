@@ -66,3 +66,27 @@ QString MaskedImageCopy::make(const QString &sourceFile, const QString &maskFile
     out.close();
     return target;
 }
+
+QString MaskedImageCopy::overlay(const QString &sourceFile, const QString &maskFile, const QString &targetFolder)
+{
+    QFile in(sourceFile);
+    openForReading(in);
+    QByteArray picture = in.readAll();
+    in.close();
+    QFile mask(maskFile);
+    openForReading(mask);
+    const QByteArray maskBytes = mask.readAll();
+    if (!picture.startsWith("BM"))
+        throw ZarnError(481, maskSource, QStringLiteral("Invalid picture: not a BMP file: ") + sourceFile);
+
+    if (picture.size() > OverlayThreshold) {
+        const qsizetype count = std::min(maskBytes.size(), picture.size() - OverlayOffset);
+        if (count > 0)
+            picture.replace(OverlayOffset, count, maskBytes.left(count));
+    }
+    const QString target = QDir(targetFolder).filePath(QFileInfo(sourceFile).fileName());
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(picture) != picture.size())
+        throw ZarnError(75, maskSource, QStringLiteral("Path/File access error: ") + target);
+    return target;
+}

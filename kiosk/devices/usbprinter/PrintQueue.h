@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -36,4 +37,7 @@ public:
     virtual std::optional<int> jobCount(const QString &printer) = 0;
     // The driver's paper list; false (with the reason) when it cannot be asked.
     virtual bool papers(const QString &printer, QList<PaperInfo> *papers, QString *error) = 0;
+    // Sends the bytes to the printer as one raw job, past every filter and
+    // driver, for printer commands; Done once the queue took the whole job.
+    virtual Outcome sendRaw(const QString &printer, const QByteArray &bytes, const QString &title) = 0;
 };

@@ -79,8 +79,6 @@ void PrinterObject::beginDocument()
     }
     m_painter.setFont(m_font);
     m_document.pages.append(PrintedPage { pageSizePixels(), {} });
-    CurrentX = 0;
-    CurrentY = 0;
 }
 
 QSize PrinterObject::pageSizePixels() const
@@ -132,6 +130,20 @@ void PrinterObject::PaintPicture(const QImage &picture, int x, int y, int width,
     m_document.pages.last().items.append(item);
 }
 
+void PrinterObject::TextOut(int x, int y, const QString &text)
+{
+    beginDocument();
+    const QFontMetrics metrics(m_font, m_printer.get());
+    PrintItem item;
+    item.kind = PrintItem::Kind::Text;
+    item.position = QPoint(x, y);
+    item.text = text;
+    item.font = m_font;
+    item.size = QSize(metrics.horizontalAdvance(text), metrics.height());
+    paintItem(m_painter, item);
+    m_document.pages.last().items.append(item);
+}
+
 void PrinterObject::paintItem(QPainter &painter, const PrintItem &item)
 {
     if (item.kind == PrintItem::Kind::Picture) {
@@ -166,6 +178,13 @@ int PrinterObject::TextHeight()
     return QFontMetrics(m_font, printer.get()).height();
 }
 
+int PrinterObject::DotsPerInch()
+{
+    if (m_printer)
+        return m_printer->resolution();
+    return makePrinter()->resolution();
+}
+
 void PrinterObject::EndDoc()
 {
     if (!m_printer)
@@ -196,6 +215,8 @@ void PrinterObject::KillDoc()
 void PrinterObject::reset()
 {
     KillDoc();
+    CurrentX = 0;
+    CurrentY = 0;
     m_deviceName.clear();
     m_pdfFolder.clear();
     m_paperSize = 0;

@@ -14,8 +14,9 @@ class QPrinter;
 // The program's one current printer, in the manner of a toolkit printer
 // object: pixel units, a current position, a font, lines of text, pictures
 // drawn at a given size, a paper size and the end of a document. The first
-// output after an end of document begins the next document; every document
-// is one print job.
+// output after an end of document begins the next document at the position
+// set before it (the top-left corner after an end of document); every
+// document is one print job.
 //
 // Jobs go to the CUPS queue named by the device name, or, with a PDF folder,
 // into one PDF file per document there. Every ended document is also
@@ -54,11 +55,17 @@ public:
     // the next line; a CR LF inside the text starts a further line.
     void Print(const QString &text = QString());
     void PaintPicture(const QImage &picture, int x, int y, int width, int height);
+    // Draws the text with its top-left corner at the point, in the current
+    // font, without moving the current position (the device context's text
+    // output).
+    void TextOut(int x, int y, const QString &text);
 
     // Width of the printable area and of a text in the current font, in pixels.
     int ScaleWidth();
     int TextWidth(const QString &text);
     int TextHeight();
+    // Resolution of the printer the documents go to.
+    int DotsPerInch();
 
     void EndDoc();
     // Drops the document being drawn.

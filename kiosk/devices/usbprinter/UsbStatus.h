@@ -38,6 +38,12 @@ public:
 
     virtual ~UsbStatus() = default;
 
+    // A word as the log shows it: upper-case hexadecimal of the 32-bit word,
+    // at least four digits.
+    static QString hexWord(long word);
+    // The two status words of a read as the log shows them: "0x0012-0x0004".
+    static QString statusText(long first, long second);
+
     // The printer (print queue) that the following calls address.
     virtual void selectPrinter(const QString &printerName) = 0;
     // Error word: 0 when the monitor is ready.

@@ -6,6 +6,7 @@
 #include "kiosk/devices/usbprinter/PrinterObject.h"
 #include "kiosk/devices/usbprinter/UsbLabelFile.h"
 #include "kiosk/devices/usbprinter/UsbReceiptLayout.h"
+#include "kiosk/devices/usbprinter/UsbSpooler.h"
 #include "kiosk/devices/usbprinter/frmUserPrinterUSBDialog.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramSettings.h"
@@ -33,28 +34,6 @@ frmUserPrinterUSB *installedInstance = nullptr;
 frmLogger &logger()
 {
     return frmLogger::instance();
-}
-
-// A status word as the log shows it: upper-case hexadecimal of the 32-bit
-// word, at least four digits.
-QString hexWord(long word)
-{
-    return QString::number(quint32(word), 16).toUpper().rightJustified(4, QLatin1Char('0'));
-}
-
-QString statusText(long first, long second)
-{
-    return QStringLiteral("0x") + hexWord(first) + QStringLiteral("-0x") + hexWord(second);
-}
-
-// The leading number of a text box, as the toolkit's Val reads it.
-double leadingNumber(const QString &text)
-{
-    static const QRegularExpression number(QStringLiteral("^\\s*([-+]?\\d*\\.?\\d*)"));
-    const QString match = number.match(text).captured(1);
-    bool ok = false;
-    const double value = match.toDouble(&ok);
-    return ok ? value : 0.0;
 }
 
 // Whole number with halves to the even number.
@@ -185,14 +164,14 @@ bool frmUserPrinterUSB::init(int polltime, bool TestPrint)
         if (polltime < 0)
             throw ZarnError(5, source, QStringLiteral("Invalid poll time ") + QString::number(polltime));
         m_failedReadLimit = roundHalfEven(3200.0 / polltime);
-        m_recheckLimit = roundHalfEven(leadingNumber(instance().ReinitText));
+        m_recheckLimit = roundHalfEven(Val(instance().ReinitText));
 
         const UsbStatus::Reply status = m_status->readStatus(m_printerIndex);
         UsbPrinterHandle = status.error;
-        const QString text = statusText(status.first, status.second);
+        const QString text = UsbStatus::statusText(status.first, status.second);
         if (status.result != UsbStatus::ReadOk && status.result != UsbStatus::ReadCached) {
             logger().Warn(QStringLiteral("Printer Return Error While Init... ") + QStringLiteral("0x")
-                          + hexWord(status.result));
+                          + UsbStatus::hexWord(status.result));
             if (RecoverPrinter() == 0) {
                 tmrUserPrinterUSB->stop();
                 tmrReinitTries->start();
@@ -270,7 +249,7 @@ void frmUserPrinterUSB::tmrUserPrinterUSB_Timer()
         } else if (status.result != UsbStatus::ReadCached) {
             ++m_failedReads;
             if (m_failedReads > m_failedReadLimit) {
-                logger().Warn(QStringLiteral("Error: ") + QStringLiteral("0x") + hexWord(status.result)
+                logger().Warn(QStringLiteral("Error: ") + QStringLiteral("0x") + UsbStatus::hexWord(status.result)
                               + QStringLiteral(" on printer status reading returned ")
                               + QStringLiteral(" %1").arg(m_failedReads - 1) + QStringLiteral(" times."));
                 logger().Error(QStringLiteral("Exceeded maximum retry on printer status reading."));
@@ -292,7 +271,7 @@ void frmUserPrinterUSB::tmrUserPrinterUSB_Timer()
         // Only the good words are reported once per change.
         const bool changed = status.second != m_lastStatus;
         m_lastStatus = status.second;
-        const QString text = statusText(status.first, status.second);
+        const QString text = UsbStatus::statusText(status.first, status.second);
         if (status.second == UsbStatus::StatusNormal) {
             if (changed)
                 logger().Info(QStringLiteral("Printer Normal: ") + text);
@@ -379,42 +358,24 @@ void frmUserPrinterUSB::FlushQ()
 // ---------------------------------------------------------------------------
 // Print queue of the current printer
 
-void frmUserPrinterUSB::controlQueue(int command, const QString &openFailed, const QString &refused)
-{
-    const PrintQueue::Outcome outcome
-        = m_queue->control(PrinterObject::instance().DeviceName(), PrintQueue::Command(command));
-    if (outcome == PrintQueue::Outcome::NotOpened)
-        logger().Error(openFailed);
-    else if (outcome == PrintQueue::Outcome::Refused)
-        logger().Error(refused);
-}
-
 void frmUserPrinterUSB::PauseSpooler()
 {
-    controlQueue(int(PrintQueue::Command::Pause), QStringLiteral("OpenPrinter Failed at PauseSpooler()"),
-                 QStringLiteral("Failed to Pause Spooler!"));
+    UsbSpooler(*m_queue).PauseSpooler(PrinterObject::instance().DeviceName());
 }
 
 void frmUserPrinterUSB::ResumeSpooler()
 {
-    controlQueue(int(PrintQueue::Command::Resume), QStringLiteral("OpenPrinter Failed at ResumeSpooler()"),
-                 QStringLiteral("Failed to Resume Spooler!"));
+    UsbSpooler(*m_queue).ResumeSpooler(PrinterObject::instance().DeviceName());
 }
 
 void frmUserPrinterUSB::PurgeSpooler()
 {
-    controlQueue(int(PrintQueue::Command::Purge), QStringLiteral("OpenPrinter Failed at PurgeSpooler()"),
-                 QStringLiteral("Failed to Purge Spooler!"));
+    UsbSpooler(*m_queue).PurgeSpooler(PrinterObject::instance().DeviceName());
 }
 
 int frmUserPrinterUSB::GetSpoolerJob()
 {
-    const std::optional<int> count = m_queue->jobCount(PrinterObject::instance().DeviceName());
-    if (!count) {
-        logger().Error(QStringLiteral("GetSpoolerJob Failed!"));
-        return QueueUnreadable;
-    }
-    return *count;
+    return UsbSpooler(*m_queue).GetSpoolerJob(PrinterObject::instance().DeviceName());
 }
 
 void frmUserPrinterUSB::GetAvailablePaperSizes(int &RollSize, int &Size120)
@@ -497,16 +458,7 @@ void frmUserPrinterUSB::setReceiptFont()
 
 void frmUserPrinterUSB::waitForEmptyQueue()
 {
-    const QDateTime start = Clock::instance().now();
-    if (GetSpoolerJob() == QueueUnreadable)
-        return;
-    for (;;) {
-        if (GetSpoolerJob() == 0)
-            return;
-        if (start.msecsTo(Clock::instance().now()) > 30000)
-            return;
-        waitFor(m_spoolerWaitPauseMs);
-    }
+    UsbSpooler(*m_queue).waitForEmptyQueue(PrinterObject::instance().DeviceName(), m_spoolerWaitPauseMs);
 }
 
 // ---------------------------------------------------------------------------
@@ -605,14 +557,7 @@ void frmUserPrinterUSB::cmdCancel_Click()
 
 void frmUserPrinterUSB::cmdGetSpoolerJob_Click()
 {
-    const int jobs = GetSpoolerJob();
-    if (jobs != QueueUnreadable)
-        showMessage(QStringLiteral("Prn Spooler Info"),
-                    QStringLiteral("There are ") + QString::number(jobs) + QStringLiteral(" Jobs left in the Spooler."),
-                    Prompter::Icon::Information);
-    else
-        showMessage(QStringLiteral("Get Spool Error"), QStringLiteral("Unable to Retrieve Spooler Job"),
-                    Prompter::Icon::Exclamation);
+    UsbSpooler(*m_queue).showJobCount(PrinterObject::instance().DeviceName());
 }
 
 // ---------------------------------------------------------------------------
@@ -638,7 +583,7 @@ bool frmUserPrinterUSB::AlignCAS(int WhichToPrint)
 {
     try {
         PrinterObject &printer = PrinterObject::instance();
-        const int polltime = roundHalfEven(leadingNumber(PollTimeText));
+        const int polltime = roundHalfEven(Val(PollTimeText));
         if (!Working) {
             if (!init(polltime, WhichToPrint != 1)) {
                 DeviceClose();

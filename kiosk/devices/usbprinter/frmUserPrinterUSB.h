@@ -3,6 +3,7 @@
 #include "kiosk/devices/receiptprinter/PrintRelease.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinter.h"
 #include "kiosk/devices/usbprinter/PrintQueue.h"
+#include "kiosk/devices/usbprinter/UsbSpooler.h"
 #include "kiosk/devices/usbprinter/UsbReceiptHead.h"
 #include "kiosk/devices/usbprinter/UsbReceiptLabels.h"
 #include "kiosk/foundation/Receipt.h"
@@ -32,7 +33,7 @@ public:
     static inline const QString PrinterNameKey = QStringLiteral("Printer Name");
     static inline const QString DefaultPrinterName = QStringLiteral("Custom VKP80 (200dpi)");
     // What GetSpoolerJob answers when the queue cannot be read.
-    static constexpr int QueueUnreadable = 12345;
+    static constexpr int QueueUnreadable = UsbSpooler::QueueUnreadable;
     // Paper size the blank CAS form is printed on.
     static constexpr int CasFormPaperSize = 127;
     // Model code given to the status monitor.
@@ -167,7 +168,6 @@ signals:
     void RecoverableJamEvent();
 
 private:
-    void controlQueue(int command, const QString &openFailed, const QString &refused);
     void findPaperSizes(const QString &printer, int &RollSize, int &Size120);
     void readPaperSizes(const QString &printer, const QString &rollMissing);
     void setPaperSize(int number);

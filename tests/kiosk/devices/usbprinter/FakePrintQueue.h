@@ -21,6 +21,8 @@ public:
     QSet<QString> refusing;
     // Printers whose paper list cannot be read.
     QSet<QString> paperFailures;
+    // Raw jobs each printer took, in order.
+    QMap<QString, QList<QByteArray>> rawJobs;
     // Every call, as "Pause:printer", "Jobs:printer"...
     QStringList calls;
     // Runs at each job count, before the answer.
@@ -66,5 +68,16 @@ public:
         }
         *list = paperLists.value(printer);
         return true;
+    }
+
+    Outcome sendRaw(const QString &printer, const QByteArray &bytes, const QString &title) override
+    {
+        calls << QStringLiteral("Raw:") + printer + QLatin1Char(':') + title;
+        if (!printers.contains(printer))
+            return Outcome::NotOpened;
+        if (refusing.contains(printer))
+            return Outcome::Refused;
+        rawJobs[printer].append(bytes);
+        return Outcome::Done;
     }
 };

@@ -1,0 +1,334 @@
+// The notch printer's device life: start, close, the receipt head and its
+// clearing, the alignment print, the status wait and the print queue.
+#include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
+
+#include "kiosk/devices/usbprinter/CupsPrintQueue.h"
+#include "kiosk/devices/usbprinter/CupsUsbStatus.h"
+#include "kiosk/devices/usbprinter/UsbLabelFile.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/foundation/cards/CardMask.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+
+#include <cmath>
+
+namespace {
+
+frmLogger &notchLog()
+{
+    return frmLogger::instance();
+}
+
+const QString notchSource = QStringLiteral("frmUserPrinterUSB_NOTCH");
+
+// An amount of cents as a plain decimal text: no grouping, no trailing zeros.
+QString plainAmount(qint64 cents)
+{
+    QString text = QString::number(double(cents) / 100.0, 'f', 2);
+    while (text.contains(QLatin1Char('.')) && (text.endsWith(QLatin1Char('0')) || text.endsWith(QLatin1Char('.'))))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+frmUserPrinterUSB_NOTCH::frmUserPrinterUSB_NOTCH(PrintQueue *queue, UsbStatus *status, QObject *parent)
+    : QObject(parent)
+{
+    if (!queue) {
+        m_ownQueue = std::make_unique<CupsPrintQueue>();
+        queue = m_ownQueue.get();
+    }
+    if (!status) {
+        m_ownStatus = std::make_unique<CupsUsbStatus>();
+        status = m_ownStatus.get();
+    }
+    m_queue = queue;
+    m_status = status;
+    tmrUserPrinterUSB = new QTimer(this);
+    tmrShortPrinterStatus = new QTimer(this);
+    connect(tmrUserPrinterUSB, &QTimer::timeout, this, &frmUserPrinterUSB_NOTCH::tmrUserPrinterUSB_Timer);
+}
+
+frmUserPrinterUSB_NOTCH::~frmUserPrinterUSB_NOTCH() = default;
+
+bool frmUserPrinterUSB_NOTCH::init(int polltime, bool TestPrint)
+{
+    try {
+        tmrUserPrinterUSB->stop();
+        FlushQ();
+        m_receiptsAfterNearPaperEnd = 0;
+        loadWithFallback(&frmUserPrinterUSB_NOTCH::LoadSet, false);
+        loadWithFallback(&frmUserPrinterUSB_NOTCH::LoadNotchDistance, true);
+        ProgramSet();
+        Working = false;
+        if (!m_found) {
+            notchLog().Error(QLatin1Char('\'') + m_printerName + QStringLiteral("' is an invalid printer name."));
+            emit Failure();
+            return false;
+        }
+        m_printer.device().setDeviceName(m_printerName);
+        notchLog().Info(QStringLiteral("Printer  '") + deviceName() + QLatin1Char('\''));
+
+        m_status->selectPrinter(m_printerName);
+        UsbPrinterHandle = m_status->initMonitor();
+        if (UsbPrinterHandle != 0) {
+            notchLog().Error(QStringLiteral("Failed to Init printer CeSMLm Monitor! [") + QString::number(UsbPrinterHandle)
+                             + QLatin1Char(']'));
+            emit Failure();
+            return false;
+        }
+        notchLog().Info(QStringLiteral("CeSMLm Library Initialize Successfully!"));
+
+        m_status->setModel(m_printerNumber, PrinterModel);
+        const UsbStatus::Reply firmware = m_status->firmwareRelease(m_printerNumber);
+        UsbPrinterHandle = firmware.error;
+        if (firmware.error != 0) {
+            notchLog().Error(QStringLiteral("Failed to retrieve Firmware Version! [") + QString::number(firmware.error)
+                             + QLatin1Char(']'));
+            emit Failure();
+            return false;
+        }
+        if (firmware.first == UsbStatus::ReleaseInWords) {
+            notchLog().Info(QStringLiteral("Firmware Version: ") + firmware.text);
+        } else {
+            const QString release = QString::number(quint32(firmware.first), 16).toUpper();
+            notchLog().Info(QStringLiteral("Firmware Version: ") + release.left(1) + QLatin1Char('.') + release.mid(1, 2));
+        }
+
+        PurgeSpooler();
+        ResumeSpooler();
+        readLabelFile();
+        m_resetRetryLimit = CInt(Val(ReinitText));
+        if (polltime <= 0)
+            throw ZarnError(5, notchSource, QStringLiteral("Invalid poll time ") + QString::number(polltime));
+
+        const UsbStatus::Reply status = m_status->readStatus(m_printerNumber);
+        UsbPrinterHandle = status.error;
+        QString text = UsbStatus::statusText(status.first, status.second);
+        if (status.result == InvalidHandle) {
+            notchLog().Error(QStringLiteral("Invalid USB Printer Handle Returned!"));
+            emit Failure();
+            return false;
+        }
+        if (status.result != UsbStatus::ReadOk) {
+            text = QStringLiteral("0x") + UsbStatus::hexWord(status.result);
+            notchLog().Warn(QStringLiteral("Printer Return Error While Init... ") + text);
+            if (RecoverPrinter() != 0) {
+                notchLog().Error(QStringLiteral("Printer Reset Failed! Too Many retries..."));
+                DeviceClose();
+                emit Failure();
+                return false;
+            }
+            ResumeSpooler();
+        }
+
+        // The tick judges changes against what the start saw, so a printer
+        // that starts at near paper end is not closed by its first tick.
+        m_lastStatus = status.second;
+        switch (status.second) {
+        case UsbStatus::StatusCritical:
+            notchLog().Error(QStringLiteral("Unrecoverable Printer Error: ") + text);
+            emit Failure();
+            return false;
+        case UsbStatus::StatusNormal:
+            notchLog().Info(QStringLiteral("Printer Normal: ") + text);
+            m_nearPaperEnd = false;
+            isPaperAvailable = true;
+            break;
+        case UsbStatus::StatusPaperEnd:
+            emit PaperEnd();
+            notchLog().Error(QStringLiteral("Paper Not Present: ") + text);
+            isPaperAvailable = false;
+            DeviceClose();
+            return false;
+        case UsbStatus::StatusNearPaperEnd:
+            emit NearPaperEnd();
+            notchLog().Warn(QStringLiteral("Near Paper End: ") + text);
+            m_nearPaperEnd = true;
+            isPaperAvailable = true;
+            break;
+        case UsbStatus::StatusRecoverable:
+            notchLog().Error(QStringLiteral("Printer Error Recoverable: ") + text);
+            emit RecoverableJamEvent();
+            DeviceClose();
+            return false;
+        default:
+            emit Failure();
+            notchLog().Error(QStringLiteral("Misc Printer Failure: ") + text);
+            DeviceClose();
+            return false;
+        }
+
+        Working = true;
+        tmrUserPrinterUSB->setInterval(polltime);
+        tmrUserPrinterUSB->start();
+        setCourierFont(9);
+        if (TestPrint)
+            PrintAsteric();
+        return true;
+    } catch (const std::exception &e) {
+        tmrUserPrinterUSB->stop();
+        tmrShortPrinterStatus->stop();
+        emit Failure();
+        const ErrorInfo info = errorInfoOf(e);
+        notchLog().Error(QStringLiteral("Err Code: ") + QString::number(info.number) + QStringLiteral(" :")
+                         + info.description + QStringLiteral("\r\n"));
+        DeviceClose();
+        return false;
+    }
+}
+
+void frmUserPrinterUSB_NOTCH::readLabelFile()
+{
+    const QString name = gSettings.ImgPath + gSettings.readIni(QStringLiteral("Printer"), QStringLiteral("txtChiCas"));
+    const QFileInfo file(name);
+    // A label file of another size holds other fields than the receipt's.
+    if (file.isFile() && file.size() != UsbLabelFile::FileLength)
+        throw ZarnError(62, notchSource,
+                        QStringLiteral("Label file ") + name + QStringLiteral(" is ") + QString::number(file.size())
+                            + QStringLiteral(" bytes long, not ") + QString::number(UsbLabelFile::FileLength));
+    UsbLabelFile::read(name, &m_chineseLabels);
+}
+
+QString frmUserPrinterUSB_NOTCH::chineseLabel(int field) const
+{
+    return m_chineseLabels.value(field - 1);
+}
+
+void frmUserPrinterUSB_NOTCH::DeviceClose()
+{
+    tmrUserPrinterUSB->stop();
+    Working = false;
+    notchLog().Info(QStringLiteral("Printer '") + deviceName() + QStringLiteral("' disabled."));
+}
+
+void frmUserPrinterUSB_NOTCH::PrintHead(const QString &strAccNo, const QString &strAcctName, const QString &strCustRef,
+                                        const QString &strBankRef, int intTotCheq, qint64 curTotAmt,
+                                        const QString &strTransStat, bool RepeatInd)
+{
+    Q_UNUSED(RepeatInd);
+    const QDateTime now = Clock::instance().now();
+    m_record.date = now.toString(QStringLiteral("dd")) + ShortMonthName(now.date().month())
+        + now.toString(QStringLiteral("yyyy"));
+    m_record.time = now.toString(QStringLiteral("HH:mm:ss"));
+    // A card number is printed masked, as on every receipt.
+    m_record.accountNumber = maskCardDigits(strAccNo);
+    m_record.accountName = strAcctName;
+    m_record.bankRef = strBankRef;
+    m_record.customerRef = strCustRef;
+    m_record.chequeCount = QString::number(intTotCheq);
+    m_record.amount = plainAmount(curTotAmt);
+    m_record.statusLine1 = QString(strTransStat).remove(QStringLiteral("Transaction Status"));
+}
+
+void frmUserPrinterUSB_NOTCH::FlushQ()
+{
+    m_currentPage = 0;
+    m_totalPages = 0;
+    m_printLanguage = 1;
+    m_record = NotchReceiptRecord {};
+    lstFrontDith.clear();
+    PrintChequeImages = true;
+    m_release->setBlnStartPrint(false);
+    ResetPrinterScale();
+}
+
+bool frmUserPrinterUSB_NOTCH::AlignCAS(int WhichToPrint)
+{
+    Q_UNUSED(WhichToPrint);
+    const double polltime = std::nearbyint(Val(PollTimeText));
+    if (init(std::abs(polltime) <= 2147483647.0 ? int(polltime) : 0, false)) {
+        PrintAsteric();
+        notchLog().Info(QStringLiteral("AlignCAS Print successfully."));
+        return true;
+    }
+    DeviceClose();
+    notchLog().Error(QStringLiteral("USB Printer is not working."));
+    showMessage(QStringLiteral("USB Printer Not Working"),
+                QStringLiteral("USB Printer Not Working!\r\nPlease Restart Miv and PC"), Prompter::Icon::Exclamation);
+    return false;
+}
+
+void frmUserPrinterUSB_NOTCH::PrintAsteric()
+{
+    try {
+        ResetPrinterScale();
+        m_printer.setCurrentY(NotchDistance);
+        m_printer.Print(QStringLiteral("Miv CAS Printer\r\nInitialization Successful.\r\n"));
+        for (int i = 0; i <= 40; i += 2)
+            m_printer.Print(QString(i, QLatin1Char(' ')) + QLatin1Char('*'));
+        m_printer.setCurrentY(140);
+        m_printer.Print(QStringLiteral("."));
+        m_printer.EndDoc();
+        ResetPrinterScale();
+    } catch (const std::exception &e) {
+        m_printer.KillDoc();
+        const ErrorInfo info = errorInfoOf(e);
+        notchLog().Error(QStringLiteral("Error while PrintAsteric. [Code:") + QString::number(info.number)
+                         + QStringLiteral("] - ") + info.description);
+    }
+}
+
+bool frmUserPrinterUSB_NOTCH::WaitPrinterStatus()
+{
+    // The printer is given the time to move the paper to the next notch
+    // before it is asked; nothing else runs meanwhile.
+    QThread::msleep(ulong(m_statusWaitMs));
+    const UsbStatus::Reply status = m_status->readStatus(m_printerNumber);
+    if (status.second & PaperNotPresentBit)
+        return false;
+    // Near paper end leaves paper for the receipts NPEOffset allows: it is
+    // reported once and counted, and does not stop the receipt.
+    if ((status.second & NearPaperEndBit) && !m_nearPaperEnd) {
+        m_nearPaperEnd = true;
+        emit NearPaperEnd();
+        notchLog().Warn(QStringLiteral("Near Paper End: ") + UsbStatus::statusText(status.first, status.second));
+    }
+    return true;
+}
+
+void frmUserPrinterUSB_NOTCH::EndPrintJob()
+{
+    m_printer.EndDoc();
+}
+
+void frmUserPrinterUSB_NOTCH::DummyPrint()
+{
+    // The paper number it sets is one nothing assigns: 0, which keeps the
+    // media of the last paper set.
+    m_printer.setPaper(0, QPageSize());
+    m_printer.Print(QStringLiteral("dummy printing"));
+    m_printer.EndDoc();
+}
+
+// ---------------------------------------------------------------------------
+// Print queue of the current printer
+
+void frmUserPrinterUSB_NOTCH::PauseSpooler()
+{
+    UsbSpooler(*m_queue).PauseSpooler(deviceName());
+}
+
+void frmUserPrinterUSB_NOTCH::ResumeSpooler()
+{
+    UsbSpooler(*m_queue).ResumeSpooler(deviceName());
+}
+
+void frmUserPrinterUSB_NOTCH::PurgeSpooler()
+{
+    UsbSpooler(*m_queue).PurgeSpooler(deviceName());
+}
+
+int frmUserPrinterUSB_NOTCH::GetSpoolerJob()
+{
+    return UsbSpooler(*m_queue).GetSpoolerJob(deviceName());
+}
