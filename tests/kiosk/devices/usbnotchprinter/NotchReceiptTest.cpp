@@ -1,0 +1,285 @@
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/TransactionRecords.h"
+#include "tests/kiosk/devices/usbnotchprinter/NotchPrinterFixture.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTimer>
+
+namespace {
+
+// What one form of a receipt shows: where its cheque pictures start, its
+// page text and where that stands, where its end mark stands, in mm.
+struct Form
+{
+    QList<double> pictureTops;
+    QString pageText;
+    double pageTextX = -1;
+    double endMark = -1;
+    QStringList texts;
+};
+
+class NotchReceiptTest : public NotchPrinterFixture
+{
+protected:
+    void SetUp() override
+    {
+        NotchPrinterFixture::SetUp();
+        ClearTrans();
+        ClearTransResult();
+        gFlags.TransExceptionCode.clear();
+        ASSERT_TRUE(startDevice());
+        clearRecords();
+    }
+
+    void TearDown() override
+    {
+        ClearTrans();
+        ClearTransResult();
+        gFlags.TransExceptionCode.clear();
+        NotchPrinterFixture::TearDown();
+    }
+
+    QString chequePicture(int number)
+    {
+        const QString name = gSettings.ChqImgPath + QStringLiteral("F%1.bmp").arg(number, 4, 10, QLatin1Char('0'));
+        QImage image(300, 150, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.drawRect(2, 2, 295, 145);
+        painter.drawText(QRect(0, 0, 300, 150), Qt::AlignCenter, QStringLiteral("Cheque %1").arg(number));
+        painter.end();
+        image.save(name, "BMP");
+        return name;
+    }
+
+    // An accepted deposit of `cheques` cheques, each with its picture.
+    void acceptedDeposit(int cheques)
+    {
+        device.PrintHead(QStringLiteral("123-456789-0"), QStringLiteral("SAVINGS ACCOUNT"), QString(),
+                         QStringLiteral("MIV001"), 0, 0, QStringLiteral("Transaction Status"), false);
+        ::tr.intttlchq = cheques;
+        ::tr.curttlamt = 1234550;
+        ::tr.strrefno = QStringLiteral("0812345678");
+        TransResult.strStatus = QStringLiteral("Accepted");
+        for (int i = 1; i <= cheques; ++i)
+            device.lstFrontDith << chequePicture(i);
+    }
+
+    // Releases the receipt and lets the status tick print it; the printer
+    // answers the given status words from then on.
+    void release(std::initializer_list<UsbStatus::Reply> words = { ScriptedUsbStatus::status(0) })
+    {
+        device.printRelease().setBlnStartPrint(true);
+        status.script(words);
+        device.tmrUserPrinterUSB_Timer();
+    }
+
+    static Form formOf(const PrintedDocument &document)
+    {
+        Form form;
+        for (const PrintItem &item : document.pages.value(0).items) {
+            const double x = mm(document, item.position.x());
+            const double y = mm(document, item.position.y());
+            if (item.kind == PrintItem::Kind::Picture) {
+                form.pictureTops << qRound(y * 10) / 10.0;
+                continue;
+            }
+            form.texts << item.text;
+            if (item.text.startsWith(QStringLiteral("Page ")) || item.text.endsWith(QStringLiteral(" "))) {
+                if (item.text.contains(QLatin1Char('/')) || item.text.startsWith(QStringLiteral("Page "))) {
+                    form.pageText = item.text;
+                    form.pageTextX = x;
+                }
+            }
+            if (item.text == QStringLiteral("."))
+                form.endMark = y;
+        }
+        return form;
+    }
+};
+
+TEST_F(NotchReceiptTest, FormsOfAReceiptByItsNumberOfPictures)
+{
+    struct Case
+    {
+        int pictures;
+        QList<QList<double>> tops; // per form
+        QStringList pages;
+        QList<double> endMarks;
+    };
+    const Case cases[] = {
+        { 0, { {} }, { QStringLiteral("Page 1 of 1") }, { 140 } },
+        { 2, { { 55, 90 } }, { QStringLiteral("Page 1 of 1") }, { 140 } },
+        { 3, { { 55, 90, 222 } }, { QStringLiteral("Page 1 of 1") }, { 305 } },
+        { 5, { { 55, 90, 222, 257 }, { 55 } }, { QStringLiteral("Page 1 of 2"), QStringLiteral("Page 2 of 2") }, { 305, 140 } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pictures);
+        clearRecords();
+        gFlags.TransExceptionCode = QStringLiteral("4052");
+        acceptedDeposit(c.pictures);
+        release();
+        EXPECT_EQ(events, QStringList { QStringLiteral("ReceiptDelivered") });
+        ASSERT_EQ(documents.size(), c.tops.size());
+        for (qsizetype i = 0; i < documents.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Form form = formOf(documents[i]);
+            EXPECT_EQ(form.pictureTops, c.tops[i]);
+            EXPECT_EQ(form.pageText, c.pages[i]);
+            EXPECT_NEAR(form.pageTextX, 50, 0.2);
+            EXPECT_NEAR(form.endMark, c.endMarks[i], 0.2);
+            // Every form has the head, its bank reference with the exception
+            // code once.
+            EXPECT_TRUE(form.texts.contains(QStringLiteral("MIV001-4052")));
+            EXPECT_TRUE(form.texts.contains(QStringLiteral("123-456789-0")));
+            EXPECT_TRUE(form.texts.contains(QStringLiteral("THB12,345.50")));
+            EXPECT_EQ(documents[i].paperSize, frmUserPrinterUSB_NOTCH::NotchPaperSize);
+            EXPECT_TRUE(QFile::exists(documents[i].outputFile));
+        }
+        // The receipt is done: the record is cleared and the watch goes on.
+        EXPECT_TRUE(device.receiptRecord().accountNumber.isEmpty());
+        EXPECT_FALSE(device.printRelease().blnStartPrint());
+        EXPECT_TRUE(device.tmrUserPrinterUSB->isActive());
+        EXPECT_TRUE(logged(QStringLiteral("Receipt Delivered Successfully ...")));
+    }
+}
+
+TEST_F(NotchReceiptTest, PaperOutAfterTheFirstFormIsAFailureThenPaperEnd)
+{
+    acceptedDeposit(6);
+    release({ ScriptedUsbStatus::status(0), ScriptedUsbStatus::status(1) });
+    EXPECT_EQ(documents.size(), 1);
+    EXPECT_EQ(formOf(documents[0]).pageText, QStringLiteral("Page 1 of 2"));
+    EXPECT_EQ(events, (QStringList { QStringLiteral("Failure"), QStringLiteral("PaperEnd") }));
+    EXPECT_FALSE(device.Working);
+    EXPECT_FALSE(device.isPaperAvailable);
+    EXPECT_FALSE(device.tmrUserPrinterUSB->isActive());
+    EXPECT_EQ(levelOf(QStringLiteral("Receipt Delivered (Partially).....")), QStringLiteral("W"));
+    EXPECT_EQ(levelOf(QStringLiteral("CAS Paper Roll Out of Order!")), QStringLiteral("W"));
+    EXPECT_TRUE(device.lstFrontDith.isEmpty());
+}
+
+TEST_F(NotchReceiptTest, ReceiptsAfterNearPaperEndAreCountedAgainstTheAllowance)
+{
+    struct Case
+    {
+        int offset;
+        int printed; // of five receipts
+    };
+    for (const Case c : { Case { 0, 0 }, Case { 2, 3 }, Case { -1, 5 } }) {
+        SCOPED_TRACE(c.offset);
+        device.NPEOffset = c.offset;
+        ASSERT_TRUE(startDevice(4));
+        clearRecords();
+        int printed = 0;
+        for (int receipt = 0; receipt < 5 && device.Working; ++receipt) {
+            acceptedDeposit(0);
+            release({ ScriptedUsbStatus::status(4) });
+            printed += int(events.removeAll(QStringLiteral("ReceiptDelivered")));
+        }
+        EXPECT_EQ(printed, c.printed);
+        // Near paper end was met at the start only: the ticks say nothing of it.
+        EXPECT_FALSE(events.contains(QStringLiteral("NearPaperEnd")));
+        EXPECT_EQ(device.Working, c.offset < 0);
+        EXPECT_EQ(logged(QStringLiteral("Paper -END- (assumption)")), c.offset >= 0);
+    }
+
+    // A receipt with three pictures counts as two.
+    device.NPEOffset = -1;
+    ASSERT_TRUE(startDevice(4));
+    acceptedDeposit(3);
+    release({ ScriptedUsbStatus::status(4) });
+    EXPECT_EQ(device.receiptsAfterNearPaperEnd(), 2);
+}
+
+TEST_F(NotchReceiptTest, NearPaperEndMetByTheTickIsReportedOnceAndTheReceiptPrinted)
+{
+    device.NPEOffset = 1;
+    acceptedDeposit(0);
+    release({ ScriptedUsbStatus::status(4) });
+    EXPECT_EQ(events, (QStringList { QStringLiteral("NearPaperEnd"), QStringLiteral("ReceiptDelivered") }));
+    EXPECT_TRUE(device.Working);
+    EXPECT_TRUE(device.isPaperAvailable);
+    EXPECT_EQ(device.receiptsAfterNearPaperEnd(), 1);
+    EXPECT_EQ(levelOf(QStringLiteral("Near Paper End: 0x0012-0x0004")), QStringLiteral("W"));
+
+    // Still near the end at the next tick: no second report.
+    clearRecords();
+    status.script({ ScriptedUsbStatus::status(4) });
+    device.tmrUserPrinterUSB_Timer();
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(NotchReceiptTest, AStatusLineThatWrapsPrintsEachLineAtFourMillimetres)
+{
+    acceptedDeposit(0);
+    TransResult.strStatus = QStringLiteral("Cancelled");
+    TransResult.strReason1 = QStringLiteral("Your cheque(s) will be returned");
+    TransResult.strReason2 = QStringLiteral("to you by registered post within");
+    TransResult.strReason3 = QStringLiteral("seven days");
+    release();
+    ASSERT_EQ(documents.size(), 1);
+    QStringList atFour;
+    for (const PrintItem &item : documents[0].pages[0].items) {
+        if (item.kind == PrintItem::Kind::Text && std::abs(mm(documents[0], item.position.x()) - 4) < 0.2
+            && !item.text.isEmpty() && !item.text.startsWith(QStringLiteral("05Mar")))
+            atFour << item.text;
+    }
+    EXPECT_EQ(atFour, (QStringList { QStringLiteral("Your cheque(s) will be returned to"),
+                                     QStringLiteral("you by registered post within"), QStringLiteral("seven days ") }));
+    EXPECT_TRUE(formOf(documents[0]).texts.contains(QStringLiteral("Cancelled")));
+}
+
+TEST_F(NotchReceiptTest, ChineseReceiptDrawsItsStatusAndPageLabelsFromTheLabelFile)
+{
+    acceptedDeposit(0);
+    device.PrintEngChn = 2;
+    TransResult.strStatus = QStringLiteral("Cancelled");
+    TransResult.strReason1 = QStringLiteral("Card retained");
+    release();
+    ASSERT_EQ(documents.size(), 1);
+    const QStringList &labels = device.chineseLabels();
+    const Form form = formOf(documents[0]);
+    EXPECT_EQ(form.pageText, QStringLiteral("1/1 "));
+    EXPECT_NEAR(form.pageTextX, 60, 0.2);
+    const QList<PrintItem> &items = documents[0].pages[0].items;
+    const auto drawnAt = [&](const QString &text) {
+        for (const PrintItem &item : items) {
+            if (item.text == text)
+                return QPointF(mm(documents[0], item.position.x()), mm(documents[0], item.position.y()));
+        }
+        return QPointF(-1, -1);
+    };
+    // Status line 1 "cancelled" and line 2 "card retained" at their places
+    // of the form, given in the forms' 200 dpi dots.
+    const QPointF line1 = drawnAt(labels[9]);
+    EXPECT_NEAR(line1.x(), 150 * 25.4 / 200, 0.2);
+    EXPECT_NEAR(line1.y(), 300 * 25.4 / 200, 0.2);
+    EXPECT_NEAR(drawnAt(labels[10]).y(), 340 * 25.4 / 200, 0.2);
+    EXPECT_NEAR(drawnAt(labels[19]).x(), 554 * 25.4 / 200, 0.2);
+}
+
+TEST_F(NotchReceiptTest, APictureThatCannotBePrintedFailsTheReceipt)
+{
+    const QString png = gSettings.ChqImgPath + QStringLiteral("F0009.png");
+    QImage(300, 150, QImage::Format_RGB32).save(png, "PNG");
+    for (const QString &picture : { gSettings.ChqImgPath + QStringLiteral("missing.bmp"), png }) {
+        SCOPED_TRACE(picture.toStdString());
+        ASSERT_TRUE(startDevice());
+        clearRecords();
+        acceptedDeposit(0);
+        ::tr.intttlchq = 1;
+        device.lstFrontDith << picture;
+        release();
+        EXPECT_EQ(events, QStringList { QStringLiteral("Failure") });
+        EXPECT_TRUE(documents.isEmpty());
+        EXPECT_FALSE(device.Working);
+        EXPECT_TRUE(loggedPart(QStringLiteral("Procedure: BlurImageFile")));
+        EXPECT_TRUE(loggedPart(QStringLiteral("Procedure: PrintWithNotch")));
+        EXPECT_FALSE(device.printRelease().blnStartPrint());
+    }
+}
+
+} // namespace
