@@ -4,6 +4,11 @@
 #include "tests/kiosk/devices/usbprinter/LocalCupsd.h"
 #include "tests/kiosk/devices/usbprinter/UsbPrinterFixture.h"
 
+#include "platform/WaitUntil.h"
+
+#include <QFile>
+#include <QFileInfo>
+
 #include <cups/ipp.h>
 
 namespace {
@@ -47,6 +52,21 @@ TEST_F(CupsServerTest, QueueOperations)
     QList<PaperInfo> papers;
     QString error;
     EXPECT_FALSE(queue.papers(unknown, &papers, &error));
+}
+
+TEST_F(CupsServerTest, RawJobReachesTheDeviceByteForByte)
+{
+    const QString device = cupsd.filePath(QStringLiteral("raw.bin"));
+    ASSERT_TRUE(cupsd.addPrinter(QStringLiteral("Zarn_Raw"), QStringLiteral("capture:") + device));
+    const QByteArray command("\x1D\xE7\x00\x1E", 4);
+    EXPECT_EQ(queue.sendRaw(QStringLiteral("Zarn_Raw"), command, QStringLiteral("Test Print With Command")),
+              PrintQueue::Outcome::Done);
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo(device).size() == command.size(); }, 10000));
+    QFile written(device);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), command);
+
+    EXPECT_EQ(queue.sendRaw(QStringLiteral("No_Such_Queue"), command, QString()), PrintQueue::Outcome::NotOpened);
 }
 
 TEST_F(CupsServerTest, StatusOfAQueue)

@@ -43,8 +43,21 @@ bool LocalCupsd::start(QString *reason)
         return false;
     }
     const QString root = m_dir.path();
-    for (const char *folder : { "state", "cache", "spool", "tmp", "log" })
+    for (const char *folder : { "state", "cache", "spool", "tmp", "log", "bin/backend" })
         QDir(root).mkpath(QString::fromLatin1(folder));
+    // The server's programs: the system's, and a "capture" backend of the
+    // test's own that appends each job's bytes to the file its device URI
+    // names. cupsd runs a backend that only its owner may run as that owner.
+    QFile::link(QStringLiteral("/usr/lib/cups/daemon"), root + QStringLiteral("/bin/daemon"));
+    const QString capture = root + QStringLiteral("/bin/backend/capture");
+    if (!writeText(capture, QStringLiteral("#!/bin/sh\n"
+                                           "[ $# -eq 0 ] && { echo 'direct capture \"Unknown\" \"Capture\"'; exit 0; }\n"
+                                           "out=\"${DEVICE_URI#capture:}\"\n"
+                                           "if [ -n \"$6\" ]; then cat \"$6\" >> \"$out\"; else cat >> \"$out\"; fi\n"))
+        || !QFile::setPermissions(capture, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        *reason = QStringLiteral("cannot write the capture backend");
+        return false;
+    }
     const QString socket = root + QStringLiteral("/cups.sock");
     const QString config = QStringLiteral("Listen %1\n"
                                           "LogLevel warn\n"
@@ -55,6 +68,7 @@ bool LocalCupsd::start(QString *reason)
                                .arg(socket);
     const QString files = QStringLiteral("FileDevice Yes\n"
                                          "ServerRoot %1\n"
+                                         "ServerBin %1/bin\n"
                                          "StateDir %1/state\n"
                                          "CacheDir %1/cache\n"
                                          "RequestRoot %1/spool\n"
@@ -93,7 +107,7 @@ bool LocalCupsd::start(QString *reason)
     return true;
 }
 
-bool LocalCupsd::addPrinter(const QString &name)
+bool LocalCupsd::addPrinter(const QString &name, const QString &deviceUri)
 {
     char uri[HTTP_MAX_URI];
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", 0, "/printers/%s",
@@ -101,7 +115,7 @@ bool LocalCupsd::addPrinter(const QString &name)
     ipp_t *request = ippNewRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, "file:///dev/null");
+    ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, deviceUri.toUtf8().constData());
     ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
     ippAddInteger(request, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
     ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));

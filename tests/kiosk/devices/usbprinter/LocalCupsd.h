@@ -16,8 +16,11 @@ public:
 
     // False (with the reason) when cupsd is not installed or does not start.
     bool start(QString *reason);
-    // Adds a raw queue that prints into /dev/null.
-    bool addPrinter(const QString &name);
+    // Adds a raw queue that prints into the device: /dev/null unless another
+    // is named; "capture:/path" appends each job's bytes to the file.
+    bool addPrinter(const QString &name, const QString &deviceUri = QStringLiteral("file:///dev/null"));
+    // A file in the server's own folder, for a queue to print into.
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
     // Submits a small raw job; the job id, or 0.
     int submitJob(const QString &printer);
 
