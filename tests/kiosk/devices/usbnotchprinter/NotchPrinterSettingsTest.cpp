@@ -1,6 +1,11 @@
 #include "kiosk/devices/usbnotchprinter/NotchAdminPassword.h"
+#include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCHDialog.h"
 #include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 #include "tests/kiosk/devices/usbnotchprinter/NotchPrinterFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -192,6 +197,23 @@ TEST_F(NotchPrinterSettingsTest, GetSpoolerJobTellsTheCountOrThatItCannot)
     EXPECT_EQ(prompter.boxes[0].text, QStringLiteral("There are 2 Jobs left in the Spooler."));
     EXPECT_EQ(prompter.boxes[1].text, QStringLiteral("Unable to Retrieve Spooler Job"));
     EXPECT_TRUE(logged(QStringLiteral("GetSpoolerJob Failed!")));
+}
+
+TEST_F(NotchPrinterSettingsTest, TheDialogShowsTheStoredSettingsAndOkStoresItsFields)
+{
+    store(frmUserPrinterUSB_NOTCH::NotchDistanceKey, QStringLiteral("-3"));
+    frmUserPrinterUSB_NOTCHDialog dialog(device);
+    EXPECT_EQ(dialog.cobPrinters->currentText(), NotchQueue);
+    EXPECT_EQ(dialog.cobPrinters->count(), 2);
+    EXPECT_EQ(dialog.txtNotchDistance->text(), QStringLiteral("-3"));
+    EXPECT_EQ(dialog.txtNPEOffset->text(), QStringLiteral("0"));
+    EXPECT_EQ(dialog.cboNotchDistance->count(), 33);
+    EXPECT_EQ(dialog.cboNotchDistance->currentText(), QStringLiteral("Notch Distance (mm)"));
+
+    dialog.txtNPEOffset->setText(QStringLiteral("2"));
+    dialog.cmdOk->click();
+    EXPECT_EQ(stored(frmUserPrinterUSB_NOTCH::NPEOffsetKey), QStringLiteral("2"));
+    EXPECT_EQ(stored(frmUserPrinterUSB_NOTCH::NotchDistanceKey), QStringLiteral("-3"));
 }
 
 } // namespace
