@@ -182,7 +182,10 @@ int PrinterObject::DotsPerInch()
 {
     if (m_printer)
         return m_printer->resolution();
-    return makePrinter()->resolution();
+    // Asking the print system costs a round trip: once per printer is enough.
+    if (m_resolution == 0)
+        m_resolution = makePrinter()->resolution();
+    return m_resolution;
 }
 
 void PrinterObject::EndDoc()
@@ -219,6 +222,7 @@ void PrinterObject::reset()
     CurrentY = 0;
     m_deviceName.clear();
     m_pdfFolder.clear();
+    m_resolution = 0;
     m_paperSize = 0;
     m_pageSize = QPageSize();
     setFont(QStringLiteral("Courier New"), 9, true, false);

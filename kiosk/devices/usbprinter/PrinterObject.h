@@ -35,10 +35,18 @@ public:
     ~PrinterObject() override;
 
     QString DeviceName() const { return m_deviceName; }
-    void setDeviceName(const QString &name) { m_deviceName = name; }
+    void setDeviceName(const QString &name)
+    {
+        m_deviceName = name;
+        m_resolution = 0;
+    }
 
     // Empty: print to the CUPS queue.
-    void setPdfFolder(const QString &folder) { m_pdfFolder = folder; }
+    void setPdfFolder(const QString &folder)
+    {
+        m_pdfFolder = folder;
+        m_resolution = 0;
+    }
     QString pdfFolder() const { return m_pdfFolder; }
 
     // Paper of the following documents; an invalid size keeps the current one.
@@ -92,6 +100,8 @@ private:
     QPageSize m_pageSize;
     QFont m_font;
     int m_documentNumber = 0;
+    // The resolution of the printer named, once asked for.
+    int m_resolution = 0;
 
     std::unique_ptr<QPrinter> m_printer;
     QPainter m_painter;
