@@ -19,6 +19,8 @@ frmPrinterConfig::frmPrinterConfig(QWidget *parent)
     auto *frame = new QGroupBox(QStringLiteral("Select Printer"), this);
     auto *frameLayout = new QVBoxLayout(frame);
     for (const ReceiptPrinterModel &model : receiptPrinterModels()) {
+        if (!model.offered)
+            continue;
         auto *button = new QRadioButton(model.choice, frame);
         frameLayout->addWidget(button);
         modelButtons << button;

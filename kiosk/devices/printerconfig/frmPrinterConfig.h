@@ -9,7 +9,7 @@ class QRadioButton;
 struct ReceiptPrinterModel;
 
 // The choice of the receipt printer model, kept in the INI file ([Printer]
-// "Printer Type"). The window offers every registered model; its
+// "Printer Type"). The window offers every model registered as offered; its
 // Configuration button shows the chosen model's own settings. The stored
 // choice takes effect at the next bring-up of the devices.
 class frmPrinterConfig : public QDialog

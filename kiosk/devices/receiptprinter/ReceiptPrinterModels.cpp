@@ -1,6 +1,7 @@
 #include "kiosk/devices/receiptprinter/ReceiptPrinterModels.h"
 
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
+#include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
 #include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 
 namespace {
@@ -14,6 +15,9 @@ const QList<ReceiptPrinterModel> &receiptPrinterModels()
     static const QList<ReceiptPrinterModel> models {
         { UsbPrinterChoice, []() -> ReceiptPrinter & { return frmUserPrinterUSB::instance(); } },
         { QStringLiteral("Serial Printer"), []() -> ReceiptPrinter & { return frmUserPrinter::instance(); } },
+        // The printer for notch-marked deposit forms, for sites that name it.
+        { QStringLiteral("USB Notch Printer"), []() -> ReceiptPrinter & { return frmUserPrinterUSB_NOTCH::instance(); },
+          false },
     };
     return models;
 }

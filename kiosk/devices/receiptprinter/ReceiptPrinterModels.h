@@ -15,6 +15,9 @@ struct ReceiptPrinterModel
     QString choice;
     // The program's printer of this model, made on first use.
     std::function<ReceiptPrinter &()> printer;
+    // Whether the printer choice's window offers it; a model it does not
+    // offer is taken only when the INI file names it.
+    bool offered = true;
 };
 
 const QList<ReceiptPrinterModel> &receiptPrinterModels();

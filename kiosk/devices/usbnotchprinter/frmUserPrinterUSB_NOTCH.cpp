@@ -2,6 +2,7 @@
 // clearing, the alignment print, the status wait and the print queue.
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
 
+#include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCHDialog.h"
 #include "kiosk/devices/usbprinter/CupsPrintQueue.h"
 #include "kiosk/devices/usbprinter/CupsUsbStatus.h"
 #include "kiosk/devices/usbprinter/UsbLabelFile.h"
@@ -22,6 +23,8 @@
 
 namespace {
 
+frmUserPrinterUSB_NOTCH *installedNotchPrinter = nullptr;
+
 frmLogger &notchLog()
 {
     return frmLogger::instance();
@@ -41,7 +44,7 @@ QString plainAmount(qint64 cents)
 } // namespace
 
 frmUserPrinterUSB_NOTCH::frmUserPrinterUSB_NOTCH(PrintQueue *queue, UsbStatus *status, QObject *parent)
-    : QObject(parent)
+    : ReceiptPrinter(parent)
 {
     if (!queue) {
         m_ownQueue = std::make_unique<CupsPrintQueue>();
@@ -58,7 +61,42 @@ frmUserPrinterUSB_NOTCH::frmUserPrinterUSB_NOTCH(PrintQueue *queue, UsbStatus *s
     connect(tmrUserPrinterUSB, &QTimer::timeout, this, &frmUserPrinterUSB_NOTCH::tmrUserPrinterUSB_Timer);
 }
 
-frmUserPrinterUSB_NOTCH::~frmUserPrinterUSB_NOTCH() = default;
+frmUserPrinterUSB_NOTCH::~frmUserPrinterUSB_NOTCH()
+{
+    if (installedNotchPrinter == this)
+        installedNotchPrinter = nullptr;
+}
+
+frmUserPrinterUSB_NOTCH &frmUserPrinterUSB_NOTCH::instance()
+{
+    if (installedNotchPrinter)
+        return *installedNotchPrinter;
+    static frmUserPrinterUSB_NOTCH *programWide = new frmUserPrinterUSB_NOTCH;
+    return *programWide;
+}
+
+void frmUserPrinterUSB_NOTCH::setInstance(frmUserPrinterUSB_NOTCH *printer)
+{
+    installedNotchPrinter = printer;
+}
+
+void frmUserPrinterUSB_NOTCH::showSettings(QWidget *parent)
+{
+    frmUserPrinterUSB_NOTCHDialog dialog(*this, parent);
+    dialog.exec();
+}
+
+int frmUserPrinterUSB_NOTCH::pollTimeOfField() const
+{
+    // A poll time beyond a Long reads as none, which init refuses.
+    const double polltime = std::nearbyint(Val(PollTimeText));
+    return std::abs(polltime) <= 2147483647.0 ? int(polltime) : 0;
+}
+
+bool frmUserPrinterUSB_NOTCH::open(bool testPrint)
+{
+    return init(pollTimeOfField(), testPrint);
+}
 
 bool frmUserPrinterUSB_NOTCH::init(int polltime, bool TestPrint)
 {
@@ -211,23 +249,29 @@ void frmUserPrinterUSB_NOTCH::DeviceClose()
     notchLog().Info(QStringLiteral("Printer '") + deviceName() + QStringLiteral("' disabled."));
 }
 
-void frmUserPrinterUSB_NOTCH::PrintHead(const QString &strAccNo, const QString &strAcctName, const QString &strCustRef,
-                                        const QString &strBankRef, int intTotCheq, qint64 curTotAmt,
-                                        const QString &strTransStat, bool RepeatInd)
+void frmUserPrinterUSB_NOTCH::PrintHead(const Receipt &receipt, bool RepeatInd)
 {
-    Q_UNUSED(RepeatInd);
-    const QDateTime now = Clock::instance().now();
-    m_record.date = now.toString(QStringLiteral("dd")) + ShortMonthName(now.date().month())
-        + now.toString(QStringLiteral("yyyy"));
-    m_record.time = now.toString(QStringLiteral("HH:mm:ss"));
+    // Every form repeats the head by itself: a repeated head is its own.
+    if (RepeatInd)
+        return;
+    m_receipt = receipt;
+    // The receipt speaks the language the holder chose for it and carries
+    // the pictures the customer asked for.
+    PrintEngChn = receipt.language;
+    PrintChequeImages = receipt.withPictures;
+    const ReceiptHead &head = receipt.head;
+    const QDateTime &recorded = head.recorded;
+    m_record.date = recorded.toString(QStringLiteral("dd")) + ShortMonthName(recorded.date().month())
+        + recorded.toString(QStringLiteral("yyyy"));
+    m_record.time = recorded.toString(QStringLiteral("HH:mm:ss"));
     // A card number is printed masked, as on every receipt.
-    m_record.accountNumber = maskCardDigits(strAccNo);
-    m_record.accountName = strAcctName;
-    m_record.bankRef = strBankRef;
-    m_record.customerRef = strCustRef;
-    m_record.chequeCount = QString::number(intTotCheq);
-    m_record.amount = plainAmount(curTotAmt);
-    m_record.statusLine1 = QString(strTransStat).remove(QStringLiteral("Transaction Status"));
+    m_record.accountNumber = maskCardDigits(head.account);
+    m_record.accountName = head.acctName;
+    m_record.bankRef = head.bankRef;
+    m_record.customerRef = head.customerRef;
+    m_record.chequeCount = QString::number(receipt.chequeCount);
+    m_record.amount = plainAmount(receipt.totalCents);
+    m_record.statusLine1 = QString(receipt.status).remove(QStringLiteral("Transaction Status"));
 }
 
 void frmUserPrinterUSB_NOTCH::FlushQ()
@@ -236,6 +280,7 @@ void frmUserPrinterUSB_NOTCH::FlushQ()
     m_totalPages = 0;
     m_printLanguage = 1;
     m_record = NotchReceiptRecord {};
+    m_receipt = Receipt {};
     lstFrontDith.clear();
     PrintChequeImages = true;
     m_release->setBlnStartPrint(false);
@@ -245,8 +290,7 @@ void frmUserPrinterUSB_NOTCH::FlushQ()
 bool frmUserPrinterUSB_NOTCH::AlignCAS(int WhichToPrint)
 {
     Q_UNUSED(WhichToPrint);
-    const double polltime = std::nearbyint(Val(PollTimeText));
-    if (init(std::abs(polltime) <= 2147483647.0 ? int(polltime) : 0, false)) {
+    if (init(pollTimeOfField(), false)) {
         PrintAsteric();
         notchLog().Info(QStringLiteral("AlignCAS Print successfully."));
         return true;

@@ -1,14 +1,15 @@
 #pragma once
 
-#include "kiosk/devices/serialprinter/PrintRelease.h"
+#include "kiosk/devices/receiptprinter/PrintRelease.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinter.h"
 #include "kiosk/devices/usbnotchprinter/MillimetrePrinter.h"
 #include "kiosk/devices/usbnotchprinter/NotchReceiptRecord.h"
 #include "kiosk/devices/usbprinter/PrintQueue.h"
 #include "kiosk/devices/usbprinter/UsbSpooler.h"
 #include "kiosk/devices/usbprinter/UsbStatus.h"
+#include "kiosk/foundation/Receipt.h"
 
 #include <QByteArray>
-#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,7 @@
 #include <optional>
 
 class QTimer;
+class QWidget;
 
 // The USB receipt printer for notch-marked paper: a roll of pre-printed
 // deposit forms (CAS forms) whose boundaries the printer finds by a notch.
@@ -24,8 +26,10 @@ class QTimer;
 // through the status monitor; its pages are laid out in millimetres on a
 // printer object of its own, from NotchDistance below the notch. It is also
 // its own settings dialog (frmUserPrinterUSB_NOTCHDialog), with settings of
-// its own, apart from the live printer's.
-class frmUserPrinterUSB_NOTCH : public QObject
+// its own, apart from the live printer's. The kiosk can hold it as its
+// receipt printer (the model "USB Notch Printer"); the printer choice's
+// window does not offer it.
+class frmUserPrinterUSB_NOTCH : public ReceiptPrinter
 {
     Q_OBJECT
 
@@ -57,6 +61,10 @@ public:
                                      QObject *parent = nullptr);
     ~frmUserPrinterUSB_NOTCH() override;
 
+    // The program-wide notch printer; tests may install their own.
+    static frmUserPrinterUSB_NOTCH &instance();
+    static void setInstance(frmUserPrinterUSB_NOTCH *printer);
+
     // Public members.
     bool Working = false;
     // The language of the next receipt: 1 English, any other value Chinese.
@@ -69,10 +77,11 @@ public:
     // Receipts allowed after near paper end: 0 none, a positive number that
     // many, a negative number no limit.
     int NPEOffset = 0;
-    // Whether the receipt carries the cheque pictures (the customer's choice).
+    // Whether the receipt carries the cheque pictures (the customer's choice,
+    // taken from the receipt).
     bool PrintChequeImages = true;
     // The cheque pictures to print with the receipt, one file name each; the
-    // owner fills it.
+    // holder hands them over (picture()).
     QStringList lstFrontDith;
 
     // What the settings dialog's controls hold.
@@ -86,9 +95,9 @@ public:
     // Device life cycle.
     void DeviceClose();
     bool init(int polltime, bool TestPrint);
-    void PrintHead(const QString &strAccNo, const QString &strAcctName, const QString &strCustRef,
-                   const QString &strBankRef, int intTotCheq, qint64 curTotAmt, const QString &strTransStat,
-                   bool RepeatInd);
+    // Records the receipt and its head, in the receipt's language; the status
+    // tick prints it once the print release is given.
+    void PrintHead(const Receipt &receipt, bool RepeatInd);
     void FlushQ();
     bool AlignCAS(int WhichToPrint);
     void PrintAsteric();
@@ -174,19 +183,40 @@ public:
 
     // The holder's print release (the main window's blnStartPrint); without
     // one the printer keeps its own.
-    void setPrintRelease(PrintRelease *release) { m_release = release ? release : &m_ownRelease; }
+    void setPrintRelease(PrintRelease *release) override { m_release = release ? release : &m_ownRelease; }
     PrintRelease &printRelease() const { return *m_release; }
+
+    // As the kiosk uses it: a receipt printer without a presenter that stays
+    // open, its status tick watching it; it ends its forms itself and prints
+    // a released receipt at once.
+    QString displayName() const override { return QStringLiteral("USB notch printer"); }
+    bool hasPresenter() const override { return false; }
+    bool staysOpen() const override { return true; }
+    int pictureWidth() const override { return PictureWidth; }
+    bool connectsByUsb() const override { return true; }
+    bool open(bool testPrint) override;
+    void close() override { DeviceClose(); }
+    bool working() const override { return Working; }
+    void flush() override { FlushQ(); }
+    void head(const Receipt &receipt, bool repeat) override { PrintHead(receipt, repeat); }
+    void picture(const QString &file) override { lstFrontDith.append(file); }
+    void cut(int) override { }
+    bool printFile(const QString &fileName) override { return PrintLog(fileName); }
+    bool align(int whichToPrint) override { return AlignCAS(whichToPrint); }
+    bool testPrint(const QString &text, const QString &picture) override { return TestCASPrinter(text, picture); }
+    // A released receipt is printed at once: nothing to wait for or take back.
+    bool waitForDelivery(int) override { return true; }
+    void withdrawPrintRelease() override { }
+    void showSettings(QWidget *parent) override;
+    // The cheque pictures are printed 75 mm wide: 591 dots at 200 dpi.
+    static constexpr int PictureWidth = 591;
     // How long the status wait lets the printer move the paper before it
     // reads, and the pause between two questions to the queue, in ms.
     void setStatusWait(int ms) { m_statusWaitMs = ms; }
     void setSpoolerWaitPause(int ms) { m_spoolerWaitPauseMs = ms; }
 
 signals:
-    void Failure();
-    void NearPaperEnd();
-    void PaperEnd();
-    void ReceiptDelivered();
-    void TicketTaken();
+    // Besides the five events of every receipt printer.
     void RecoverableJamEvent();
 
 private:
@@ -209,8 +239,8 @@ private:
     void closeWithFailure(const QString &line);
     std::optional<UsbStatus::Reply> readAfterReset(const UsbStatus::Reply &failed);
     void releaseReceipt();
-    // What the receipt says of the transaction's outcome.
-    NotchReceiptOutcome receiptOutcome() const;
+    // The poll time of the settings dialog's field, as init takes it.
+    int pollTimeOfField() const;
 
     // The receipt's parts.
     void printOrSkip(const QString &text);
@@ -234,6 +264,8 @@ private:
     // The status monitor's printer number: always the first printer.
     const int m_printerNumber = 0;
     int m_printLanguage = 1;
+    // The receipt being prepared, and its head as the form prints it.
+    Receipt m_receipt;
     NotchReceiptRecord m_record;
     int m_currentPage = 0;
     int m_totalPages = 0;

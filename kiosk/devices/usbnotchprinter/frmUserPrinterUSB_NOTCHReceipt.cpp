@@ -4,9 +4,7 @@
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
 #include "kiosk/devices/usbprinter/UsbReceiptLayout.h"
 #include "kiosk/foundation/ErrorEntry.h"
-#include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/TextFunctions.h"
-#include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/frmLogger.h"
 
 #include <QTimer>
@@ -33,12 +31,6 @@ constexpr double ChineseStatusLine2Y = 340;
 
 } // namespace
 
-NotchReceiptOutcome frmUserPrinterUSB_NOTCH::receiptOutcome() const
-{
-    return { ::tr.intttlchq,         ::tr.strrefno,          ::tr.curttlamt,          TransResult.strStatus,
-             TransResult.strReason1, TransResult.strReason2, TransResult.strReason3, gFlags.TransExceptionCode };
-}
-
 void frmUserPrinterUSB_NOTCH::printOrSkip(const QString &text)
 {
     if (text.isEmpty())
@@ -49,7 +41,6 @@ void frmUserPrinterUSB_NOTCH::printOrSkip(const QString &text)
 
 void frmUserPrinterUSB_NOTCH::PrintWithNotchHead()
 {
-    const NotchReceiptOutcome outcome = receiptOutcome();
     MillimetrePrinter &p = m_printer;
     ResetPrinterScale();
     p.setCurrentY(NotchDistance);
@@ -66,8 +57,8 @@ void frmUserPrinterUSB_NOTCH::PrintWithNotchHead()
     p.setCurrentX(50);
     p.setCurrentY(p.CurrentY() - 4);
     QString bankRef = m_record.bankRef;
-    if (!bankRef.isEmpty() && !outcome.exceptionCode.trimmed().isEmpty())
-        bankRef += QLatin1Char('-') + outcome.exceptionCode;
+    if (!bankRef.isEmpty() && !m_receipt.exceptionCode.trimmed().isEmpty())
+        bankRef += QLatin1Char('-') + m_receipt.exceptionCode;
     printOrSkip(bankRef);
 
     p.setCurrentX(8);
@@ -81,10 +72,10 @@ void frmUserPrinterUSB_NOTCH::PrintWithNotchHead()
     printOrSkip(m_record.customerRef);
 
     if (m_printLanguage == 1) {
-        if (!outcome.status.isEmpty()) {
+        if (!m_receipt.status.isEmpty()) {
             p.setCurrentX(18);
             p.setCurrentY(p.CurrentY() + 4);
-            p.Print(outcome.status);
+            p.Print(m_receipt.status);
         }
         if (!m_record.statusLine1.isEmpty()) {
             // Every wrapped line ends in CR LF; a last piece without one is
@@ -147,7 +138,7 @@ void frmUserPrinterUSB_NOTCH::PrintWithNotch()
     try {
         // The list is emptied before it is judged, so that a receipt without
         // cheques never counts pages of pictures it does not print.
-        if (receiptOutcome().chequeCount == 0)
+        if (m_receipt.chequeCount == 0)
             lstFrontDith.clear();
         if (lstFrontDith.isEmpty())
             PrintChequeImages = false;

@@ -2,7 +2,6 @@
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
 #include "kiosk/devices/usbprinter/UsbReceiptLayout.h"
 #include "kiosk/foundation/ErrorEntry.h"
-#include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/frmLogger.h"
@@ -42,7 +41,7 @@ void frmUserPrinterUSB_NOTCH::PrintHeadUSB()
 {
     MillimetrePrinter &p = m_printer;
     const bool english = m_printLanguage == 1;
-    const QString exceptionCode = receiptOutcome().exceptionCode.trimmed();
+    const QString exceptionCode = m_receipt.exceptionCode.trimmed();
     p.Print();
     p.setCurrentY(0);
     const QImage picture = UsbReceiptLayout::loadPicture(

@@ -2,10 +2,8 @@
 // events, the release of a receipt, the printer reset, and the page tail.
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
 #include "kiosk/devices/usbprinter/UsbStatus.h"
-#include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/TextFunctions.h"
-#include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/devices/usbprinter/UsbReceiptLayout.h"
 
@@ -141,25 +139,24 @@ std::optional<UsbStatus::Reply> frmUserPrinterUSB_NOTCH::readAfterReset(const Us
 void frmUserPrinterUSB_NOTCH::releaseReceipt()
 {
     m_printLanguage = PrintEngChn;
-    const NotchReceiptOutcome outcome = receiptOutcome();
-    if (outcome.chequeCount > 0)
-        m_record.chequeCount = QString::number(outcome.chequeCount);
-    if (!outcome.customerRef.isEmpty())
-        m_record.customerRef = outcome.customerRef;
-    m_record.amount = outcome.totalCents > 0 ? FormatAmount(QStringLiteral("THB"), outcome.totalCents) : QString();
+    if (m_receipt.chequeCount > 0)
+        m_record.chequeCount = QString::number(m_receipt.chequeCount);
+    if (!m_receipt.customerRef.isEmpty())
+        m_record.customerRef = m_receipt.customerRef;
+    m_record.amount = m_receipt.totalCents > 0 ? FormatAmount(QStringLiteral("THB"), m_receipt.totalCents) : QString();
 
     if (m_printLanguage == 1) {
-        if (!outcome.reason.isEmpty())
-            m_record.statusLine1 = outcome.reason;
-        for (const QString &text : { outcome.text1, outcome.text2 }) {
+        if (!m_receipt.reason1.isEmpty())
+            m_record.statusLine1 = m_receipt.reason1;
+        for (const QString &text : { m_receipt.reason2, m_receipt.reason3 }) {
             if (!text.isEmpty())
                 m_record.statusLine1 += QLatin1Char(' ') + text;
         }
         m_record.statusLine1 += QStringLiteral(" \r\n");
     } else {
         // Chinese status texts are fields 9 to 19 of the label file.
-        m_record.statusLine1 = chineseLabel(outcome.status == QLatin1String("Cancelled") ? 10 : 9);
-        const int reason = chineseReasonText(outcome.reason);
+        m_record.statusLine1 = chineseLabel(m_receipt.status == QLatin1String("Cancelled") ? 10 : 9);
+        const int reason = chineseReasonText(m_receipt.reason1);
         if (reason >= 0)
             m_record.statusLine2 = chineseLabel(9 + reason);
         if (reason == 8)

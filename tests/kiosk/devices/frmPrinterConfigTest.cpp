@@ -1,6 +1,7 @@
 #include "kiosk/devices/printerconfig/frmPrinterConfig.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinterModels.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
+#include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "tests/support/TempSite.h"
 
@@ -37,6 +38,21 @@ TEST_F(frmPrinterConfigTest, OnlyTheExactSerialTextChoosesTheSerialPrinter)
         EXPECT_EQ(inUse(), serial ? frmPrinterConfig::SerialPrinter : frmPrinterConfig::UsbPrinter) << text;
         EXPECT_EQ(ReceiptPrinters::instance().inUse().connectsByUsb(), !serial) << text;
     }
+}
+
+TEST_F(frmPrinterConfigTest, TheNotchPrinterIsTakenWhenNamedButNotOffered)
+{
+    site.setIni(QStringLiteral("Printer"), QStringLiteral("Printer Type"), QStringLiteral("USB Notch Printer"));
+    frmPrinterConfig::init();
+    EXPECT_EQ(inUse(), QStringLiteral("USB Notch Printer"));
+    EXPECT_EQ(&ReceiptPrinters::instance().inUse(), &frmUserPrinterUSB_NOTCH::instance());
+
+    frmPrinterConfig window;
+    QStringList offered;
+    for (const QRadioButton *button : std::as_const(window.modelButtons))
+        offered << button->text();
+    EXPECT_EQ(offered, (QStringList { frmPrinterConfig::UsbPrinter, frmPrinterConfig::SerialPrinter }));
+    ReceiptPrinters::instance().choose(frmPrinterConfig::UsbPrinter);
 }
 
 TEST_F(frmPrinterConfigTest, MissingFileChoosesUsb)

@@ -2,6 +2,7 @@
 
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
 #include "kiosk/devices/usbprinter/PrintedDocument.h"
+#include "kiosk/foundation/Receipt.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "platform/Clock.h"
@@ -86,6 +87,22 @@ protected:
     {
         status.script({ ScriptedUsbStatus::status(statusWord) });
         return device.init(polltime, false);
+    }
+
+    // The receipt of an accepted deposit of that many cheques, its head
+    // recorded now; without pictures.
+    Receipt depositReceipt(int cheques) const
+    {
+        Receipt receipt;
+        receipt.head.account = QStringLiteral("123-456789-0");
+        receipt.head.acctName = QStringLiteral("SAVINGS ACCOUNT");
+        receipt.head.bankRef = QStringLiteral("MIV001");
+        receipt.head.recorded = clock.now();
+        receipt.customerRef = QStringLiteral("0812345678");
+        receipt.chequeCount = cheques;
+        receipt.totalCents = 1234550;
+        receipt.status = QStringLiteral("Accepted");
+        return receipt;
     }
 
     // A position of a print-out in millimetres.

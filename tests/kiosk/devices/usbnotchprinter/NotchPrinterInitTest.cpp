@@ -184,19 +184,30 @@ TEST_F(NotchPrinterInitTest, ZeroPollTimeEndsWithTheErrorLine)
 
 TEST_F(NotchPrinterInitTest, PrintHeadRecordsTheHeadAndFlushClearsIt)
 {
-    device.PrintHead(QStringLiteral("4111111111111111"), QStringLiteral("SAVINGS"), QStringLiteral("0812345678"),
-                     QStringLiteral("MIV001"), 3, 1234550, QStringLiteral("Transaction Status: Accepted"), false);
+    Receipt receipt = depositReceipt(3);
+    receipt.head.account = QStringLiteral("4111111111111111");
+    receipt.head.recorded = QDateTime(QDate(2024, 3, 5), QTime(10, 15, 30));
+    receipt.status = QStringLiteral("Transaction Status: Accepted");
+    receipt.language = 2;
+    receipt.withPictures = false;
+    device.PrintHead(receipt, false);
     const NotchReceiptRecord &r = device.receiptRecord();
     EXPECT_EQ(r.date, QStringLiteral("05Mar2024"));
     EXPECT_EQ(r.time, QStringLiteral("10:15:30"));
     EXPECT_EQ(r.accountNumber, QStringLiteral("411111******1111"));
+    EXPECT_EQ(r.accountName, QStringLiteral("SAVINGS ACCOUNT"));
+    EXPECT_EQ(r.bankRef, QStringLiteral("MIV001"));
     EXPECT_EQ(r.chequeCount, QStringLiteral("3"));
     EXPECT_EQ(r.amount, QStringLiteral("12345.5"));
+    EXPECT_EQ(device.PrintEngChn, 2);
+    EXPECT_FALSE(device.PrintChequeImages);
     EXPECT_EQ(r.statusLine1, QStringLiteral(": Accepted"));
 
-    device.PrintEngChn = 2;
-    device.lstFrontDith << QStringLiteral("F0001.bmp");
-    device.PrintChequeImages = false;
+    // A repeated head is the receipt's own: it changes nothing.
+    device.PrintHead(depositReceipt(9), true);
+    EXPECT_EQ(device.receiptRecord().chequeCount, QStringLiteral("3"));
+
+    device.picture(QStringLiteral("F0001.bmp"));
     device.printRelease().setBlnStartPrint(true);
     device.FlushQ();
     EXPECT_TRUE(device.receiptRecord().date.isEmpty());

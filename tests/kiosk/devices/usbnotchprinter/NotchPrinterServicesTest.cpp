@@ -1,5 +1,4 @@
 #include "kiosk/devices/usbprinter/MaskedImageCopy.h"
-#include "kiosk/foundation/ProgramFlags.h"
 #include "tests/kiosk/devices/usbnotchprinter/NotchPrinterFixture.h"
 
 #include <QFile>
@@ -236,8 +235,10 @@ TEST_F(NotchPrinterServicesTest, HeadWithLabelsPlacesALongAccountNameToEndInColu
                                         std::pair { QString(25, QLatin1Char('N')), 12 },
                                         std::pair { QString(37, QLatin1Char('N')), 0 } }) {
         SCOPED_TRACE(name.size());
-        device.PrintHead(QStringLiteral("123"), name, QString(), QStringLiteral("MIV001"), 0, 0, QStringLiteral("Accepted"), false);
-        gFlags.TransExceptionCode = QStringLiteral("4044");
+        Receipt receipt = depositReceipt(0);
+        receipt.head.acctName = name;
+        receipt.exceptionCode = QStringLiteral("4044");
+        device.PrintHead(receipt, false);
         documents.clear();
         device.PrintHeadUSB();
         device.EndPrintJob();
@@ -249,7 +250,6 @@ TEST_F(NotchPrinterServicesTest, HeadWithLabelsPlacesALongAccountNameToEndInColu
         EXPECT_FALSE(texts.join(QString()).contains(QStringLiteral("Cheque accepted:")));
         EXPECT_EQ(documents[0].pictureCount(), 1);
     }
-    gFlags.TransExceptionCode.clear();
 }
 
 TEST_F(NotchPrinterServicesTest, PageTailAndDummyPrint)

@@ -1,5 +1,3 @@
-#include "kiosk/foundation/ProgramFlags.h"
-#include "kiosk/foundation/TransactionRecords.h"
 #include "tests/kiosk/devices/usbnotchprinter/NotchPrinterFixture.h"
 
 #include <QFile>
@@ -26,19 +24,8 @@ protected:
     void SetUp() override
     {
         NotchPrinterFixture::SetUp();
-        ClearTrans();
-        ClearTransResult();
-        gFlags.TransExceptionCode.clear();
         ASSERT_TRUE(startDevice());
         clearRecords();
-    }
-
-    void TearDown() override
-    {
-        ClearTrans();
-        ClearTransResult();
-        gFlags.TransExceptionCode.clear();
-        NotchPrinterFixture::TearDown();
     }
 
     QString chequePicture(int number)
@@ -54,17 +41,14 @@ protected:
         return name;
     }
 
-    // An accepted deposit of `cheques` cheques, each with its picture.
-    void acceptedDeposit(int cheques)
+    // The receipt of an accepted deposit of `cheques` cheques, each with its
+    // picture.
+    Receipt depositWithPictures(int cheques)
     {
-        device.PrintHead(QStringLiteral("123-456789-0"), QStringLiteral("SAVINGS ACCOUNT"), QString(),
-                         QStringLiteral("MIV001"), 0, 0, QStringLiteral("Transaction Status"), false);
-        ::tr.intttlchq = cheques;
-        ::tr.curttlamt = 1234550;
-        ::tr.strrefno = QStringLiteral("0812345678");
-        TransResult.strStatus = QStringLiteral("Accepted");
+        Receipt receipt = depositReceipt(cheques);
         for (int i = 1; i <= cheques; ++i)
-            device.lstFrontDith << chequePicture(i);
+            receipt.pictures << chequePicture(i);
+        return receipt;
     }
 
     // Releases the receipt and lets the status tick print it; the printer
@@ -118,8 +102,9 @@ TEST_F(NotchReceiptTest, FormsOfAReceiptByItsNumberOfPictures)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pictures);
         clearRecords();
-        gFlags.TransExceptionCode = QStringLiteral("4052");
-        acceptedDeposit(c.pictures);
+        Receipt receipt = depositWithPictures(c.pictures);
+        receipt.exceptionCode = QStringLiteral("4052");
+        device.printReceipt(receipt);
         release();
         EXPECT_EQ(events, QStringList { QStringLiteral("ReceiptDelivered") });
         ASSERT_EQ(documents.size(), c.tops.size());
@@ -148,7 +133,7 @@ TEST_F(NotchReceiptTest, FormsOfAReceiptByItsNumberOfPictures)
 
 TEST_F(NotchReceiptTest, PaperOutAfterTheFirstFormIsAFailureThenPaperEnd)
 {
-    acceptedDeposit(6);
+    device.printReceipt(depositWithPictures(6));
     release({ ScriptedUsbStatus::status(0), ScriptedUsbStatus::status(1) });
     EXPECT_EQ(documents.size(), 1);
     EXPECT_EQ(formOf(documents[0]).pageText, QStringLiteral("Page 1 of 2"));
@@ -175,7 +160,7 @@ TEST_F(NotchReceiptTest, ReceiptsAfterNearPaperEndAreCountedAgainstTheAllowance)
         clearRecords();
         int printed = 0;
         for (int receipt = 0; receipt < 5 && device.Working; ++receipt) {
-            acceptedDeposit(0);
+            device.printReceipt(depositReceipt(0));
             release({ ScriptedUsbStatus::status(4) });
             printed += int(events.removeAll(QStringLiteral("ReceiptDelivered")));
         }
@@ -189,7 +174,7 @@ TEST_F(NotchReceiptTest, ReceiptsAfterNearPaperEndAreCountedAgainstTheAllowance)
     // A receipt with three pictures counts as two.
     device.NPEOffset = -1;
     ASSERT_TRUE(startDevice(4));
-    acceptedDeposit(3);
+    device.printReceipt(depositWithPictures(3));
     release({ ScriptedUsbStatus::status(4) });
     EXPECT_EQ(device.receiptsAfterNearPaperEnd(), 2);
 }
@@ -197,7 +182,7 @@ TEST_F(NotchReceiptTest, ReceiptsAfterNearPaperEndAreCountedAgainstTheAllowance)
 TEST_F(NotchReceiptTest, NearPaperEndMetByTheTickIsReportedOnceAndTheReceiptPrinted)
 {
     device.NPEOffset = 1;
-    acceptedDeposit(0);
+    device.printReceipt(depositReceipt(0));
     release({ ScriptedUsbStatus::status(4) });
     EXPECT_EQ(events, (QStringList { QStringLiteral("NearPaperEnd"), QStringLiteral("ReceiptDelivered") }));
     EXPECT_TRUE(device.Working);
@@ -214,11 +199,12 @@ TEST_F(NotchReceiptTest, NearPaperEndMetByTheTickIsReportedOnceAndTheReceiptPrin
 
 TEST_F(NotchReceiptTest, AStatusLineThatWrapsPrintsEachLineAtFourMillimetres)
 {
-    acceptedDeposit(0);
-    TransResult.strStatus = QStringLiteral("Cancelled");
-    TransResult.strReason1 = QStringLiteral("Your cheque(s) will be returned");
-    TransResult.strReason2 = QStringLiteral("to you by registered post within");
-    TransResult.strReason3 = QStringLiteral("seven days");
+    Receipt receipt = depositReceipt(0);
+    receipt.status = QStringLiteral("Cancelled");
+    receipt.reason1 = QStringLiteral("Your cheque(s) will be returned");
+    receipt.reason2 = QStringLiteral("to you by registered post within");
+    receipt.reason3 = QStringLiteral("seven days");
+    device.printReceipt(receipt);
     release();
     ASSERT_EQ(documents.size(), 1);
     QStringList atFour;
@@ -234,10 +220,11 @@ TEST_F(NotchReceiptTest, AStatusLineThatWrapsPrintsEachLineAtFourMillimetres)
 
 TEST_F(NotchReceiptTest, ChineseReceiptDrawsItsStatusAndPageLabelsFromTheLabelFile)
 {
-    acceptedDeposit(0);
-    device.PrintEngChn = 2;
-    TransResult.strStatus = QStringLiteral("Cancelled");
-    TransResult.strReason1 = QStringLiteral("Card retained");
+    Receipt receipt = depositReceipt(0);
+    receipt.language = 2;
+    receipt.status = QStringLiteral("Cancelled");
+    receipt.reason1 = QStringLiteral("Card retained");
+    device.printReceipt(receipt);
     release();
     ASSERT_EQ(documents.size(), 1);
     const QStringList &labels = device.chineseLabels();
@@ -269,9 +256,9 @@ TEST_F(NotchReceiptTest, APictureThatCannotBePrintedFailsTheReceipt)
         SCOPED_TRACE(picture.toStdString());
         ASSERT_TRUE(startDevice());
         clearRecords();
-        acceptedDeposit(0);
-        ::tr.intttlchq = 1;
-        device.lstFrontDith << picture;
+        Receipt receipt = depositReceipt(1);
+        receipt.pictures << picture;
+        device.printReceipt(receipt);
         release();
         EXPECT_EQ(events, QStringList { QStringLiteral("Failure") });
         EXPECT_TRUE(documents.isEmpty());

@@ -1,4 +1,3 @@
-#include "kiosk/foundation/TransactionRecords.h"
 #include "tests/kiosk/devices/usbnotchprinter/NotchPrinterFixture.h"
 
 #include <QTimer>
@@ -102,39 +101,36 @@ TEST_F(NotchStatusTickTest, PrinterResetRetriesUpToTheLimit)
     }
 }
 
-TEST_F(NotchStatusTickTest, TheReleaseCompletesTheRecordFromTheTransaction)
+TEST_F(NotchStatusTickTest, TheReleaseCompletesTheRecordFromTheReceipt)
 {
-    device.PrintHead(QStringLiteral("123"), QString(), QStringLiteral("REF-A"), QStringLiteral("MIV001"), 2, 500,
-                     QStringLiteral("Accepted"), false);
     struct Case
     {
         int cheques;
-        QString refNo;
+        QString customerRef;
         qint64 cents;
         QString reason;
         QString chequeText;
-        QString customerRef;
+        QString printedRef;
         QString amount;
         QString statusLine1;
     };
     const Case cases[] = {
         { 4, QStringLiteral("0812"), 150000, QStringLiteral("Over limit"), QStringLiteral("4"), QStringLiteral("0812"),
           QStringLiteral("THB1,500.00"), QStringLiteral("Over limit text1 \r\n") },
-        // Nothing from the transaction: the recorded values stay, and an
-        // empty reason leaves the recorded status with the closing blank.
-        { 0, QString(), 0, QString(), QStringLiteral("2"), QStringLiteral("REF-A"), QString(),
+        // Nothing of the deposit: the head's values stay, and an empty reason
+        // leaves the status with the closing blank.
+        { 0, QString(), 0, QString(), QStringLiteral("0"), QStringLiteral("REF-A"), QString(),
           QStringLiteral("Accepted text1 \r\n") },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.chequeText.toStdString());
-        device.PrintHead(QStringLiteral("123"), QString(), QStringLiteral("REF-A"), QStringLiteral("MIV001"), 2, 500,
-                         QStringLiteral("Accepted"), false);
-        ::tr.intttlchq = c.cheques;
-        ::tr.strrefno = c.refNo;
-        ::tr.curttlamt = c.cents;
-        TransResult.strReason1 = c.reason;
-        TransResult.strReason2 = QStringLiteral("text1");
-        TransResult.strReason3.clear();
+        Receipt receipt = depositReceipt(c.cheques);
+        receipt.head.customerRef = QStringLiteral("REF-A");
+        receipt.customerRef = c.customerRef;
+        receipt.totalCents = c.cents;
+        receipt.reason1 = c.reason;
+        receipt.reason2 = QStringLiteral("text1");
+        device.printReceipt(receipt);
         NotchReceiptRecord printed;
         QObject::connect(&device, &frmUserPrinterUSB_NOTCH::ReceiptDelivered, &receiver,
                          [&] { printed = device.receiptRecord(); }, Qt::SingleShotConnection);
@@ -142,13 +138,11 @@ TEST_F(NotchStatusTickTest, TheReleaseCompletesTheRecordFromTheTransaction)
         status.script({ ScriptedUsbStatus::status(0) });
         device.tmrUserPrinterUSB_Timer();
         EXPECT_EQ(printed.chequeCount, c.chequeText);
-        EXPECT_EQ(printed.customerRef, c.customerRef);
+        EXPECT_EQ(printed.customerRef, c.printedRef);
         EXPECT_EQ(printed.amount, c.amount);
         EXPECT_EQ(printed.statusLine1, c.statusLine1);
         EXPECT_FALSE(device.printRelease().blnStartPrint());
     }
-    ClearTrans();
-    ClearTransResult();
 }
 
 TEST_F(NotchStatusTickTest, NoReleaseWithoutPaper)
