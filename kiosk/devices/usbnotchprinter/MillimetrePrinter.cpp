@@ -1,7 +1,6 @@
 #include "kiosk/devices/usbnotchprinter/MillimetrePrinter.h"
 
 #include <QImage>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -13,20 +12,6 @@ double MillimetrePrinter::dotsPerMillimetre()
 int MillimetrePrinter::dots(double mm)
 {
     return int(std::lround(mm * dotsPerMillimetre()));
-}
-
-QPageSize MillimetrePrinter::mediaSize(const QString &media)
-{
-    static const QRegularExpression size(QStringLiteral("^[a-z0-9]+_[^_]*_(\\d+(?:\\.\\d+)?)x(\\d+(?:\\.\\d+)?)(mm|in)$"));
-    const QRegularExpressionMatch match = size.match(media.trimmed());
-    if (!match.hasMatch())
-        return QPageSize();
-    const double width = match.captured(1).toDouble();
-    const double length = match.captured(2).toDouble();
-    if (width <= 0 || length <= 0)
-        return QPageSize();
-    const QPageSize::Unit unit = match.captured(3) == QLatin1String("in") ? QPageSize::Inch : QPageSize::Millimeter;
-    return QPageSize(QSizeF(width, length), unit, media.trimmed(), QPageSize::ExactMatch);
 }
 
 double MillimetrePrinter::CurrentX()

@@ -26,11 +26,6 @@ public:
     // A position a form layout gives in dots, in millimetres.
     static double designDots(double dots) { return dots * MillimetresPerInch / DesignDotsPerInch; }
 
-    // The size a media name describes: a PWG self-describing name such as
-    // "custom_cas-form_80x480mm" or "na_index-4x6_4x6in"; invalid for any
-    // other text.
-    static QPageSize mediaSize(const QString &media);
-
     double CurrentX();
     double CurrentY();
     void setCurrentX(double mm);

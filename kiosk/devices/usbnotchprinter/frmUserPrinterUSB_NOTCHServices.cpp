@@ -54,7 +54,7 @@ void frmUserPrinterUSB_NOTCH::setPaper(int number, const QString &mediaKey)
     // The driver's paper numbers mean nothing to the print system: the site
     // names the media of each in the INI file.
     const QString media = gSettings.readIni(QStringLiteral("Printer"), mediaKey);
-    const QPageSize size = MillimetrePrinter::mediaSize(media);
+    const QPageSize size = PrinterObject::mediaSize(media);
     if (!size.isValid())
         throw ZarnError(380, servicesSource,
                         QStringLiteral("Invalid property value: [Printer] ") + mediaKey + QStringLiteral(" '") + media

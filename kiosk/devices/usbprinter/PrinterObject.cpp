@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QPrinter>
+#include <QRegularExpression>
 
 PrinterObject &PrinterObject::instance()
 {
@@ -28,6 +29,20 @@ void PrinterObject::setPaperSize(int number, const QPageSize &size)
     m_paperSize = number;
     if (size.isValid())
         m_pageSize = size;
+}
+
+QPageSize PrinterObject::mediaSize(const QString &media)
+{
+    static const QRegularExpression size(QStringLiteral("^[a-z0-9]+_[^_]*_(\\d+(?:\\.\\d+)?)x(\\d+(?:\\.\\d+)?)(mm|in)$"));
+    const QRegularExpressionMatch match = size.match(media.trimmed());
+    if (!match.hasMatch())
+        return QPageSize();
+    const double width = match.captured(1).toDouble();
+    const double length = match.captured(2).toDouble();
+    if (width <= 0 || length <= 0)
+        return QPageSize();
+    const QPageSize::Unit unit = match.captured(3) == QLatin1String("in") ? QPageSize::Inch : QPageSize::Millimeter;
+    return QPageSize(QSizeF(width, length), unit, media.trimmed(), QPageSize::ExactMatch);
 }
 
 void PrinterObject::setFont(const QString &family, int pointSize, bool bold, bool italic)

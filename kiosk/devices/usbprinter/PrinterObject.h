@@ -51,6 +51,10 @@ public:
 
     // Paper of the following documents; an invalid size keeps the current one.
     void setPaperSize(int number, const QPageSize &size);
+    // The size a media name describes, for papers the site names in the INI
+    // file: a PWG self-describing name such as "custom_cas-form_80x480mm" or
+    // "na_index-4x6_4x6in"; invalid for any other text.
+    static QPageSize mediaSize(const QString &media);
     int PaperSize() const { return m_paperSize; }
 
     void setFont(const QString &family, int pointSize, bool bold, bool italic);

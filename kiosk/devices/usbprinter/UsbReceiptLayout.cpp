@@ -135,13 +135,18 @@ void UsbReceiptLayout::printPageTail(int pageNo, int pageCount, const QString &t
 {
     m_printer.Print();
     setReceiptFont();
-    const QString text = m_labels.pageLine(pageNo, pageCount);
-    m_printer.CurrentX = m_printer.ScaleWidth() - m_printer.TextWidth(text);
-    m_printer.Print(text);
+    printPageLine(pageNo, pageCount);
     m_printer.Print();
     m_printer.Print();
     if (pageNo == pageCount)
         m_printer.PaintPicture(loadPicture(tailNotePicture), 0, m_printer.CurrentY, PictureWidth, PictureHeight);
     m_printer.CurrentY += PictureHeight;
     setReceiptFont();
+}
+
+void UsbReceiptLayout::printPageLine(int pageNo, int pageCount)
+{
+    const QString text = m_labels.pageLine(pageNo, pageCount);
+    m_printer.CurrentX = m_printer.ScaleWidth() - m_printer.TextWidth(text);
+    m_printer.Print(text);
 }

@@ -47,6 +47,8 @@ public:
     void printPicture(const QImage &picture);
     // Ends a page: the page line, and on the last page the tail note picture.
     void printPageTail(int pageNo, int pageCount, const QString &tailNotePicture);
+    // The page line alone, ending at the right edge.
+    void printPageLine(int pageNo, int pageCount);
 
     static QImage loadPicture(const QString &fileName);
 

@@ -736,6 +736,16 @@ void frmUserPrinterUSB::PrintHead(const Receipt &receipt, bool RepeatInd)
 
 void frmUserPrinterUSB::startReceiptPrint()
 {
+    completeHead();
+    if (m_receipt.status.trimmed() == QStringLiteral("Cancelled")
+        && m_receipt.reason1.trimmed() == QStringLiteral("Invalid account"))
+        UsbStartPrint2();
+    else
+        UsbStartPrint();
+}
+
+void frmUserPrinterUSB::completeHead()
+{
     if (m_receipt.chequeCount > 0)
         m_head.HeadTotCheq = QString::number(m_receipt.chequeCount);
     if (!m_receipt.customerRef.isEmpty())
@@ -746,11 +756,6 @@ void frmUserPrinterUSB::startReceiptPrint()
     // stays as it is, so a second print looks the same.
     m_head.HeadTransStat = UsbReceiptLayout::statusBlock(
         m_labels.status(m_receipt.status), { m_receipt.reason1, m_receipt.reason2, m_receipt.reason3 });
-    if (m_receipt.status.trimmed() == QStringLiteral("Cancelled")
-        && m_receipt.reason1.trimmed() == QStringLiteral("Invalid account"))
-        UsbStartPrint2();
-    else
-        UsbStartPrint();
 }
 
 void frmUserPrinterUSB::PrintHeadUSB()
@@ -806,16 +811,7 @@ void frmUserPrinterUSB::printChequePictures()
     m_pageCount = int((count + UsbReceiptLayout::PicturesPerPage - 1) / UsbReceiptLayout::PicturesPerPage);
     int onPage = 0;
     for (qsizetype i = 0; i < count; ++i) {
-        const QString copy = BlurImageFile(pictures[i]);
-        QImage picture;
-        if (!copy.isEmpty()) {
-            picture.load(copy);
-            // The masked copy has served its purpose once it is loaded.
-            QFile::remove(copy);
-        }
-        if (picture.isNull())
-            throw ZarnError(481, source, QStringLiteral("Invalid picture: ") + pictures[i]);
-        layout.printPicture(picture);
+        layout.printPicture(maskedPicture(pictures[i]));
         if (++onPage < UsbReceiptLayout::PicturesPerPage)
             continue;
         if (i == count - 1)
@@ -827,6 +823,105 @@ void frmUserPrinterUSB::printChequePictures()
         PrintHeadUSB();
         ++m_pageNo;
     }
+}
+
+QImage frmUserPrinterUSB::maskedPicture(const QString &file)
+{
+    const QString copy = BlurImageFile(file);
+    QImage picture;
+    if (!copy.isEmpty()) {
+        picture.load(copy);
+        // The masked copy has served its purpose once it is loaded.
+        QFile::remove(copy);
+    }
+    if (picture.isNull())
+        throw ZarnError(481, source, QStringLiteral("Invalid picture: ") + file);
+    return picture;
+}
+
+void frmUserPrinterUSB::setNotchFormPaper()
+{
+    // The driver's paper number means nothing to the print system: the site
+    // names the notch form's media in the INI file.
+    const QString media = gSettings.readIni(QStringLiteral("Printer"), QStringLiteral("NotchPaper"));
+    const QPageSize size = PrinterObject::mediaSize(media);
+    if (!size.isValid())
+        throw ZarnError(380, source,
+                        QStringLiteral("Invalid property value: [Printer] NotchPaper '") + media
+                            + QStringLiteral("' names no media size"));
+    PrinterObject::instance().setPaperSize(NotchPaperSize, size);
+}
+
+void frmUserPrinterUSB::endNotchPage()
+{
+    PrinterObject &printer = PrinterObject::instance();
+    if (PrintEngChn == 1) {
+        UsbReceiptLayout(printer, m_labels).printPageLine(m_pageNo, m_pageCount);
+    } else {
+        // The number stands 80 dots left of its right-aligned place, the
+        // page label 50 dots left of the right edge.
+        const QString text = QString::number(m_pageNo) + QLatin1Char('/') + QString::number(m_pageCount) + QLatin1Char(' ');
+        const int rightEdge = printer.ScaleWidth();
+        printer.TextOut(rightEdge - printer.TextWidth(text) - 80, printer.CurrentY, text);
+        printer.TextOut(rightEdge - 50, printer.CurrentY, m_chineseLabels.value(UsbLabelFile::FieldCount - 1));
+    }
+    printer.EndDoc();
+}
+
+void frmUserPrinterUSB::PrintWithNotch()
+{
+    PrinterObject &printer = PrinterObject::instance();
+    try {
+        printer.setFont(PrintEngChn == 1 ? QStringLiteral("Courier New") : QStringLiteral("MingLiU"), 9, true, false);
+        setNotchFormPaper();
+        if (m_receipt.chequeCount == 0)
+            lstFrontDith.clear();
+        const bool withPictures = m_receipt.withPictures && !lstFrontDith.isEmpty();
+        completeHead();
+        // Every page begins with the head lines of the live receipt, so the
+        // texts stand one below the other.
+        UsbReceiptLayout layout(printer, m_labels);
+        const QStringList head = UsbReceiptLayout::headLines(m_head, m_receipt.holderName, m_receipt.reason1, m_labels);
+        layout.printLines(head);
+        m_pageNo = 1;
+        m_pageCount = 1;
+        if (withPictures) {
+            const QStringList pictures = lstFrontDith;
+            const qsizetype count = pictures.size();
+            m_pageCount = int((count + UsbReceiptLayout::PicturesPerPage - 1) / UsbReceiptLayout::PicturesPerPage);
+            int onPage = 0;
+            for (qsizetype i = 0; i < count; ++i) {
+                layout.printPicture(maskedPicture(pictures[i]));
+                if (++onPage < UsbReceiptLayout::PicturesPerPage || i == count - 1)
+                    continue;
+                endNotchPage();
+                setNotchFormPaper();
+                ++m_pageNo;
+                onPage = 0;
+                layout.printLines(head);
+            }
+        }
+        endNotchPage();
+        lstFrontDith.clear();
+        waitForEmptyQueue();
+    } catch (const std::exception &e) {
+        endFailedPrint(e, QStringLiteral("PrintWithNotch"));
+        return;
+    }
+    emit ReceiptDelivered();
+    logger().Info(QStringLiteral("Receipt Delivered..."));
+}
+
+void frmUserPrinterUSB::EndPrintJob()
+{
+    PrinterObject::instance().EndDoc();
+}
+
+void frmUserPrinterUSB::DummyPrint()
+{
+    PrinterObject &printer = PrinterObject::instance();
+    printer.Print(QStringLiteral("dummy printing"));
+    printer.EndDoc();
 }
 
 void frmUserPrinterUSB::UsbStartPrint2()

@@ -8,6 +8,7 @@
 #include "kiosk/devices/usbprinter/UsbReceiptLabels.h"
 #include "kiosk/foundation/Receipt.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -94,6 +95,17 @@ public:
     void UsbStartPrint2();
     void PrintHeadUSB();
     QString BlurImageFile(const QString &FileToBeModified);
+    // The whole receipt in one pass on notch forms: the head lines, six
+    // cheque pictures to a form and the page number; nothing in the kiosk
+    // calls it.
+    void PrintWithNotch();
+    // Ends the current document; nothing in the kiosk calls it.
+    void EndPrintJob();
+    // Prints "dummy printing" on its own document; nothing in the kiosk calls it.
+    void DummyPrint();
+    // The printer driver's paper number of the notch form; the INI file names
+    // its media ([Printer] NotchPaper).
+    static constexpr int NotchPaperSize = 119;
     const UsbReceiptHead &receiptHead() const { return m_head; }
     const Receipt &receipt() const { return m_receipt; }
     int PageNo() const { return m_pageNo; }
@@ -178,7 +190,14 @@ private:
     void waitForEmptyQueue();
     // The print step of the status poll: completes the receipt and prints it.
     void startReceiptPrint();
+    // Completes the head from the receipt, in the receipt's language.
+    void completeHead();
     void printChequePictures();
+    // The masked copy of a cheque picture, loaded; throws ZarnError when
+    // there is none.
+    QImage maskedPicture(const QString &file);
+    void setNotchFormPaper();
+    void endNotchPage();
     void printPageTail();
     void endFailedPrint(const std::exception &e, const QString &procedure);
     void loadSettingsWithFallback(bool showBox);

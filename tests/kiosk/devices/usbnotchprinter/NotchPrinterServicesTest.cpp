@@ -225,8 +225,8 @@ TEST_F(NotchPrinterServicesTest, TestPageAndMediaSettings)
     device.ResetPrinterScale();
     EXPECT_TRUE(logged(QStringLiteral("Error Number: 380\r\nError Source: frmUserPrinterUSB_NOTCH\r\n"
                                       "Error Description: Invalid property value: [Printer] NotchPaper 'A4' names no media size")));
-    EXPECT_FALSE(MillimetrePrinter::mediaSize(QStringLiteral("custom_x_80mm")).isValid());
-    EXPECT_EQ(MillimetrePrinter::mediaSize(QStringLiteral("na_index-4x6_4x6in")).size(QPageSize::Inch), QSizeF(4, 6));
+    EXPECT_FALSE(PrinterObject::mediaSize(QStringLiteral("custom_x_80mm")).isValid());
+    EXPECT_EQ(PrinterObject::mediaSize(QStringLiteral("na_index-4x6_4x6in")).size(QPageSize::Inch), QSizeF(4, 6));
 }
 
 TEST_F(NotchPrinterServicesTest, HeadWithLabelsPlacesALongAccountNameToEndInColumn37)

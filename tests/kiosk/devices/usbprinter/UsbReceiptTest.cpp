@@ -493,4 +493,99 @@ TEST(MaskedImageCopyTest, TheBandFrom4300IsReplacedByTheMask)
                  ZarnError);
 }
 
+TEST_F(UsbReceiptTest, AlternativeReceiptPutsSixPicturesOnAFormAndTheHeadOnEach)
+{
+    QSignalSpy failure(&device, &frmUserPrinterUSB::Failure);
+    acceptedDeposit(7);
+    device.PrintHead(DepositReceipt(deposit, context), false);
+    device.PrintWithNotch();
+    EXPECT_EQ(delivered, 1);
+    EXPECT_EQ(failure.count(), 0);
+    EXPECT_TRUE(logged(QStringLiteral("Receipt Delivered...")));
+    ASSERT_EQ(documents.size(), 2);
+    const QStringList pages[] = { { QStringLiteral("Page 1 of 2") }, { QStringLiteral("Page 2 of 2") } };
+    const int pictures[] = { 6, 1 };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const PrintedDocument &form = documents[i];
+        EXPECT_EQ(pageLines(form), pages[i]);
+        EXPECT_EQ(picturesOn(form), pictures[i]);
+        EXPECT_EQ(form.paperSize, frmUserPrinterUSB::NotchPaperSize);
+        // The notch form's media, as the INI file names it.
+        EXPECT_NEAR(form.pages[0].sizePixels.height(), 480 / 25.4 * form.dotsPerInch, 2);
+        EXPECT_TRUE(form.texts().contains(QStringLiteral("Account Number:  123-456789-0")));
+        EXPECT_TRUE(form.texts().contains(QStringLiteral("Total Amount:    THB12,345.50")));
+        // The head's texts stand one below the other, and the pictures below them.
+        int lastTop = -1;
+        for (const PrintItem &item : form.pages[0].items) {
+            EXPECT_GT(item.position.y(), lastTop) << item.text.toStdString();
+            lastTop = item.position.y();
+        }
+        const PrintItem &pageLine = form.pages[0].items.last();
+        EXPECT_EQ(pageLine.position.x() + pageLine.size.width(), form.pages[0].sizePixels.width());
+    }
+    EXPECT_TRUE(device.lstFrontDith.isEmpty());
+}
+
+TEST_F(UsbReceiptTest, AlternativeChineseReceiptDrawsTheNumberAndLabelAtTheEdge)
+{
+    acceptedDeposit(0);
+    deposit.receiptLanguage = 2;
+    device.PrintHead(DepositReceipt(deposit, context), false);
+    device.PrintWithNotch();
+    ASSERT_EQ(documents.size(), 1);
+    const PrintedPage &page = documents[0].pages[0];
+    ASSERT_GE(page.items.size(), 2);
+    const PrintItem &number = page.items[page.items.size() - 2];
+    const PrintItem &label = page.items.last();
+    EXPECT_EQ(number.text, QStringLiteral("1/1 "));
+    EXPECT_EQ(number.position.x(), page.sizePixels.width() - number.size.width() - 80);
+    EXPECT_EQ(label.text, device.chineseLabels().last());
+    EXPECT_EQ(label.position.x(), page.sizePixels.width() - 50);
+    EXPECT_EQ(label.position.y(), number.position.y());
+}
+
+TEST_F(UsbReceiptTest, AlternativeReceiptThatCannotBePrintedIsAFailure)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> arrange;
+        const char *line;
+    };
+    const Case cases[] = {
+        { "missing picture", [this] { device.lstFrontDith[1] = gSettings.ChqImgPath + QStringLiteral("none.bmp"); },
+          "Invalid picture: " },
+        { "form media without a size",
+          [this] { site.setIni(QStringLiteral("Printer"), QStringLiteral("NotchPaper"), QStringLiteral("A4")); },
+          "[Printer] NotchPaper 'A4' names no media size" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        acceptedDeposit(2);
+        device.PrintHead(DepositReceipt(deposit, context), false);
+        c.arrange();
+        QSignalSpy failure(&device, &frmUserPrinterUSB::Failure);
+        documents.clear();
+        logLines.clear();
+        device.PrintWithNotch();
+        EXPECT_EQ(delivered, 0);
+        EXPECT_EQ(failure.count(), 1);
+        EXPECT_TRUE(documents.isEmpty());
+        EXPECT_TRUE(loggedPart(QString::fromLatin1(c.line)));
+        EXPECT_TRUE(loggedPart(QStringLiteral("Procedure: PrintWithNotch")));
+        EXPECT_TRUE(device.lstFrontDith.isEmpty());
+    }
+}
+
+TEST_F(UsbReceiptTest, EndPrintJobEndsTheDocumentAndDummyPrintPrintsItsLine)
+{
+    PrinterObject::instance().Print(QStringLiteral("open"));
+    device.EndPrintJob();
+    device.DummyPrint();
+    ASSERT_EQ(documents.size(), 2);
+    EXPECT_EQ(documents[0].texts(), QStringList { QStringLiteral("open") });
+    EXPECT_EQ(documents[1].texts(), QStringList { QStringLiteral("dummy printing") });
+}
+
 } // namespace
