@@ -6,6 +6,7 @@
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
 
 #include "kiosk/devices/serialprinter/ChineseLabels.h"
+#include "kiosk/devices/usbprinter/MaskedImageCopy.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/TextFunctions.h"
@@ -19,9 +20,6 @@ const QByteArray CrLf("\r\n");
 const QByteArray BlankLine(" \r\n");
 const QByteArray ResetCommand("\x1B\x40", 2);
 const QByteArray MidPageCommand("\x1D\xF6\x1B\x64\x17\x1B\x4A\x14", 8);
-// The mask goes over the image bytes from here on.
-constexpr qsizetype MaskOffset = 4242;
-constexpr qsizetype MaskThreshold = 4200;
 
 QByteArray feed(quint8 dots)
 {
@@ -150,33 +148,8 @@ void frmUserPrinter::CutOnError(int intNoOfDocs)
 QString frmUserPrinter::BlurImageFile(const QString &FileToBeModified)
 {
     try {
-        const QString out = gSettings.TempPicPath + QFileInfo(FileToBeModified).fileName();
-
-        QFile source(FileToBeModified);
-        if (!source.open(QIODevice::ReadOnly))
-            throw ZarnError(53, QStringLiteral("frmUserPrinter"), QStringLiteral("File not found: ") + FileToBeModified);
-        // Without its mask a cheque image is not printed at all.
-        const QString maskFile = gSettings.ImgPath + QStringLiteral("blurcom.bmp");
-        QFile mask(maskFile);
-        if (!mask.open(QIODevice::ReadOnly))
-            throw ZarnError(53, QStringLiteral("frmUserPrinter"), QStringLiteral("File not found: ") + maskFile);
-
-        // The scanner leaves its dithered images in the same folder as the
-        // copy, so the source is read whole before the copy replaces it.
-        QByteArray image = source.readAll();
-        const QByteArray maskBytes = mask.readAll();
-        source.close();
-        if (QFile::exists(out))
-            QFile::remove(out);
-        if (image.size() > MaskThreshold) {
-            const qsizetype count = qMin(maskBytes.size(), qMax<qsizetype>(0, image.size() - MaskOffset));
-            image.replace(MaskOffset, count, maskBytes.left(count));
-        }
-
-        QFile copy(out);
-        if (!copy.open(QIODevice::WriteOnly) || copy.write(image) != image.size())
-            throw ZarnError(75, QStringLiteral("frmUserPrinter"), QStringLiteral("Path/File access error: ") + out);
-        return out;
+        return MaskedImageCopy::overlay(FileToBeModified, gSettings.ImgPath + QStringLiteral("blurcom.bmp"),
+                                        gSettings.TempPicPath, QStringLiteral("frmUserPrinter"), false);
     } catch (const ZarnError &e) {
         logErrorEntry(e.info(), QStringLiteral("BlurImageFile"));
     } catch (const std::exception &e) {

@@ -186,7 +186,8 @@ bool frmUserPrinterUSB_NOTCH::TestCASPrinter(const QString &LineStr, const QStri
 QString frmUserPrinterUSB_NOTCH::BlurImageFile(const QString &FileName)
 {
     try {
-        return MaskedImageCopy::overlay(FileName, gSettings.ImgPath + QStringLiteral("blurusb.bmp"), gSettings.TempPicPath);
+        return MaskedImageCopy::overlay(FileName, gSettings.ImgPath + QStringLiteral("blurusb.bmp"), gSettings.TempPicPath,
+                                        servicesSource, true);
     } catch (const std::exception &e) {
         logErrorEntry(errorInfoOf(e), QStringLiteral("BlurImageFile"));
         return QString();

@@ -67,17 +67,21 @@ QString MaskedImageCopy::make(const QString &sourceFile, const QString &maskFile
     return target;
 }
 
-QString MaskedImageCopy::overlay(const QString &sourceFile, const QString &maskFile, const QString &targetFolder)
+QString MaskedImageCopy::overlay(const QString &sourceFile, const QString &maskFile, const QString &targetFolder,
+                                 const QString &errorSource, bool bmpOnly)
 {
     QFile in(sourceFile);
-    openForReading(in);
+    if (!QFileInfo(sourceFile).isFile() || !in.open(QIODevice::ReadOnly))
+        throw ZarnError(53, errorSource, QStringLiteral("File not found: ") + sourceFile);
     QByteArray picture = in.readAll();
     in.close();
+    // Without its mask a cheque picture is not printed at all.
     QFile mask(maskFile);
-    openForReading(mask);
+    if (!QFileInfo(maskFile).isFile() || !mask.open(QIODevice::ReadOnly))
+        throw ZarnError(53, errorSource, QStringLiteral("File not found: ") + maskFile);
     const QByteArray maskBytes = mask.readAll();
-    if (!picture.startsWith("BM"))
-        throw ZarnError(481, maskSource, QStringLiteral("Invalid picture: not a BMP file: ") + sourceFile);
+    if (bmpOnly && !picture.startsWith("BM"))
+        throw ZarnError(481, errorSource, QStringLiteral("Invalid picture: not a BMP file: ") + sourceFile);
 
     if (picture.size() > OverlayThreshold) {
         const qsizetype count = std::min(maskBytes.size(), picture.size() - OverlayOffset);
@@ -87,6 +91,6 @@ QString MaskedImageCopy::overlay(const QString &sourceFile, const QString &maskF
     const QString target = QDir(targetFolder).filePath(QFileInfo(sourceFile).fileName());
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly) || out.write(picture) != picture.size())
-        throw ZarnError(75, maskSource, QStringLiteral("Path/File access error: ") + target);
+        throw ZarnError(75, errorSource, QStringLiteral("Path/File access error: ") + target);
     return target;
 }

@@ -17,14 +17,16 @@ public:
     // cannot be read or the copy cannot be written.
     static QString make(const QString &source, const QString &maskFile, const QString &targetFolder);
 
-    // The notch printer's masked copy: the mask's bytes laid over a BMP
-    // picture from OverlayOffset on when the picture is longer than
-    // OverlayThreshold, the copy exactly as long as the picture. The picture
-    // is read whole before the copy is written, so a picture that already
-    // lies in the target folder under its own name is masked where it lies,
-    // never lost. Throws ZarnError when a file cannot be read, the picture is
-    // not a BMP file or the copy cannot be written.
+    // The masked copy the serial and the notch printers print: the mask's
+    // bytes laid over the picture from OverlayOffset on when the picture is
+    // longer than OverlayThreshold, the copy exactly as long as the picture.
+    // The picture is read whole before the copy is written, so a picture that
+    // already lies in the target folder under its own name is masked where it
+    // lies, never lost. Throws ZarnError (with the given source) when a file
+    // cannot be read, the copy cannot be written, or, with bmpOnly, the
+    // picture is not a BMP file.
     static constexpr qsizetype OverlayOffset = 4242;
     static constexpr qsizetype OverlayThreshold = 4200;
-    static QString overlay(const QString &source, const QString &maskFile, const QString &targetFolder);
+    static QString overlay(const QString &source, const QString &maskFile, const QString &targetFolder,
+                           const QString &errorSource, bool bmpOnly);
 };
