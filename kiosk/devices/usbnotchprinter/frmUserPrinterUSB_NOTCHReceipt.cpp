@@ -80,7 +80,7 @@ void frmUserPrinterUSB_NOTCH::PrintWithNotchHead()
         if (!m_record.statusLine1.isEmpty()) {
             // Every wrapped line ends in CR LF; a last piece without one is
             // what follows the closing CR LF of the status line.
-            const QStringList pieces = WrapText2(m_record.statusLine1, 35, 0).split(QStringLiteral("\r\n"));
+            const QStringList pieces = WrapText2(m_record.statusLine1, 35, WrapMode::AtBlanks).split(QStringLiteral("\r\n"));
             for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
                 p.setCurrentX(4);
                 p.Print(QString(pieces[i]).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')));
