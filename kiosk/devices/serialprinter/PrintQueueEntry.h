@@ -13,8 +13,10 @@ struct PrintQueueEntry
         NoField = 0,
         CustomerReference = 4,
         ExceptionCode = 5,
-        ChequeCountAndTotal = 6,
+        ChequeCountAndTotal = 6, // the count alone on plain paper
+        TotalAmount = 7, // plain paper
         StatusBlock = 8,
+        HeadRule = 9, // the rule under a plain-paper head
         ChequeImage = 10,
         ContinuationPageNumber = 11,
         FirstPageNumberField = 12,

@@ -12,4 +12,14 @@ QString number(qint64 value)
     return value < 0 ? QString::number(value) : QLatin1Char(' ') + QString::number(value);
 }
 
+QByteArray bytes(const QString &text)
+{
+    return text.toLatin1();
+}
+
+QByteArray blanks(int count)
+{
+    return QByteArray(qMax(0, count), ' ');
+}
+
 } // namespace PrinterText

@@ -1,210 +1,48 @@
 #pragma once
 
-#include "kiosk/devices/receiptprinter/PrintRelease.h"
-#include "kiosk/devices/receiptprinter/ReceiptPrinter.h"
-#include "kiosk/devices/serialprinter/PrintQueueEntry.h"
-#include "kiosk/foundation/Receipt.h"
+#include "kiosk/devices/serialprinter/SerialReceiptPrinter.h"
 
-#include <QList>
-#include <QTimer>
-
-#include <memory>
-
-class PrinterEngine;
-class QWidget;
-
-// The thermal receipt printer on a serial port. Nothing is printed when an
-// operation is called: every operation queues entries into two parallel print
-// queues, one per receipt language, and a 100 ms tick sends one entry per tick
-// while the holder's print release is set. The same tick reads the printer's
-// status, keeps PrinterState and runs the presenter's wait states. A
-// receipt's head queues fields that are completed, when they are sent, from
-// the receipt it was given.
-class frmUserPrinter : public ReceiptPrinter
+// The serial receipt printer on a roll of preprinted deposit forms: the form
+// carries the labels, and the printer prints the values into its fields,
+// placing each line with paper feeds; four masked cheque pictures to a page.
+class frmUserPrinter : public SerialReceiptPrinter
 {
     Q_OBJECT
 
 public:
-    // The settings of the settings dialog.
-    struct Settings
-    {
-        int PortIndex = 2; // the engine gets port number PortIndex + 1
-        int BaudRate = 230400;
-        int Eject = 1; // 1: a cut ejects the ticket; else it is presented
-    };
-
-    static inline const QString AppName = QStringLiteral("frmZarn");
-    static inline const QString StartUpSection = QStringLiteral("StartUp Settings");
-
     static inline const QByteArray CutEjectCommand { "\x0A\x0A\x0A\x1D\xF8\x1B\x69\x1D\x65\x05\x00", 11 };
     static inline const QByteArray CutPresentCommand { "\x0A\x0A\x0A\x1D\xF8\x1B\x69\x1D\x65\x03\xC8", 11 };
     static inline const QByteArray EjectCommand { "\x1D\xF8\x1D\x65\x05\x00", 6 };
-    static inline const QByteArray StartUpCommand { "\x1D\xF0\x02\x1D\xF1\x02", 6 };
-
-    // Slots of each ring after FlushQ; a ring grows when a receipt needs more.
-    static constexpr int QueueSlots = 256;
-    // Refusals of one entry (other than "not responding") before the printout
-    // is given up.
-    static constexpr int MaxRefusals = 3;
 
     // The program-wide printer.
     static frmUserPrinter &instance();
 
     // Without an engine the printer drives the serial-port engine.
     explicit frmUserPrinter(std::unique_ptr<PrinterEngine> engine = nullptr, QObject *parent = nullptr);
-    ~frmUserPrinter() override;
 
-    // The holder's print release; without one the printer keeps its own.
-    void setPrintRelease(PrintRelease *release) override;
-    PrintRelease &printRelease() const { return *m_release; }
-
-    bool Working() const { return m_working; }
-    void setWorking(bool value) { m_working = value; }
-    bool PrintOnce() const { return m_printOnce; }
-    void setPrintOnce(bool value) { m_printOnce = value; }
-    int intPage() const { return m_intPage; }
-    void setIntPage(int value) { m_intPage = value; }
-    int PrintEngChn() const { return m_printEngChn; }
-    void setPrintEngChn(int value) { m_printEngChn = value; }
     int intCutCnt() const { return m_intCutCnt; }
     void setIntCutCnt(int value) { m_intCutCnt = value; }
 
-    bool DeviceClose();
-    bool init(bool ToTestPrint);
-    void FlushQ();
+    void PrintHead(const Receipt &receipt, bool RepeatInd) override;
+    void Cut(int intNoOfDocs) override;
 
-    // Receipt layout. The head takes the receipt whose fields its entries
-    // are completed from when they are sent, and its language.
-    void PrintBMP(const QString &strFileName);
-    void PrintHead(const Receipt &receipt, bool RepeatInd);
-    void CutOnError(int intNoOfDocs);
-    void Cut(int intNoOfDocs);
-    QString BlurImageFile(const QString &FileToBeModified);
-
-    // Print services.
-    bool AlignCAS(int WhichToPrint);
-    bool PrintLog(const QString &FileName);
-    bool PrintLine(const QString &LineStr, bool LineLastCut);
-    bool PrintImg(const QString &ImgName, bool ImgLastCut);
-    bool TestCASPrinter(const QString &LineStr, const QString &LineImg);
-    bool GetPrinterStatus();
-    int CountFileLines(const QString &FileToCount);
-    static QString SplitAcctHolder(const QString &text, int width, int indent);
-    static QString SplitAcctHN(const QString &text, int width, int indent);
-
-    // Settings.
-    Settings settings() const { return m_settings; }
-    void setSettings(const Settings &settings) { m_settings = settings; }
-    bool LoadSet(const QString &section);
-    void SaveSet(const QString &section);
-    void showSettings(QWidget *parent) override;
-
-    // As the kiosk uses it: a receipt printer with a presenter, opened for
-    // each use.
     QString displayName() const override { return QStringLiteral("Serial printer"); }
-    bool hasPresenter() const override { return true; }
-    bool staysOpen() const override { return false; }
-    int pictureWidth() const override { return PictureWidth; }
-    bool connectsByUsb() const override { return false; }
-    bool open(bool testPrint) override { return init(testPrint); }
-    void close() override { DeviceClose(); }
-    bool working() const override { return Working(); }
-    void flush() override { FlushQ(); }
-    void head(const Receipt &receipt, bool repeat) override { PrintHead(receipt, repeat); }
-    void picture(const QString &file) override { PrintBMP(file); }
-    // The picture is masked where it lies; printing masks it again, to the
-    // same bytes.
-    void pictureTaken(const QString &file) override { BlurImageFile(file); }
-    void cut(int documents) override { Cut(documents); }
-    bool printFile(const QString &fileName) override { return PrintLog(fileName); }
-    bool align(int whichToPrint) override { return AlignCAS(whichToPrint); }
-    bool testPrint(const QString &text, const QString &picture) override { return TestCASPrinter(text, picture); }
-    // The holder clears the release when the last cut has been printed.
-    bool waitForDelivery(int limitMs) override;
-    void withdrawPrintRelease() override { m_release->setBlnStartPrint(false); }
-    static constexpr int PictureWidth = 640;
-    // The receipt of the last head, whose fields are completed from it.
-    const Receipt &receipt() const { return m_receipt; }
 
-    // Diagnostic helpers.
-    static void LogDebug(const QString &text);
-    QString BytesToStr(const QList<PrintQueueEntry> &queue) const;
-
-    // The tick; public so that tests can run it step by step.
-    void tmrPrinter_Timer();
-    bool tickRunning() const { return m_tmrPrinter.isActive(); }
-
-    // The queues and the driver state, for the settings dialog and tests.
-    const QList<PrintQueueEntry> &EnglishQueue() const { return m_englishQueue; }
-    const QList<PrintQueueEntry> &ChineseQueue() const { return m_chineseQueue; }
-    int QueueCount() const { return m_queueCount; }
-    int WriteSlot() const { return m_writeSlot; }
-    int ReadSlot() const { return m_readSlot; }
-    int ReceiptEndSlot() const { return m_receiptEndSlot; }
-    int PresenterState() const { return m_presenterState; }
-    int PresenterTicks() const { return m_presenterTicks; }
-    qint32 LastStatus() const { return m_lastStatus; }
-    int NoResponseCount() const { return m_noResponseCount; }
-    PrinterEngine &engine() const { return *m_engine; }
+protected:
+    void queueTestTicket() override;
+    void queueAlignment(int WhichToPrint) override;
+    QByteArray logLeader() const override;
+    QByteArray logEndFeed(int fileLines, int linesSinceCut) const override;
+    int imagesPerPage() const override { return 4; }
+    void queueBeforePicture(int pictureOnPage) override;
+    int imageNoResponseLimit() const override { return 4; }
+    bool isLastPageJump(const PrintQueueEntry &entry) const override;
+    void fillHeadField(PrintQueueEntry &entry, bool &notRetried) override;
 
 private:
-    enum Queue { English = 1, Chinese = 2 };
-
-    void PutInQ(int queue, const QByteArray &data, int length, int cutMark, int kind, int fieldCode);
-    // Makes room when every slot holds an unsent entry.
-    void growQueues();
-    // Writes one receipt item into both queues.
-    void queueBoth(const QByteArray &english, const QByteArray &chinese, int cutMark, int kind, int fieldCode);
-    void queueBoth(const QByteArray &data, int cutMark, int kind, int fieldCode);
-    void queueEnglish(const QByteArray &data, int cutMark = PrintQueueEntry::NoCut);
-    PrintQueueEntry GetFirstInQ() const;
-    void UnloadLastInQ();
-
-    void runTick();
-    // Returns true when the tick ends here.
-    bool checkStatusChange(qint32 status);
-    bool runPresenter();
-    void sendEntry();
-    void applyPrintTimeField(PrintQueueEntry &entry, bool &notRetried);
+    // The lines of the test and alignment pattern.
+    static QList<QByteArray> testPattern(const QByteArray &secondLine);
     QByteArray statusBlock() const;
-    void abortPrinting(const QString &message);
-    void stopTick();
 
-    // The common opening of the print services; false when the printer is
-    // not usable.
-    bool openForService();
-    // The lines of the test and alignment pattern below its first line.
-    QList<QByteArray> testPattern(const QByteArray &secondLine) const;
-
-    std::unique_ptr<PrinterEngine> m_engine;
-    PrintRelease m_ownRelease;
-    PrintRelease *m_release = &m_ownRelease;
-    QTimer m_tmrPrinter;
-    Settings m_settings;
-
-    bool m_working = false;
-    bool m_printOnce = false;
-    int m_intPage = 0;
-    int m_printEngChn = 1;
     int m_intCutCnt = 0;
-
-    qint32 m_lastStatus = 0;
-    bool m_nearEndReported = false;
-    bool m_receiptClosed = true;
-    int m_imagesOnPage = 0;
-    int m_presenterState = 0;
-    int m_presenterTicks = 0;
-    Receipt m_receipt;
-    QString m_headDate;
-    QString m_headTime;
-    int m_receiptEndSlot = 0;
-    int m_noResponseCount = 0;
-    int m_refusalCount = 0;
-
-    QList<PrintQueueEntry> m_englishQueue;
-    QList<PrintQueueEntry> m_chineseQueue;
-    int m_queueCount = 0;
-    int m_writeSlot = 0;
-    int m_chineseWriteSlot = 0;
-    int m_readSlot = 0;
 };

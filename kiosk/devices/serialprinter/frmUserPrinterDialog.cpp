@@ -1,6 +1,6 @@
 #include "kiosk/devices/serialprinter/frmUserPrinterDialog.h"
 
-#include "kiosk/devices/serialprinter/frmUserPrinter.h"
+#include "kiosk/devices/serialprinter/SerialReceiptPrinter.h"
 #include "kiosk/foundation/ErrorEntry.h"
 
 #include <QCheckBox>
@@ -11,7 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-frmUserPrinterDialog::frmUserPrinterDialog(frmUserPrinter &printer, QWidget *parent)
+frmUserPrinterDialog::frmUserPrinterDialog(SerialReceiptPrinter &printer, QWidget *parent)
     : QDialog(parent), m_printer(printer)
 {
     setWindowTitle(QStringLiteral("Printer Settings"));
@@ -53,7 +53,7 @@ frmUserPrinterDialog::frmUserPrinterDialog(frmUserPrinter &printer, QWidget *par
 void frmUserPrinterDialog::ProgramSet()
 {
     try {
-        const frmUserPrinter::Settings settings = m_printer.settings();
+        const SerialReceiptPrinter::Settings settings = m_printer.settings();
         cobComPort->setCurrentIndex(settings.PortIndex);
         chkEjectPaper->setChecked(settings.Eject != 0);
         // Any speed other than 115200 shows as 230400; the stored value stays.
@@ -68,21 +68,21 @@ void frmUserPrinterDialog::ProgramSet()
 
 void frmUserPrinterDialog::chkEjectPaper_Click()
 {
-    frmUserPrinter::Settings settings = m_printer.settings();
+    SerialReceiptPrinter::Settings settings = m_printer.settings();
     settings.Eject = chkEjectPaper->isChecked() ? 1 : 0;
     m_printer.setSettings(settings);
 }
 
 void frmUserPrinterDialog::opt115200_Click()
 {
-    frmUserPrinter::Settings settings = m_printer.settings();
+    SerialReceiptPrinter::Settings settings = m_printer.settings();
     settings.BaudRate = 115200;
     m_printer.setSettings(settings);
 }
 
 void frmUserPrinterDialog::opt230400_Click()
 {
-    frmUserPrinter::Settings settings = m_printer.settings();
+    SerialReceiptPrinter::Settings settings = m_printer.settings();
     settings.BaudRate = 230400;
     m_printer.setSettings(settings);
 }
@@ -91,21 +91,21 @@ void frmUserPrinterDialog::cobComPort_Click()
 {
     if (cobComPort->currentIndex() < 0)
         return;
-    frmUserPrinter::Settings settings = m_printer.settings();
+    SerialReceiptPrinter::Settings settings = m_printer.settings();
     settings.PortIndex = cobComPort->currentIndex();
     m_printer.setSettings(settings);
 }
 
 void frmUserPrinterDialog::OKButton_Click()
 {
-    m_printer.SaveSet(frmUserPrinter::StartUpSection);
+    m_printer.SaveSet(SerialReceiptPrinter::StartUpSection);
     ProgramSet();
     accept();
 }
 
 void frmUserPrinterDialog::CancelButton_Click()
 {
-    m_printer.LoadSet(frmUserPrinter::StartUpSection);
+    m_printer.LoadSet(SerialReceiptPrinter::StartUpSection);
     ProgramSet();
     reject();
 }

@@ -5,17 +5,18 @@
 class QCheckBox;
 class QComboBox;
 class QRadioButton;
-class frmUserPrinter;
+class SerialReceiptPrinter;
 
-// The settings dialog of the serial receipt printer: serial port, line speed
-// and whether the paper is ejected after a cut. The controls change the
-// printer's settings at once; OK stores them, Cancel reloads the stored ones.
+// The settings dialog of the serial receipt printers, whatever their paper:
+// serial port, line speed and whether the paper is ejected after a cut. The
+// controls change the printer's settings at once; OK stores them, Cancel
+// reloads the stored ones.
 class frmUserPrinterDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit frmUserPrinterDialog(frmUserPrinter &printer, QWidget *parent = nullptr);
+    explicit frmUserPrinterDialog(SerialReceiptPrinter &printer, QWidget *parent = nullptr);
 
     // Shows the printer's settings in the controls.
     void ProgramSet();
@@ -33,5 +34,5 @@ public:
     void CancelButton_Click();
 
 private:
-    frmUserPrinter &m_printer;
+    SerialReceiptPrinter &m_printer;
 };

@@ -220,7 +220,9 @@ TEST_F(DriverTest, NoResponseCountIsPerPrintout)
     engine->sendResults = { PrinterEngine::NotResponding };
     printer->tmrPrinter_Timer();
     EXPECT_EQ(failure.count(), 0);
-    EXPECT_TRUE(logged(QStringLiteral("Print String error code: 1774 String: first")));
+    // The entry is named by its slot and field, never by its bytes.
+    EXPECT_TRUE(logged(QStringLiteral("Print String error code: 1774 Slot: 0 Kind: 0 Field: 0 Length: 7")));
+    EXPECT_FALSE(logged(QStringLiteral("first")));
     drain();
     EXPECT_EQ(printer->NoResponseCount(), 1);
 
@@ -246,7 +248,7 @@ TEST_F(DriverTest, RefusedEntriesAreGivenUpAfterABoundedNumberOfTries)
         printer->tmrPrinter_Timer();
     EXPECT_EQ(failure.count(), 1);
     EXPECT_FALSE(printer->Working());
-    EXPECT_EQ(logLines.filter(QStringLiteral("Print String error code: 7 String: refused")).size(),
+    EXPECT_EQ(logLines.filter(QStringLiteral("Print String error code: 7 Slot: 0 Kind: 0 Field: 0 Length: 9")).size(),
               frmUserPrinter::MaxRefusals);
     EXPECT_TRUE(logged(QStringLiteral("Print aborted. Printer refused the entry: 7")));
 }

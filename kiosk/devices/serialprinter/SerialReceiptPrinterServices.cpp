@@ -2,7 +2,7 @@
 // alignment slips, text files and the diagnostics test print. Each empties the
 // queues, selects English, releases printing and ends with an ejecting cut
 // that carries the last-cut mark, so ReceiptDelivered tells the end.
-#include "kiosk/devices/serialprinter/frmUserPrinter.h"
+#include "kiosk/devices/serialprinter/SerialReceiptPrinter.h"
 
 #include "kiosk/devices/serialprinter/PrinterEngine.h"
 #include "kiosk/devices/serialprinter/PrinterText.h"
@@ -31,7 +31,7 @@ QByteArray withoutLineEnd(QByteArray line)
 }
 } // namespace
 
-bool frmUserPrinter::GetPrinterStatus()
+bool SerialReceiptPrinter::GetPrinterStatus()
 {
     if (!m_working) {
         m_working = init(false);
@@ -61,7 +61,7 @@ bool frmUserPrinter::GetPrinterStatus()
     return m_working;
 }
 
-bool frmUserPrinter::openForService()
+bool SerialReceiptPrinter::openForService()
 {
     if (!m_working)
         m_working = init(false);
@@ -69,7 +69,7 @@ bool frmUserPrinter::openForService()
     return m_working;
 }
 
-bool frmUserPrinter::AlignCAS(int WhichToPrint)
+bool SerialReceiptPrinter::AlignCAS(int WhichToPrint)
 {
     try {
         if (!openForService())
@@ -78,14 +78,7 @@ bool frmUserPrinter::AlignCAS(int WhichToPrint)
         m_printEngChn = 1;
         m_release->setBlnStartPrint(true);
 
-        queueEnglish(QByteArray("\x1B\x64\x13"));
-        if (WhichToPrint == 1) {
-            queueEnglish(QByteArray(40, '\n'));
-        } else {
-            for (const QByteArray &line : testPattern("Tested printing Successful."))
-                queueEnglish(line);
-        }
-        queueEnglish(CutEjectCommand, PrintQueueEntry::LastCut);
+        queueAlignment(WhichToPrint);
         return m_working;
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("AlignCAS"));
@@ -93,7 +86,7 @@ bool frmUserPrinter::AlignCAS(int WhichToPrint)
     }
 }
 
-bool frmUserPrinter::PrintLog(const QString &FileName)
+bool SerialReceiptPrinter::PrintLog(const QString &FileName)
 {
     try {
         if (!openForService()) {
@@ -108,24 +101,29 @@ bool frmUserPrinter::PrintLog(const QString &FileName)
         if (lines > 250)
             m_englishQueue = QList<PrintQueueEntry>(lines + 11);
 
-        queueEnglish(QByteArray("\x1B\x64\x13\r\n"));
+        const QByteArray leader = logLeader();
+        if (!leader.isEmpty())
+            queueEnglish(leader);
         QFile file(FileName);
         if (!file.open(QIODevice::ReadOnly))
-            throw ZarnError(53, QStringLiteral("frmUserPrinter"), QStringLiteral("File not found: ") + FileName);
+            throw ZarnError(53, m_formName, QStringLiteral("File not found: ") + FileName);
+        int linesSinceCut = 0;
         while (!file.atEnd()) {
             const QByteArray line = withoutLineEnd(file.readLine());
-            if (line.startsWith("!-"))
-                queueEnglish(CutEjectCommand, PrintQueueEntry::OrdinaryCut);
-            else
+            if (line.startsWith("!-")) {
+                queueEnglish(commands().CutEject, PrintQueueEntry::OrdinaryCut);
+                linesSinceCut = 0;
+            } else {
                 queueEnglish(line + LineEnd);
+                ++linesSinceCut;
+            }
         }
         file.close();
 
-        if (lines > 22) {
-            const int r = (lines - 22) % 38;
-            queueEnglish(QByteArray(r > 15 ? 0 : r + 15, '\n') + LineEnd);
-        }
-        queueEnglish(CutEjectCommand, PrintQueueEntry::LastCut);
+        const QByteArray endFeed = logEndFeed(lines, linesSinceCut);
+        if (!endFeed.isEmpty())
+            queueEnglish(endFeed);
+        queueEnglish(commands().CutEject, PrintQueueEntry::LastCut);
 
         m_release->setBlnStartPrint(true);
         frmLogger::instance().Info(QStringLiteral("Log File: ") + FileName
@@ -137,7 +135,7 @@ bool frmUserPrinter::PrintLog(const QString &FileName)
     }
 }
 
-bool frmUserPrinter::PrintLine(const QString &LineStr, bool LineLastCut)
+bool SerialReceiptPrinter::PrintLine(const QString &LineStr, bool LineLastCut)
 {
     if (!openForService())
         return false;
@@ -146,25 +144,24 @@ bool frmUserPrinter::PrintLine(const QString &LineStr, bool LineLastCut)
     m_release->setBlnStartPrint(true);
     queueEnglish(LineStr.toLatin1() + LineEnd);
     if (LineLastCut)
-        queueEnglish(CutEjectCommand, PrintQueueEntry::LastCut);
+        queueEnglish(commands().CutEject, PrintQueueEntry::LastCut);
     return m_working;
 }
 
-bool frmUserPrinter::PrintImg(const QString &ImgName, bool ImgLastCut)
+bool SerialReceiptPrinter::PrintImg(const QString &ImgName, bool ImgLastCut)
 {
     if (!openForService())
         return false;
     FlushQ();
     m_printEngChn = 1;
     m_release->setBlnStartPrint(true);
-    PutInQ(English, QFile::encodeName(ImgName), 0, PrintQueueEntry::NoCut, PrintQueueEntry::Always,
-           PrintQueueEntry::NoField);
+    queueEnglishImage(ImgName);
     if (ImgLastCut)
-        queueEnglish(CutEjectCommand, PrintQueueEntry::LastCut);
+        queueEnglish(commands().CutEject, PrintQueueEntry::LastCut);
     return m_working;
 }
 
-bool frmUserPrinter::TestCASPrinter(const QString &LineStr, const QString &LineImg)
+bool SerialReceiptPrinter::TestCASPrinter(const QString &LineStr, const QString &LineImg)
 {
     try {
         if (!openForService())
@@ -173,11 +170,10 @@ bool frmUserPrinter::TestCASPrinter(const QString &LineStr, const QString &LineI
         m_printEngChn = 1;
         m_release->setBlnStartPrint(true);
         if (!LineImg.isEmpty())
-            PutInQ(English, QFile::encodeName(LineImg), 0, PrintQueueEntry::NoCut, PrintQueueEntry::Always,
-                   PrintQueueEntry::NoField);
+            queueEnglishImage(LineImg);
         if (!LineStr.isEmpty())
             queueEnglish(LineStr.toLatin1() + LineEnd);
-        queueEnglish(CutEjectCommand, PrintQueueEntry::LastCut);
+        queueEnglish(commands().CutEject, PrintQueueEntry::LastCut);
         return m_working;
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("TestCASPrinter"));
@@ -185,12 +181,12 @@ bool frmUserPrinter::TestCASPrinter(const QString &LineStr, const QString &LineI
     }
 }
 
-int frmUserPrinter::CountFileLines(const QString &FileToCount)
+int SerialReceiptPrinter::CountFileLines(const QString &FileToCount)
 {
     try {
         QFile file(FileToCount);
         if (!file.open(QIODevice::ReadOnly))
-            throw ZarnError(53, QStringLiteral("frmUserPrinter"),
+            throw ZarnError(53, m_formName,
                             QStringLiteral("File not found: ") + FileToCount);
         int count = 0;
         while (!file.atEnd()) {
@@ -206,7 +202,7 @@ int frmUserPrinter::CountFileLines(const QString &FileToCount)
     return 0;
 }
 
-QString frmUserPrinter::SplitAcctHolder(const QString &text, int width, int indent)
+QString SerialReceiptPrinter::SplitAcctHolder(const QString &text, int width, int indent)
 {
     const QString margin(indent, QLatin1Char(' '));
     const auto charAt = [](const QString &s, int position) { return s.mid(position - 1, 1).trimmed(); };
@@ -230,7 +226,7 @@ QString frmUserPrinter::SplitAcctHolder(const QString &text, int width, int inde
     return out + margin + rest + QStringLiteral("\r\n");
 }
 
-QString frmUserPrinter::SplitAcctHN(const QString &text, int width, int indent)
+QString SerialReceiptPrinter::SplitAcctHN(const QString &text, int width, int indent)
 {
     const QString margin(indent, QLatin1Char(' '));
     QString rest = text;

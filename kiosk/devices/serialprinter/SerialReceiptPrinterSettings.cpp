@@ -1,6 +1,6 @@
-// The settings side of the serial receipt printer: the stored settings, the
+// The settings side of the serial receipt printers: the stored settings, the
 // settings dialog and the diagnostic helpers.
-#include "kiosk/devices/serialprinter/frmUserPrinter.h"
+#include "kiosk/devices/serialprinter/SerialReceiptPrinter.h"
 
 #include "kiosk/devices/serialprinter/frmUserPrinterDialog.h"
 #include "kiosk/foundation/ErrorEntry.h"
@@ -15,26 +15,26 @@ const QString PortKey = QStringLiteral("Printer Port");
 const QString EjectKey = QStringLiteral("Eject");
 const QString BaudRateKey = QStringLiteral("Printer Baud Rate");
 
-int storedNumber(const QString &section, const QString &key, int defaultValue)
+int storedNumber(const QString &source, const QString &section, const QString &key, int defaultValue)
 {
     const QString text =
-        RegistrySettings::GetSetting(frmUserPrinter::AppName, section, key, QString::number(defaultValue));
+        RegistrySettings::GetSetting(SerialReceiptPrinter::AppName, section, key, QString::number(defaultValue));
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (!ok)
-        throw ZarnError(13, QStringLiteral("frmUserPrinter"),
+        throw ZarnError(13, source,
                         QStringLiteral("Type mismatch: \"") + key + QStringLiteral("\" is \"") + text
                             + QLatin1Char('"'));
     return value;
 }
 } // namespace
 
-bool frmUserPrinter::LoadSet(const QString &section)
+bool SerialReceiptPrinter::LoadSet(const QString &section)
 {
     try {
-        m_settings.PortIndex = storedNumber(section, PortKey, 2);
-        m_settings.Eject = storedNumber(section, EjectKey, 1);
-        m_settings.BaudRate = storedNumber(section, BaudRateKey, 230400);
+        m_settings.PortIndex = storedNumber(m_formName, section, PortKey, 2);
+        m_settings.Eject = storedNumber(m_formName, section, EjectKey, 1);
+        m_settings.BaudRate = storedNumber(m_formName, section, BaudRateKey, 230400);
         return true;
     } catch (const ZarnError &e) {
         logErrorEntry(e.info(), QStringLiteral("LoadSet"));
@@ -44,21 +44,21 @@ bool frmUserPrinter::LoadSet(const QString &section)
     return false;
 }
 
-void frmUserPrinter::SaveSet(const QString &section)
+void SerialReceiptPrinter::SaveSet(const QString &section)
 {
     RegistrySettings::SaveSetting(AppName, section, PortKey, QString::number(m_settings.PortIndex));
     RegistrySettings::SaveSetting(AppName, section, EjectKey, QString::number(m_settings.Eject));
     RegistrySettings::SaveSetting(AppName, section, BaudRateKey, QString::number(m_settings.BaudRate));
 }
 
-void frmUserPrinter::showSettings(QWidget *parent)
+void SerialReceiptPrinter::showSettings(QWidget *parent)
 {
     LoadSet(StartUpSection);
     frmUserPrinterDialog dialog(*this, parent);
     dialog.exec();
 }
 
-void frmUserPrinter::LogDebug(const QString &text)
+void SerialReceiptPrinter::LogDebug(const QString &text)
 {
     const QString fileName = gSettings.AppPath + QStringLiteral("logdebug.txt");
     const QFileInfo info(fileName);
@@ -66,11 +66,11 @@ void frmUserPrinter::LogDebug(const QString &text)
         QFile::remove(fileName);
     QFile file(fileName);
     if (!file.open(QIODevice::Append))
-        throw ZarnError(75, QStringLiteral("frmUserPrinter"), QStringLiteral("Path/File access error: ") + fileName);
+        throw ZarnError(75, AppName, QStringLiteral("Path/File access error: ") + fileName);
     file.write(text.toUtf8() + "\r\n");
 }
 
-QString frmUserPrinter::BytesToStr(const QList<PrintQueueEntry> &queue) const
+QString SerialReceiptPrinter::BytesToStr(const QList<PrintQueueEntry> &queue) const
 {
     QString text;
     for (const PrintQueueEntry &entry : queue) {
