@@ -216,9 +216,16 @@ void PrinterSimulator::reply(quint8 byte)
         m_pty.write(QByteArray(1, char(byte)));
 }
 
+// The glyph codes of the user-defined characters; other bytes print as
+// themselves even while those characters are on.
+bool PrinterSimulator::isUserDefinedCode(quint8 byte)
+{
+    return byte == 0x7F || (byte >= 0xB5 && byte <= 0xFE);
+}
+
 void PrinterSimulator::addText(quint8 byte)
 {
-    if (m_userChars)
+    if (m_userChars && isUserDefinedCode(byte))
         m_line += QStringLiteral("[%1]").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
     else
         m_line += QChar(byte);

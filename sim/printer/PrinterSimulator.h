@@ -53,6 +53,7 @@ private:
     void present(int mode);
     void reply(quint8 byte);
     void addText(quint8 byte);
+    static bool isUserDefinedCode(quint8 byte);
 
     PrinterScenario m_scenario;
     PrinterScenario::State m_state;

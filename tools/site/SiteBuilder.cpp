@@ -36,19 +36,32 @@ void writeScannerLinkSettings(const QString &site)
 
 // The receipt printers' label files and cheque image masks go into the image
 // folder, the USB printer's receipt pictures into the program folder's "bmp"
-// folder.
+// folder, and the plain-paper serial printer's placeholder pictures into the
+// image folder under the exact names it prints.
 bool copyPrinterFiles(const QString &site, const QString &imgPath, QString *error)
 {
     const QString bmpPath = site + QStringLiteral("bmp/");
     QDir().mkpath(imgPath);
     QDir().mkpath(bmpPath);
-    const std::pair<const char *, QString> files[] = {
-        { "ChiCas.txt", imgPath }, { "ThaiCas.txt", imgPath }, { "blurusb.bmp", imgPath }, { "blurcom.bmp", imgPath },
-        { "headEn.bmp", bmpPath }, { "ETailnote.bmp", bmpPath }, { "CTailnote.bmp", bmpPath },
+    // Resource under data/printerfiles/, target folder, name in the folder.
+    const struct { const char *resource; QString folder; const char *name; } files[] = {
+        { "ChiCas.txt", imgPath, "ChiCas.txt" },
+        { "ThaiCas.txt", imgPath, "ThaiCas.txt" },
+        { "blurusb.bmp", imgPath, "blurusb.bmp" },
+        { "blurcom.bmp", imgPath, "blurcom.bmp" },
+        { "headEn.bmp", bmpPath, "headEn.bmp" },
+        { "ETailnote.bmp", bmpPath, "ETailnote.bmp" },
+        { "CTailnote.bmp", bmpPath, "CTailnote.bmp" },
+        { "plainpaper/HeadEn.bmp", imgPath, "HeadEn.bmp" },
+        { "plainpaper/HeadCh.bmp", imgPath, "HeadCh.bmp" },
+        { "plainpaper/drawline.bmp", imgPath, "drawline.bmp" },
+        { "plainpaper/Head.bmp", imgPath, "Head.bmp" },
+        { "ETailnote.bmp", imgPath, "ETailnote.bmp" },
+        { "CTailnote.bmp", imgPath, "CTailnote.bmp" },
     };
-    for (const auto &[name, folder] : files) {
-        const QString target = folder + QString::fromLatin1(name);
-        if (!QFile::copy(QStringLiteral(":/data/printerfiles/") + QString::fromLatin1(name), target))
+    for (const auto &file : files) {
+        const QString target = file.folder + QString::fromLatin1(file.name);
+        if (!QFile::copy(QStringLiteral(":/data/printerfiles/") + QString::fromLatin1(file.resource), target))
             return fail(error, QStringLiteral("Cannot write ") + target);
         QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
     }

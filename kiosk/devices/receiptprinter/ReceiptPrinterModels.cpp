@@ -2,6 +2,7 @@
 
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
+#include "kiosk/devices/serialprinter/frmUserPrinterOri.h"
 #include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 
 namespace {
@@ -18,6 +19,9 @@ const QList<ReceiptPrinterModel> &receiptPrinterModels()
         // The printer for notch-marked deposit forms, for sites that name it.
         { QStringLiteral("USB Notch Printer"), []() -> ReceiptPrinter & { return frmUserPrinterUSB_NOTCH::instance(); },
           false },
+        // The serial printer for plain paper rolls, for sites that name it.
+        { QStringLiteral("Serial Plain Paper Printer"),
+          []() -> ReceiptPrinter & { return frmUserPrinterOri::instance(); }, false },
     };
     return models;
 }
