@@ -5,6 +5,7 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "tests/support/TempSite.h"
 
+#include <QFileInfo>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
@@ -92,6 +93,22 @@ TEST_F(frmPrinterConfigTest, ConfigurationWritesTheChoiceOnlyAfterThePrinterWind
     EXPECT_EQ(stored(), QStringLiteral("Serial Printer"));
     window.cmdCancel_Click();
     EXPECT_EQ(stored(), QStringLiteral("Serial Printer"));
+}
+
+TEST_F(frmPrinterConfigTest, ThePlainPaperPrinterIsNotOfferedAndItsPicturesAreInstalled)
+{
+    frmPrinterConfig window;
+    QStringList offered;
+    for (const QRadioButton *button : std::as_const(window.modelButtons))
+        offered << button->text();
+    EXPECT_EQ(offered, (QStringList { frmPrinterConfig::UsbPrinter, frmPrinterConfig::SerialPrinter }));
+
+    // The new site holds a placeholder of every picture the plain-paper
+    // printer prints, under its exact name in the image folder.
+    for (const char *name : { "HeadEn.bmp", "HeadCh.bmp", "drawline.bmp", "ETailnote.bmp", "CTailnote.bmp", "Head.bmp" }) {
+        const QFileInfo picture(gSettings.ImgPath + QString::fromLatin1(name));
+        EXPECT_TRUE(picture.isFile() && picture.size() > 0) << name;
+    }
 }
 
 } // namespace
