@@ -2,6 +2,8 @@
 // start-up ticket, the alignment slips and the feeds around a printed file.
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
 
+#include "kiosk/devices/serialprinter/PrinterEngine.h"
+
 namespace {
 const QByteArray FormFeedCommand("\x1B\x64\x13", 3);
 } // namespace

@@ -3,6 +3,7 @@
 // feed that fills the last page of a printed file.
 #include "kiosk/devices/serialprinter/frmUserPrinterOri.h"
 
+#include "kiosk/devices/serialprinter/PrinterEngine.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/frmLogger.h"
 
