@@ -1,8 +1,8 @@
 #include "kiosk/devices/receiptprinter/ReceiptPrinterModels.h"
 
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
-#include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
 #include "kiosk/devices/serialprinter/frmUserPrinterOri.h"
+#include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
 #include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 
 namespace {
