@@ -113,6 +113,9 @@ CREATE INDEX TRANS_HEAD_TRANS_NO  ON TRANS_HEAD (MACH_ID, DT, TRANS_NO);
 CREATE INDEX TRANS_HEAD_ACC_NO    ON TRANS_HEAD (ACC_NO);
 CREATE INDEX TRANS_HEAD_REF_NO    ON TRANS_HEAD (REF_NO);
 CREATE INDEX TRANS_HEAD_JOX_SENT  ON TRANS_HEAD (JOX_SENT, TM);
+-- A deposit by its key with its time and number, from the index alone: the
+-- reports over a long period find the deposits of the events they read first.
+CREATE INDEX TRANS_HEAD_DEPOSIT   ON TRANS_HEAD (MACH_ID, DT, HEAD_ID, TM, TRANS_NO);
 
 -- ---------------------------------------------------------------------------
 -- One row per accepted cheque; belongs to its deposit by machine, date and
@@ -166,6 +169,10 @@ CREATE INDEX EVENT_LOG_DEPOSIT ON EVENT_LOG (MACH_ID, DT, HEAD_ID, SEVE_LEVEL, L
 CREATE INDEX EVENT_LOG_CODE    ON EVENT_LOG (MACH_ID, EXCEP_CODE, LOG_TM);
 -- The reports count the codes of a period's deposits from the index alone.
 CREATE INDEX EVENT_LOG_DEPOSIT_CODE ON EVENT_LOG (MACH_ID, DT, HEAD_ID, EXCEP_CODE);
+-- The deposits that had an event of some codes, from the index alone and in
+-- the order of TRANS_HEAD_DEPOSIT: over a long period there are far fewer of
+-- these events than deposits.
+CREATE INDEX EVENT_LOG_CODE_DEPOSIT ON EVENT_LOG (MACH_ID, EXCEP_CODE, DT, HEAD_ID);
 
 -- ---------------------------------------------------------------------------
 -- Exception and host reject codes with their descriptions; read only.
@@ -506,4 +513,4 @@ INSERT INTO ERR_EXCEPTION (EXCEP_CODE, EXCEP_DESC, SCREEN_NO) VALUES
 
 COMMIT;
 
-PRAGMA user_version = 3;
+PRAGMA user_version = 4;

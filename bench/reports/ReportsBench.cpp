@@ -47,7 +47,7 @@ const QDate FirstDay(2023, 1, 2);
 // Bump when the generated content changes, so an old cache is not reused;
 // the schema version is in the name, so that no other build's cache is
 // upgraded in place.
-const QString CacheFile = QStringLiteral("/tmp/zarn-reports-bench-v4-s%1.db").arg(Database::SchemaVersion);
+const QString CacheFile = QStringLiteral("/tmp/zarn-reports-bench-v5-s%1.db").arg(Database::SchemaVersion);
 
 class Statement
 {
@@ -58,6 +58,15 @@ public:
     {
         sqlite3_bind_text(m_statement, index, value.constData(), int(value.size()), SQLITE_TRANSIENT);
         return *this;
+    }
+    // NULL, as the kiosk stores an empty value of some columns.
+    Statement &textOrNull(int index, const QByteArray &value)
+    {
+        if (value.isEmpty()) {
+            sqlite3_bind_null(m_statement, index);
+            return *this;
+        }
+        return text(index, value);
     }
     Statement &number(int index, qint64 value)
     {
@@ -153,7 +162,7 @@ bool generate(const QString &fileName)
                     event.text(1, dt)
                         .text(2, logTm)
                         .number(3, ofDeposit ? headId : 0)
-                        .text(4, ofDeposit ? dt : QByteArray())
+                        .textOrNull(4, ofDeposit ? dt : QByteArray())
                         .text(5, ofDeposit ? "T" : "I")
                         .text(6, code)
                         .text(7, ofDeposit ? accNo : QByteArray())

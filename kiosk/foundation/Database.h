@@ -92,7 +92,7 @@ private:
 class Database
 {
 public:
-    static constexpr int SchemaVersion = 3;
+    static constexpr int SchemaVersion = 4;
 
     Database() = default;
     ~Database();

@@ -108,6 +108,18 @@ bool reportIndexes(Database &db, QString *error)
         error);
 }
 
+// Version 4: the indexes that let a report over a long period read the
+// events of its codes first and find each one's deposit from an index alone.
+bool depositByCodeIndexes(Database &db, QString *error)
+{
+    return db.executeScript(
+        QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS TRANS_HEAD_DEPOSIT ON TRANS_HEAD (MACH_ID, DT, HEAD_ID, TM, TRANS_NO);"
+            "CREATE INDEX IF NOT EXISTS EVENT_LOG_CODE_DEPOSIT ON EVENT_LOG (MACH_ID, EXCEP_CODE, DT, HEAD_ID);"
+            "ANALYZE;"),
+        error);
+}
+
 } // namespace
 
 const std::map<int, SchemaUpgradeStep> &schemaUpgradeSteps()
@@ -115,6 +127,7 @@ const std::map<int, SchemaUpgradeStep> &schemaUpgradeSteps()
     static const std::map<int, SchemaUpgradeStep> steps {
         { 1, cardNumbersAtRest },
         { 2, reportIndexes },
+        { 3, depositByCodeIndexes },
     };
     return steps;
 }

@@ -50,22 +50,33 @@ ReportText HardwareFailureReport::build(Database &conn, const QString &machId, c
     QString &content = report.content;
     bool found = false;
 
-    // Each deposit's fault events as one range of the covering index (the
-    // codes in order, lowest to highest) rather than a look-up per code.
+    // Over a long period the fault events are far fewer than the deposits:
+    // they are read first, from the code index, and name their deposits.
+    // Over a short one each deposit's fault events are one range of the
+    // covering index (the codes in order, lowest to highest) rather than a
+    // look-up per code.
     QVariantList params { machId };
     params += period.bounds();
-    params << ReconcileFaultCodes().first() << ReconcileFaultCodes().last();
-    const QString faults = BindList(ReconcileFaultCodes(), params);
+    QString faultCondition;
+    if (period.readsEventsFirst()) {
+        params << machId;
+        faultCondition = QStringLiteral("(h.DT, h.HEAD_ID) IN (SELECT e.DT, e.HEAD_ID FROM EVENT_LOG e "
+                                        "WHERE e.MACH_ID = ? AND e.DT IS NOT NULL AND e.EXCEP_CODE IN (")
+            + BindList(ReconcileFaultCodes(), params) + QStringLiteral("))");
+    } else {
+        params << ReconcileFaultCodes().first() << ReconcileFaultCodes().last();
+        faultCondition = QStringLiteral("EXISTS (SELECT 1 FROM EVENT_LOG e WHERE e.MACH_ID = h.MACH_ID "
+                                        "AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT AND e.EXCEP_CODE >= ? "
+                                        "AND e.EXCEP_CODE <= ? AND +e.EXCEP_CODE IN (")
+            + BindList(ReconcileFaultCodes(), params) + QStringLiteral("))");
+    }
     qint64 listed = 0;
     qint64 cheques = 0;
     qint64 amount = 0;
     ReadListedDeposits(
         conn,
         QStringLiteral("h.MACH_ID = ? AND ") + ReportPeriod::condition(QStringLiteral("h.TM"))
-            + QStringLiteral(" AND h.TRANS_NO > 0 AND EXISTS (SELECT 1 FROM EVENT_LOG e WHERE e.MACH_ID = h.MACH_ID "
-                             "AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT AND e.EXCEP_CODE >= ? AND e.EXCEP_CODE <= ? "
-                             "AND +e.EXCEP_CODE IN (")
-            + faults + QStringLiteral("))"),
+            + QStringLiteral(" AND h.TRANS_NO > 0 AND ") + faultCondition,
         params, Name, [&](const ListedDeposit &deposit) {
             ++listed;
             cheques += deposit.cheques;

@@ -20,21 +20,16 @@ QString ReportPeriod::condition(const QString &column)
     return column + QStringLiteral(" > ? AND ") + column + QStringLiteral(" <= ?");
 }
 
-namespace {
-
-bool isLong(const ReportPeriod &period)
+bool ReportPeriod::readsEventsFirst() const
 {
-    return period.start.isValid() && period.end.isValid()
-        && period.start.daysTo(period.end) > ReportPeriod::EventsFirstAfterDays;
+    return start.isValid() && end.isValid() && start.daysTo(end) > EventsFirstAfterDays;
 }
-
-} // namespace
 
 QString ReportPeriod::depositEventsJoin() const
 {
     static const QString key = QStringLiteral(" ON e.MACH_ID = h.MACH_ID AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT");
     // CROSS JOIN keeps the order as written.
-    if (isLong(*this))
+    if (readsEventsFirst())
         return QStringLiteral("EVENT_LOG e CROSS JOIN TRANS_HEAD h") + key;
     return QStringLiteral("TRANS_HEAD h JOIN EVENT_LOG e") + key;
 }
@@ -43,7 +38,7 @@ QString ReportPeriod::depositUnreadChequesJoin() const
 {
     static const QString key
         = QStringLiteral(" ON d.MACH_ID = h.MACH_ID AND d.TRANS_NO = h.TRANS_NO AND d.DT = h.DT AND INSTR(d.MICR, '?') > 0");
-    if (isLong(*this))
+    if (readsEventsFirst())
         return QStringLiteral("TRANS_DET d CROSS JOIN TRANS_HEAD h") + key;
     return QStringLiteral("TRANS_HEAD h JOIN TRANS_DET d") + key;
 }

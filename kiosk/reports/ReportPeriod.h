@@ -33,6 +33,9 @@ struct ReportPeriod
     // The same for the period's deposits (h) and their cheques (d) whose code
     // line was not read whole.
     QString depositUnreadChequesJoin() const;
+    // Whether the period is long enough for its reports to read the events
+    // of their codes first.
+    bool readsEventsFirst() const;
     static constexpr int EventsFirstAfterDays = 31;
 };
 

@@ -94,21 +94,43 @@ std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &con
 
         // The events of the period's deposits, one pass. Every code counted
         // here sorts between '2010' and '4' as text; the range keeps the
-        // deposits' other events out of the sums.
+        // deposits' other events out of the sums. Over a long period the
+        // events of the counted codes are far fewer than the deposits: they
+        // are read first, and each finds its deposit in an index.
+        const QString cancellation = QStringLiteral("'2010'");
+        const QString chequeJams = QStringLiteral("'2156', '2160'");
+        const QString scannerFailures = QStringLiteral("'2136', '2294'");
+        const QString depositTimeouts
+            = QStringLiteral("'2130', '2131', '2132', '2141', '2268', '2269', '2270', '2272', '2273'");
+        QVariantList depositEventParams;
+        QString depositsAndEvents;
+        if (period.readsEventsFirst()) {
+            // Host rejections are every code of four digits that starts with 3.
+            const QString eventsOfCodes = QStringLiteral(
+                "SELECT MACH_ID, DT, HEAD_ID, EXCEP_CODE FROM EVENT_LOG WHERE MACH_ID = ? AND DT IS NOT NULL AND ");
+            depositsAndEvents = QStringLiteral("(") + eventsOfCodes + QStringLiteral("EXCEP_CODE IN (")
+                + QStringList { cancellation, chequeJams, scannerFailures, depositTimeouts }.join(QStringLiteral(", "))
+                + QStringLiteral(") UNION ALL ") + eventsOfCodes
+                + QStringLiteral("EXCEP_CODE >= '3' AND EXCEP_CODE < '4') e CROSS JOIN TRANS_HEAD h");
+            depositEventParams << machId << machId;
+        } else {
+            depositsAndEvents = QStringLiteral("TRANS_HEAD h JOIN EVENT_LOG e");
+        }
+        depositEventParams += machineAndPeriod;
         const Recordset depositEvents = statisticQuery(
             conn,
-            QStringLiteral(
-                "SELECT COALESCE(SUM(e.EXCEP_CODE = '2010'), 0), "
-                "COALESCE(SUM(LENGTH(e.EXCEP_CODE) = 4 AND SUBSTR(e.EXCEP_CODE, 1, 1) = '3'), 0), "
-                "COALESCE(SUM(e.EXCEP_CODE IN ('2156', '2160')), 0), "
-                "COALESCE(SUM(h.TRANS_NO > 0 AND e.EXCEP_CODE IN ('2136', '2294')), 0), "
-                "COALESCE(SUM(e.EXCEP_CODE IN ('2130', '2131', '2132', '2141', '2268', '2269', '2270', '2272', "
-                "'2273')), 0) "
-                "FROM TRANS_HEAD h JOIN EVENT_LOG e ON e.MACH_ID = h.MACH_ID AND e.HEAD_ID = h.HEAD_ID "
-                "AND e.DT = h.DT WHERE h.MACH_ID = ? AND ")
+            QStringLiteral("SELECT COALESCE(SUM(e.EXCEP_CODE IN (") + cancellation
+                + QStringLiteral(")), 0), "
+                                 "COALESCE(SUM(LENGTH(e.EXCEP_CODE) = 4 AND SUBSTR(e.EXCEP_CODE, 1, 1) = '3'), 0), "
+                                 "COALESCE(SUM(e.EXCEP_CODE IN (")
+                + chequeJams + QStringLiteral(")), 0), COALESCE(SUM(h.TRANS_NO > 0 AND e.EXCEP_CODE IN (")
+                + scannerFailures + QStringLiteral(")), 0), COALESCE(SUM(e.EXCEP_CODE IN (") + depositTimeouts
+                + QStringLiteral(")), 0) FROM ") + depositsAndEvents
+                + QStringLiteral(" ON e.MACH_ID = h.MACH_ID AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT "
+                                 "WHERE h.MACH_ID = ? AND ")
                 + ReportPeriod::condition(QStringLiteral("h.TM"))
                 + QStringLiteral(" AND e.EXCEP_CODE >= '2010' AND e.EXCEP_CODE < '4'"),
-            machineAndPeriod);
+            depositEventParams);
         s.cancellations = depositEvents.field(0).toLongLong();
         s.hostRejections = depositEvents.field(1).toLongLong();
         s.chequeJams = depositEvents.field(2).toLongLong();
@@ -151,40 +173,72 @@ std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &con
         s.chequesRetained = retainedSum
             + ScannerRetainedCheques(conn, machId, period, QStringLiteral("TerminalStatisticRecord"));
 
-        // The deposits of the period, one pass. Durations leave out deposits
-        // that have no end time.
-        const Recordset deposits = statisticQuery(
-            conn,
-            QStringLiteral(
-                "SELECT COALESCE(SUM(TRANS_NO > 0 AND TTL_CHQ > 0), 0), "
-                "COALESCE(SUM(TRANS_NO > 0 AND TTL_CHQ > 0 AND REF_NO <> ''), 0), "
-                "COALESCE(SUM(CASE WHEN TRANS_NO > 0 THEN COALESCE(FST_ACCEPT, 0) + COALESCE(SND_ACCEPT, 0) "
-                "+ COALESCE(TRD_ACCEPT, 0) END), 0), "
-                "COALESCE(SUM(CASE WHEN TRANS_NO > 0 THEN COALESCE(FST_ATTEMPT, 0) + COALESCE(SND_ATTEMPT, 0) "
-                "+ COALESCE(TRD_ATTEMPT, 0) END), 0), "
-                "COALESCE(SUM(TRANS_NO > 0 AND TTL_CHQ = 1), 0), "
-                "COALESCE(SUM(CASE WHEN TRANS_NO > 0 AND TTL_CHQ = 1 THEN TTL_AMT END), 0), "
-                "COALESCE(SUM(TRANS_NO > 0 AND TTL_CHQ > 1), 0), "
-                "COALESCE(SUM(CASE WHEN TRANS_NO > 0 AND TTL_CHQ > 1 THEN TTL_CHQ END), 0), "
-                "COALESCE(SUM(CASE WHEN TRANS_NO > 0 AND TTL_CHQ > 1 THEN TTL_AMT END), 0), "
-                "COALESCE(SUM(CASE WHEN TTL_CHQ = 1 THEN unixepoch(END_TM) - unixepoch(TM) END), 0), "
-                "COUNT(CASE WHEN TTL_CHQ = 1 THEN unixepoch(END_TM) - unixepoch(TM) END), "
-                "COALESCE(SUM(CASE WHEN TRANS_NO > 0 AND TTL_CHQ > 1 "
-                "THEN unixepoch(END_TM) - unixepoch(TM) END), 0), "
-                "COUNT(CASE WHEN TRANS_NO > 0 AND TTL_CHQ > 1 THEN unixepoch(END_TM) - unixepoch(TM) END) "
-                "FROM TRANS_HEAD WHERE MACH_ID = ? AND ")
+        // The deposits of the period, one pass, summed here: a whole
+        // history's deposits through a dozen sums in SQL cost more than
+        // reading each one's few values. Every condition stays in SQL, as
+        // 1, 0 or NULL (which counts as not met). Durations leave out
+        // deposits that have no end time.
+        enum DepositColumn {
+            Numbered,
+            WithCheques,
+            OneCheque,
+            MoreCheques,
+            WithReference,
+            Cheques,
+            Amount,
+            Accepted,
+            Attempted,
+            Seconds
+        };
+        RowCursor deposits = conn.cursor(
+            QStringLiteral("SELECT TRANS_NO > 0, TTL_CHQ > 0, TTL_CHQ = 1, TTL_CHQ > 1, REF_NO <> '', TTL_CHQ, TTL_AMT, "
+                           "COALESCE(FST_ACCEPT, 0) + COALESCE(SND_ACCEPT, 0) + COALESCE(TRD_ACCEPT, 0), "
+                           "COALESCE(FST_ATTEMPT, 0) + COALESCE(SND_ATTEMPT, 0) + COALESCE(TRD_ATTEMPT, 0), "
+                           "CASE WHEN TTL_CHQ = 1 OR (TRANS_NO > 0 AND TTL_CHQ > 1) "
+                           "THEN unixepoch(END_TM) - unixepoch(TM) END "
+                           "FROM TRANS_HEAD WHERE MACH_ID = ? AND ")
                 + ReportPeriod::condition(QStringLiteral("TM")),
             machineAndPeriod);
-        s.depositsWithCheques = deposits.field(0).toLongLong();
-        s.depositsWithReference = deposits.field(1).toLongLong();
-        s.rejectedCheques = deposits.field(3).toLongLong() - deposits.field(2).toLongLong();
-        s.singleDeposits = deposits.field(4).toLongLong();
-        s.singleAmount = deposits.field(5).toLongLong();
-        s.bulkDeposits = deposits.field(6).toLongLong();
-        s.bulkCheques = deposits.field(7).toLongLong();
-        s.bulkAmount = deposits.field(8).toLongLong();
-        s.singleAverageTenths = averageTenths(deposits.field(9).toLongLong(), deposits.field(10).toLongLong());
-        s.bulkAverageTenths = averageTenths(deposits.field(11).toLongLong(), deposits.field(12).toLongLong());
+        const auto met = [&deposits](DepositColumn column) { return deposits.integer(column) == 1; };
+        qint64 accepted = 0;
+        qint64 attempted = 0;
+        qint64 singleSeconds = 0;
+        qint64 singleTimed = 0;
+        qint64 bulkSeconds = 0;
+        qint64 bulkTimed = 0;
+        while (deposits.next()) {
+            const bool timed = !deposits.isNull(Seconds);
+            if (met(OneCheque) && timed) {
+                singleSeconds += deposits.integer(Seconds);
+                ++singleTimed;
+            }
+            if (!met(Numbered))
+                continue;
+            accepted += deposits.integer(Accepted);
+            attempted += deposits.integer(Attempted);
+            if (met(WithCheques)) {
+                ++s.depositsWithCheques;
+                if (met(WithReference))
+                    ++s.depositsWithReference;
+            }
+            if (met(OneCheque)) {
+                ++s.singleDeposits;
+                s.singleAmount += deposits.integer(Amount);
+            } else if (met(MoreCheques)) {
+                ++s.bulkDeposits;
+                s.bulkCheques += deposits.integer(Cheques);
+                s.bulkAmount += deposits.integer(Amount);
+                if (timed) {
+                    bulkSeconds += deposits.integer(Seconds);
+                    ++bulkTimed;
+                }
+            }
+        }
+        if (deposits.isFailed())
+            throw std::runtime_error(deposits.error().toStdString());
+        s.rejectedCheques = attempted - accepted;
+        s.singleAverageTenths = averageTenths(singleSeconds, singleTimed);
+        s.bulkAverageTenths = averageTenths(bulkSeconds, bulkTimed);
 
         const Recordset micr = statisticQuery(
             conn,

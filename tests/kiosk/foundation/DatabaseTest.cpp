@@ -254,28 +254,25 @@ TEST(DatabaseUpgradeTest, WithoutTheKeyCardNumbersStayAsTheyWereAndTheFileIsRefu
     EXPECT_EQ(db.query(QStringLiteral("PRAGMA user_version")).field(0).toInt(), Database::SchemaVersion);
 }
 
-// A database of the second version (its deposit indexes as they were) opens
-// with the indexes of a new one, and keeps its rows.
+// A database of an older version (its indexes as they were) opens with the
+// indexes of a new one, and keeps its rows.
 TEST(DatabaseOpenTest, UpgradeGivesTheIndexesOfANewDatabase)
 {
-    QTemporaryDir dir;
-    const QString fresh = dir.filePath(QStringLiteral("fresh.db"));
-    const QString old = dir.filePath(QStringLiteral("old.db"));
-    ASSERT_TRUE(Database::createFromSchema(fresh));
-    ASSERT_TRUE(Database::createFromSchema(old));
-    {
-        Database setup;
-        ASSERT_TRUE(setup.open(old));
-        ASSERT_TRUE(setup.executeScript(QStringLiteral(
-            "DROP INDEX TRANS_HEAD_TM; CREATE INDEX TRANS_HEAD_TM ON TRANS_HEAD (MACH_ID, TM);"
-            "DROP INDEX TRANS_DET_UNREAD_MICR;"
-            "DROP INDEX EVENT_LOG_DEPOSIT; CREATE INDEX EVENT_LOG_DEPOSIT ON EVENT_LOG (MACH_ID, HEAD_ID, DT);"
-            "DROP INDEX EVENT_LOG_CODE; CREATE INDEX EVENT_LOG_CODE ON EVENT_LOG (EXCEP_CODE, LOG_TM);"
-            "DROP INDEX EVENT_LOG_DEPOSIT_CODE;"
-            "CREATE INDEX EVENT_LOG_DEPOSIT_CODE ON EVENT_LOG (MACH_ID, HEAD_ID, DT, EXCEP_CODE);"
-            "INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, TM) VALUES ('01', 1, '2026-03-05', '2026-03-05 10:00:00');"
-            "PRAGMA user_version = 2;")));
-    }
+    // Version 3 had no deposit-by-code indexes; version 2 had, besides, its
+    // deposit and event indexes in another order.
+    const QString beforeVersion4
+        = QStringLiteral("DROP INDEX TRANS_HEAD_DEPOSIT; DROP INDEX EVENT_LOG_CODE_DEPOSIT;");
+    const std::pair<int, QString> versions[] = {
+        { 3, beforeVersion4 },
+        { 2, beforeVersion4
+              + QStringLiteral(
+                  "DROP INDEX TRANS_HEAD_TM; CREATE INDEX TRANS_HEAD_TM ON TRANS_HEAD (MACH_ID, TM);"
+                  "DROP INDEX TRANS_DET_UNREAD_MICR;"
+                  "DROP INDEX EVENT_LOG_DEPOSIT; CREATE INDEX EVENT_LOG_DEPOSIT ON EVENT_LOG (MACH_ID, HEAD_ID, DT);"
+                  "DROP INDEX EVENT_LOG_CODE; CREATE INDEX EVENT_LOG_CODE ON EVENT_LOG (EXCEP_CODE, LOG_TM);"
+                  "DROP INDEX EVENT_LOG_DEPOSIT_CODE;"
+                  "CREATE INDEX EVENT_LOG_DEPOSIT_CODE ON EVENT_LOG (MACH_ID, HEAD_ID, DT, EXCEP_CODE);") },
+    };
     const auto indexes = [](const QString &file) {
         Database db;
         EXPECT_TRUE(db.open(file));
@@ -287,10 +284,28 @@ TEST(DatabaseOpenTest, UpgradeGivesTheIndexesOfANewDatabase)
         EXPECT_EQ(db.query(QStringLiteral("PRAGMA user_version")).field(0).toInt(), Database::SchemaVersion);
         return definitions;
     };
-    EXPECT_EQ(indexes(old), indexes(fresh));
-    Database upgraded;
-    ASSERT_TRUE(upgraded.open(old));
-    EXPECT_EQ(upgraded.query(QStringLiteral("SELECT COUNT(*) FROM TRANS_HEAD")).field(0).toInt(), 1);
+    QTemporaryDir dir;
+    const QString fresh = dir.filePath(QStringLiteral("fresh.db"));
+    ASSERT_TRUE(Database::createFromSchema(fresh));
+    for (const auto &[version, changes] : versions) {
+        const QString old = dir.filePath(QStringLiteral("version-%1.db").arg(version));
+        ASSERT_TRUE(Database::createFromSchema(old));
+        {
+            Database setup;
+            ASSERT_TRUE(setup.open(old));
+            ASSERT_TRUE(setup.executeScript(
+                changes
+                + QStringLiteral("INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, TM) "
+                                 "VALUES ('01', 1, '2026-03-05', '2026-03-05 10:00:00');"
+                                 "PRAGMA user_version = %1;")
+                      .arg(version)));
+        }
+        EXPECT_EQ(indexes(old), indexes(fresh)) << "version " << version;
+        Database upgraded;
+        ASSERT_TRUE(upgraded.open(old));
+        EXPECT_EQ(upgraded.query(QStringLiteral("SELECT COUNT(*) FROM TRANS_HEAD")).field(0).toInt(), 1)
+            << "version " << version;
+    }
 }
 
 TEST(ValidateSqlStatementTest, DoublesEverySingleQuote)

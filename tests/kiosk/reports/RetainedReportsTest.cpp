@@ -4,6 +4,7 @@
 #include "kiosk/reports/CardRetainedTxReport.h"
 #include "kiosk/reports/ChequeRetainedTxReport.h"
 #include "kiosk/reports/ErrorStatisticsReport.h"
+#include "kiosk/reports/HardwareFailureReport.h"
 #include "kiosk/reports/ReconcileTotalsReport.h"
 #include "kiosk/reports/RetainedSummaryReport.h"
 #include "kiosk/reports/TerminalStatisticRecord.h"
@@ -54,6 +55,7 @@ TEST_F(RetainedReportsTest, LongPeriodsListWhatShortOnesDo)
             ChequeRetainedTxReport::build(db(), SP.strMachID, p).content,
             ErrorStatisticsReport::build(db(), SP.strMachID, p).content,
             ReconcileTotalsReport::build(db(), SP.strMachID, 12, p, p.end, totals).content,
+            HardwareFailureReport::build(db(), SP.strMachID, p).content,
             statistics ? TerminalStatisticRecord::compose(*statistics) : QString(),
         };
     };
