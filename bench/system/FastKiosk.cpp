@@ -1,6 +1,7 @@
 #include "FastKiosk.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,16 +28,20 @@ QString amountText(qint64 cents, bool grouped)
     return text + QStringLiteral(".%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
 }
 
-qint64 readProcKb(const QString &file, const QString &key)
+// The "Key:  value kB" lines of a /proc file, read at once so that the
+// values belong to one moment.
+QHash<QByteArray, qint64> readProcKb(const QString &file)
 {
+    QHash<QByteArray, qint64> values;
     QFile proc(file);
     if (!proc.open(QIODevice::ReadOnly))
-        return -1;
+        return values;
     for (const QByteArray &line : proc.readAll().split('\n')) {
-        if (line.startsWith(key.toLatin1() + ':'))
-            return line.mid(key.size() + 1).trimmed().split(' ').first().toLongLong();
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0 && line.endsWith(" kB"))
+            values.insert(line.left(colon), line.mid(colon + 1).chopped(3).trimmed().toLongLong());
     }
-    return -1;
+    return values;
 }
 
 } // namespace
@@ -175,12 +180,16 @@ int FastKiosk::closedDeposits()
 
 FastKiosk::Memory FastKiosk::kioskMemory() const
 {
-    const QString proc = QStringLiteral("/proc/%1/").arg(m_rig->kioskPid());
+    // From smaps_rollup, which the kernel counts page by page when it is
+    // read. VmRSS in /proc/PID/status is a counter the kernel keeps per
+    // processor and only adds up now and then: it can read the same for
+    // hundreds of deposits while the memory moves.
+    const QHash<QByteArray, qint64> rollup = readProcKb(QStringLiteral("/proc/%1/smaps_rollup").arg(m_rig->kioskPid()));
     Memory memory;
-    memory.rssKb = readProcKb(proc + QStringLiteral("status"), QStringLiteral("VmRSS"));
-    memory.pssKb = readProcKb(proc + QStringLiteral("smaps_rollup"), QStringLiteral("Pss"));
-    memory.privateKb = readProcKb(proc + QStringLiteral("smaps_rollup"), QStringLiteral("Private_Clean"))
-        + readProcKb(proc + QStringLiteral("smaps_rollup"), QStringLiteral("Private_Dirty"));
+    memory.rssKb = rollup.value("Rss", -1);
+    memory.pssKb = rollup.value("Pss", -1);
+    memory.anonymousKb = rollup.value("Anonymous", -1);
+    memory.privateKb = rollup.value("Private_Clean", -1) + rollup.value("Private_Dirty", -1);
     return memory;
 }
 

@@ -61,14 +61,17 @@ public:
     int closedDeposits();
     int receiptCount() const { return int(m_rig->receiptImages().size()); }
 
-    // The kiosk's memory from /proc, kB: resident set, proportional set
+    // The kiosk's memory from /proc, kB: resident set; proportional set
     // (shared pages divided among the processes that map them, so it moves
-    // with the other programs running), and the pages of its own (private
-    // clean and dirty: the heap among them).
+    // with the other programs running); anonymous pages (heap and stacks:
+    // what the kiosk itself allocated); and the pages of its own (private
+    // clean and dirty, which also move as other programs map the same
+    // libraries).
     struct Memory
     {
         qint64 rssKb = 0;
         qint64 pssKb = 0;
+        qint64 anonymousKb = 0;
         qint64 privateKb = 0;
     };
     Memory kioskMemory() const;

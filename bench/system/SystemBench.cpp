@@ -180,8 +180,8 @@ void BM_MemoryAcrossDeposits(benchmark::State &state)
             }
             if (k % 50 == 0 || k == DepositsBeforeFirstSample) {
                 const FastKiosk::Memory now = kiosk.kioskMemory();
-                std::fprintf(stderr, "after %d deposits: VmRSS %lld kB, Pss %lld kB, private %lld kB\n", k, now.rssKb,
-                             now.pssKb, now.privateKb);
+                std::fprintf(stderr, "after %d deposits: Rss %lld kB, anonymous %lld kB, Pss %lld kB, private %lld kB\n",
+                             k, now.rssKb, now.anonymousKb, now.pssKb, now.privateKb);
             }
         }
         const FastKiosk::Memory last = kiosk.kioskMemory();
@@ -196,16 +196,21 @@ void BM_MemoryAcrossDeposits(benchmark::State &state)
         state.counters["deposits"] = deposits;
         state.counters["rss_10_kB"] = double(first.rssKb);
         state.counters["rss_N_kB"] = double(last.rssKb);
+        state.counters["anonymous_10_kB"] = double(first.anonymousKb);
+        state.counters["anonymous_N_kB"] = double(last.anonymousKb);
+        state.counters["anonymous_ratio"] = double(last.anonymousKb) / double(first.anonymousKb);
         state.counters["pss_10_kB"] = double(first.pssKb);
         state.counters["pss_N_kB"] = double(last.pssKb);
         state.counters["rss_ratio"] = double(last.rssKb) / double(first.rssKb);
         state.counters["pss_ratio"] = double(last.pssKb) / double(first.pssKb);
         state.counters["private_ratio"] = double(last.privateKb) / double(first.privateKb);
         state.counters["s_per_deposit"] = secondsPerDeposit;
-        std::printf("ratio: kiosk memory after %d deposits / after %d: VmRSS %lld / %lld kB = %.3f, "
-                    "Pss %lld / %lld kB = %.3f, private %lld / %lld kB = %.3f (%.2f s per one-cheque deposit)\n",
+        std::printf("ratio: kiosk memory after %d deposits / after %d: Rss %lld / %lld kB = %.3f, "
+                    "anonymous %lld / %lld kB = %.3f, Pss %lld / %lld kB = %.3f, private %lld / %lld kB = %.3f "
+                    "(%.2f s per one-cheque deposit)\n",
                     deposits, DepositsBeforeFirstSample, last.rssKb, first.rssKb,
-                    double(last.rssKb) / double(first.rssKb), last.pssKb, first.pssKb,
+                    double(last.rssKb) / double(first.rssKb), last.anonymousKb, first.anonymousKb,
+                    double(last.anonymousKb) / double(first.anonymousKb), last.pssKb, first.pssKb,
                     double(last.pssKb) / double(first.pssKb), last.privateKb, first.privateKb,
                     double(last.privateKb) / double(first.privateKb), secondsPerDeposit);
     }
