@@ -1,3 +1,4 @@
+#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/frmBScreen.h"
 
 #include "kiosk/controller/QmlMovie.h"
@@ -197,7 +198,7 @@ void frmBScreen::ShowImage(const QString &fname)
     ImgEdit1->setPixmap(QPixmap::fromImage(image));
     m_imageLoaded = true;
     ImgEdit1->raise();
-    if (frmMain *main = frmMain::instance(); main && main->state == 26)
+    if (frmMain *main = frmMain::instance(); main && main->state == State::ChequeBeingRead)
         ImgEdit1->show();
 }
 

@@ -1,6 +1,7 @@
 // What the kiosk does for each command the customer screen's movie sends.
 
 #include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/ScreenServices.h"
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/frmMain.h"
@@ -39,15 +40,15 @@ void frmBScreen::FlashStart_FSCommand(const QString &command, const QString &arg
         if (command == QLatin1String("BeginTrans")) {
             if (frmShowAdv *adverts = frmShowAdv::existingInstance())
                 adverts->Unload();
-            main->SendTimeout(5);
+            main->SendTimeout(State::LanguageChoice);
         } else if (command == QLatin1String("SelLanguage")) {
             ScnLangSwitch(args == QLatin1String("English") ? 1 : 2);
             main->BeforeSelPaymentState();
         } else if (command == QLatin1String("SelPayment")) {
             if (args == QLatin1String("Deposit"))
-                main->SendTimeout(6);
+                main->SendTimeout(State::AccountNumberEntry);
             else if (args == QLatin1String("CreditCard"))
-                main->SendTimeout(102);
+                main->SendTimeout(State::CardNumberEntry);
         } else if (command == QLatin1String("Confirm")) {
             if (isOneOf(args, { "ENTERACC_STA", "ENTERCCNUM_STA", "INVALID_ACC_STA", "INVALID_CCNUM_STA", "NO_ACC_STA" })) {
                 TypedNumber = FlashStart->GetVariable(QStringLiteral("AccFieldvar"));
@@ -55,7 +56,7 @@ void frmBScreen::FlashStart_FSCommand(const QString &command, const QString &arg
             } else if (args == QLatin1String("ENTERAMT_STA")) {
                 confirmAmount();
             } else if (args == QLatin1String("ADD_REF_PROMPT_STA")) {
-                main->SendTimeout(10);
+                main->SendTimeout(State::ReferenceEntry);
             } else if (isOneOf(args, { "ENTERREF_STA", "REENTERREF_STA" })) {
                 confirmReference();
             } else if (args == QLatin1String("REENTERAMT_STA")) {
@@ -66,12 +67,13 @@ void frmBScreen::FlashStart_FSCommand(const QString &command, const QString &arg
                 main->ReenteramtOptionState();
             } else if (args == QLatin1String("RETRY_PROMPT_STA")) {
                 main->ContinueTransaction();
-                main->SetTimeout(1023, qint16(ScreenServices::instance().TimerSeconds(QStringLiteral("100B")) + 4));
+                main->SetTimeout(State::ScannerSilent,
+                                 qint16(ScreenServices::instance().TimerSeconds(QStringLiteral("100B")) + 4));
             } else if (args == QLatin1String("NEXT_TRANS_PROMPT_STA")) {
                 main->NextTransaction(false);
             } else if (args == QLatin1String("RETRY_EXCEED_NOCHQ_STA")) {
                 if (main->blnRetryExceeded)
-                    main->SendTimeout(37);
+                    main->SendTimeout(State::TransactionCancelled);
                 else
                     main->ReenteramtOptionState();
             }
@@ -81,7 +83,7 @@ void frmBScreen::FlashStart_FSCommand(const QString &command, const QString &arg
             cancel(args);
         } else if (command == QLatin1String("Clear")) {
             if (args == QLatin1String("REENTERAMT_STA"))
-                main->SetTimeout(1013, 1);
+                main->SetTimeout(State::ReenteredAmountTimeout, 1);
         } else if (command == QLatin1String("AccSel")) {
             selectAccount(args);
         } else if (command == QLatin1String("Print")) {
@@ -110,7 +112,7 @@ void frmBScreen::confirmAmount()
         return;
     }
     if (cents > MaxAmountCents) {
-        main->SendTimeout(86);
+        main->SendTimeout(State::HostRejectOverLimit);
         return;
     }
     main->isFromNextTrans = false;
@@ -120,7 +122,7 @@ void frmBScreen::confirmAmount()
     strTypedAmt = services.FormatAmount(QString(), cents);
     FlashStart->SetVariable(QStringLiteral("DepAmtFieldvar"), strTypedAmt);
     services.WriteJournal(QStringLiteral("AMOUNT ") + services.FormatAmount(QStringLiteral("THB"), cents) + CrLf);
-    main->SendTimeout(71);
+    main->SendTimeout(State::AddReferencePrompt);
 }
 
 void frmBScreen::confirmReference()
@@ -137,7 +139,7 @@ void frmBScreen::confirmReference()
             || services.GenericAccountCheck(services.transAccount().number, refNo))) {
         services.setTransRefNo(refNo);
         services.WriteJournal(QStringLiteral("CUSTOMER REF: ") + refNo + CrLf);
-        main->SendTimeout(4);
+        main->SendTimeout(State::Authorisation);
         return;
     }
     // A reference the account's rule refuses is not kept: the customer is
@@ -148,7 +150,7 @@ void frmBScreen::confirmReference()
     strTypedRef.clear();
     services.setTransRefNo(QString());
     FlashStart->SetVariable(QStringLiteral("RefNoFieldvar"), QString());
-    main->SendTimeout(22);
+    main->SendTimeout(State::ReferenceRefused);
 }
 
 void frmBScreen::confirmReenteredAmount()
@@ -174,13 +176,13 @@ void frmBScreen::confirmReenteredAmount()
         services.SetNVR(QStringLiteral("NewReenterAmt"), amountAsText(cents));
         services.setReenteredAmount(cents);
         services.WriteJournal(journalLine);
-        main->SendTimeout(1050);
+        main->SendTimeout(State::ReenteredAmountReply);
         services.sendCQDC(QStringLiteral("ACQC"), QStringLiteral("4052"));
         return;
     }
     services.setTransAmount(cents);
     services.WriteJournal(journalLine);
-    main->SendTimeout(1005);
+    main->SendTimeout(State::PrintChoiceDecision);
 }
 
 void frmBScreen::confirmGoingOn(const QString &args)
@@ -189,26 +191,26 @@ void frmBScreen::confirmGoingOn(const QString &args)
     ScreenServices &services = ScreenServices::instance();
     const bool nextBusinessDate = args == QLatin1String("NEXTBUSSDT_STA");
     if (nextBusinessDate && !services.receiptPrinterWorking()) {
-        main->SendTimeout(24);
+        main->SendTimeout(State::NoReceiptNotice);
         return;
     }
     bool &flag = nextBusinessDate ? main->isNextTransOverCutOff : main->isFromNextTrans;
     if (flag) {
         flag = false;
-        main->SendTimeout(9);
+        main->SendTimeout(State::AmountEntry);
         return;
     }
     if (main->CardInfo.CardAccess) {
         if (services.cardHasSecondaryAccount()) {
-            main->SendTimeout(1003);
+            main->SendTimeout(State::AccountChoiceDecision);
             main->CardInfo.CardAccess = false;
             services.clearCardHasSecondaryAccount();
         } else {
-            main->SendTimeout(9);
+            main->SendTimeout(State::AmountEntry);
         }
         return;
     }
-    main->SendTimeout(101);
+    main->SendTimeout(State::PaymentChoice);
 }
 
 void frmBScreen::selectAccount(const QString &args)
@@ -231,7 +233,7 @@ void frmBScreen::selectAccount(const QString &args)
     if (services.transType() == QLatin1String("P"))
         shown = MaskCardNumber(shown);
     services.WriteJournal(shown + QString(13, QLatin1Char(' ')) + QLatin1Char('C') + QString(8, QLatin1Char(' ')) + CrLf);
-    frmMain::instance()->SendTimeout(9);
+    frmMain::instance()->SendTimeout(State::AmountEntry);
 }
 
 void frmBScreen::showReenteredAmounts(const QString &args)
@@ -265,12 +267,12 @@ void frmBScreen::cancel(const QString &args)
     if (isOneOf(args, { "ENTERACC_STA", "INVALID_ACC_STA", "NO_ACC_STA", "ENTERCCNUM_STA", "INVALID_CCNUM_STA",
                         "NO_CCNUM_STA", "SEL_PAYMENT_STA" })) {
         services.LogException(QStringLiteral("AEX"), QStringLiteral("T"), cancelled, QString());
-        main->SetTimeout(37, 1);
+        main->SetTimeout(State::TransactionCancelled, 1);
     } else if (args == QLatin1String("ADD_REF_PROMPT_STA")) {
-        main->SendTimeout(4);
+        main->SendTimeout(State::Authorisation);
     } else if (isOneOf(args, { "ENTERAMT_STA", "ENTERREF_STA", "REENTERREF_STA", "NOCAS_PRINT_STA", "SEL_DACC_STA",
                                "SEL_CACC_STA" })) {
-        main->SetTimeout(37, 1);
+        main->SetTimeout(State::TransactionCancelled, 1);
         services.LogException(QStringLiteral("AEX"), QStringLiteral("T"), cancelled, QString());
         main->CancelTransaction();
     } else if (args == QLatin1String("NEXTBUSSDT_STA")) {
@@ -279,18 +281,18 @@ void frmBScreen::cancel(const QString &args)
         main->ReenteramtOptionState();
     } else if (isOneOf(args, { "TRANS_OK_PRINT_STA", "TRANS_3P_PRINT_STA", "TRANS_NO_PRINT_STA" })) {
         main->ExitTransaction();
-        main->SetTimeout(70, 1);
+        main->SetTimeout(State::FurtherTransactionOffer, 1);
     } else if (isOneOf(args, { "TRANS_TOUT_XTRY_STA", "TRANS_TOUT_XTRY_XPRN_STA", "TRANS_XOUTPUT_STA",
                                "TRANS_XOUTPUT_XPRN_STA", "TRANS_XFEEDER_STA", "TRANS_XFEEDER_XPRN_STA" })) {
-        main->SendTimeout(1008);
+        main->SendTimeout(State::FaultScreenCancelled);
     } else if (isOneOf(args, { "TRANS_XORDER_STA", "TRANS_XORDER_XPRN_STA" })) {
         main->SafeOutOfOrder(false);
     } else if (args == QLatin1String("NEXT_TRANS_PROMPT_STA")) {
-        main->SendTimeout(38);
+        main->SendTimeout(State::TransactionEnd);
         FlashStart->SetVariable(QStringLiteral("AccNameFieldvar"), QString());
     } else if (isOneOf(args, { "TRX_PROBLEM", "TRX_CARD_FEE_OVER", "TRX_HOT_CARD", "TRX_EXP_CARD", "TRX_IRR_ACC",
                                "TRX_IRR_CARD", "TRX_EXCEED_LIMIT" })) {
-        main->SetTimeout(1009, 1);
+        main->SetTimeout(State::HostRejectClosed, 1);
     }
 }
 

@@ -3,6 +3,7 @@
 // next-business-date answers, and the receipt request.
 
 #include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"
@@ -100,7 +101,7 @@ void frmMain::CheckAccState(const QString &accNo, const QString &argsState)
             // No business date or no record: the deposit cannot be booked,
             // and the machine test takes the kiosk out of service after it.
             bDBValueOK = false;
-            SendTimeout(37);
+            SendTimeout(State::TransactionCancelled);
             return;
         }
         m_deposit.tr.straccno = accNo.trimmed();
@@ -133,7 +134,7 @@ void frmMain::CheckAccState(const QString &accNo, const QString &argsState)
         if (m_deposit.tr.lngacctype == 3)
             shown = MaskCardNumber(shown);
         WriteJournal(shown + QString(13, QLatin1Char(' ')) + QLatin1Char('T') + QString(8, QLatin1Char(' ')));
-        SendTimeout(9);
+        SendTimeout(State::AmountEntry);
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("CheckAccState"));
     }
@@ -146,10 +147,10 @@ void frmMain::refuseAccount(const QString &outcome)
     ++WrongAccCount;
     if (WrongAccCount >= 3) {
         if (!printerInUseWorking()) {
-            SendTimeout(107);
+            SendTimeout(State::ThirdInvalidNumberNoPrinter);
             return;
         }
-        SendTimeout(105);
+        SendTimeout(State::ThirdInvalidNumber);
         ClearTransResult(m_deposit);
         m_deposit.TransResult.strStatus = QStringLiteral("Cancelled");
         m_deposit.TransResult.strReason1 = outcome == NoAccess
@@ -166,8 +167,10 @@ void frmMain::refuseAccount(const QString &outcome)
         frmLogger::instance().Info(QStringLiteral("Enter invalid accounts more than 3 times!!"));
         return;
     }
-    const bool accountFamily = state == 6 || state == 7 || state == 8;
-    const bool cardFamily = state == 102 || state == 103 || state == 104;
+    const bool accountFamily = state == State::AccountNumberEntry || state == State::AccountNoAccess
+                               || state == State::AccountInvalid;
+    const bool cardFamily = state == State::CardNumberEntry || state == State::CardNumberNoAccess
+                            || state == State::CardNumberInvalid;
     if (!accountFamily && !cardFamily)
         return;
     frmBScreen::instance().FlashStart->SetVariable(QStringLiteral("AccFieldvar"), QString());
@@ -198,28 +201,28 @@ void frmMain::BeforeSelPaymentState()
         const bool nextBusinessDate = gFlags.blnPassCutOff;
         CardInfo.HasSecondAccount = CardInfo.HasSan1 || CardInfo.HasSan2;
 
-        if (PrevState == 23) {
+        if (PrevState == State::NextBusinessDateNotice) {
             if (!printerInUseWorking()) {
-                SendTimeout(24);
+                SendTimeout(State::NoReceiptNotice);
             } else if (CardInfo.CardAccess) {
-                SendTimeout(9);
+                SendTimeout(State::AmountEntry);
                 CardInfo.CardAccess = false;
             } else {
-                SendTimeout(101);
+                SendTimeout(State::PaymentChoice);
             }
-        } else if (PrevState == 24) {
-            SendTimeout(101);
+        } else if (PrevState == State::NoReceiptNotice) {
+            SendTimeout(State::PaymentChoice);
         } else if (nextBusinessDate) {
-            SendTimeout(23);
+            SendTimeout(State::NextBusinessDateNotice);
         } else if (!printerInUseWorking()) {
-            SendTimeout(24);
+            SendTimeout(State::NoReceiptNotice);
         } else if (!CardInfo.CardAccess) {
-            SendTimeout(101);
+            SendTimeout(State::PaymentChoice);
         } else if (!ReceiptPrinters::instance().inUse().connectsByUsb() || !CardInfo.HasSecondAccount) {
-            SendTimeout(9);
+            SendTimeout(State::AmountEntry);
             CardInfo.CardAccess = false;
         } else {
-            SendTimeout(1003);
+            SendTimeout(State::AccountChoiceDecision);
             CardInfo.CardAccess = false;
             CardInfo.HasSecondAccount = false;
             CardInfo.HasSan1 = false;
@@ -238,7 +241,7 @@ void frmMain::ReenteramtOptionState()
             return;
         }
         LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
-        SendTimeout(37);
+        SendTimeout(State::TransactionCancelled);
         ExitTransaction();
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("ReenteramtOptionState"));
@@ -248,12 +251,13 @@ void frmMain::ReenteramtOptionState()
 void frmMain::NextBussDateOption(bool)
 {
     try {
-        if (state == 87 || state == 1021) {
-            SendTimeout(37);
+        if (state == State::NextBusinessDateDuringAuthorisation
+            || state == State::NextBusinessDateNotAnswered) {
+            SendTimeout(State::TransactionCancelled);
             ExitTransaction();
             return;
         }
-        SendTimeout(37);
+        SendTimeout(State::TransactionCancelled);
         CancelTransaction();
         LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
     } catch (const std::exception &e) {
@@ -265,13 +269,13 @@ void frmMain::PrnCASwImage(bool withImage, int langScn)
 {
     try {
         if (!printerInUseWorking()) {
-            SendTimeout(36);
+            SendTimeout(State::NoReceipt);
             ExitTransaction();
             return;
         }
         if (langScn != 0)
             m_deposit.receiptLanguage = langScn;
-        SendTimeout(35);
+        SendTimeout(State::ReceiptPrinting);
         m_deposit.PrintChequeImages = withImage;
         CLOSETRANSACTION();
         printDepositReceipt();

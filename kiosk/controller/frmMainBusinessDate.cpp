@@ -1,6 +1,7 @@
 // The business date of a deposit and the start and clearing of the
 // transaction record.
 
+#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/devices/scanner/frmScanner.h"
@@ -249,12 +250,12 @@ void frmMain::NextTransaction(bool passcutoff)
         if (gFlags.blnPassCutOff) {
             isNextTransOverCutOff = true;
             isFromNextTrans = true;
-            SendTimeout(23);
+            SendTimeout(State::NextBusinessDateNotice);
         } else if (!ReceiptPrinterWorking()) {
             isFromNextTrans = true;
-            SendTimeout(24);
+            SendTimeout(State::NoReceiptNotice);
         } else {
-            SendTimeout(9);
+            SendTimeout(State::AmountEntry);
         }
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("NEXTTRANSACTION"));

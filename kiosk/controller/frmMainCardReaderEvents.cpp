@@ -2,6 +2,7 @@
 // opens the transaction, a supervisor card the supervisor functions; cards
 // taken, retained or jammed move the machine on and get their receipts.
 
+#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/frmMain.h"
 
 #include "kiosk/controller/MainSupervisorHost.h"
@@ -60,7 +61,7 @@ void frmMain::SupervisorEntry(bool customerPath)
 {
     ClearTransaction();
     SCFirstSeq = CardInfo.SupervisorId1 + CardInfo.SupervisorId2;
-    SetTimeout(1100, 1);
+    SetTimeout(State::SupervisorCard, 1);
     cardException(m_deposit, "OEX", "S", "2038");
     // The two fields together are the card's whole second track: masked.
     WriteJournal(QStringLiteral("ENTER SUPV. FUNCTION - ")
@@ -109,15 +110,17 @@ void frmMain::mCardReader_CardInPosition(const QString &track1, const QString &T
     if (frmShowAdv *adverts = frmShowAdv::existingInstance())
         adverts->Unload();
 
-    if (state == 53 || state == 98 || state == 99 || state == 100) {
+    if (state == State::OutOfService || state == State::ScheduledShutdown
+        || state == State::OutOfServiceCardHostFailed || state == State::OutOfServiceStartFault) {
         // Out of service only a supervisor card is taken.
         if (EncodeFault == 0 && readCard(track1, Track2, Track3) == QLatin1String("SUSER"))
             SupervisorEntry(false);
         return;
     }
-    if (state == 1100)
+    if (state == State::SupervisorCard)
         return;
-    if (state != 1 && state != 1001 && state != 1002) {
+    if (state != State::WelcomeWithCardReader && state != State::ReturnToIdle
+        && state != State::Advertisements) {
         log.Info(withCardState(QStringLiteral("Card inserted in state #"), state));
         return;
     }
@@ -127,7 +130,7 @@ void frmMain::mCardReader_CardInPosition(const QString &track1, const QString &T
             return;
         log.Info(QStringLiteral("Card inserted (Read Error)"));
         cardException(m_deposit, "OEX", "I", "2002");
-        SendTimeout(39);
+        SendTimeout(State::CardUnreadable);
         return;
     }
 
@@ -152,14 +155,14 @@ void frmMain::mCardReader_CardInPosition(const QString &track1, const QString &T
     if (result == QLatin1String("SUCCESS")) {
         CardTakeOver();
         WriteJournal(MaskCardNumber(m_deposit.tr.strpancard));
-        SendTimeout(3);
+        SendTimeout(State::CardAccepted);
     } else if (result == QLatin1String("EXPIRED")) {
         CardTakeOver();
         WriteJournal(MaskCardNumber(m_deposit.tr.strpancard));
         cardException(m_deposit, "AEX", "T", "2008");
         SendTimeout(ReceiptPrinterWorking() ? 45 : 46);
     } else if (result == QLatin1String("NOTREAD")) {
-        SendTimeout(39);
+        SendTimeout(State::CardUnreadable);
         cardException(m_deposit, "OEX", "T", "2127");
     }
     log.Info(QStringLiteral("Card inserted."));
@@ -168,31 +171,31 @@ void frmMain::mCardReader_CardInPosition(const QString &track1, const QString &T
 void frmMain::mCardReader_CardTaken()
 {
     frmLogger &log = frmLogger::instance();
-    if (!(state == 1100 && NextState == 1100))
+    if (!(state == State::SupervisorCard && NextState == State::SupervisorCard))
         WriteJournal(QStringLiteral("Card taken"));
     // The supervisor state is entered a second after the card was read; a
     // supervisor who takes the card back sooner still came with a supervisor
     // card, or the machine would wait on the supervisor screen for good.
-    const bool supervisorCardPending = NextState == 1100 && Timer1->isActive();
-    switch (supervisorCardPending ? 1100 : state) {
-    case 3:
-        SendTimeout(5);
+    const bool supervisorCardPending = NextState == State::SupervisorCard && Timer1->isActive();
+    switch (supervisorCardPending ? State::SupervisorCard : state) {
+    case State::CardAccepted:
+        SendTimeout(State::LanguageChoice);
         break;
-    case 39:
+    case State::CardUnreadable:
         CancelTransaction();
-        SetTimeout(1001, 3);
+        SetTimeout(State::ReturnToIdle, 3);
         break;
-    case 45:
+    case State::CardExpired:
         if (ReceiptPrinterWorking())
             CardReceipt(true);
         else
             CancelTransaction();
         break;
-    case 46:
+    case State::CardExpiredNoPrinter:
         CancelTransaction();
-        SetTimeout(1001, qint16(TimerSeconds[QStringLiteral("100K")]));
+        SetTimeout(State::ReturnToIdle, qint16(TimerSeconds[QStringLiteral("100K")]));
         break;
-    case 1100:
+    case State::SupervisorCard:
         if (!gFlags.HostOnline) {
             if (EngineIsRunning) {
                 StopEngine();
@@ -215,24 +218,26 @@ void frmMain::mCardReader_CardTaken()
 
 void frmMain::mCardReader_CardCapture()
 {
-    if (state == 0 || state == 98 || state == 99 || state == 100) {
+    if (state == State::Initial || state == State::ScheduledShutdown
+        || state == State::OutOfServiceCardHostFailed || state == State::OutOfServiceStartFault) {
         cardException(m_deposit, "OEX", "I", "2041");
         return;
     }
-    if (state != 1007) {
+    if (state != State::CardNotTaken) {
         frmLogger::instance().Info(withCardState(QStringLiteral("Card captured in state #"), state));
         cardException(m_deposit, "OEX", "I", "2041");
         return;
     }
-    if (PrevState == 45 || PrevState == 46 || PrevState == 3)
+    if (PrevState == State::CardExpired || PrevState == State::CardExpiredNoPrinter
+        || PrevState == State::CardAccepted)
         cardException(m_deposit, "AEX", "T", "2128", MaskCardNumber(m_deposit.tr.strpancard));
     else
         cardException(m_deposit, "OEX", "T", "2054");
     if (ReceiptPrinterWorking()) {
-        SetTimeout(55, 1);
+        SetTimeout(State::CardRetained, 1);
         CardReceipt(false);
     } else {
-        SetTimeout(56, 1);
+        SetTimeout(State::CardRetainedNoPrinter, 1);
         CancelTransaction();
     }
 }
@@ -260,23 +265,23 @@ void frmMain::mCardReader_CardJam()
     qint32 withPrinter = 0;
     qint32 withoutPrinter = 0;
     switch (state) {
-    case 3:
-        withPrinter = 49;
-        withoutPrinter = 50;
+    case State::CardAccepted:
+        withPrinter = State::CardJammedAfterAccepted;
+        withoutPrinter = State::CardJammedAfterAcceptedNoPrinter;
         break;
-    case 39:
-        withPrinter = 40;
-        withoutPrinter = 41;
+    case State::CardUnreadable:
+        withPrinter = State::CardJammedAfterReadError;
+        withoutPrinter = State::CardJammedAfterReadErrorNoPrinter;
         break;
-    case 45:
-        withPrinter = 47;
-        withoutPrinter = 48;
+    case State::CardExpired:
+        withPrinter = State::CardJammedAfterExpiry;
+        withoutPrinter = State::CardJammedAfterExpiryNoPrinter;
         break;
-    case 1007:
-        withPrinter = 55;
-        withoutPrinter = 56;
+    case State::CardNotTaken:
+        withPrinter = State::CardRetained;
+        withoutPrinter = State::CardRetainedNoPrinter;
         break;
-    case 1100:
+    case State::SupervisorCard:
         log.Warn(withCardState(QStringLiteral("Card jammed in state #"), state));
         WriteJournal(QStringLiteral("Card jammed"));
         return;
@@ -285,7 +290,7 @@ void frmMain::mCardReader_CardJam()
         log.Warn(withCardState(QStringLiteral("Card jammed in state #"), state));
         return;
     }
-    cardException(m_deposit, "OEX", "I", state == 1007 ? "2024" : "2057");
+    cardException(m_deposit, "OEX", "I", state == State::CardNotTaken ? "2024" : "2057");
     const bool printerWorks = ReceiptPrinterWorking();
     SendTimeout(printerWorks ? withPrinter : withoutPrinter);
     if (printerWorks)

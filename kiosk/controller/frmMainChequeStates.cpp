@@ -3,6 +3,7 @@
 
 #include "kiosk/controller/CloseJournalBlocks.h"
 #include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"
@@ -62,85 +63,85 @@ void frmMain::logStateFlags()
 bool frmMain::ChequeStageState(qint32 st)
 {
     switch (st) {
-    case 25:
-    case 26:
-    case 27:
-    case 28:
-    case 35:
-    case 58:
-    case 68:
+    case State::PlaceCheques:
+    case State::ChequeBeingRead:
+    case State::ChequeReturned:
+    case State::ChequeAccepted:
+    case State::ReceiptPrinting:
+    case State::DocumentEjectedDown:
+    case State::RemoveCheques:
         return true;
-    case 29:
-        SetTimeout(1014, seconds(QStringLiteral("100B")));
+    case State::RetryAfterBatch:
+        SetTimeout(State::RetryNotTaken, seconds(QStringLiteral("100B")));
         return true;
-    case 30:
-    case 69:
-        SetTimeout(1014, seconds(QStringLiteral("100K")));
+    case State::RetryAfterLaterBatch:
+    case State::RetryOrFinish:
+        SetTimeout(State::RetryNotTaken, seconds(QStringLiteral("100K")));
         return true;
-    case 11: {
+    case State::ReenteredAmount: {
         frmBScreen &screen = frmBScreen::instance();
         screen.strTypedRealAmt = FormatAmount(QString(), m_deposit.tr.curttlamt).remove(QLatin1Char(','));
         if (screen.FlashStart)
             screen.FlashStart->SetVariable(QStringLiteral("realAdjAmtvar"), screen.strTypedRealAmt);
-        SetTimeout(1013, seconds(QStringLiteral("100E")));
+        SetTimeout(State::ReenteredAmountTimeout, seconds(QStringLiteral("100E")));
         return true;
     }
-    case 57:
+    case State::NoChequeAccepted:
         frmCardReader::instance().transactionEnd();
-        SetTimeout(1001, seconds(QStringLiteral("100K")));
+        SetTimeout(State::ReturnToIdle, seconds(QStringLiteral("100K")));
         return true;
-    case 59:
-    case 60:
-        SetTimeout(1015, seconds(QStringLiteral("100I")));
+    case State::ChequeFault:
+    case State::ChequeFaultNoPrinter:
+        SetTimeout(State::FaultScreenNotAnswered, seconds(QStringLiteral("100I")));
         return true;
-    case 61:
-    case 62:
-    case 63:
-    case 64:
-    case 32:
-    case 34:
-        SetTimeout(1006, seconds(QStringLiteral("100I")));
+    case State::ReenteredAmountNotGiven:
+    case State::ReenteredAmountNotGivenNoPrinter:
+    case State::ReturnedChequesNotTaken:
+    case State::ReturnedChequesNotTakenNoPrinter:
+    case State::PrintChoice:
+    case State::PrintChoiceNoPrinter:
+        SetTimeout(State::PrintChoiceNotAnswered, seconds(QStringLiteral("100I")));
         return true;
-    case 65:
-    case 66:
-        SetTimeout(1012, seconds(QStringLiteral("100I")));
+    case State::ChequesNotReinserted:
+    case State::ChequesNotReinsertedNoPrinter:
+        SetTimeout(State::ReinsertScreenTimeout, seconds(QStringLiteral("100I")));
         return true;
-    case 36:
-        SetTimeout(1018, seconds(QStringLiteral("100K")));
+    case State::NoReceipt:
+        SetTimeout(State::ReceiptTaken, seconds(QStringLiteral("100K")));
         return true;
-    case 37:
+    case State::TransactionCancelled:
         frmCardReader::instance().transactionEnd();
-        SetTimeout(1001, seconds(QStringLiteral("100K")));
+        SetTimeout(State::ReturnToIdle, seconds(QStringLiteral("100K")));
         return true;
-    case 70:
-        SetTimeout(1020, seconds(QStringLiteral("100K"), 5));
+    case State::FurtherTransactionOffer:
+        SetTimeout(State::FurtherTransactionNotAnswered, seconds(QStringLiteral("100K"), 5));
         return true;
-    case 80:
-    case 81:
-    case 82:
-    case 83:
-    case 84:
-    case 85:
-    case 86:
-        SetTimeout(1009, seconds(QStringLiteral("100K")));
+    case State::HostRejectProblem:
+    case State::HostRejectCardFeeOverdue:
+    case State::HostRejectHotCard:
+    case State::HostRejectExpiredCard:
+    case State::HostRejectIrregularAccount:
+    case State::HostRejectIrregularCard:
+    case State::HostRejectOverLimit:
+        SetTimeout(State::HostRejectClosed, seconds(QStringLiteral("100K")));
         return true;
-    case 38:
+    case State::TransactionEnd:
         endState();
         return true;
-    case 51:
-        SetTimeout(53, seconds(QStringLiteral("100K")));
+    case State::OutOfOrder:
+        SetTimeout(State::OutOfService, seconds(QStringLiteral("100K")));
         return true;
-    case 53:
+    case State::OutOfService:
         // The stop went into the event log before the screen.
         logStateFlags();
         return true;
-    case 98:
-        showScreenOf(53);
+    case State::ScheduledShutdown:
+        showScreenOf(State::OutOfService);
         stateLog().Info(QStringLiteral("Preparing to schedule shutdown.."));
         return true;
-    case 99:
-    case 100:
-        showScreenOf(53);
+    case State::OutOfServiceCardHostFailed:
+    case State::OutOfServiceStartFault:
+        showScreenOf(State::OutOfService);
         logStateFlags();
         return true;
     default:
@@ -160,16 +161,16 @@ void frmMain::endState()
                      bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
         if (gFlags.HostOnline && mAgent && !mAgent->TeskisOK()) {
             mAgent->sendCLT();
-            SetTimeout(99, 1);
+            SetTimeout(State::OutOfServiceCardHostFailed, 1);
         } else {
-            SetTimeout(100, 1);
+            SetTimeout(State::OutOfServiceStartFault, 1);
         }
         unsetCursor();
         EnableKeepAlive();
         bMachineFault = false;
     } else {
         frmCardReader::instance().transactionEnd();
-        SetTimeout(1001, seconds(QStringLiteral("200C")));
+        SetTimeout(State::ReturnToIdle, seconds(QStringLiteral("200C")));
         ClearTransaction();
     }
 }
@@ -178,19 +179,19 @@ bool frmMain::internalChequeStageState(qint32 st)
 {
     const bool working = printerWorking();
     switch (st) {
-    case 1005:
+    case State::PrintChoiceDecision:
         SetTimeout(working ? 32 : 34, 1);
         return true;
-    case 1006:
+    case State::PrintChoiceNotAnswered:
         raiseAex(m_deposit, QStringLiteral("2142"));
         ExitTransaction();
-        SendTimeout(38);
+        SendTimeout(State::TransactionEnd);
         return true;
-    case 1008:
+    case State::FaultScreenCancelled:
         ExitTransaction();
-        SetTimeout(1018, 1);
+        SetTimeout(State::ReceiptTaken, 1);
         return true;
-    case 1009:
+    case State::HostRejectClosed:
         if (working) {
             m_deposit.PrintChequeImages = false;
             recordReceiptHead(FormatAccNo(m_deposit.tr.straccno, m_deposit.tr.lngacctype), QString(),
@@ -199,59 +200,59 @@ bool frmMain::internalChequeStageState(qint32 st)
             printDepositReceipt();
         } else {
             CancelTransaction();
-            SetTimeout(37, 1);
+            SetTimeout(State::TransactionCancelled, 1);
         }
         return true;
-    case 1011:
+    case State::ChequesNotReinsertedTimeout:
         raiseAex(m_deposit, QStringLiteral("2279"));
         if (OkProcessedDoc == 0) {
-            SetTimeout(57, 1);
+            SetTimeout(State::NoChequeAccepted, 1);
             ExitTransaction();
         } else {
             SetTimeout(working ? 65 : 66, 1);
         }
         return true;
-    case 1012:
-        SendTimeout(37);
+    case State::ReinsertScreenTimeout:
+        SendTimeout(State::TransactionCancelled);
         ExitTransaction();
         return true;
-    case 1013:
+    case State::ReenteredAmountTimeout:
         if (OkProcessedDoc <= 0) {
             raiseAex(m_deposit, QStringLiteral("2274"));
-            SendTimeout(37);
+            SendTimeout(State::TransactionCancelled);
             ExitTransaction();
         } else {
-            if (PrevState == 11)
+            if (PrevState == State::ReenteredAmount)
                 raiseAex(m_deposit, QStringLiteral("2274"));
-            else if (PrevState == 28)
+            else if (PrevState == State::ChequeAccepted)
                 raiseAex(m_deposit, QStringLiteral("2269"));
             SetTimeout(working ? 61 : 62, 1);
         }
         return true;
-    case 1014:
-        if (PrevState == 29)
+    case State::RetryNotTaken:
+        if (PrevState == State::RetryAfterBatch)
             raiseAex(m_deposit, QStringLiteral("2269"));
-        else if (PrevState == 30 || PrevState == 69)
+        else if (PrevState == State::RetryAfterLaterBatch || PrevState == State::RetryOrFinish)
             raiseAex(m_deposit, QStringLiteral("2275"));
         if (!blnRetryExceeded) {
-            SendTimeout(69);
+            SendTimeout(State::RetryOrFinish);
         } else if (OkProcessedDoc > 0) {
             ReenteramtOptionState();
         } else {
-            SendTimeout(37);
+            SendTimeout(State::TransactionCancelled);
             ExitTransaction();
         }
         return true;
-    case 1015:
+    case State::FaultScreenNotAnswered:
         SafeOutOfOrder(false);
         return true;
-    case 1016:
+    case State::ReturnedChequesTimeout:
         showScreenOf(52);
         return true;
-    case 1017:
+    case State::ChequesNotInserted:
         if (OkProcessedDoc >= 1) {
             m_deposit.tr.intttlchq = OkProcessedDoc;
-            SendTimeout(69);
+            SendTimeout(State::RetryOrFinish);
         } else {
             // Nothing accepted: the deposit closes here. State 37 has no
             // step that would close it, and the scanner's end of the batch
@@ -262,20 +263,20 @@ bool frmMain::internalChequeStageState(qint32 st)
         }
         stateLog().Warn(QStringLiteral("Timeout reinsert cheque at the feeder"));
         return true;
-    case 1018: {
+    case State::ReceiptTaken: {
         bCutOffHndlOK = KelvCutoffHandling();
         const bool ok = IsMachineOK();
         SendTimeout(ok ? 70 : 38);
         return true;
     }
-    case 1019:
+    case State::JamOrFailureChoice:
         SendTimeout(working ? 59 : 60);
         return true;
-    case 1020:
+    case State::FurtherTransactionNotAnswered:
         raiseAex(m_deposit, QStringLiteral("2132"));
-        SetTimeout(38, 1);
+        SetTimeout(State::TransactionEnd, 1);
         return true;
-    case 1102:
+    case State::ScannerJamNotCleared:
         bAwaitDeviceReply = false;
         bScannerOK = false;
         bMachineFault = true;

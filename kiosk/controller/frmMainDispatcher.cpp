@@ -3,6 +3,7 @@
 // of their own name it in their row.
 
 #include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/controller/frmShowAdv.h"
@@ -23,8 +24,6 @@
 
 namespace {
 
-constexpr qint32 ReturnToIdle = 1001;
-
 QString presenceText(const CardInfoRecord &CardInfo)
 {
     return QString::number(CardInfo.PanFound) + QString::number(CardInfo.San1Found) + QString::number(CardInfo.San2Found);
@@ -41,91 +40,124 @@ QString shownSecondary(const QString &number, int type)
 const std::vector<frmMain::StateRow> &frmMain::stateTable()
 {
     using M = frmMain;
-    const auto closing = &M::enterChequeStageState;
+    using Action = void (frmMain::*)();
+    const Action closing = &M::enterChequeStageState;
+    // A screen state shows its own screen; an internal state shows none.
+    const auto screen = [](qint32 st, const char *timerCode = nullptr, qint16 seconds = 0, qint32 next = 0,
+                           Action before = nullptr, Action after = nullptr) {
+        return StateRow { st, st, timerCode, seconds, next, before, after };
+    };
+    const auto internal = [](qint32 st, Action after) {
+        return StateRow { st, -1, nullptr, 0, 0, nullptr, after };
+    };
     static const std::vector<StateRow> table = [&] {
         std::vector<StateRow> rows = {
             // Idle, welcome and card stage.
-            { 1, 1, "200A", 0, 1002 },
-            { 2, 2, "200A", 0, 1002 },
-            { 3, 3, "100A", 0, 1007 },
-            { 5, 5, "100G", 0, 54, &M::enterLanguageChoice },
-            { 39, 39, "100A", 0, 1007 },
-            { 42, 42, "100A", 0, 1007 },
-            { 45, 45, "100A", 0, 1007 },
-            { 46, 46, "100A", 0, 1007 },
-            { 55, 55 },
-            { 56, 56, "100K", 0, ReturnToIdle },
-            { 1002, -1, nullptr, 0, 0, nullptr, &M::enterAdvertisements },
-            { 1007, -1, nullptr, 0, 0, nullptr, &M::enterCardNotTaken },
-            { 1100, 52 },
+            screen(State::WelcomeWithCardReader, "200A", 0, State::Advertisements),
+            screen(State::WelcomeNoCardReader, "200A", 0, State::Advertisements),
+            screen(State::CardAccepted, "100A", 0, State::CardNotTaken),
+            screen(State::LanguageChoice, "100G", 0, State::CustomerTimeout, &M::enterLanguageChoice),
+            screen(State::CardUnreadable, "100A", 0, State::CardNotTaken),
+            screen(State::CardNotSupported, "100A", 0, State::CardNotTaken),
+            screen(State::CardExpired, "100A", 0, State::CardNotTaken),
+            screen(State::CardExpiredNoPrinter, "100A", 0, State::CardNotTaken),
+            screen(State::CardRetained),
+            screen(State::CardRetainedNoPrinter, "100K", 0, State::ReturnToIdle),
+            internal(State::Advertisements, &M::enterAdvertisements),
+            internal(State::CardNotTaken, &M::enterCardNotTaken),
+            { State::SupervisorCard, State::TakeCardAndCheques },
             // Deposit entry.
-            { 4, 4, nullptr, 0, 0, nullptr, &M::enterAuthorisation },
-            { 6, 6, "100F", 0, 54 },
-            { 7, 7, "100F", 0, 54 },
-            { 8, 8, "100F", 0, 54 },
-            { 9, 9, "100E", 0, 54, &M::enterAmountEntry },
-            { 10, 10, "100E", 0, 1010, nullptr, &M::enterReferenceEntry },
-            // The reference again, after the account's rule refused it.
-            { 22, 22, "100E", 0, 1010, nullptr, &M::enterReferenceEntry },
-            { 12, 12, "100H", 0, 54 },
-            { 13, 13, "100H", 0, 54 },
-            { 23, 23, "100J", 0, 54 },
-            { 24, 24, "100J", 0, 54 },
-            { 54, 54, "100K", 0, ReturnToIdle, nullptr, &M::enterCustomerTimeout },
-            { 71, 71, "100E", 0, 54 },
-            { 87, 23, "100J", 0, 1021 },
-            { 101, 101, "100G", 0, 54 },
-            { 102, 102, "100F", 0, 54 },
-            { 103, 103, "100F", 0, 54 },
-            { 104, 104, "100F", 0, 54 },
-            { 105, 105, nullptr, 3, 1 },
-            { 107, 107, nullptr, 3, 1 },
-            { 1003, -1, nullptr, 0, 0, nullptr, &M::enterAccountChoice },
-            { 1010, -1, nullptr, 0, 0, nullptr, &M::enterReferenceNotGiven },
-            { 1021, -1, nullptr, 0, 0, nullptr, &M::enterNextBussDateNotAnswered },
-            { 1022, -1, nullptr, 0, 0, nullptr, &M::enterDepositReplyLost },
-            { 1023, -1, nullptr, 0, 0, nullptr, &M::enterScannerSilent },
-            { 1051, -1, nullptr, 0, 0, nullptr, &M::enterDepositRequestAgain },
+            screen(State::Authorisation, nullptr, 0, 0, nullptr, &M::enterAuthorisation),
+            screen(State::AccountNumberEntry, "100F", 0, State::CustomerTimeout),
+            screen(State::AccountNoAccess, "100F", 0, State::CustomerTimeout),
+            screen(State::AccountInvalid, "100F", 0, State::CustomerTimeout),
+            screen(State::AmountEntry, "100E", 0, State::CustomerTimeout, &M::enterAmountEntry),
+            screen(State::ReferenceEntry, "100E", 0, State::ReferenceNotGiven, nullptr, &M::enterReferenceEntry),
+            screen(State::ReferenceRefused, "100E", 0, State::ReferenceNotGiven, nullptr, &M::enterReferenceEntry),
+            screen(State::DepositCardAccountChoice, "100H", 0, State::CustomerTimeout),
+            screen(State::CreditCardAccountChoice, "100H", 0, State::CustomerTimeout),
+            screen(State::NextBusinessDateNotice, "100J", 0, State::CustomerTimeout),
+            screen(State::NoReceiptNotice, "100J", 0, State::CustomerTimeout),
+            screen(State::CustomerTimeout, "100K", 0, State::ReturnToIdle, nullptr, &M::enterCustomerTimeout),
+            screen(State::AddReferencePrompt, "100E", 0, State::CustomerTimeout),
+            { State::NextBusinessDateDuringAuthorisation, State::NextBusinessDateNotice, "100J", 0,
+              State::NextBusinessDateNotAnswered },
+            screen(State::PaymentChoice, "100G", 0, State::CustomerTimeout),
+            screen(State::CardNumberEntry, "100F", 0, State::CustomerTimeout),
+            screen(State::CardNumberNoAccess, "100F", 0, State::CustomerTimeout),
+            screen(State::CardNumberInvalid, "100F", 0, State::CustomerTimeout),
+            screen(State::ThirdInvalidNumber, nullptr, 3, State::WelcomeWithCardReader),
+            screen(State::ThirdInvalidNumberNoPrinter, nullptr, 3, State::WelcomeWithCardReader),
+            internal(State::AccountChoiceDecision, &M::enterAccountChoice),
+            internal(State::ReferenceNotGiven, &M::enterReferenceNotGiven),
+            internal(State::NextBusinessDateNotAnswered, &M::enterNextBussDateNotAnswered),
+            internal(State::DepositReplyLost, &M::enterDepositReplyLost),
+            internal(State::ScannerSilent, &M::enterScannerSilent),
+            internal(State::DepositRequestAgain, &M::enterDepositRequestAgain),
             // Cheque, closing and fault states.
-            { 11, 11, "100E", 0, 1013, nullptr, closing },
-            { 25, 25 },
-            { 26, 26 },
-            { 27, 27 },
-            { 28, 28 },
-            { 29, 29, "100B", 0, 1014 },
-            { 30, 30, "100K", 0, 1014 },
-            { 32, 32, "100I", 0, 1006 },
-            { 34, 34, "100I", 0, 1006 },
-            { 35, 35 },
-            { 36, 36, "100K", 0, 1018 },
-            { 37, 37, "100K", 0, ReturnToIdle, nullptr, closing },
-            { 38, 38, "200C", 0, ReturnToIdle, nullptr, closing },
-            { 51, 51, "100K", 0, 53 },
-            { 53, 53, nullptr, 0, 0, &M::recordOutOfService, closing },
-            { 57, 57, "100K", 0, ReturnToIdle, nullptr, closing },
-            { 58, 58 },
-            { 59, 59, "100I", 0, 1015 },
-            { 60, 60, "100I", 0, 1015 },
-            { 61, 61, "100I", 0, 1006 },
-            { 62, 62, "100I", 0, 1006 },
-            { 63, 63, "100I", 0, 1006 },
-            { 64, 64, "100I", 0, 1006 },
-            { 65, 65, "100I", 0, 1012 },
-            { 66, 66, "100I", 0, 1012 },
-            { 68, 68 },
-            { 69, 69, "100K", 0, 1014 },
-            { 70, 70, "100K", 5, 1020 },
-            { 98, 53, nullptr, 0, 0, nullptr, closing },
-            { 99, 53, nullptr, 0, 0, nullptr, closing },
-            { 100, 53, nullptr, 0, 0, nullptr, closing },
-            { 1016, 52 },
+            screen(State::ReenteredAmount, "100E", 0, State::ReenteredAmountTimeout, nullptr, closing),
+            screen(State::PlaceCheques),
+            screen(State::ChequeBeingRead),
+            screen(State::ChequeReturned),
+            screen(State::ChequeAccepted),
+            screen(State::RetryAfterBatch, "100B", 0, State::RetryNotTaken),
+            screen(State::RetryAfterLaterBatch, "100K", 0, State::RetryNotTaken),
+            screen(State::PrintChoice, "100I", 0, State::PrintChoiceNotAnswered),
+            screen(State::PrintChoiceNoPrinter, "100I", 0, State::PrintChoiceNotAnswered),
+            screen(State::ReceiptPrinting),
+            screen(State::NoReceipt, "100K", 0, State::ReceiptTaken),
+            screen(State::TransactionCancelled, "100K", 0, State::ReturnToIdle, nullptr, closing),
+            screen(State::TransactionEnd, "200C", 0, State::ReturnToIdle, nullptr, closing),
+            screen(State::OutOfOrder, "100K", 0, State::OutOfService),
+            screen(State::OutOfService, nullptr, 0, 0, &M::recordOutOfService, closing),
+            screen(State::NoChequeAccepted, "100K", 0, State::ReturnToIdle, nullptr, closing),
+            screen(State::DocumentEjectedDown),
+            screen(State::ChequeFault, "100I", 0, State::FaultScreenNotAnswered),
+            screen(State::ChequeFaultNoPrinter, "100I", 0, State::FaultScreenNotAnswered),
+            screen(State::ReenteredAmountNotGiven, "100I", 0, State::PrintChoiceNotAnswered),
+            screen(State::ReenteredAmountNotGivenNoPrinter, "100I", 0, State::PrintChoiceNotAnswered),
+            screen(State::ReturnedChequesNotTaken, "100I", 0, State::PrintChoiceNotAnswered),
+            screen(State::ReturnedChequesNotTakenNoPrinter, "100I", 0, State::PrintChoiceNotAnswered),
+            screen(State::ChequesNotReinserted, "100I", 0, State::ReinsertScreenTimeout),
+            screen(State::ChequesNotReinsertedNoPrinter, "100I", 0, State::ReinsertScreenTimeout),
+            screen(State::RemoveCheques),
+            screen(State::RetryOrFinish, "100K", 0, State::RetryNotTaken),
+            screen(State::FurtherTransactionOffer, "100K", 5, State::FurtherTransactionNotAnswered),
+            { State::ScheduledShutdown, State::OutOfService, nullptr, 0, 0, nullptr, closing },
+            { State::OutOfServiceCardHostFailed, State::OutOfService, nullptr, 0, 0, nullptr, closing },
+            { State::OutOfServiceStartFault, State::OutOfService, nullptr, 0, 0, nullptr, closing },
+            { State::ReturnedChequesTimeout, State::TakeCardAndCheques },
         };
-        for (qint32 st : { 40, 41, 43, 44, 47, 48, 49, 50 })
-            rows.push_back({ st, st, "100K", 0, ReturnToIdle });
-        for (qint32 st = 80; st <= 86; ++st)
-            rows.push_back({ st, st, "100K", 0, 1009 });
-        for (qint32 st : { 1005, 1006, 1008, 1009, 1011, 1012, 1013, 1014, 1015, 1017, 1018, 1019, 1020, 1102 })
-            rows.push_back({ st, -1, nullptr, 0, 0, nullptr, closing });
+        for (qint32 st : {
+                 State::CardJammedAfterReadError,
+                 State::CardJammedAfterReadErrorNoPrinter,
+                 State::CardJammedAfterNotSupported,
+                 State::CardJammedAfterNotSupportedNoPrinter,
+                 State::CardJammedAfterExpiry,
+                 State::CardJammedAfterExpiryNoPrinter,
+                 State::CardJammedAfterAccepted,
+                 State::CardJammedAfterAcceptedNoPrinter,
+             })
+            rows.push_back(screen(st, "100K", 0, State::ReturnToIdle));
+        for (qint32 st = State::HostRejectProblem; st <= State::HostRejectOverLimit; ++st)
+            rows.push_back(screen(st, "100K", 0, State::HostRejectClosed));
+        for (qint32 st : {
+                 State::PrintChoiceDecision,
+                 State::PrintChoiceNotAnswered,
+                 State::FaultScreenCancelled,
+                 State::HostRejectClosed,
+                 State::ChequesNotReinsertedTimeout,
+                 State::ReinsertScreenTimeout,
+                 State::ReenteredAmountTimeout,
+                 State::RetryNotTaken,
+                 State::FaultScreenNotAnswered,
+                 State::ChequesNotInserted,
+                 State::ReceiptTaken,
+                 State::JamOrFailureChoice,
+                 State::FurtherTransactionNotAnswered,
+                 State::ScannerJamNotCleared,
+             })
+            rows.push_back(internal(st, closing));
         std::sort(rows.begin(), rows.end(), [](const StateRow &a, const StateRow &b) { return a.state < b.state; });
         return rows;
     }();
@@ -157,11 +189,11 @@ void frmMain::PANELTIMEOUT()
         PrevState = state;
         state = NextState;
         frmBScreen &screen = frmBScreen::instance();
-        if (state == 28 || state == 29)
+        if (state == State::ChequeAccepted || state == State::RetryAfterBatch)
             screen.ShowImage(QStringLiteral("DISPLAY"));
-        else if (state != 26)
+        else if (state != State::ChequeBeingRead)
             screen.ShowImage(QString());
-        if (state == ReturnToIdle) {
+        if (state == State::ReturnToIdle) {
             GoIdle();
             return;
         }
@@ -206,7 +238,7 @@ void frmMain::enterAdvertisements()
     if (gFlags.AdsAvailable)
         frmShowAdv::instance().Show();
     else
-        SetTimeout(ReturnToIdle, 1);
+        SetTimeout(State::ReturnToIdle, 1);
 }
 
 void frmMain::enterCardNotTaken()
@@ -228,7 +260,7 @@ void frmMain::enterAmountEntry()
 void frmMain::enterReferenceEntry()
 {
     if (m_deposit.tr.strtranstype == QLatin1String("P"))
-        armTimeout(54, "100E", 0);
+        armTimeout(State::CustomerTimeout, "100E", 0);
 }
 
 void frmMain::enterAuthorisation()
@@ -243,7 +275,7 @@ void frmMain::enterAuthorisation()
     // request in mAgent_LinkTest).
     UpdateTransHead(m_deposit.tr);
     OpenTransaction();
-    armTimeout(1023, "100B", 4);
+    armTimeout(State::ScannerSilent, "100B", 4);
 }
 
 void frmMain::enterAccountChoice()
@@ -268,13 +300,13 @@ void frmMain::enterAccountChoice()
         shown = MaskCardNumber(shown);
     WriteJournal(shown + QString(13, QLatin1Char(' ')) + QLatin1Char('C') + QString(8, QLatin1Char(' '))
                  + QStringLiteral("\r\n"));
-    SendTimeout(9);
+    SendTimeout(State::AmountEntry);
 }
 
 void frmMain::enterReferenceNotGiven()
 {
     LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2271"), QString());
-    SendTimeout(4);
+    SendTimeout(State::Authorisation);
 }
 
 void frmMain::enterNextBussDateNotAnswered()
@@ -317,35 +349,36 @@ void frmMain::enterCustomerTimeout()
         LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QLatin1String(code), QString());
     };
     switch (PrevState) {
-    case 6: case 7: case 8: case 102: case 103: case 104:
+    case State::AccountNumberEntry: case State::AccountNoAccess: case State::AccountInvalid:
+    case State::CardNumberEntry: case State::CardNumberNoAccess: case State::CardNumberInvalid:
         exception("2272");
         frmCardReader::instance().transactionEnd();
         break;
-    case 9:
+    case State::AmountEntry:
         exception("2270");
         CancelTransaction();
         break;
-    case 10:
+    case State::ReferenceEntry:
         exception("2301");
         CancelTransaction();
         break;
-    case 12: case 13:
+    case State::DepositCardAccountChoice: case State::CreditCardAccountChoice:
         exception("2141");
         CancelTransaction();
         break;
-    case 23:
+    case State::NextBusinessDateNotice:
         exception("2268");
         CancelTransaction();
         break;
-    case 24:
+    case State::NoReceiptNotice:
         exception("2273");
         CancelTransaction();
         break;
-    case 25: case 28:
+    case State::PlaceCheques: case State::ChequeAccepted:
         exception("2269");
         frmCardReader::instance().transactionEnd();
         break;
-    case 71:
+    case State::AddReferencePrompt:
         exception("2295");
         CancelTransaction();
         break;
@@ -355,5 +388,5 @@ void frmMain::enterCustomerTimeout()
         break;
     }
     // The return to idle comes after whatever the cancel entered.
-    armTimeout(ReturnToIdle, "100K", 0);
+    armTimeout(State::ReturnToIdle, "100K", 0);
 }

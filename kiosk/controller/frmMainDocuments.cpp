@@ -5,6 +5,7 @@
 // written and its images added to the deposit's image set.
 
 #include "kiosk/controller/CloseJournalBlocks.h"
+#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/devices/scanner/frmScanner.h"
@@ -29,7 +30,7 @@ frmLogger &imageLog()
 
 bool isChequeState(qint32 st)
 {
-    return (st >= 26 && st <= 30) || st == 68;
+    return (st >= State::ChequeBeingRead && st <= State::RetryAfterLaterBatch) || st == State::RemoveCheques;
 }
 
 QString imageFolder()

@@ -3,6 +3,7 @@
 // the scanner is usable, and out of service they can bring the kiosk back.
 
 #include "kiosk/controller/CloseJournalBlocks.h"
+#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/devices/scanner/frmScanner.h"
 #include "kiosk/foundation/ErrorEntry.h"
@@ -41,10 +42,10 @@ void frmMain::mScanner_EndOfProcessing()
         const int rejected = DocInBatch - OkDocInBatch;
         const auto totals = [this] { m_deposit.tr.intttlchq = OkProcessedDoc; };
         switch (state) {
-        case 0:
-        case 100:
-        case 1101:
-        case 1102: {
+        case State::Initial:
+        case State::OutOfServiceStartFault:
+        case State::ScannerJamAtStart:
+        case State::ScannerJamNotCleared: {
             bScannerOK = true;
             if (scanner.bZarn_Miss24V) {
                 bMachineFault = true;
@@ -60,23 +61,23 @@ void frmMain::mScanner_EndOfProcessing()
                 scanner.SetTimeouts();
                 scanner.Stamp();
                 raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2011"));
-                SetTimeout(1001, 1);
+                SetTimeout(State::ReturnToIdle, 1);
             }
             break;
         }
-        case 1:
-        case 2:
-        case 1001:
-        case 1002:
+        case State::WelcomeWithCardReader:
+        case State::WelcomeNoCardReader:
+        case State::ReturnToIdle:
+        case State::Advertisements:
             bScannerOK = true;
             if (scanner.bZarn_Miss24V) {
                 raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
                 bScannerOK = false;
                 raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
-                SendTimeout(53);
+                SendTimeout(State::OutOfService);
             }
             break;
-        case 4:
+        case State::Authorisation:
             if (scanner.bZarn_Miss24V) {
                 bScannerOK = false;
                 raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
@@ -86,44 +87,44 @@ void frmMain::mScanner_EndOfProcessing()
             bScannerOK = false;
             SafeOutOfOrder(true);
             break;
-        case 25:
-            SendTimeout(54);
+        case State::PlaceCheques:
+            SendTimeout(State::CustomerTimeout);
             ExitTransaction();
             break;
-        case 26:
+        case State::ChequeBeingRead:
             PrintAttemptSummary();
             totals();
             endOfBatchRule(rejected);
             break;
-        case 27:
+        case State::ChequeReturned:
             PrintAttemptSummary();
             totals();
-            SendTimeout(1011);
+            SendTimeout(State::ChequesNotReinsertedTimeout);
             break;
-        case 28:
+        case State::ChequeAccepted:
             PrintAttemptSummary();
             if (OkProcessedDoc > 0) {
                 totals();
-                SendTimeout(1013);
+                SendTimeout(State::ReenteredAmountTimeout);
             } else {
-                SendTimeout(54);
+                SendTimeout(State::CustomerTimeout);
                 ExitTransaction();
             }
             break;
-        case 53:
+        case State::OutOfService:
             bScannerOK = !(scanner.bZarn_Miss24V || scanner.bZarn_FeederEng || scanner.bZarn_DrumFail);
             if (IsMachineOK())
-                SetTimeout(1001, 1);
+                SetTimeout(State::ReturnToIdle, 1);
             break;
-        case 68:
+        case State::RemoveCheques:
             PrintAttemptSummary();
             totals();
             if (OkProcessedDoc > 0)
                 ReenteramtOptionState();
             else
-                SetTimeout(1005, 1);
+                SetTimeout(State::PrintChoiceDecision, 1);
             break;
-        case 69:
+        case State::RetryOrFinish:
             PrintAttemptSummary();
             if (rejected >= 1 && blnChqLimit) {
                 endLog().Info(QStringLiteral(" --- DocInBatch - OkDocInBatch ---"));
@@ -133,27 +134,27 @@ void frmMain::mScanner_EndOfProcessing()
                 ReenteramtOptionState();
             } else {
                 endLog().Info(QStringLiteral("--- Else ---"));
-                SetTimeout(1005, 1);
+                SetTimeout(State::PrintChoiceDecision, 1);
             }
             break;
-        case 1016:
+        case State::ReturnedChequesTimeout:
             PrintAttemptSummary();
             EndAfterDrawTimeout();
             break;
-        case 1017:
+        case State::ChequesNotInserted:
             PrintAttemptSummary();
             totals();
             if (ProcessingBatch == 0 && ProcessedDoc == 0) {
                 closeNothingInserted();
             } else if (ProcessingBatch <= 1) {
-                SetTimeout(29, 1);
+                SetTimeout(State::RetryAfterBatch, 1);
             } else if (OkProcessedDoc > 0) {
-                SetTimeout(30, 1);
+                SetTimeout(State::RetryAfterLaterBatch, 1);
             } else {
-                SetTimeout(69, 1);
+                SetTimeout(State::RetryOrFinish, 1);
             }
             break;
-        case 1100:
+        case State::SupervisorCard:
             break;
         default:
             endLog().Info(QStringLiteral("EndOfProcessing from state:") + SignPlaced(state));
@@ -171,7 +172,7 @@ void frmMain::mScanner_EndOfProcessing()
 void frmMain::closeNothingInserted()
 {
     raiseException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2269"));
-    SendTimeout(37);
+    SendTimeout(State::TransactionCancelled);
     ExitTransaction();
 }
 
@@ -180,11 +181,11 @@ void frmMain::endOfBatchRule(int rejected)
     if (rejected >= 1 && !blnChqLimit) {
         if (ProcessingBatch <= 1) {
             reject_count = true;
-            SetTimeout(29, 1);
+            SetTimeout(State::RetryAfterBatch, 1);
         } else if (OkProcessedDoc > 0) {
-            SendTimeout(69);
+            SendTimeout(State::RetryOrFinish);
         } else {
-            SetTimeout(69, 1);
+            SetTimeout(State::RetryOrFinish, 1);
             WriteJournal(QStringLiteral("Transaction cancelled by Miv due to retry limit exceeded."));
             blnRetryExceeded = true;
         }
@@ -193,7 +194,7 @@ void frmMain::endOfBatchRule(int rejected)
     } else if (ProcessingBatch > 0) {
         ReenteramtOptionState();
     } else {
-        SetTimeout(1005, 1);
+        SetTimeout(State::PrintChoiceDecision, 1);
     }
 }
 
@@ -213,38 +214,38 @@ void frmMain::chequeStageFault(const QString &code, const QString &type, const Q
 void frmMain::mScanner_JammedFailure(const QString &msg)
 {
     try {
-        if (state == 0) {
-            SendTimeout(1101);
+        if (state == State::Initial) {
+            SendTimeout(State::ScannerJamAtStart);
             endLog().Info(QStringLiteral("Jam at Init: ") + msg);
             frmScanner::instance().Flush();
-            SetTimeout(1102, 10);
+            SetTimeout(State::ScannerJamNotCleared, 10);
             return;
         }
         StopDeviceReplyTimer();
         blnChqLimit = false;
         bScannerOK = false;
         switch (state) {
-        case 1101:
-        case 1102:
+        case State::ScannerJamAtStart:
+        case State::ScannerJamNotCleared:
             bMachineFault = true;
             break;
-        case 5:
-        case 39:
-        case 42:
-        case 53:
-        case 98:
-        case 100:
-        case 1100:
+        case State::LanguageChoice:
+        case State::CardUnreadable:
+        case State::CardNotSupported:
+        case State::OutOfService:
+        case State::ScheduledShutdown:
+        case State::OutOfServiceStartFault:
+        case State::SupervisorCard:
             break;
-        case 1:
-        case 2:
-        case 1001:
-        case 1002:
+        case State::WelcomeWithCardReader:
+        case State::WelcomeNoCardReader:
+        case State::ReturnToIdle:
+        case State::Advertisements:
             raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
-            SendTimeout(53);
+            SendTimeout(State::OutOfService);
             break;
         default: {
-            const bool afterDrawTimeout = state == 1016;
+            const bool afterDrawTimeout = state == State::ReturnedChequesTimeout;
             chequeStageFault(QStringLiteral("2156"), QStringLiteral("AEX"), QStringLiteral("T"));
             endLog().Warn((afterDrawTimeout ? QStringLiteral("Timeout then Jammed from state:")
                                             : QStringLiteral("JammedFailure from state:"))
@@ -265,23 +266,23 @@ void frmMain::mScanner_Failure(const QString &msg)
         blnChqLimit = false;
         bScannerOK = false;
         switch (state) {
-        case 0:
+        case State::Initial:
             bMachineFault = true;
             break;
-        case 1:
-        case 2:
-        case 1001:
-        case 1002:
+        case State::WelcomeWithCardReader:
+        case State::WelcomeNoCardReader:
+        case State::ReturnToIdle:
+        case State::Advertisements:
             raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
-            SendTimeout(53);
+            SendTimeout(State::OutOfService);
             break;
-        case 25:
-        case 26:
-        case 27:
-        case 28:
-        case 68:
-        case 1016:
-        case 1017:
+        case State::PlaceCheques:
+        case State::ChequeBeingRead:
+        case State::ChequeReturned:
+        case State::ChequeAccepted:
+        case State::RemoveCheques:
+        case State::ReturnedChequesTimeout:
+        case State::ChequesNotInserted:
             chequeStageFault(QStringLiteral("2136"), QStringLiteral("OEX"), QStringLiteral("H"));
             endLog().Info(QStringLiteral("Failure from state:") + SignPlaced(PrevState));
             break;
@@ -298,7 +299,10 @@ void frmMain::mScanner_Failure(const QString &msg)
 void frmMain::mScanner_Jam()
 {
     endLog().Warn(QStringLiteral("Flushing paper path in state:") + QString::number(state));
-    static const QList<qint32> quiet { 1, 2, 53, 98, 100, 1001, 1002, 1100 };
+    static const QList<qint32> quiet {
+        State::WelcomeWithCardReader, State::WelcomeNoCardReader, State::OutOfService, State::ScheduledShutdown,
+        State::OutOfServiceStartFault, State::ReturnToIdle, State::Advertisements, State::SupervisorCard,
+    };
     if (!quiet.contains(state))
-        SendTimeout(52);
+        SendTimeout(State::TakeCardAndCheques);
 }

@@ -1,5 +1,6 @@
 // The engine: start, restart, device bring-up with its health check, and stop.
 
+#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/controller/frmShowAdv.h"
@@ -354,17 +355,17 @@ void frmMain::RevEngine()
                          bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
             if (gFlags.HostOnline && !mAgent->TeskisOK()) {
                 mAgent->sendCLT();
-                SetTimeout(99, 1);
+                SetTimeout(State::OutOfServiceCardHostFailed, 1);
             } else {
-                SetTimeout(100, 1);
+                SetTimeout(State::OutOfServiceStartFault, 1);
             }
             setHourglass(false);
             EnableKeepAlive();
             bMachineFault = false;
         } else {
             setHourglass(false);
-            if (state == 0)
-                SetTimeout(1001, 1);
+            if (state == State::Initial)
+                SetTimeout(State::ReturnToIdle, 1);
             EnableKeepAlive();
         }
     });

@@ -4,6 +4,7 @@
 // and without a receipt.
 
 #include "kiosk/controller/CloseJournalBlocks.h"
+#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"
 #include "kiosk/foundation/Counters.h"
@@ -66,7 +67,7 @@ void frmMain::SafeOutOfOrder(bool goprint)
 {
     try {
         if (OkProcessedDoc < 1) {
-            SendTimeout(51);
+            SendTimeout(State::OutOfOrder);
             m_deposit.tr.blncasprint = goprint;
             setOutOfOrderResult(m_deposit, QStringLiteral("Cancelled"));
             refreshExceptionCode(m_deposit);
@@ -86,7 +87,7 @@ void frmMain::SafeOutOfOrder(bool goprint)
             transactionEnd(m_deposit);
             frmCardReader::instance().transactionEnd();
         } else {
-            SetTimeout(53, 1);
+            SetTimeout(State::OutOfService, 1);
             sendCompletion(QStringLiteral("4054"));
             WriteJournal(ChequeTotalsLines(OkProcessedDoc, ProcessedDoc));
             refreshExceptionCode(m_deposit);
@@ -121,7 +122,7 @@ void frmMain::SafeOutOfOrder(bool goprint)
 void frmMain::TESKOUTOFORDER(bool goprint)
 {
     try {
-        SendTimeout(51);
+        SendTimeout(State::OutOfOrder);
         m_deposit.tr.blncasprint = goprint;
         setOutOfOrderResult(m_deposit, QStringLiteral("Cancelled"));
         refreshExceptionCode(m_deposit);
@@ -151,7 +152,7 @@ void frmMain::EndAfterDrawTimeout()
         SetTimeout(printerWorking() ? 63 : 64, 1);
     } else {
         LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2278"), QString());
-        SetTimeout(37, 1);
+        SetTimeout(State::TransactionCancelled, 1);
         ExitTransaction();
     }
 }

@@ -2,6 +2,7 @@
 // the start-up chain in state 0, the re-tests on the out-of-service screens,
 // the deposit request in state 4 and the idle states' link answers.
 
+#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/frmMain.h"
 
 #include "kiosk/controller/CustomerMovie.h"
@@ -30,7 +31,8 @@ void hostException(const Deposit &deposit, const QString &code)
 
 bool isHostIdleState(qint32 st)
 {
-    return st == 1 || st == 2 || st == 1001 || st == 1002;
+    return st == State::WelcomeWithCardReader || st == State::WelcomeNoCardReader || st == State::ReturnToIdle
+           || st == State::Advertisements;
 }
 
 // The deposit request's reject screens: screen code -> state and the
@@ -63,7 +65,7 @@ void frmMain::mAgent_OEX2037(bool sta)
 {
     frmLogger &log = frmLogger::instance();
     log.Info(QStringLiteral("OEX 2037 replied."));
-    if (state != 0)
+    if (state != State::Initial)
         return;
     if (!sta) {
         log.Info(QStringLiteral("sta is false"));
@@ -96,14 +98,14 @@ void frmMain::mAgent_OEX2037(bool sta)
 void frmMain::mAgent_RADready(bool sta)
 {
     frmLogger::instance().Info(QStringLiteral("RAD replied."));
-    if (state == 0) {
+    if (state == State::Initial) {
         if (sta) {
             askSorterGroupFile();
         } else {
             bMachineFault = true;
             RevEngine();
         }
-    } else if (state == 100) {
+    } else if (state == State::OutOfServiceStartFault) {
         if (sta)
             askSorterGroupFile();
         else
@@ -113,7 +115,7 @@ void frmMain::mAgent_RADready(bool sta)
 
 void frmMain::mAgent_Paramready(const QString &errcd)
 {
-    if (state == 0) {
+    if (state == State::Initial) {
         frmLogger::instance().Info(QStringLiteral("state") + errcd);
         if (errcd == QLatin1String("902")) {
             RevEngine();
@@ -129,7 +131,7 @@ void frmMain::mAgent_Paramready(const QString &errcd)
             hostException(m_deposit, QStringLiteral("2289"));
             hostException(m_deposit, QStringLiteral("2298"));
         }
-    } else if (state == 100) {
+    } else if (state == State::OutOfServiceStartFault) {
         if (errcd == QLatin1String("902")) {
             bCutOffHndlOK = KelvCutoffHandling();
             StartDeviceReplyTimer();
@@ -145,7 +147,7 @@ void frmMain::mAgent_Paramready(const QString &errcd)
 
 void frmMain::mAgent_CLTready(bool sta)
 {
-    if (state == 0) {
+    if (state == State::Initial) {
         if (!sta) {
             bMachineFault = true;
             RevEngine();
@@ -156,15 +158,15 @@ void frmMain::mAgent_CLTready(bool sta)
         } else if (!IsMachineOK()) {
             frmLogger::instance().Warn(QStringLiteral("ACLT timeout"));
             LogException(m_deposit, QString(), QStringLiteral("S"), QStringLiteral("2211"), QString());
-            SendTimeout(53);
+            SendTimeout(State::OutOfService);
         }
-    } else if (sta && state == 53) {
+    } else if (sta && state == State::OutOfService) {
         bCutOffHndlOK = KelvCutoffHandling();
         StartDeviceReplyTimer();
-    } else if (sta && state == 99) {
+    } else if (sta && state == State::OutOfServiceCardHostFailed) {
         StopEngine();
         StartEngine();
-    } else if (sta && state == 100) {
+    } else if (sta && state == State::OutOfServiceStartFault) {
         if (mAgent && !mAgent->JoxisOK()) {
             askSorterGroupFile();
         } else {
@@ -176,7 +178,7 @@ void frmMain::mAgent_CLTready(bool sta)
 
 void frmMain::mAgent_LinkTest(const QString &errcd)
 {
-    if (state != 4)
+    if (state != State::Authorisation)
         return;
     if (errcd == QLatin1String("912")) {
         m_deposit.tr.intatsn = GetATSN(CounterStep::Current);
@@ -191,13 +193,13 @@ void frmMain::mAgent_LinkTest(const QString &errcd)
         UpdateTransHead(m_deposit.tr);
         if (mAgent)
             mAgent->sendCQDC(m_deposit, QStringLiteral("ACQD"), QStringLiteral("0000"));
-        SetTimeout(1022, 90);
+        SetTimeout(State::DepositReplyLost, 90);
         return;
     }
     frmLogger::instance().Info(QStringLiteral("errcd: ") + errcd);
     frmLogger::instance().Error(QStringLiteral("Check Jox failed."));
     PrintFailureReceiptHead();
-    SendTimeout(51);
+    SendTimeout(State::OutOfOrder);
     m_deposit.TransResult.strStatus = QStringLiteral("Cancelled");
     m_deposit.TransResult.strReason1 = QStringLiteral("Machine out of order");
     m_deposit.TransResult.strReason2.clear();
@@ -225,7 +227,9 @@ void frmMain::depositHostFailure(const QString &rejcd)
 void frmMain::mAgent_CQDReady(bool sta, const QString &rejcd)
 {
     blnWaitCQD = false;
-    if (!mAgent || (state != 4 && state != 1050 && state != 1051))
+    if (!mAgent
+        || (state != State::Authorisation && state != State::ReenteredAmountReply
+            && state != State::DepositRequestAgain))
         return;
     const bool again = !sta && rejcd == QLatin1String("3074");
     const bool hostFailed = !sta && (rejcd == QLatin1String("9990") || rejcd == QLatin1String("9999"));
@@ -238,17 +242,17 @@ void frmMain::mAgent_CQDReady(bool sta, const QString &rejcd)
         return;
     }
 
-    if (state == 1050) {
+    if (state == State::ReenteredAmountReply) {
         if (sta) {
-            SendTimeout(1005);
+            SendTimeout(State::PrintChoiceDecision);
         } else if (hostFailed) {
             depositHostFailure(rejcd);
-            SendTimeout(1019);
+            SendTimeout(State::JamOrFailureChoice);
         }
         return;
     }
-    if (state == 1051 && sta) {
-        SendTimeout(87);
+    if (state == State::DepositRequestAgain && sta) {
+        SendTimeout(State::NextBusinessDateDuringAuthorisation);
         return;
     }
     if (sta) {
@@ -256,7 +260,7 @@ void frmMain::mAgent_CQDReady(bool sta, const QString &rejcd)
             // The cut-off passed while the request was out.
             ExitTransaction();
             NextTransaction(true);
-            SendTimeout(1051);
+            SendTimeout(State::DepositRequestAgain);
         } else {
             // A written narrative (blank or not) marks the deposit as one
             // the card host authorised: a deposit left open is then
@@ -266,7 +270,7 @@ void frmMain::mAgent_CQDReady(bool sta, const QString &rejcd)
                 m_deposit.tr.strnar1 = QStringLiteral("");
             UpdateTransHead(m_deposit.tr);
             OpenTransaction();
-            SetTimeout(1023, qint16(TimerSeconds[QStringLiteral("100B")] + 4));
+            SetTimeout(State::ScannerSilent, qint16(TimerSeconds[QStringLiteral("100B")] + 4));
         }
         return;
     }
@@ -276,7 +280,7 @@ void frmMain::mAgent_CQDReady(bool sta, const QString &rejcd)
         TESKOUTOFORDER(true);
         return;
     }
-    if (state == 1051) {
+    if (state == State::DepositRequestAgain) {
         frmLogger::instance().Error(QStringLiteral("Fatal Error having this rejcd on this state!  - ") + rejcd);
         return;
     }
@@ -306,7 +310,7 @@ void frmMain::mAgent_CQCready(bool sta, const QString &rej_code)
 {
     if (!mAgent)
         return;
-    if (state == 1050) {
+    if (state == State::ReenteredAmountReply) {
         // The completion of the first amount is followed by the request for
         // the amount the customer entered again.
         if (m_deposit.reenteredCents)
@@ -318,7 +322,7 @@ void frmMain::mAgent_CQCready(bool sta, const QString &rej_code)
         if (rej_code == QLatin1String("9999")) {
             mAgent->KeepsendCLT();
             mAgent->ResendCQC();
-            SendTimeout(1019);
+            SendTimeout(State::JamOrFailureChoice);
         }
     } else if (!sta && rej_code == QLatin1String("9999")) {
         mAgent->KeepsendCLT();
@@ -333,14 +337,14 @@ void frmMain::mAgent_ImageCD(const QString &errcd)
         if (!idle)
             hostException(m_deposit, QStringLiteral("2293"));
         else if (!IsMachineOK())
-            SendTimeout(53);
+            SendTimeout(State::OutOfService);
     } else if (errcd == QLatin1String("101") || errcd == QLatin1String("102")) {
         if (!idle) {
             hostException(m_deposit, QStringLiteral("2299"));
         } else if (!IsMachineOK()) {
             hostException(m_deposit, QStringLiteral("2299"));
             hostException(m_deposit, QStringLiteral("2211"));
-            SendTimeout(53);
+            SendTimeout(State::OutOfService);
         }
     }
 }
@@ -349,7 +353,7 @@ void frmMain::mAgent_UploaderEvt(const QString &)
 {
     // The supervisor state may still be pending (entered a second after the
     // card was read) when the uploader already answers.
-    if (state != 1100 && !(NextState == 1100 && Timer1->isActive()))
+    if (state != State::SupervisorCard && !(NextState == State::SupervisorCard && Timer1->isActive()))
         return;
     if (EngineIsRunning)
         StopEngine();

@@ -1,6 +1,7 @@
 // The return to idle and the machine test that decides whether the kiosk may
 // serve the next customer.
 
+#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"
 #include "kiosk/foundation/Database.h"
@@ -31,12 +32,12 @@ void frmMain::GoIdle()
     if (!IsMachineOK()) {
         if (blnAllBinFull || blnRetBinFull) {
             LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2125"), QString());
-            SendTimeout(53);
+            SendTimeout(State::OutOfService);
             frmLogger::instance().Warn(QStringLiteral("All bins are full (Software)."));
         } else {
             LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"),
                          bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
-            SendTimeout(53);
+            SendTimeout(State::OutOfService);
         }
         return;
     }

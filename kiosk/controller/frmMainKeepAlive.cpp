@@ -3,6 +3,7 @@
 // scheduled shut-down) and the one-shot watchdog shared by the device-reply
 // wait and the image wait.
 
+#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/frmMain.h"
 
 #include "kiosk/foundation/Database.h"
@@ -39,12 +40,14 @@ const QString KeepAliveCrLf = QStringLiteral("\r\n");
 
 bool isIdleState(qint32 st)
 {
-    return st == 1 || st == 2 || st == 1001 || st == 1002;
+    return st == State::WelcomeWithCardReader || st == State::WelcomeNoCardReader || st == State::ReturnToIdle
+           || st == State::Advertisements;
 }
 
 bool isOutOfServiceState(qint32 st)
 {
-    return st == 53 || st == 98 || st == 99 || st == 100;
+    return st == State::OutOfService || st == State::ScheduledShutdown
+           || st == State::OutOfServiceCardHostFailed || st == State::OutOfServiceStartFault;
 }
 
 // Whether today is one of the DownDay weekday digits (1 Sunday .. 7 Saturday)
@@ -69,14 +72,14 @@ void frmMain::tmrKeepAlive_Timer()
 {
     try {
         // Health.
-        if (state == 53 || state == 100) {
+        if (state == State::OutOfService || state == State::OutOfServiceStartFault) {
             bCutOffHndlOK = KelvCutoffHandling();
         } else if (isIdleState(state)) {
             bCutOffHndlOK = KelvCutoffHandling();
             if (!IsMachineOK()) {
                 LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"),
                              bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
-                SendTimeout(53);
+                SendTimeout(State::OutOfService);
             }
         }
 
@@ -87,7 +90,8 @@ void frmMain::tmrKeepAlive_Timer()
             const bool teskUnusable = mAgent && !mAgent->TeskisOK();
             if (isIdleState(state) && !gFlags.HostOnline)
                 StartDeviceReplyTimer();
-            else if ((state == 53 || state == 98 || state == 100) && (teskUnusable || !gFlags.HostOnline))
+            else if ((state == State::OutOfService || state == State::ScheduledShutdown
+                      || state == State::OutOfServiceStartFault) && (teskUnusable || !gFlags.HostOnline))
                 StartDeviceReplyTimer();
             KeepAliveTicks = PollEveryTicks;
         }
@@ -120,7 +124,7 @@ void frmMain::tmrKeepAlive_Timer()
         if (quiet && shutdownWindowOpen(now)) {
             const QString done = GetNVR(ShutdownDoneKey);
             if (done == QLatin1String("N") && !blnSchedShutdown) {
-                SendTimeout(98);
+                SendTimeout(State::ScheduledShutdown);
                 ++SchedShutdownTicks;
                 if (SchedShutdownTicks >= ShutdownAnnounceTicks)
                     blnSchedShutdown = true;
@@ -152,7 +156,7 @@ void frmMain::CheckDatabase()
     bDBValueOK = false;
     if (isIdleState(state)) {
         LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
-        SendTimeout(53);
+        SendTimeout(State::OutOfService);
     }
 }
 
@@ -212,16 +216,17 @@ void frmMain::Timer2_Timer()
     Timer2->stop();
     if (bAwaitDeviceReply) {
         const QString dead = QStringLiteral("Time out!! No reply from Zarn. Machine is dead.");
-        if (state == 0 || state == 98 || state == 100) {
+        if (state == State::Initial || state == State::ScheduledShutdown
+            || state == State::OutOfServiceStartFault) {
             bMachineFault = true;
             bScannerOK = false;
             log.Error(dead);
-        } else if (state == 53) {
+        } else if (state == State::OutOfService) {
             bScannerOK = false;
         } else {
             bScannerOK = false;
             LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
-            SetTimeout(53, 1);
+            SetTimeout(State::OutOfService, 1);
             log.Error(dead);
         }
         bAwaitDeviceReply = false;

@@ -3,6 +3,7 @@
 // presenter (the serial printer's kind) reports through the mUserPrinter
 // handlers, one without (the USB printer's kind) through mUserPrinterUsb.
 
+#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/frmMain.h"
 
 #include "kiosk/foundation/EventLog.h"
@@ -12,7 +13,8 @@ namespace {
 
 bool isPrinterResetState(qint32 st)
 {
-    return st == 0 || st == 1 || st == 2 || st == 53 || st == 1001 || st == 1002;
+    return st == State::Initial || st == State::WelcomeWithCardReader || st == State::WelcomeNoCardReader
+           || st == State::OutOfService || st == State::ReturnToIdle || st == State::Advertisements;
 }
 
 QString withPrinterState(const QString &text, qint32 st)
@@ -29,25 +31,25 @@ void frmMain::ReceiptDelivered(bool presenter)
     setBlnStartPrint(false);
     discardReceipt();
     switch (state) {
-    case 35:
-        SendTimeout(1018);
+    case State::ReceiptPrinting:
+        SendTimeout(State::ReceiptTaken);
         break;
-    case 45:
-    case 55:
+    case State::CardExpired:
+    case State::CardRetained:
         if (presenter)
             frmLogger::instance().Info(WaitingForCollection);
-        SetTimeout(1001, 3);
+        SetTimeout(State::ReturnToIdle, 3);
         break;
-    case 1007:
+    case State::CardNotTaken:
         if (!presenter) {
-            SendTimeout(1001);
+            SendTimeout(State::ReturnToIdle);
         } else {
             frmLogger::instance().Info(WaitingForCollection);
-            SetTimeout(1001, 3);
+            SetTimeout(State::ReturnToIdle, 3);
         }
         break;
-    case 1009:
-        SendTimeout(37);
+    case State::HostRejectClosed:
+        SendTimeout(State::TransactionCancelled);
         break;
     default:
         frmLogger::instance().Info(withPrinterState(QStringLiteral("Ticket Delivered in state #"), state));
@@ -57,8 +59,8 @@ void frmMain::ReceiptDelivered(bool presenter)
 
 void frmMain::TicketTaken()
 {
-    if (state == 35)
-        SendTimeout(1018);
+    if (state == State::ReceiptPrinting)
+        SendTimeout(State::ReceiptTaken);
     else
         frmLogger::instance().Info(withPrinterState(QStringLiteral("Ticket Taken in state #"), state));
 }
@@ -120,14 +122,14 @@ void frmMain::mUserPrinterUsb_PaperEnd()
 
 void frmMain::mUserPrinter_Failure()
 {
-    if (state == 35)
-        SetTimeout(36, 1);
+    if (state == State::ReceiptPrinting)
+        SetTimeout(State::NoReceipt, 1);
 }
 
 void frmMain::mUserPrinterUsb_Failure()
 {
-    if (state != 35)
+    if (state != State::ReceiptPrinting)
         return;
     LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("T"), QStringLiteral("2022"), QString());
-    SetTimeout(36, 1);
+    SetTimeout(State::NoReceipt, 1);
 }

@@ -3,6 +3,7 @@
 // the endorsement printer and stamp, the scanner ready again, and a missing
 // image.
 
+#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/frmMain.h"
 
 #include "kiosk/controller/CustomerMovie.h"
@@ -54,12 +55,12 @@ void frmMain::mscanner_DSPFEJU(int)
 
 void frmMain::mScanner_INCOMINGDOC(int)
 {
-    SendTimeout(26);
+    SendTimeout(State::ChequeBeingRead);
 }
 
 void frmMain::mScanner_LOWERFREED(int id)
 {
-    SendTimeout(26);
+    SendTimeout(State::ChequeBeingRead);
     frmLogger::instance().Info(QStringLiteral("LOWERFREED id:") + scanNumber(id) + QStringLiteral(" from Prev state:")
                                + scanNumber(PrevState));
 }
@@ -71,15 +72,15 @@ void frmMain::mScanner_BULKINPLACE(int id)
 
 void frmMain::mScanner_EJLOWER(int id)
 {
-    if (state != 1016)
-        SendTimeout(58);
+    if (state != State::ReturnedChequesTimeout)
+        SendTimeout(State::DocumentEjectedDown);
     frmLogger::instance().Info(scannerLine(QStringLiteral("EJLOWER"), id));
 }
 
 void frmMain::mScanner_DocumentReturned(const QString &event, int id)
 {
-    if (state != 1016 && !blnRejectLimit)
-        SendTimeout(27);
+    if (state != State::ReturnedChequesTimeout && !blnRejectLimit)
+        SendTimeout(State::ChequeReturned);
     frmLogger::instance().Info(scannerLine(event, id));
 }
 
@@ -152,13 +153,13 @@ void frmMain::mScanner_FSHTOEND(int id)
 
 void frmMain::mScanner_USERTOUTDRAWL(int id)
 {
-    SendTimeout(1016);
+    SendTimeout(State::ReturnedChequesTimeout);
     frmLogger::instance().Info(scannerLine(QStringLiteral("USERTOUTDRAWL"), id));
 }
 
 void frmMain::mScanner_USERTOUTINSERT(int id)
 {
-    SendTimeout(1017);
+    SendTimeout(State::ChequesNotInserted);
     frmLogger::instance().Info(scannerLine(QStringLiteral("USERTOUTINSERT"), id));
 }
 
@@ -170,14 +171,14 @@ void frmMain::mScanner_USERTOUTDRAWU(int id)
 void frmMain::mScanner_UPPERFREED(int id)
 {
     frmLogger &log = frmLogger::instance();
-    if (state == 27) {
-        SendTimeout(28);
+    if (state == State::ChequeReturned) {
+        SendTimeout(State::ChequeAccepted);
         ++countreject;
         if (countreject == ReturnLimit) {
             if (OkProcessedDoc < 1) {
                 if (mScanner)
                     mScanner->CloseGate();
-                SendTimeout(37);
+                SendTimeout(State::TransactionCancelled);
                 log.Warn(QStringLiteral(
                     "Cheques rejected too many times (5). Nothing accepted . -- Cancel transaction --"));
                 CancelTransaction();
@@ -185,7 +186,7 @@ void frmMain::mScanner_UPPERFREED(int id)
                 m_deposit.tr.intttlchq = OkProcessedDoc;
                 if (mScanner)
                     mScanner->CloseGate();
-                SendTimeout(69);
+                SendTimeout(State::RetryOrFinish);
                 blnRejectLimit = true;
                 log.Warn(QStringLiteral("Cheque Accepted : ") + QString::number(OkProcessedDoc)
                          + QStringLiteral(", countreject = 5. -- EndofCount --"));
@@ -197,7 +198,7 @@ void frmMain::mScanner_UPPERFREED(int id)
 
 void frmMain::mScanner_ALERTREMOVEBULK(int id)
 {
-    if (state == 1016) {
+    if (state == State::ReturnedChequesTimeout) {
         if (mScanner)
             mScanner->CloseGate();
     } else {
@@ -208,10 +209,11 @@ void frmMain::mScanner_ALERTREMOVEBULK(int id)
 
 void frmMain::mScanner_ALERTPLACEBULK(int id)
 {
-    if (state == 26 || state == 27 || state == 29 || state == 1016)
-        SendTimeout(28);
-    else if (state == 4 || state == 87)
-        SendTimeout(25);
+    if (state == State::ChequeBeingRead || state == State::ChequeReturned || state == State::RetryAfterBatch
+        || state == State::ReturnedChequesTimeout)
+        SendTimeout(State::ChequeAccepted);
+    else if (state == State::Authorisation || state == State::NextBusinessDateDuringAuthorisation)
+        SendTimeout(State::PlaceCheques);
     frmLogger::instance().Info(scannerLine(QStringLiteral("ALERTPLACEBULK"), id));
 }
 
@@ -244,7 +246,7 @@ void frmMain::mScanner_STORECAPTURE(int id)
 
 void frmMain::mScanner_LONGDOCTOLOWER(int id)
 {
-    SendTimeout(27);
+    SendTimeout(State::ChequeReturned);
     ++ProcessedDoc;
     ++DocInBatch;
     ++ScreenRejectCount;
@@ -257,7 +259,9 @@ void frmMain::mScanner_LONGDOCTOLOWER(int id)
 void frmMain::mScanner_MACHOK(int id)
 {
     bScannerOK = true;
-    const bool outOfService = state == 53 || state == 51 || state == 100 || state == 1101 || state == 1102;
+    const bool outOfService = state == State::OutOfService || state == State::OutOfOrder
+                              || state == State::OutOfServiceStartFault || state == State::ScannerJamAtStart
+                              || state == State::ScannerJamNotCleared;
     if (outOfService && IsMachineOK()) {
         if (mScanner) {
             if (!mScanner->bZarn_Miss24V)
@@ -268,7 +272,7 @@ void frmMain::mScanner_MACHOK(int id)
             mScanner->Stamp();
         }
         LogEvent(m_deposit, QStringLiteral("S"), QStringLiteral("990"), QString());
-        SetTimeout(1001, 5);
+        SetTimeout(State::ReturnToIdle, 5);
     }
     frmLogger::instance().Info(scannerLine(QStringLiteral("MACHOK"), id));
 }
@@ -310,8 +314,10 @@ void frmMain::mScanner_AUTOFLUSH(int)
 void frmMain::mScanner_EndOfImageNotArrive()
 {
     StopDeviceReplyTimer();
-    const bool feeding = state == 25 || state == 26 || state == 27 || state == 28 || state == 68 || state == 1016
-                         || state == 1017;
+    const bool feeding = state == State::PlaceCheques || state == State::ChequeBeingRead
+                         || state == State::ChequeReturned || state == State::ChequeAccepted
+                         || state == State::RemoveCheques || state == State::ReturnedChequesTimeout
+                         || state == State::ChequesNotInserted;
     if (!feeding) {
         frmLogger::instance().Warn(QStringLiteral("EndOfImageNoArrive from state: ") + scanNumber(state));
         return;

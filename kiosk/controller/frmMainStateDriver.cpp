@@ -2,6 +2,7 @@
 // which state follows which.
 
 #include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/controller/ScreenServices.h"
@@ -11,14 +12,13 @@
 #include <QTimer>
 
 namespace {
-constexpr qint32 OutOfServiceState = 53;
-constexpr qint32 CustomerTimeoutState = 54;
 constexpr int TickMs = 1000;
 } // namespace
 
 bool frmMain::isResetState(qint32 ST)
 {
-    return ST == 0 || ST == 1 || ST == 2 || ST == OutOfServiceState || ST == 1001 || ST == 1002;
+    return ST == State::Initial || ST == State::WelcomeWithCardReader || ST == State::WelcomeNoCardReader
+        || ST == State::OutOfService || ST == State::ReturnToIdle || ST == State::Advertisements;
 }
 
 // A reset state ends the current customer's visit: forget who they were.
@@ -30,7 +30,7 @@ void frmMain::clearForResetState(qint32 ST, bool fromSetTimeout)
     CardInfo.CardAccess = false;
     if (fromSetTimeout)
         ScreenServices::instance().clearCardSecondaryFlags();
-    if (ST != OutOfServiceState) {
+    if (ST != State::OutOfService) {
         frmBScreen::instance().FlashStart->SetVariable(QStringLiteral("AccNameFieldvar"), QString());
         ScreenServices::instance().clearCardHolderName();
     }
@@ -40,7 +40,7 @@ void frmMain::SendTimeout(qint32 ST)
 {
     clearForResetState(ST, false);
     // Out of service only a countdown armed beforehand moves the machine.
-    if (state == OutOfServiceState)
+    if (state == State::OutOfService)
         return;
     NextState = ST;
     Timer1->stop();
@@ -74,7 +74,7 @@ void frmMain::Timer1_Timer()
     }
     Timer1->stop();
     Timer1->setInterval(0);
-    if (NextState == CustomerTimeoutState)
+    if (NextState == State::CustomerTimeout)
         frmLogger::instance().Error(QStringLiteral("Timeout !!") + QString::number(state));
     PANELTIMEOUT();
 }

@@ -1,5 +1,6 @@
 #include "kiosk/controller/frmShowAdv.h"
 
+#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/MediaPlayerBackend.h"
 #include "kiosk/controller/ScreenServices.h"
 #include "kiosk/controller/frmMain.h"
@@ -27,7 +28,6 @@ namespace {
 std::unique_ptr<frmShowAdv> g_player;
 
 constexpr int MovieEndDelayMs = 100;
-constexpr qint32 IdleState = 1001;
 
 enum class AdKind { Movie, Picture, Other };
 
@@ -184,7 +184,7 @@ void frmShowAdv::returnToIdle()
     DeviceClose();
     Unload();
     if (frmMain *main = frmMain::instance())
-        main->SendTimeout(IdleState);
+        main->SendTimeout(State::ReturnToIdle);
 }
 
 void frmShowAdv::SwitchAdScreen()
@@ -291,7 +291,7 @@ void frmShowAdv::tmrImage_Timer()
     picShowAdImg->clear();
     Unload();
     if (frmMain *main = frmMain::instance())
-        main->SendTimeout(IdleState);
+        main->SendTimeout(State::ReturnToIdle);
 }
 
 void frmShowAdv::tmrWMP_Timer()
@@ -393,7 +393,7 @@ bool frmShowAdv::eventFilter(QObject *watched, QEvent *event)
             picShowAdImg->clear();
             Unload();
             if (frmMain *main = frmMain::instance())
-                main->SendTimeout(IdleState);
+                main->SendTimeout(State::ReturnToIdle);
             return true;
         }
         if (watched == WMPlayer->videoWidget() && mouse->button() == Qt::LeftButton) {

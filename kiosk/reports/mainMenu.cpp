@@ -282,7 +282,7 @@ void mainMenu::CMD_QUIT_Click()
     SupervisorHost &host = m_host;
     unload();
     if (host.EngineIsRunning())
-        host.SendTimeout(1001);
+        host.SendTimeout(1001); // the return to idle
 }
 
 void mainMenu::closeEvent(QCloseEvent *event)
