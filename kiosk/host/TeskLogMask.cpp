@@ -1,17 +1,20 @@
 #include "kiosk/host/TeskLogMask.h"
 
+#include "kiosk/host/TeskFields.h"
+#include "kiosk/host/TeskParsers.h"
+
 namespace {
 
 constexpr qsizetype ShownLastDigits = 4;
 
-// Hides the digits of the field at 1-based position pos except its last
-// shownLast characters; blanks, length and positions stay.
-void maskField(QString &text, int pos, int width, qsizetype shownLast)
+// Hides the digits of the field except its last shownLast characters;
+// blanks, length and positions stay.
+void maskDigits(QString &text, const TeskFieldSpec &field, qsizetype shownLast)
 {
-    if (text.size() < pos)
+    if (text.size() < field.start)
         return;
-    const qsizetype start = pos - 1;
-    const qsizetype end = qMin(text.size(), start + width);
+    const qsizetype start = field.start - 1;
+    const qsizetype end = qMin(text.size(), start + field.width);
     qsizetype last = end;
     while (last > start && text.at(last - 1).isSpace())
         --last;
@@ -21,44 +24,54 @@ void maskField(QString &text, int pos, int width, qsizetype shownLast)
     }
 }
 
-void hideField(QString &text, int pos, int width)
+void hideField(QString &text, const TeskFieldSpec &field)
 {
-    if (text.size() < pos)
+    if (text.size() < field.start)
         return;
-    const QString field = text.mid(pos - 1, width);
-    QString hidden = field;
-    for (qsizetype i = 0; i < hidden.size(); ++i) {
-        if (!hidden.at(i).isSpace())
-            hidden[i] = QLatin1Char('*');
+    const qsizetype end = qMin(text.size(), qsizetype(field.start - 1 + field.width));
+    for (qsizetype i = field.start - 1; i < end; ++i) {
+        if (!text.at(i).isSpace())
+            text[i] = QLatin1Char('*');
     }
-    text.replace(pos - 1, field.size(), hidden);
+}
+
+void maskFields(QString &text, TeskLayout layout)
+{
+    for (const TeskFieldSpec &field : layout) {
+        switch (field.mask) {
+        case TeskMask::Shown:
+            break;
+        case TeskMask::KeepLast4:
+            maskDigits(text, field, ShownLastDigits);
+            break;
+        case TeskMask::AllDigits:
+            maskDigits(text, field, 0);
+            break;
+        case TeskMask::Hidden:
+            hideField(text, field);
+            break;
+        }
+    }
 }
 
 } // namespace
 
 QString MaskTeskText(const QString &text)
 {
-    // An account field holds a card's digits in a layout of its own (the
-    // digits from the 5th, or "00" and those from the 7th): each keeps only
-    // its last 4, which are the card's last 4 whatever the layout, so the
-    // fields together with the card range (the first 6) never tell more
-    // than a masked card number does.
     QString masked = text;
-    const QString type = text.left(4);
+    const QString type = TeskField(text, teskField(TeskFields::RequestHead, "MsgType"));
     if (type == QLatin1String("ACQD") || type == QLatin1String("ACQC")) {
-        maskField(masked, 44, 12, ShownLastDigits);
-        maskField(masked, 63, 12, ShownLastDigits);
-        hideField(masked, 130, 15);
+        maskFields(masked, TeskFields::DepositRequest);
     } else if (type == QLatin1String("AAEX")) {
-        maskField(masked, 28, 12, ShownLastDigits);
-        maskField(masked, 47, 12, ShownLastDigits);
-        hideField(masked, 88, 15);
+        maskFields(masked, TeskFields::AexRequest);
     } else {
-        // A reply's account carries the request's digits shifted by the
-        // account's type, so no digit of it is safe to show.
-        const QString process = text.mid(14, 3);
+        // Accepted and rejected deposit replies keep the account in the same
+        // place.
+        static_assert(teskField(TeskFields::CqdcReply, "Account").start
+                      == teskField(TeskFields::CqdcShortReply, "Account").start);
+        const QString process = TeskField(text, teskField(TeskFields::ReplyHead, "TrxProc"));
         if (process == QLatin1String("CQD") || process == QLatin1String("CQC"))
-            maskField(masked, 22, 16, 0);
+            maskFields(masked, TeskFields::CqdcReply);
     }
     return masked;
 }

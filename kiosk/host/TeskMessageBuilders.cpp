@@ -9,6 +9,38 @@
 
 namespace {
 
+// A value brought to its field's width by the field's fill.
+QString fitted(const TeskFieldSpec &field, const QString &value)
+{
+    switch (field.fill) {
+    case TeskFill::ZerosLeft:
+        return ZeroFill(value, field.width);
+    case TeskFill::ZerosRight:
+        return RightFill(value, field.width, QLatin1Char('0'));
+    case TeskFill::BlanksRight:
+        return RightFill(value, field.width);
+    case TeskFill::AsGiven:
+        break;
+    }
+    return value;
+}
+
+// The deposit and account exception requests fill their shared account and
+// card fields alike.
+consteval bool sameField(std::string_view name)
+{
+    const TeskFieldSpec &deposit = teskField(TeskFields::DepositRequest, name);
+    const TeskFieldSpec &aex = teskField(TeskFields::AexRequest, name);
+    return deposit.width == aex.width && deposit.fill == aex.fill;
+}
+static_assert(sameField("Acc1") && sameField("Acc2") && sameField("CardBin") && sameField("CardIssue")
+              && sameField("PinRetry") && sameField("CardExp") && sameField("DDataLen") && sameField("DData"));
+
+consteval const TeskFieldSpec &depositField(std::string_view name)
+{
+    return teskField(TeskFields::DepositRequest, name);
+}
+
 // The account fields of deposit and account exception requests.
 struct RequestAccounts
 {
@@ -60,8 +92,8 @@ RequestAccounts requestAccounts(const TransHeadRecord &tr)
             accounts.acc2 = QStringLiteral("00") + pan.mid(6, 10);
         }
     }
-    accounts.acc1 = ZeroFill(accounts.acc1, 12);
-    accounts.acc2 = ZeroFill(accounts.acc2, 12);
+    accounts.acc1 = fitted(depositField("Acc1"), accounts.acc1);
+    accounts.acc2 = fitted(depositField("Acc2"), accounts.acc2);
     return accounts;
 }
 
@@ -81,18 +113,18 @@ RequestCard requestCard(const Deposit &deposit)
 {
     const TransHeadRecord &tr = deposit.tr;
     RequestCard card;
-    card.bin = RightFill(tr.strcardbin.trimmed(), 6, QLatin1Char('0'));
-    card.issue = ZeroFill(tr.strcardissue.trimmed(), 2);
-    card.pinRetry = RightFill(tr.strcardpinretry.trimmed(), 1, QLatin1Char('0'));
-    card.expiry = ZeroFill(tr.strcardexp.trimmed(), 4);
+    card.bin = fitted(depositField("CardBin"), tr.strcardbin.trimmed());
+    card.issue = fitted(depositField("CardIssue"), tr.strcardissue.trimmed());
+    card.pinRetry = fitted(depositField("PinRetry"), tr.strcardpinretry.trimmed());
+    card.expiry = fitted(depositField("CardExp"), tr.strcardexp.trimmed());
     if (tr.blncardaccess) {
         card.flag = QStringLiteral("C");
-        card.dataLength = ZeroFill(QString::number(deposit.DiscretionaryData.size()), 2);
-        card.data = RightFill(deposit.DiscretionaryData, 15);
+        card.dataLength = fitted(depositField("DDataLen"), QString::number(deposit.DiscretionaryData.size()));
+        card.data = fitted(depositField("DData"), deposit.DiscretionaryData);
     } else {
         card.flag = QStringLiteral("T");
         card.dataLength = QStringLiteral("03");
-        card.data = QString(15, QLatin1Char(' '));
+        card.data = fitted(depositField("DData"), QString());
     }
     return card;
 }
@@ -104,7 +136,8 @@ QString lastDuration(const DepositHistory &history)
     const QString seconds = history.lastElapsedSeconds.trimmed();
     if (!IsAsciiDigits(seconds))
         return QStringLiteral("0000");
-    return ZeroFill(seconds, 4).right(4);
+    constexpr int width = depositField("TrxCode2").width;
+    return ZeroFill(seconds, width).right(width);
 }
 
 } // namespace
@@ -135,7 +168,8 @@ TeskRequestHead BuildTeskHead(const QString &msgType, const TeskTerminal &termin
     TeskRequestHead head;
     head.MsgType = msgType;
     const QString &machId = terminal.machId;
-    head.TermNo = machIdAsFourDigits && IsAsciiDigits(machId) ? ZeroFill(machId, 4) : machId;
+    constexpr int termNoWidth = teskField(TeskFields::RequestHead, "TermNo").width;
+    head.TermNo = machIdAsFourDigits && IsAsciiDigits(machId) ? ZeroFill(machId, termNoWidth) : machId;
     head.ProgramVer = cutProgramVersion ? QString::number(terminal.programVer).left(3).toInt() : terminal.programVer;
     head.RespSecs = QStringLiteral("00");
     head.DevStatus = terminal.devStatus;
@@ -150,7 +184,7 @@ DepositRequestRecord BuildCQDCRecord(const QString &trxType, const QString &trxC
     DepositRequestRecord record;
     record.Head = BuildTeskHead(isRequest ? QStringLiteral("ACQD") : QStringLiteral("ACQC"), terminal, false, true);
     record.TermNo = terminal.machId;
-    record.TrxCode = ZeroFill(trxCorrCd.trimmed(), 4);
+    record.TrxCode = fitted(depositField("TrxCode"), trxCorrCd.trimmed());
     record.Zeros8 = QStringLiteral("00000000");
     record.TrxCode2 = isRequest ? lastDuration(history) : record.TrxCode;
     record.BankCode = terminal.bankCode;
@@ -170,11 +204,12 @@ DepositRequestRecord BuildCQDCRecord(const QString &trxType, const QString &trxC
     record.DDataLen = card.dataLength;
     record.DData = card.data;
 
-    record.Atsn = ZeroFill(QString::number(tr.intatsn), 3);
-    record.Amount = ZeroFill(QString::number(tr.curttlamt), 10);
-    record.RefNo = RightFill(tr.strrefno, TeskRefNoWidth);
+    record.Atsn = fitted(depositField("Atsn"), QString::number(tr.intatsn));
+    record.Amount = fitted(depositField("Amount"), QString::number(tr.curttlamt));
+    record.RefNo = fitted(depositField("RefNo"), tr.strrefno);
     const QString lastCheques = history.lastChequeCount.trimmed();
-    record.ChqLstTrx = ZeroFill(IsAsciiDigits(lastCheques) ? lastCheques : QStringLiteral("0"), 3);
+    record.ChqLstTrx
+        = fitted(depositField("ChqLstTrx"), IsAsciiDigits(lastCheques) ? lastCheques : QStringLiteral("0"));
     record.Zeros2 = QStringLiteral("00");
     return record;
 }
@@ -203,7 +238,7 @@ QString BuildAEXText(const QString &excd, const Deposit &deposit, const TeskTerm
     record.CardExp = card.expiry;
     record.CardFlag = card.flag;
     record.Zeros15 = QStringLiteral("000000000000000");
-    record.ExcCode = ZeroFill(excd.trimmed(), 4);
+    record.ExcCode = fitted(teskField(TeskFields::AexRequest, "ExcCode"), excd.trimmed());
     record.DDataLen = card.dataLength;
     record.DData = card.data;
     return WrapAex(record);
@@ -213,7 +248,7 @@ QString BuildOEXText(const QString &excd, const QDateTime &lastReply, const Tesk
 {
     OexRequestRecord record;
     record.Head = BuildTeskHead(QStringLiteral("AOEX"), terminal, true, true);
-    record.ExcCode = ZeroFill(excd.trimmed(), 4);
+    record.ExcCode = fitted(teskField(TeskFields::OexRequest, "ExcCode"), excd.trimmed());
     const bool withReplyTime = record.ExcCode == QLatin1String("2011") || record.ExcCode == QLatin1String("2116");
     record.LastReply = withReplyTime && lastReply.isValid() ? lastReply.toString(QStringLiteral("yyyyMMddHHmmss"))
                                                             : QString(14, QLatin1Char('0'));
@@ -244,6 +279,6 @@ QString BuildRQTText(const QString &text, const TeskTerminal &terminal)
 {
     RqtRequestRecord record;
     record.Head = BuildTeskHead(QStringLiteral("ARQT"), terminal, false, false);
-    record.Text = RightFill(text, 30);
+    record.Text = fitted(teskField(TeskFields::RqtRequest, "Text"), text);
     return WrapRqt(record);
 }

@@ -1,23 +1,25 @@
 #pragma once
 
+#include "kiosk/host/TeskFields.h"
+
 #include <QString>
 
 #include <array>
 
-// The fixed-width texts exchanged with the card host. Positions in the
-// comments are 1-based. Every field is text except the program version, the
-// device status values and the account types, which are written as their
-// decimal text.
+// The fixed-width texts exchanged with the card host, field by field; where
+// each field stands is in TeskFields.h. Every field is text except the
+// program version, the device status values and the account types, which
+// are written as their decimal text.
 
-// Characters 1-23 of every request.
+// The head of every request.
 struct TeskRequestHead
 {
-    QString MsgType;                      // 1-4: "ARAD", "ACLT", "ARQT", "ACQS", "AOEX", "ACQD", "ACQC", "AAEX"
-    QString TermNo;                       // 5-8: the machine id
-    int ProgramVer = 0;                   // 9-11: 100..999
-    QString RespSecs = QStringLiteral("00"); // 12-13: seconds of the previous exchange
-    std::array<int, 7> DevStatus {};      // 14-20: one digit 0..3 each
-    QString HeadEnd;                      // 21-23: "000", set by the wrappers
+    QString MsgType;                      // "ARAD", "ACLT", "ARQT", "ACQS", "AOEX", "ACQD", "ACQC", "AAEX"
+    QString TermNo;                       // the machine id
+    int ProgramVer = 0;                   // 100..999
+    QString RespSecs = QStringLiteral("00"); // seconds of the previous exchange
+    std::array<int, 7> DevStatus {};      // one digit 0..3 each
+    QString HeadEnd;                      // "000", set by the wrappers
 };
 
 // ARQT: the head, a 30-character text, "0000".
@@ -39,68 +41,68 @@ struct CqsRequestRecord
 struct OexRequestRecord
 {
     TeskRequestHead Head;
-    QString ExcCode;   // 24-27
-    QString LastReply; // 28-41: "YYYYMMDDHHMMSS" or fourteen "0"
+    QString ExcCode;
+    QString LastReply; // "YYYYMMDDHHMMSS" or fourteen "0"
 };
 
 // The customer reference field of a deposit request holds this many characters.
-constexpr int TeskRefNoWidth = 20;
+constexpr int TeskRefNoWidth = teskField(TeskFields::DepositRequest, "RefNo").width;
 
 // ACQD and ACQC.
 struct DepositRequestRecord
 {
     TeskRequestHead Head;
-    QString TermNo;      // 24-27
-    QString TrxCode;     // 28-31: "0000", "4052", or the completion code
-    QString Zeros8;      // 32-39: "00000000"
-    QString BankCode;    // 40-42
-    int AccType1 = 0;    // 43
-    QString Acc1;        // 44-55
-    int AccType2 = 0;    // 56
-    QString CardBin;     // 57-62
-    QString Acc2;        // 63-74
-    QString CardIssue;   // 75-76
-    QString PinRetry;    // 77
-    QString CardExp;     // 78-81
-    QString CardFlag;    // 82: "C" card read, "T" not
-    QString Atsn;        // 83-85
-    QString Amount;      // 86-95: cents
-    QString RefNo;       // 96-115
-    QString ChqLstTrx;   // 116-118
-    QString Blanks3;     // 119-121: set by the wrapper
-    QString TrxCode2;    // 122-125: ACQD last duration in seconds, ACQC the completion code
-    QString Zeros2;      // 126-127: "00"
-    QString DDataLen;    // 128-129
-    QString DData;       // 130-144
+    QString TermNo;
+    QString TrxCode;     // "0000", "4052", or the completion code
+    QString Zeros8;      // "00000000"
+    QString BankCode;
+    int AccType1 = 0;
+    QString Acc1;
+    int AccType2 = 0;
+    QString CardBin;
+    QString Acc2;
+    QString CardIssue;
+    QString PinRetry;
+    QString CardExp;
+    QString CardFlag;    // "C" card read, "T" not
+    QString Atsn;
+    QString Amount;      // cents
+    QString RefNo;
+    QString ChqLstTrx;
+    QString Blanks3;     // set by the wrapper
+    QString TrxCode2;    // ACQD last duration in seconds, ACQC the completion code
+    QString Zeros2;      // "00"
+    QString DDataLen;
+    QString DData;
 };
 
 // AAEX.
 struct AexRequestRecord
 {
     TeskRequestHead Head;
-    QString BankCode;    // 24-26
-    int AccType1 = 0;    // 27
-    QString Acc1;        // 28-39
-    int AccType2 = 0;    // 40
-    QString CardBin;     // 41-46
-    QString Acc2;        // 47-58
-    QString CardIssue;   // 59-60
-    QString PinRetry;    // 61
-    QString CardExp;     // 62-65
-    QString CardFlag;    // 66
-    QString Zeros15;     // 67-81
-    QString ExcCode;     // 82-85
-    QString DDataLen;    // 86-87
-    QString DData;       // 88-102
+    QString BankCode;
+    int AccType1 = 0;
+    QString Acc1;
+    int AccType2 = 0;
+    QString CardBin;
+    QString Acc2;
+    QString CardIssue;
+    QString PinRetry;
+    QString CardExp;
+    QString CardFlag;
+    QString Zeros15;
+    QString ExcCode;
+    QString DDataLen;
+    QString DData;
 };
 
-// Characters 1-21 of every reply.
+// The head of every reply.
 struct TeskReplyHead
 {
-    QString TermNo;  // 1-4
-    QString DtTm;    // 5-14: "yymmddhhmm"
-    QString TrxProc; // 15-17
-    QString RejCd;   // 18-21
+    QString TermNo;
+    QString DtTm;    // "yymmddhhmm"
+    QString TrxProc;
+    QString RejCd;
 };
 
 // Each reply record carries the whole reply as it was cut (Text), so the
@@ -109,11 +111,11 @@ struct TeskReplyHead
 struct RadReplyRecord
 {
     TeskReplyHead Head;
-    QString CardRanges; // 22-101: ten entries of card identifier (6), account identifier (1), bank selector (1)
-    int AtsnCounter = 0; // 102-104
-    QString AdScreens;  // 105-134: fifteen screen numbers of two digits
-    QString CutOff;     // 143-154: "YYYYMMDDHHMM"
-    QString PassCutOff; // 164
+    QString CardRanges; // ten entries of card identifier (6), account identifier (1), bank selector (1)
+    int AtsnCounter = 0;
+    QString AdScreens;  // fifteen screen numbers of two digits
+    QString CutOff;     // "YYYYMMDDHHMM"
+    QString PassCutOff;
     QString Text;
 };
 
@@ -121,12 +123,12 @@ struct RadReplyRecord
 struct CqdcReplyRecord
 {
     TeskReplyHead Head;
-    QString Account;    // 22-37
-    QString Flag;       // 38
-    QString Amount;     // 39-48
-    QString CutOff;     // 49-60
-    QString PassCutOff; // 61
-    QString Narrative;  // 62-87
+    QString Account;
+    QString Flag;
+    QString Amount;
+    QString CutOff;
+    QString PassCutOff;
+    QString Narrative;
     QString Text;
 };
 
@@ -134,9 +136,9 @@ struct CqdcReplyRecord
 struct CqdcShortReplyRecord
 {
     TeskReplyHead Head;
-    QString Account;    // 22-37
-    QString CutOff;     // 38-49
-    QString PassCutOff; // 50
+    QString Account;
+    QString CutOff;
+    QString PassCutOff;
     QString Text;
 };
 
@@ -144,8 +146,8 @@ struct CqdcShortReplyRecord
 struct CltReplyRecord
 {
     TeskReplyHead Head;
-    QString CutOff;     // 22-33
-    QString PassCutOff; // 34
+    QString CutOff;
+    QString PassCutOff;
     QString Text;
 };
 
@@ -153,9 +155,9 @@ struct CltReplyRecord
 struct RqtReplyRecord
 {
     TeskReplyHead Head;
-    QString CutOff;     // 22-33
-    QString PassCutOff; // 34
-    QString HostTotals; // 35-61
+    QString CutOff;
+    QString PassCutOff;
+    QString HostTotals;
     QString Text;
 };
 
@@ -179,17 +181,17 @@ struct TeskMessageRecords
 };
 
 // Request lengths by type.
-constexpr int RadCltLength = 23;
-constexpr int RqtLength = 57;
-constexpr int CqsLength = 151;
-constexpr int OexLength = 41;
-constexpr int DepositLength = 144;
-constexpr int AexLength = 102;
+constexpr int RadCltLength = teskLength(TeskFields::RequestHead);
+constexpr int RqtLength = teskLength(TeskFields::RqtRequest);
+constexpr int CqsLength = teskLength(TeskFields::CqsRequest);
+constexpr int OexLength = teskLength(TeskFields::OexRequest);
+constexpr int DepositLength = teskLength(TeskFields::DepositRequest);
+constexpr int AexLength = teskLength(TeskFields::AexRequest);
 
 // Reply lengths by layout.
-constexpr int RadReplyLength = 168;
-constexpr int CqdcReplyLength = 96;
-constexpr int CqdcShortReplyLength = 60;
-constexpr int CltReplyLength = 34;
-constexpr int RqtReplyLength = 68;
-constexpr int HeadReplyLength = 21;
+constexpr int RadReplyLength = teskLength(TeskFields::RadReply);
+constexpr int CqdcReplyLength = teskLength(TeskFields::CqdcReply);
+constexpr int CqdcShortReplyLength = teskLength(TeskFields::CqdcShortReply);
+constexpr int CltReplyLength = teskLength(TeskFields::CltReply);
+constexpr int RqtReplyLength = teskLength(TeskFields::RqtReply);
+constexpr int HeadReplyLength = teskLength(TeskFields::ReplyHead);

@@ -13,7 +13,9 @@ bool cut(QString &reply, int length)
 
 TeskReplyHead headOf(const QString &reply)
 {
-    return { TeskField(reply, 1, 4), TeskField(reply, 5, 10), TeskField(reply, 15, 3), TeskField(reply, 18, 4) };
+    constexpr TeskLayout head = TeskFields::ReplyHead;
+    return { TeskField(reply, teskField(head, "TermNo")), TeskField(reply, teskField(head, "DtTm")),
+             TeskField(reply, teskField(head, "TrxProc")), TeskField(reply, teskField(head, "RejCd")) };
 }
 
 // The whole number at the start of the text, as the host's counters are read:
@@ -41,55 +43,59 @@ void logHead(const QString &procedure, const TeskReplyHead &head)
 
 } // namespace
 
-QString TeskField(const QString &text, int pos, int width)
+QString TeskField(const QString &text, const TeskFieldSpec &field)
 {
-    return text.mid(pos - 1, width);
+    return text.mid(field.start - 1, field.width);
 }
 
 bool UnwrapRad(QString &reply, RadReplyRecord &record)
 {
+    constexpr TeskLayout layout = TeskFields::RadReply;
     const bool ok = cut(reply, RadReplyLength);
     record.Head = headOf(reply);
-    record.CardRanges = TeskField(reply, 22, 80);
-    record.AtsnCounter = leadingNumber(TeskField(reply, 102, 3));
-    record.AdScreens = TeskField(reply, 105, 30);
-    record.CutOff = TeskField(reply, 143, 12);
-    record.PassCutOff = TeskField(reply, 164, 1);
+    record.CardRanges = TeskField(reply, teskField(layout, "CardRanges"));
+    record.AtsnCounter = leadingNumber(TeskField(reply, teskField(layout, "AtsnCounter")));
+    record.AdScreens = TeskField(reply, teskField(layout, "AdScreens"));
+    record.CutOff = TeskField(reply, teskField(layout, "CutOff"));
+    record.PassCutOff = TeskField(reply, teskField(layout, "PassCutOff"));
     record.Text = reply;
     return ok;
 }
 
 bool UnwrapCqdc(QString &reply, CqdcReplyRecord &record)
 {
+    constexpr TeskLayout layout = TeskFields::CqdcReply;
     const bool ok = cut(reply, CqdcReplyLength);
     record.Head = headOf(reply);
-    record.Account = TeskField(reply, 22, 16);
-    record.Flag = TeskField(reply, 38, 1);
-    record.Amount = TeskField(reply, 39, 10);
-    record.CutOff = TeskField(reply, 49, 12);
-    record.PassCutOff = TeskField(reply, 61, 1);
-    record.Narrative = TeskField(reply, 62, 26);
+    record.Account = TeskField(reply, teskField(layout, "Account"));
+    record.Flag = TeskField(reply, teskField(layout, "Flag"));
+    record.Amount = TeskField(reply, teskField(layout, "Amount"));
+    record.CutOff = TeskField(reply, teskField(layout, "CutOff"));
+    record.PassCutOff = TeskField(reply, teskField(layout, "PassCutOff"));
+    record.Narrative = TeskField(reply, teskField(layout, "Narrative"));
     record.Text = reply;
     return ok;
 }
 
 bool UnwrapCqdcShort(QString &reply, CqdcShortReplyRecord &record)
 {
+    constexpr TeskLayout layout = TeskFields::CqdcShortReply;
     const bool ok = cut(reply, CqdcShortReplyLength);
     record.Head = headOf(reply);
-    record.Account = TeskField(reply, 22, 16);
-    record.CutOff = TeskField(reply, 38, 12);
-    record.PassCutOff = TeskField(reply, 50, 1);
+    record.Account = TeskField(reply, teskField(layout, "Account"));
+    record.CutOff = TeskField(reply, teskField(layout, "CutOff"));
+    record.PassCutOff = TeskField(reply, teskField(layout, "PassCutOff"));
     record.Text = reply;
     return ok;
 }
 
 bool UnwrapClt(QString &reply, CltReplyRecord &record)
 {
+    constexpr TeskLayout layout = TeskFields::CltReply;
     const bool ok = cut(reply, CltReplyLength);
     record.Head = headOf(reply);
-    record.CutOff = TeskField(reply, 22, 12);
-    record.PassCutOff = TeskField(reply, 34, 1);
+    record.CutOff = TeskField(reply, teskField(layout, "CutOff"));
+    record.PassCutOff = TeskField(reply, teskField(layout, "PassCutOff"));
     record.Text = reply;
     return ok;
 }
@@ -106,11 +112,12 @@ bool UnwrapARQT(QString &reply, CltReplyRecord &record)
 
 bool UnwrapRqt(QString &reply, RqtReplyRecord &record)
 {
+    constexpr TeskLayout layout = TeskFields::RqtReply;
     const bool ok = cut(reply, RqtReplyLength);
     record.Head = headOf(reply);
-    record.CutOff = TeskField(reply, 22, 12);
-    record.PassCutOff = TeskField(reply, 34, 1);
-    record.HostTotals = TeskField(reply, 35, 27);
+    record.CutOff = TeskField(reply, teskField(layout, "CutOff"));
+    record.PassCutOff = TeskField(reply, teskField(layout, "PassCutOff"));
+    record.HostTotals = TeskField(reply, teskField(layout, "HostTotals"));
     record.Text = reply;
     return ok;
 }

@@ -16,6 +16,6 @@ bool UnwrapRqt(QString &reply, RqtReplyRecord &record);
 bool UnwrapACQSAEXOEX(QString &reply, HeadReplyRecord &record);
 bool UnwrapHead(QString &reply, HeadReplyRecord &record);
 
-// The characters at 1-based position pos, width wide; fewer or none when the
-// text is shorter.
-QString TeskField(const QString &text, int pos, int width);
+// The characters of a field of TeskFields.h; fewer or none when the text is
+// shorter.
+QString TeskField(const QString &text, const TeskFieldSpec &field);

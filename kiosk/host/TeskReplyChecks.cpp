@@ -13,6 +13,7 @@
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/ParseHostDate.h"
 #include "kiosk/host/TeskCodes.h"
+#include "kiosk/host/TeskParsers.h"
 #include "platform/Clock.h"
 #include "platform/ClockSetter.h"
 
@@ -114,16 +115,17 @@ bool IsExceptionCode(const QString &code)
 
 bool CheckAccountMatch(const QString &request, const QString &replyAccount, const QString &replyAmount)
 {
+    constexpr TeskLayout layout = TeskFields::DepositRequest;
     bool ok = true;
-    const QString type = request.mid(55, 1);
-    const QString requestAccount = request.mid(62, 12);
+    const QString type = TeskField(request, teskField(layout, "AccType2"));
+    const QString requestAccount = TeskField(request, teskField(layout, "Acc2"));
     if (type == QLatin1String("1"))
         ok = replyAccount.mid(4, 9) == requestAccount.mid(0, 3) + requestAccount.mid(4, 6);
     else if (type == QLatin1String("2"))
         ok = replyAccount.mid(4) == requestAccount;
     else if (type == QLatin1String("3"))
         ok = replyAccount.mid(6) == requestAccount.left(10);
-    if (replyAmount != request.mid(85, 10))
+    if (replyAmount != TeskField(request, teskField(layout, "Amount")))
         ok = false;
     return ok;
 }

@@ -2,6 +2,8 @@
 
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/host/TeskCodes.h"
+#include "kiosk/host/TeskMessageRecords.h"
+#include "kiosk/host/TeskParsers.h"
 
 #include <functional>
 
@@ -10,6 +12,11 @@ namespace {
 bool isBlank(const QString &text)
 {
     return text.trimmed().isEmpty();
+}
+
+QString messageType(const QString &text)
+{
+    return TeskField(text, teskField(TeskFields::RequestHead, "MsgType"));
 }
 
 // The character at 1-based position pos read as a number; -1 when it is not a digit.
@@ -21,9 +28,9 @@ int digitAt(const QString &text, int pos)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9') ? c.digitValue() : -1;
 }
 
-bool digitsPass(const QString &text, int from, int to, const std::function<bool(int)> &test)
+bool digitsPass(const QString &text, const TeskFieldSpec &field, const std::function<bool(int)> &test)
 {
-    for (int pos = from; pos <= to; ++pos) {
+    for (int pos = field.start; pos <= field.last(); ++pos) {
         const int digit = digitAt(text, pos);
         if (digit < 0 || !test(digit))
             return false;
@@ -33,7 +40,7 @@ bool digitsPass(const QString &text, int from, int to, const std::function<bool(
 
 bool statusDigitsPass(const QString &text)
 {
-    return digitsPass(text, 14, 20, IsStatusDigit);
+    return digitsPass(text, teskField(TeskFields::RequestHead, "DevStatus"), IsStatusDigit);
 }
 
 bool isBankCode(const QString &code)
@@ -64,38 +71,45 @@ bool ValidateRequest(const QString &type, const QString &text)
         return false;
     int length = -1;
     if (type == QLatin1String("ARAD") || type == QLatin1String("ACLT"))
-        length = 23;
+        length = RadCltLength;
     else if (type == QLatin1String("ARQT"))
-        length = 57;
+        length = RqtLength;
     else if (type == QLatin1String("ACQS"))
-        length = 151;
+        length = CqsLength;
     else if (type == QLatin1String("AOEX"))
-        length = 41;
+        length = OexLength;
     if (length >= 0 && text.size() != length)
         return false;
-    if (text.left(4) != type)
+    if (messageType(text) != type)
         return false;
     return statusDigitsPass(text);
 }
 
 bool ValidateDepositRequest(const QString &text)
 {
-    if (isBlank(text) || text.size() != 144)
+    constexpr TeskLayout layout = TeskFields::DepositRequest;
+    if (isBlank(text) || text.size() != DepositLength)
         return false;
-    const QString type = text.left(4);
+    const QString type = messageType(text);
     if (type != QLatin1String("ACQD") && type != QLatin1String("ACQC"))
         return false;
-    return statusDigitsPass(text) && text.mid(31, 8) == QLatin1String("00000000") && isBankCode(text.mid(39, 3))
-        && digitsPass(text, 43, 43, IsCodeDigit) && digitsPass(text, 56, 56, IsCodeDigit)
-        && isCardFlag(text.mid(81, 1)) && text.mid(125, 2) == QLatin1String("00");
+    return statusDigitsPass(text) && TeskField(text, teskField(layout, "Zeros8")) == QLatin1String("00000000")
+        && isBankCode(TeskField(text, teskField(layout, "BankCode")))
+        && digitsPass(text, teskField(layout, "AccType1"), IsCodeDigit)
+        && digitsPass(text, teskField(layout, "AccType2"), IsCodeDigit)
+        && isCardFlag(TeskField(text, teskField(layout, "CardFlag")))
+        && TeskField(text, teskField(layout, "Zeros2")) == QLatin1String("00");
 }
 
 bool ValidateAexRequest(const QString &text)
 {
-    if (isBlank(text) || text.size() != 102)
+    constexpr TeskLayout layout = TeskFields::AexRequest;
+    if (isBlank(text) || text.size() != AexLength)
         return false;
-    if (text.left(4) != QLatin1String("AAEX"))
+    if (messageType(text) != QLatin1String("AAEX"))
         return false;
-    return statusDigitsPass(text) && isBankCode(text.mid(23, 3)) && digitsPass(text, 27, 27, IsStatusDigit)
-        && digitsPass(text, 40, 40, IsStatusDigit) && isCardFlag(text.mid(65, 1));
+    return statusDigitsPass(text) && isBankCode(TeskField(text, teskField(layout, "BankCode")))
+        && digitsPass(text, teskField(layout, "AccType1"), IsStatusDigit)
+        && digitsPass(text, teskField(layout, "AccType2"), IsStatusDigit)
+        && isCardFlag(TeskField(text, teskField(layout, "CardFlag")));
 }

@@ -2,9 +2,10 @@
 
 #include "kiosk/host/TeskMessageRecords.h"
 
-// Request records to request texts: the fields in layout order, none filled
-// or cut here (the builders fit them). *ok tells whether the text has its
-// type's length; the client's validation is what refuses a wrong one.
+// Request records to request texts: the fields side by side in the order of
+// their tables in TeskFields.h, none filled or cut here (the builders fit
+// them). *ok tells whether the text has its type's length, which the tables
+// give; the client's validation is what refuses a wrong one.
 
 QString HeadText(const TeskRequestHead &head);
 

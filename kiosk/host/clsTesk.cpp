@@ -2,8 +2,10 @@
 
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/TeskCodes.h"
+#include "kiosk/host/TeskFields.h"
 #include "kiosk/host/TeskJox.h"
 #include "kiosk/host/TeskLogMask.h"
+#include "kiosk/host/TeskParsers.h"
 #include "kiosk/host/TeskValidation.h"
 #include "link_control/CorvaneCtl.h"
 #include "platform/ClassRegistry.h"
@@ -58,8 +60,10 @@ QString clsTesk::SetRoundTripField(const QString &text, int seconds)
 {
     if (text.trimmed().isEmpty())
         return QString();
+    constexpr TeskFieldSpec field = teskField(TeskFields::RequestHead, "RespSecs");
     const int bounded = std::clamp(seconds, 0, 99);
-    return text.left(11) + QStringLiteral("%1").arg(bounded, 2, 10, QLatin1Char('0')) + text.mid(13);
+    return text.left(field.start - 1) + QStringLiteral("%1").arg(bounded, field.width, 10, QLatin1Char('0'))
+        + text.mid(field.last());
 }
 
 bool clsTesk::OpenTeskConnection()
@@ -110,7 +114,7 @@ void clsTesk::runTick()
     const QString request = m_pending;
     WriteAgentLog(MaskTeskText(request));
     WriteAgentLog(QStringLiteral("mivresponse - ") + MaskTeskText(request));
-    const QString type = request.left(4);
+    const QString type = TeskField(request, teskField(TeskFields::RequestHead, "MsgType"));
 
     bool valid = false;
     if (type == QLatin1String("ARAD") || type == QLatin1String("ACLT") || type == QLatin1String("ARQT")

@@ -25,7 +25,7 @@ bool isEmptyReply(const QString &reply)
 // the exception code check then refuses.
 bool isAccepted(const QString &reply)
 {
-    return TeskField(reply, 18, 4) == QLatin1String("0000");
+    return TeskField(reply, teskField(TeskFields::ReplyHead, "RejCd")) == QLatin1String("0000");
 }
 
 bool isValidCutoff(const QString &cutoff)
@@ -41,8 +41,8 @@ void frmAgent::mTesk_TeskMessageReady(const QString &MsgStr)
     frmLogger &log = frmLogger::instance();
     const QString masked = MaskTeskText(MsgStr);
     log.Info(QStringLiteral("MsgStr: ") + masked);
-    log.Info(QStringLiteral("trp: ") + TeskField(MsgStr, 15, 3));
-    log.Info(QStringLiteral("rej: ") + TeskField(MsgStr, 18, 4));
+    log.Info(QStringLiteral("trp: ") + TeskField(MsgStr, teskField(TeskFields::ReplyHead, "TrxProc")));
+    log.Info(QStringLiteral("rej: ") + TeskField(MsgStr, teskField(TeskFields::ReplyHead, "RejCd")));
     log.Info(QStringLiteral("TESK Message reply: ") + masked);
     log.Info(QStringLiteral("msg_state: ") + QString::number(m_inFlightType));
 
@@ -136,7 +136,7 @@ void frmAgent::handleDepositReply(const QString &reply)
 
     // The reply must answer the request in flight.
     const QString expectedProcess = type == QueueCQD ? QStringLiteral("CQD") : QStringLiteral("CQC");
-    bool error = TeskField(reply, 15, 3) != expectedProcess;
+    bool error = TeskField(reply, teskField(TeskFields::ReplyHead, "TrxProc")) != expectedProcess;
     QString text = reply;
     if (!isAccepted(reply)) {
         CqdcShortReplyRecord &record = m_teskMessages.CqdcShort;

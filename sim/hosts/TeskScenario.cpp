@@ -37,6 +37,11 @@ QByteArray TeskScenario::builtInReply(const QByteArray &messageType)
     return head;
 }
 
+// The simulator reads and writes the kiosk's messages by offsets of its own
+// and never through the kiosk's field table (kiosk/host/TeskFields.h): a
+// field moved by mistake there then shows as a failed exchange in the tests
+// instead of agreeing with itself.
+
 QByteArray TeskScenario::replyAccount(const QByteArray &request)
 {
     // The host answers with the request's second account (characters 63-74)

@@ -1,6 +1,7 @@
 #include "HostSite.h"
 
 #include "kiosk/host/ParseHostDate.h"
+#include "kiosk/host/TeskFields.h"
 #include "kiosk/host/TeskMessageBuilders.h"
 #include "kiosk/host/TeskParsers.h"
 #include "kiosk/host/TeskValidation.h"
@@ -33,6 +34,48 @@ TEST_F(TeskMessagesTest, CardDepositRequestHasEveryFieldAtItsWidth)
                                                   TeskTerminal::current(), DepositHistory::current());
     EXPECT_EQ(WrapCqdCqc(record), text)
         << "the record and the text are one request";
+}
+
+// The wrapper writes the record's fields side by side; the field table is
+// what the parsers, validation, reply checks and log mask read them by. The
+// two must place every field alike.
+TEST_F(TeskMessagesTest, FieldTableReadsBackEveryFieldTheWrapperWrote)
+{
+    cardDeposit();
+    DepositRequestRecord record = BuildCQDCRecord(QStringLiteral("ACQC"), QStringLiteral("4042"), deposit,
+                                                  TeskTerminal::current(), DepositHistory::current());
+    const QString text = WrapCqdCqc(record);
+    const std::pair<TeskFieldSpec, QString> fields[] = {
+        { teskField(TeskFields::RequestHead, "MsgType"), record.Head.MsgType },
+        { teskField(TeskFields::RequestHead, "TermNo"), record.Head.TermNo },
+        { teskField(TeskFields::RequestHead, "RespSecs"), record.Head.RespSecs },
+        { teskField(TeskFields::RequestHead, "HeadEnd"), record.Head.HeadEnd },
+        { teskField(TeskFields::DepositRequest, "TermNo"), record.TermNo },
+        { teskField(TeskFields::DepositRequest, "TrxCode"), record.TrxCode },
+        { teskField(TeskFields::DepositRequest, "Zeros8"), record.Zeros8 },
+        { teskField(TeskFields::DepositRequest, "BankCode"), record.BankCode },
+        { teskField(TeskFields::DepositRequest, "AccType1"), QString::number(record.AccType1) },
+        { teskField(TeskFields::DepositRequest, "Acc1"), record.Acc1 },
+        { teskField(TeskFields::DepositRequest, "AccType2"), QString::number(record.AccType2) },
+        { teskField(TeskFields::DepositRequest, "CardBin"), record.CardBin },
+        { teskField(TeskFields::DepositRequest, "Acc2"), record.Acc2 },
+        { teskField(TeskFields::DepositRequest, "CardIssue"), record.CardIssue },
+        { teskField(TeskFields::DepositRequest, "PinRetry"), record.PinRetry },
+        { teskField(TeskFields::DepositRequest, "CardExp"), record.CardExp },
+        { teskField(TeskFields::DepositRequest, "CardFlag"), record.CardFlag },
+        { teskField(TeskFields::DepositRequest, "Atsn"), record.Atsn },
+        { teskField(TeskFields::DepositRequest, "Amount"), record.Amount },
+        { teskField(TeskFields::DepositRequest, "RefNo"), record.RefNo },
+        { teskField(TeskFields::DepositRequest, "ChqLstTrx"), record.ChqLstTrx },
+        { teskField(TeskFields::DepositRequest, "Blanks3"), record.Blanks3 },
+        { teskField(TeskFields::DepositRequest, "TrxCode2"), record.TrxCode2 },
+        { teskField(TeskFields::DepositRequest, "Zeros2"), record.Zeros2 },
+        { teskField(TeskFields::DepositRequest, "DDataLen"), record.DDataLen },
+        { teskField(TeskFields::DepositRequest, "DData"), record.DData },
+    };
+    ASSERT_EQ(text.size(), DepositLength);
+    for (const auto &[field, value] : fields)
+        EXPECT_EQ(TeskField(text, field), value) << std::string(field.name);
 }
 
 TEST_F(TeskMessagesTest, CompletionWithoutCardCarriesTheCodeTwice)
