@@ -26,7 +26,7 @@ frmUserPrinterOri::frmUserPrinterOri(std::unique_ptr<PrinterEngine> engine, QObj
 {
 }
 
-QString frmUserPrinterOri::picture(const QString &name) const
+QString frmUserPrinterOri::picturePath(const QString &name) const
 {
     const QString file = gSettings.ImgPath + name;
     if (QFileInfo::exists(file))
@@ -56,7 +56,7 @@ void frmUserPrinterOri::queueAlignment(int WhichToPrint)
     if (WhichToPrint == 1) {
         queueEnglish(QByteArray(40, '\n'));
     } else {
-        const QString head = picture(AlignmentPicture);
+        const QString head = picturePath(AlignmentPicture);
         queueEnglishImage(head);
         for (const QByteArray &line : starLines())
             queueEnglish(line);

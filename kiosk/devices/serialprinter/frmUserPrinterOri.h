@@ -53,7 +53,7 @@ private:
     static QList<QByteArray> starLines();
     // The picture in the image folder; a missing one is logged and printed
     // as nothing.
-    QString picture(const QString &name) const;
+    QString picturePath(const QString &name) const;
     // One labelled line of the head, in both languages.
     void queueField(const QString &label, int key, int pad, const QByteArray &value, int fieldCode);
     // The page number line at the foot of the current page.

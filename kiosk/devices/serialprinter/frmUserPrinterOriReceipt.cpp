@@ -41,7 +41,7 @@ void frmUserPrinterOri::PrintHead(const Receipt &receipt, bool RepeatInd)
         const QString &strBankRef = m_receipt.head.bankRef;
 
         using E = PrintQueueEntry;
-        queueImageBoth(picture(EnglishHeadPicture), picture(ChineseHeadPicture), E::NoCut, E::HeadContent,
+        queueImageBoth(picturePath(EnglishHeadPicture), picturePath(ChineseHeadPicture), E::NoCut, E::HeadContent,
                        E::NoField);
         queueField(QStringLiteral("Date:"), 1, 10, bytes(m_headDate) + CrLf, E::NoField);
         queueField(QStringLiteral("Time:"), 2, 10, bytes(m_headTime) + CrLf, E::NoField);
@@ -62,7 +62,7 @@ void frmUserPrinterOri::PrintHead(const Receipt &receipt, bool RepeatInd)
         queueField(QStringLiteral("Total Amount:"), 7, 10, {}, E::TotalAmount);
         queueField(QStringLiteral("Deposit Status:"), 8, 6, {}, E::StatusBlock);
 
-        const QString rule = picture(RulePicture);
+        const QString rule = picturePath(RulePicture);
         queueImageBoth(rule, rule, E::NoCut, E::HeadContent, E::HeadRule);
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("PrintHead"));
@@ -100,7 +100,7 @@ void frmUserPrinterOri::Cut(int intNoOfDocs)
             ++m_intPage;
             queuePageLine(E::FirstPageNumber, E::FirstPageNumberField);
             m_receiptEndSlot = lastWrittenSlot();
-            queueImageBoth(picture(EnglishTailPicture), picture(ChineseTailPicture), E::NoCut, E::FirstPageNumber,
+            queueImageBoth(picturePath(EnglishTailPicture), picturePath(ChineseTailPicture), E::NoCut, E::FirstPageNumber,
                            E::NoField);
         }
 
