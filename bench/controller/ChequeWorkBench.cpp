@@ -17,6 +17,7 @@
 // the 600 ms cycle against the goal of 1% (6 ms), aim 2 ms.
 
 #include "kiosk/controller/frmBScreen.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/devices/scanner/ScannerLink.h"
 #include "kiosk/devices/scanner/frmScanner.h"
@@ -139,7 +140,7 @@ struct ChequeImages
 };
 
 // A deposit of THB 1,234.56 to the rig's account, accepted by the host.
-bool openDeposit(frmMain &main)
+bool openDeposit(CustomerEngine &main)
 {
     Deposit &deposit = main.deposit();
     TransHeadRecord &tr = deposit.tr;
@@ -219,8 +220,9 @@ void BM_KioskWorkPerAcceptedCheque(benchmark::State &state)
         return;
     }
 
-    frmMain main;
-    main.show();
+    frmMain window;
+    window.show();
+    CustomerEngine &main = window.engine();
     main.deposit().BussDateFolder = bussDateFolder;
     frmBScreen::instance().setMovie(new ScriptedCustomer(CustomerScenario {}));
     main.bindChequeScannerEvents(&scanner);

@@ -1,6 +1,6 @@
 #include "kiosk/controller/MainSupervisorHost.h"
 
-#include "kiosk/controller/frmMain.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/frmShowAdv.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/host/frmAgent.h"
@@ -9,44 +9,44 @@
 
 bool MainSupervisorHost::EngineIsRunning() const
 {
-    return m_window.EngineIsRunning;
+    return m_engine.EngineIsRunning;
 }
 
 void MainSupervisorHost::StopEngine()
 {
-    m_window.StopEngine();
+    m_engine.StopEngine();
 }
 
 void MainSupervisorHost::ReStartEngine()
 {
-    m_window.ReStartEngine();
+    m_engine.ReStartEngine();
 }
 
 void MainSupervisorHost::SendTimeout(int state)
 {
-    m_window.SendTimeout(state);
+    m_engine.SendTimeout(state);
 }
 
 bool MainSupervisorHost::checkPassCutOff()
 {
-    return m_window.checkPassCutOff();
+    return m_engine.checkPassCutOff();
 }
 
 QString MainSupervisorHost::transBusinessDate() const
 {
-    return m_window.deposit().tr.strbussdate;
+    return m_engine.deposit().tr.strbussdate;
 }
 
 frmAgent *MainSupervisorHost::agent()
 {
-    return m_window.mAgent;
+    return m_engine.mAgent;
 }
 
 void MainSupervisorHost::ResetChequeProcess()
 {
     JoxUploadControl control;
     control.ResetChequeProcess();
-    if (frmAgent *agent = m_window.mAgent) {
+    if (frmAgent *agent = m_engine.mAgent) {
         agent->UploadsFailing = false;
         agent->FailedCheques = 0;
         agent->FailedDeposits = 0;
@@ -68,8 +68,8 @@ void MainSupervisorHost::reloadAdvertisements()
 
 QString MainSupervisorHost::firstSupervisorNumber() const
 {
-    const QString &first = m_window.SCFirstSeq;
-    if (first == frmMain::NoSupervisorCard)
+    const QString &first = m_engine.SCFirstSeq;
+    if (first == CustomerEngine::NoSupervisorCard)
         return QString();
     // The card's number, without its expiry: one supervisor whatever the card's date.
     return first.left(gSettings.CNumber);
@@ -77,14 +77,14 @@ QString MainSupervisorHost::firstSupervisorNumber() const
 
 void MainSupervisorHost::holdCardReader(bool held)
 {
-    m_window.CardReaderHeld = held;
+    m_engine.CardReaderHeld = held;
 }
 
 void MainSupervisorHost::restartUploader()
 {
-    frmAgent *agent = m_window.mAgent;
+    frmAgent *agent = m_engine.mAgent;
     // A stopped engine starts the uploader when it starts.
-    if (!agent || !m_window.EngineIsRunning || agent->UploaderHalted)
+    if (!agent || !m_engine.EngineIsRunning || agent->UploaderHalted)
         return;
     agent->StopUploader();
     agent->JoxStartup();
@@ -92,12 +92,12 @@ void MainSupervisorHost::restartUploader()
 
 void MainSupervisorHost::closeHostAgent()
 {
-    if (frmAgent *agent = m_window.mAgent)
+    if (frmAgent *agent = m_engine.mAgent)
         agent->DeviceClose();
 }
 
 void MainSupervisorHost::openHostAgent()
 {
-    if (frmAgent *agent = m_window.mAgent)
+    if (frmAgent *agent = m_engine.mAgent)
         agent->init();
 }

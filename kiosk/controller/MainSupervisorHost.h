@@ -3,13 +3,13 @@
 #include "kiosk/maintenance/MaintenanceHost.h"
 #include "kiosk/reports/SupervisorHost.h"
 
-class frmMain;
+class CustomerEngine;
 
-// The main window as the supervisor's report menu and maintenance windows see it.
+// The customer engine as the supervisor's report menu and maintenance windows see it.
 class MainSupervisorHost : public SupervisorHost, public MaintenanceHost
 {
 public:
-    explicit MainSupervisorHost(frmMain &window) : m_window(window) { }
+    explicit MainSupervisorHost(CustomerEngine &engine) : m_engine(engine) { }
 
     bool EngineIsRunning() const override;
     void StopEngine() override;
@@ -28,5 +28,5 @@ public:
     void openHostAgent() override;
 
 private:
-    frmMain &m_window;
+    CustomerEngine &m_engine;
 };

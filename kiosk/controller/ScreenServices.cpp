@@ -1,6 +1,6 @@
 #include "kiosk/controller/ScreenServices.h"
 
-#include "kiosk/controller/frmMain.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/Journal.h"
@@ -16,12 +16,12 @@
 
 namespace {
 
-// The deposit and the card of the main window; without one (a screen shown on
+// The deposit and the card of the engine; without one (a screen shown on
 // its own) a deposit and a card that nothing else reads.
 Deposit &deposit()
 {
     static Deposit unowned;
-    frmMain *main = frmMain::instance();
+    CustomerEngine *main = CustomerEngine::instance();
     return main ? main->deposit() : unowned;
 }
 
@@ -33,7 +33,7 @@ TransHeadRecord &depositRecord()
 CardInfoRecord &card()
 {
     static CardInfoRecord unowned;
-    frmMain *main = frmMain::instance();
+    CustomerEngine *main = CustomerEngine::instance();
     return main ? main->CardInfo : unowned;
 }
 
@@ -46,7 +46,7 @@ public:
     void LogException(const QString &msgType, const QString &severity, const QString &code,
                       const QString &text) override
     {
-        frmMain *main = frmMain::instance();
+        CustomerEngine *main = CustomerEngine::instance();
         if (main)
             ::LogException(main->deposit(), msgType, severity, code, text);
         else
@@ -61,7 +61,7 @@ public:
     int TimerSeconds(const QString &code) override { return ::TimerSeconds[code]; }
     void sendCQDC(const QString &messageType, const QString &completionCode) override
     {
-        frmMain *main = frmMain::instance();
+        CustomerEngine *main = CustomerEngine::instance();
         if (!main || !main->mAgent) {
             frmLogger::instance().Warn(QStringLiteral("No host agent to send ") + messageType + QLatin1Char(' ')
                                        + completionCode);

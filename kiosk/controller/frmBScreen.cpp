@@ -2,8 +2,9 @@
 #include "kiosk/controller/frmBScreen.h"
 
 #include "kiosk/controller/QmlMovie.h"
+#include "kiosk/controller/engine/CustomerScreen.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/frmMain.h"
-#include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/frmLogger.h"
 
@@ -14,45 +15,11 @@
 #include <QRegularExpression>
 #include <QScreen>
 
-#include <map>
 #include <memory>
 
 namespace {
 
 std::unique_ptr<frmBScreen> g_screen;
-
-const std::map<qint32, QString> &screenLabels()
-{
-    static const std::map<qint32, QString> labels = {
-        { 0, QStringLiteral("INIT_SCREEN") }, { 1, QStringLiteral("A01A") }, { 2, QStringLiteral("A01B") },
-        { 3, QStringLiteral("A02") },   { 4, QStringLiteral("A03") },   { 5, QStringLiteral("J01") },
-        { 6, QStringLiteral("J02") },   { 7, QStringLiteral("J03") },   { 8, QStringLiteral("J04") },
-        { 9, QStringLiteral("K01") },   { 10, QStringLiteral("K02") },  { 11, QStringLiteral("K03") },
-        { 12, QStringLiteral("C01") },  { 13, QStringLiteral("C02") },  { 22, QStringLiteral("K04") },
-        { 23, QStringLiteral("G02") },  { 24, QStringLiteral("G01") },  { 25, QStringLiteral("A05") },
-        { 26, QStringLiteral("I03") },  { 27, QStringLiteral("A06") },  { 28, QStringLiteral("A08") },
-        { 29, QStringLiteral("A07") },  { 30, QStringLiteral("A09") },  { 31, QStringLiteral("D01") },
-        { 32, QStringLiteral("E01") },  { 33, QStringLiteral("E02") },  { 34, QStringLiteral("E03") },
-        { 35, QStringLiteral("E04") },  { 36, QStringLiteral("E05") },  { 37, QStringLiteral("F01") },
-        { 38, QStringLiteral("A04") },  { 39, QStringLiteral("B01") },  { 40, QStringLiteral("B02") },
-        { 41, QStringLiteral("B03") },  { 42, QStringLiteral("B04") },  { 43, QStringLiteral("B05") },
-        { 44, QStringLiteral("B06") },  { 45, QStringLiteral("B07") },  { 46, QStringLiteral("B08") },
-        { 47, QStringLiteral("B11") },  { 48, QStringLiteral("B12") },  { 49, QStringLiteral("B09") },
-        { 50, QStringLiteral("B10") },  { 51, QStringLiteral("B14") },  { 52, QStringLiteral("I01") },
-        { 53, QStringLiteral("I02") },  { 54, QStringLiteral("H01") },  { 55, QStringLiteral("H02") },
-        { 56, QStringLiteral("H03") },  { 57, QStringLiteral("H04") },  { 58, QStringLiteral("A10") },
-        { 59, QStringLiteral("E06") },  { 60, QStringLiteral("E07") },  { 61, QStringLiteral("E08") },
-        { 62, QStringLiteral("E09") },  { 63, QStringLiteral("E10") },  { 64, QStringLiteral("E11") },
-        { 65, QStringLiteral("E12") },  { 66, QStringLiteral("E13") },  { 68, QStringLiteral("I04") },
-        { 69, QStringLiteral("A11") },  { 70, QStringLiteral("A12") },  { 71, QStringLiteral("A13") },
-        { 72, QStringLiteral("I05") },  { 80, QStringLiteral("M01") },  { 81, QStringLiteral("M02") },
-        { 82, QStringLiteral("M03") },  { 83, QStringLiteral("M04") },  { 84, QStringLiteral("M05") },
-        { 85, QStringLiteral("M06") },  { 86, QStringLiteral("M07") },  { 101, QStringLiteral("N01") },
-        { 102, QStringLiteral("N02") }, { 103, QStringLiteral("N03") }, { 104, QStringLiteral("N04") },
-        { 105, QStringLiteral("N05") }, { 106, QStringLiteral("N06") }, { 107, QStringLiteral("N07") },
-    };
-    return labels;
-}
 
 // The cheque image box: 6006 x 3036 twips.
 constexpr int ImageBoxWidthTwips = 6006;
@@ -130,7 +97,7 @@ void frmBScreen::showOnDisplay()
 
 QString frmBScreen::movieFileName(qint32 lang)
 {
-    return lang == 1 ? QStringLiteral("ZarnKioskEn.qml") : QStringLiteral("ZarnKioskCh.qml");
+    return CustomerScreen::movieFileName(lang);
 }
 
 void frmBScreen::ScnLangSwitch(qint32 lang)
@@ -143,17 +110,12 @@ void frmBScreen::ScnLangSwitch(qint32 lang)
 
 QString frmBScreen::FlashLName(qint32 state)
 {
-    const auto &labels = screenLabels();
-    const auto row = labels.find(state);
-    return row == labels.end() ? QString() : row->second;
+    return CustomerScreen::FlashLName(state);
 }
 
 QStringList frmBScreen::FrameLabels()
 {
-    QStringList labels;
-    for (const auto &row : screenLabels())
-        labels << row.second;
-    return labels;
+    return CustomerScreen::FrameLabels();
 }
 
 void frmBScreen::ShowImage(const QString &fname)
@@ -198,32 +160,18 @@ void frmBScreen::ShowImage(const QString &fname)
     ImgEdit1->setPixmap(QPixmap::fromImage(image));
     m_imageLoaded = true;
     ImgEdit1->raise();
-    if (frmMain *main = frmMain::instance(); main && main->state == State::ChequeBeingRead)
+    if (CustomerEngine *engine = CustomerEngine::instance(); engine && engine->state == State::ChequeBeingRead)
         ImgEdit1->show();
 }
 
 void frmBScreen::ClearScnVar()
 {
-    static const QStringList emptied = {
-        QStringLiteral("AccFieldvar"),       QStringLiteral("DepAmtFieldvar"),    QStringLiteral("RefNoFieldvar"),
-        QStringLiteral("AdjAmtFieldvar"),    QStringLiteral("realDepAmtFieldvar"), QStringLiteral("realAdjAmtFieldvar"),
-        QStringLiteral("ChqRcvFieldvar"),    QStringLiteral("ChqRejFieldvar"),    QStringLiteral("PANFieldvar"),
-        QStringLiteral("SAN1Fieldvar"),      QStringLiteral("SAN2Fieldvar"),
-    };
-    for (const QString &name : emptied)
-        FlashStart->SetVariable(name, QString());
-    FlashStart->SetVariable(QStringLiteral("AdjAmtvar"), QStringLiteral("0"));
-    FlashStart->SetVariable(QStringLiteral("RetAmtvar"), QStringLiteral("0"));
+    CustomerScreen::clearTypedFields(*FlashStart);
 }
 
 QString frmBScreen::TeskScreenReject(const QString &rejectCode)
 {
-    if (!gSettings.DBConn)
-        return QString();
-    const Recordset rs = GetRst(*gSettings.DBConn,
-                                QStringLiteral("SELECT SCREEN_NO FROM ERR_EXCEPTION WHERE EXCEP_CODE = ?"),
-                                { rejectCode });
-    return rs ? rs.field(0).toString() : QString();
+    return CustomerScreen::TeskScreenReject(rejectCode);
 }
 
 bool frmBScreen::consoleOnRightClick()

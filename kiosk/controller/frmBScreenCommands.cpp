@@ -4,7 +4,7 @@
 #include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/ScreenServices.h"
 #include "kiosk/controller/frmBScreen.h"
-#include "kiosk/controller/frmMain.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/frmShowAdv.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/TextFunctions.h"
@@ -33,7 +33,7 @@ QString amountAsText(qint64 cents)
 
 void frmBScreen::FlashStart_FSCommand(const QString &command, const QString &args)
 {
-    frmMain *main = frmMain::instance();
+    CustomerEngine *main = CustomerEngine::instance();
     if (!main)
         return;
     try {
@@ -100,7 +100,7 @@ void frmBScreen::FlashStart_FSCommand(const QString &command, const QString &arg
 
 void frmBScreen::confirmAmount()
 {
-    frmMain *main = frmMain::instance();
+    CustomerEngine *main = CustomerEngine::instance();
     ScreenServices &services = ScreenServices::instance();
     strTypedAmt = FlashStart->GetVariable(QStringLiteral("DepAmtFieldvar")).remove(QLatin1Char(','));
     const qint64 cents = amountInCents(strTypedAmt);
@@ -127,7 +127,7 @@ void frmBScreen::confirmAmount()
 
 void frmBScreen::confirmReference()
 {
-    frmMain *main = frmMain::instance();
+    CustomerEngine *main = CustomerEngine::instance();
     ScreenServices &services = ScreenServices::instance();
     strTypedRef = FlashStart->GetVariable(QStringLiteral("RefNoFieldvar"));
     const QString refNo = strTypedRef.trimmed();
@@ -155,7 +155,7 @@ void frmBScreen::confirmReference()
 
 void frmBScreen::confirmReenteredAmount()
 {
-    frmMain *main = frmMain::instance();
+    CustomerEngine *main = CustomerEngine::instance();
     ScreenServices &services = ScreenServices::instance();
     strTypedAmt = FlashStart->GetVariable(QStringLiteral("AdjAmtvar"));
     const qint64 cents = amountInCents(strTypedAmt);
@@ -187,7 +187,7 @@ void frmBScreen::confirmReenteredAmount()
 
 void frmBScreen::confirmGoingOn(const QString &args)
 {
-    frmMain *main = frmMain::instance();
+    CustomerEngine *main = CustomerEngine::instance();
     ScreenServices &services = ScreenServices::instance();
     const bool nextBusinessDate = args == QLatin1String("NEXTBUSSDT_STA");
     if (nextBusinessDate && !services.receiptPrinterWorking()) {
@@ -233,7 +233,7 @@ void frmBScreen::selectAccount(const QString &args)
     if (services.transType() == QLatin1String("P"))
         shown = MaskCardNumber(shown);
     services.WriteJournal(shown + QString(13, QLatin1Char(' ')) + QLatin1Char('C') + QString(8, QLatin1Char(' ')) + CrLf);
-    frmMain::instance()->SendTimeout(State::AmountEntry);
+    CustomerEngine::instance()->SendTimeout(State::AmountEntry);
 }
 
 void frmBScreen::showReenteredAmounts(const QString &args)
@@ -261,7 +261,7 @@ void frmBScreen::showReenteredAmounts(const QString &args)
 
 void frmBScreen::cancel(const QString &args)
 {
-    frmMain *main = frmMain::instance();
+    CustomerEngine *main = CustomerEngine::instance();
     ScreenServices &services = ScreenServices::instance();
     const QString cancelled = QStringLiteral("2010");
     if (isOneOf(args, { "ENTERACC_STA", "INVALID_ACC_STA", "NO_ACC_STA", "ENTERCCNUM_STA", "INVALID_CCNUM_STA",
@@ -298,7 +298,7 @@ void frmBScreen::cancel(const QString &args)
 
 void frmBScreen::print(const QString &args)
 {
-    frmMain *main = frmMain::instance();
+    CustomerEngine *main = CustomerEngine::instance();
     if (args == QLatin1String("ENGIMAGE"))
         main->PrnCASwImage(true, 1);
     else if (args == QLatin1String("CHIIMAGE"))

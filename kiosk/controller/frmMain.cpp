@@ -1,27 +1,35 @@
 #include "kiosk/controller/frmMain.h"
 
 #include "kiosk/controller/LogView.h"
-#include "kiosk/controller/frmBScreen.h"
-#include "kiosk/devices/cardreader/frmCardReader.h"
-#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
-#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
-#include "kiosk/host/frmAgent.h"
+#include "kiosk/controller/MainSupervisorHost.h"
+#include "kiosk/controller/WindowCustomerScreen.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/ProgramStartup.h"
 #include "kiosk/foundation/frmLogger.h"
-#include "kiosk/controller/frmLoggerDialog.h"
+#include "kiosk/reports/mainMenu.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
-#include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QTimer>
 
 namespace {
 frmMain *g_mainWindow = nullptr;
 } // namespace
 
-frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
+frmMain::frmMain(QWidget *parent)
+    : QMainWindow(parent), m_ownEngine(std::make_unique<CustomerEngine>()), m_engine(m_ownEngine.get())
+{
+    setUp();
+}
+
+frmMain::frmMain(CustomerEngine &engine, QWidget *parent) : QMainWindow(parent), m_engine(&engine)
+{
+    setUp();
+}
+
+void frmMain::setUp()
 {
     setWindowTitle(caption());
     txtLog = new QPlainTextEdit(this);
@@ -31,81 +39,20 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     m_logView = new LogView(txtLog, this);
     buildMenus();
     resize(800, 600);
-    createTimers();
-    m_ownAgent = std::make_unique<frmAgent>();
-    mAgent = m_ownAgent.get();
-    subscribeEventSources();
+    connect(&frmLogger::instance(), &frmLogger::NotifyEvent, this, &frmMain::mLogger_NotifyEvent);
+    m_customerScreen = std::make_unique<WindowCustomerScreen>();
+    m_engine->setScreen(m_customerScreen.get());
+    m_engine->setHost(this);
     g_mainWindow = this;
 }
 
 frmMain::~frmMain()
 {
-    // The program-wide printers outlive the window: they must not keep its
-    // print release.
-    ReceiptPrinters::instance().setPrintRelease(nullptr);
-    ReceiptPrinters::instance().disconnect(this);
-    releaseScanner();
+    // An engine that outlives the window no longer reaches it.
+    m_engine->setHost(nullptr);
+    m_engine->setScreen(nullptr);
     if (g_mainWindow == this)
         g_mainWindow = nullptr;
-}
-
-// Every timer of the window starts stopped; code starts it.
-void frmMain::createTimers()
-{
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(0);
-    connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
-    Timer2 = new QTimer(this);
-    connect(Timer2, &QTimer::timeout, this, &frmMain::Timer2_Timer);
-    tmrKeepAlive = new QTimer(this);
-    connect(tmrKeepAlive, &QTimer::timeout, this, &frmMain::tmrKeepAlive_Timer);
-    tmrCombine = new QTimer(this);
-    connect(tmrCombine, &QTimer::timeout, this, &frmMain::tmrCombine_Timer);
-    tmrAccInfoFile = new QTimer(this);
-    tmrAccInfoFile->setInterval(60000);
-    connect(tmrAccInfoFile, &QTimer::timeout, this, &frmMain::tmrAccInfoFile_Timer);
-}
-
-// The window hears the logger, the card reader, the receipt printer in use and
-// the host agent from its load on; the scanner only while the engine has it up.
-void frmMain::subscribeEventSources()
-{
-    connect(&frmLogger::instance(), &frmLogger::NotifyEvent, this, &frmMain::mLogger_NotifyEvent);
-
-    frmCardReader &reader = frmCardReader::instance();
-    const auto unlessHeld = [this](auto handler) {
-        return [this, handler](const auto &...arguments) {
-            if (!CardReaderHeld)
-                (this->*handler)(arguments...);
-        };
-    };
-    connect(&reader, &frmCardReader::CardInPosition, this, unlessHeld(&frmMain::mCardReader_CardInPosition));
-    connect(&reader, &frmCardReader::CardTaken, this, unlessHeld(&frmMain::mCardReader_CardTaken));
-    connect(&reader, &frmCardReader::CardCapture, this, unlessHeld(&frmMain::mCardReader_CardCapture));
-    connect(&reader, &frmCardReader::CardFailure, this, unlessHeld(&frmMain::mCardReader_CardFailure));
-    connect(&reader, &frmCardReader::CardJam, this, unlessHeld(&frmMain::mCardReader_CardJam));
-    connect(&reader, &frmCardReader::CardJamIn, this, unlessHeld(&frmMain::mCardReader_CardJamIn));
-    connect(&reader, &frmCardReader::CardJamOut, this, unlessHeld(&frmMain::mCardReader_CardJamOut));
-
-    bindReceiptPrinter();
-
-    setAgent(nullptr);
-}
-
-void frmMain::setAgent(frmAgent *agent)
-{
-    if (mAgent)
-        mAgent->disconnect(this);
-    mAgent = agent ? agent : m_ownAgent.get();
-    connect(mAgent, &frmAgent::RADready, this, &frmMain::mAgent_RADready);
-    connect(mAgent, &frmAgent::OEX2037, this, &frmMain::mAgent_OEX2037);
-    connect(mAgent, &frmAgent::CQDready, this, &frmMain::mAgent_CQDReady);
-    connect(mAgent, &frmAgent::CQCready, this, &frmMain::mAgent_CQCready);
-    connect(mAgent, &frmAgent::CLTready, this, &frmMain::mAgent_CLTready);
-    connect(mAgent, &frmAgent::Paramready, this, &frmMain::mAgent_Paramready);
-    connect(mAgent, &frmAgent::ImageCD, this, &frmMain::mAgent_ImageCD);
-    connect(mAgent, &frmAgent::UploaderEvt, this, &frmMain::mAgent_UploaderEvt);
-    connect(mAgent, &frmAgent::LinkTest, this, &frmMain::mAgent_LinkTest);
 }
 
 frmMain *frmMain::instance()
@@ -122,7 +69,7 @@ void frmMain::Form_Load(const QStringList &arguments)
 {
     QDir::setCurrent(gSettings.AppPath);
     const QString commandLine = arguments.mid(1).join(QLatin1Char(' ')).toUpper();
-    EngineIsRunning = false;
+    m_engine->EngineIsRunning = false;
     // "/OFFLINE" is the operator's untick of Online, made before the start.
     if (commandLine.contains(QLatin1String("/OFFLINE")))
         mnuHostOnline->setChecked(false);
@@ -131,4 +78,73 @@ void frmMain::Form_Load(const QStringList &arguments)
     // After the start: "/NOSCREEN" concerns the later starts and restarts.
     if (commandLine.contains(QLatin1String("/NOSCREEN")))
         mnuShowScreen->setChecked(false);
+}
+
+// ---- The engine's procedures ----
+
+void frmMain::StartEngine() { m_engine->StartEngine(); }
+void frmMain::ReStartEngine() { m_engine->ReStartEngine(); }
+void frmMain::StopEngine() { m_engine->StopEngine(); }
+bool frmMain::engineRunning() const { return m_engine->engineRunning(); }
+void frmMain::SendTimeout(qint32 ST) { m_engine->SendTimeout(ST); }
+void frmMain::SetTimeout(qint32 ST, qint16 sec) { m_engine->SetTimeout(ST, sec); }
+void frmMain::ResetTimeout() { m_engine->ResetTimeout(); }
+void frmMain::PANELTIMEOUT() { m_engine->PANELTIMEOUT(); }
+void frmMain::CheckAccState(const QString &accNo, const QString &argsState) { m_engine->CheckAccState(accNo, argsState); }
+void frmMain::BeforeSelPaymentState() { m_engine->BeforeSelPaymentState(); }
+void frmMain::ReenteramtOptionState() { m_engine->ReenteramtOptionState(); }
+void frmMain::ContinueTransaction() { m_engine->ContinueTransaction(); }
+void frmMain::NextTransaction(bool passcutoff) { m_engine->NextTransaction(passcutoff); }
+void frmMain::NextBussDateOption(bool accp) { m_engine->NextBussDateOption(accp); }
+void frmMain::CancelTransaction() { m_engine->CancelTransaction(); }
+void frmMain::ExitTransaction() { m_engine->ExitTransaction(); }
+void frmMain::SafeOutOfOrder(bool goprint) { m_engine->SafeOutOfOrder(goprint); }
+void frmMain::PrnCASwImage(bool withImage, int langScn) { m_engine->PrnCASwImage(withImage, langScn); }
+
+// ---- What the engine needs of the program around it ----
+
+bool frmMain::hostOnlineChosen() const
+{
+    return mnuHostOnline->isChecked();
+}
+
+bool frmMain::customerScreenChosen() const
+{
+    return mnuShowScreen->isChecked();
+}
+
+// The main window goes first, so that the customer's screen comes over it
+// also where no window manager minimises it.
+void frmMain::stepBackForCustomerScreen()
+{
+    showMinimized();
+}
+
+void frmMain::setBusy(bool on)
+{
+    if (!qApp)
+        return;
+    if (on && !QApplication::overrideCursor())
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (!on)
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+}
+
+SupervisorHost &frmMain::supervisorHost()
+{
+    if (!m_supervisorHost)
+        m_supervisorHost = std::make_shared<MainSupervisorHost>(*m_engine);
+    return *m_supervisorHost;
+}
+
+void frmMain::showSupervisorMenu()
+{
+    mainMenu::showForSupervisor(supervisorHost(), mainMenu::Opening::SupervisorCard);
+}
+
+void frmMain::endProgram()
+{
+    m_programEnding = true;
+    QCoreApplication::exit(0);
 }

@@ -1,38 +1,31 @@
 #pragma once
 
-#include "kiosk/devices/receiptprinter/PrintRelease.h"
-#include "kiosk/foundation/Deposit.h"
-#include "kiosk/foundation/cards/CardInfo.h"
+#include "kiosk/controller/engine/EngineHost.h"
 
-#include <QByteArray>
 #include <QMainWindow>
-#include <QSet>
 
-#include <functional>
 #include <memory>
-#include <optional>
-#include <vector>
 
-class QAction;
-class QDate;
-class frmAgent;
-class frmScanner;
+class CustomerEngine;
 class LogView;
+class QAction;
 class QPlainTextEdit;
-class QTimer;
-class QDateTime;
-class ReceiptPrinter;
 class SupervisorHost;
-struct ReceiptSituation;
+class WindowCustomerScreen;
 
-// The kiosk program's main window: the operator's menus and the log view, and
-// the owner of the engine that drives the customer's screens and devices.
-class frmMain : public QMainWindow
+// The kiosk program's main window: the operator's menus and the log view. It
+// owns the customer engine, shows the engine the customer's screen, and is
+// the program around the engine (the operator's choices, the busy pointer,
+// the supervisor's menu, the end of the program).
+class frmMain : public QMainWindow, private EngineHost
 {
     Q_OBJECT
 
 public:
+    // A window with an engine of its own.
     explicit frmMain(QWidget *parent = nullptr);
+    // A window over an engine that outlives it (tests).
+    explicit frmMain(CustomerEngine &engine, QWidget *parent = nullptr);
     ~frmMain() override;
 
     // The program's main window, or nullptr while there is none.
@@ -40,176 +33,33 @@ public:
 
     static QString caption();
 
+    CustomerEngine &engine() const { return *m_engine; }
+
     // Reads the command line as the window loads: "/OFFLINE" anywhere unticks
     // Online, "/RUN" anywhere starts the engine at once, then "/NOSCREEN"
     // anywhere unticks Show screen.
     void Form_Load(const QStringList &arguments);
 
-    // ---- Engine start, restart, bring-up and stop ----
-    virtual void StartEngine();
+    // The engine's procedures that the operator and the customer screen's
+    // commands reach, under their own names.
+    void StartEngine();
     void ReStartEngine();
-    virtual void RevEngine();
-    virtual void StopEngine();
-    bool engineRunning() const { return EngineIsRunning; }
-    bool EngineIsRunning = false;
-    QAction *mnuHostOnline = nullptr;
-
-    // Longest wait of the bring-up for the scanner's first report, in ms; a
-    // scanner that stays silent is handled as one that did not start.
-    static constexpr int FirstScannerReportLimitMs = 60000;
-    void setFirstScannerReportLimit(int ms) { m_firstReportLimitMs = ms; }
-
-    // The scanner as an event source, held only while the engine has it up.
-    frmScanner *mScanner = nullptr;
-    // Another agent in place of the window's own (tests); nullptr restores it.
-    void setAgent(frmAgent *agent);
-
-    // The supervisor who opened the report menu.
-    QString SCFirstSeq;
-    // SCFirstSeq when the operator opened the report menu from the console.
-    static inline const QString NoSupervisorCard = QStringLiteral("000000");
-    // While a supervisor window holds the card reader, its events are that
-    // window's and this window ignores them.
-    bool CardReaderHeld = false;
-
-    // Progress of the engine, kept by the keep-alive timer and the bring-up.
-    qint16 KeepAliveTicks = 5;
-    qint16 SchedShutdownTicks = 0;
-    bool blnSchedShutdown = false;
-
-    // The window's timers besides Timer1: device reply and image watchdog,
-    // keep-alive, combine and account information files.
-    QTimer *Timer2 = nullptr;
-    QTimer *tmrKeepAlive = nullptr;
-    QTimer *tmrCombine = nullptr;
-    QTimer *tmrAccInfoFile = nullptr;
-
-    // ---- Business date and transaction start ----
-    // Fixes the business date of a new transaction; true when it moved past today.
-    bool checkPassCutOff();
-    bool blnTrxPassCutOff = false;
-
-    // ---- Account entry ----
-    qint16 GetCapturedDoc() const { return RetainedDoc; }
-    // Documents the customer took back from the return slot.
-    qint16 countreject = 0;
-    // A deposit request is waiting for its reply.
-    bool blnWaitCQD = false;
-
-    // ---- The dispatcher's table of states ----
-    // What entering a state does: show a screen (its own or another state's),
-    // arm a time-out towards a next state, and run the state's own work.
-    struct StateRow
-    {
-        qint32 state = 0;
-        qint32 screen = -1;              // the state whose screen shows; -1: none
-        const char *timerCode = nullptr; // SYSTEM_TIMER code of the time-out
-        qint16 seconds = 0;              // fixed seconds, or seconds added to the code's
-        qint32 next = 0;                 // where the time-out leads; 0: nothing armed
-        void (frmMain::*before)() = nullptr; // runs before the screen shows
-        void (frmMain::*after)() = nullptr;  // runs after the time-out is armed
-    };
-    static const std::vector<StateRow> &stateTable();
-    // The row of a state, or nullptr for a number without one.
-    static const StateRow *stateRow(qint32 st);
-
-    // ---- Event handlers and watchdogs (their own files) ----
-    void StartDeviceReplyTimer();
-    void mLogger_NotifyEvent(const QString &Message);
-    void mCardReader_CardInPosition(const QString &track1, const QString &Track2, const QString &Track3, int EncodeFault);
-    void mCardReader_CardTaken();
-    void mCardReader_CardCapture();
-    void mCardReader_CardFailure(const QString &str);
-    void mCardReader_CardJam();
-    void mCardReader_CardJamIn();
-    void mCardReader_CardJamOut();
-    void mUserPrinter_Failure();
-    void mUserPrinter_NearPaperEnd();
-    void mUserPrinter_PaperEnd();
-    void mUserPrinter_ReceiptDelivered();
-    void mUserPrinter_TicketTaken();
-    void mUserPrinterUsb_Failure();
-    void mUserPrinterUsb_NearPaperEnd();
-    void mUserPrinterUsb_PaperEnd();
-    void mUserPrinterUsb_ReceiptDelivered();
-    void mUserPrinterUsb_TicketTaken();
-    void mAgent_RADready(bool sta);
-    void mAgent_OEX2037(bool sta);
-    void mAgent_CQDReady(bool sta, const QString &rej_code);
-    void mAgent_CQCready(bool sta, const QString &rej_code);
-    void mAgent_CLTready(bool sta);
-    void mAgent_Paramready(const QString &errcd);
-    void mAgent_ImageCD(const QString &errcd);
-    void mAgent_UploaderEvt(const QString &errcd);
-    void mAgent_LinkTest(const QString &errcd);
-    void mScanner_ScanFailed();
-    void mScanner_INCOMINGDOC(int id);
-    void mScanner_EJUPPER(int id);
-    void mScanner_EJLOWER(int id);
-    void mScanner_UPPERFREED(int id);
-    void mScanner_LOWERFREED(int id);
-    void mScanner_CAPTUREINTRPT(int id);
-    void mScanner_HALLEJFAIL(int id);
-    void mScanner_STORECAPTURE(int id);
-    void mScanner_EJSHORT(int id);
-    void mScanner_EJLONG(int id);
-    void mScanner_EJGENERIC(int id);
-    void mScanner_EJMISALIGNED(int id);
-    void mScanner_EJDOUBLE(int id);
-    void mScanner_USERMUSTRETRY(int id);
-    void mScanner_USERTOUTINSERT(int id);
-    void mScanner_USERTOUTDRAWU(int id);
-    void mScanner_USERTOUTDRAWL(int id);
-    void mScanner_EJLOWERFAIL(int id);
-    void mScanner_AUTOFLUSH(int id);
-    void mScanner_ESCROWFAIL(int id);
-    void mScanner_CAPTUREFAIL(int id);
-    void mScanner_ALERTREMOVEBULK(int id);
-    void mScanner_BADBULKALIGN(int id);
-    void mScanner_ALERTPLACEBULK(int id);
-    void mScanner_BULKINPLACE(int id);
-    void mScanner_UNEXPECTEDDOCEJECT(int id);
-    void mScanner_STAPLE(int id);
-    void mScanner_FORCEDDEST(int id);
-    void mScanner_DOCFEEDRETRYEX(int id);
-    void mScanner_BINSTATCHG(int id);
-    void mScanner_EJFOLDED(int id);
-    void mScanner_DOCABORTED(int id);
-    void mScanner_MANCHQNOTALG(int id);
-    void mScanner_TRANSTIMEOUT(int id);
-    void mScanner_LONGDOCTOLOWER(int id);
-    void mScanner_FSHTOBOX(int id);
-    void mScanner_FSHTOEND(int id);
-    void mScanner_DEBUGEVT(const QString &msg);
-    void mScanner_DSPRST(int id);
-    void mscanner_DSPFEJU(int id);
-    void mscanner_DSPFEJL(int id);
-    void mScanner_STAMPWARN(int id);
-    void mScanner_MACHOK(int id);
-    void mScanner_OVERFLUSH(int id);
-    void mScanner_PRINTERWARN(int id);
-    void mScanner_PRINTERFAIL(int id);
-    void mScanner_POCKETSTATUS(const QString &msg);
-    void mScanner_EndOfImageNotArrive();
-    void Timer2_Timer();
-    void tmrKeepAlive_Timer();
-    void tmrCombine_Timer();
-    void tmrAccInfoFile_Timer();
-    // The hour whose hourly work the keep-alive did last.
-    QString LastHour;
-    qint16 CombineTicks = 0;
-    // Documents shown to the customer as returned, and the return limit
-    // reached with cheques accepted.
-    qint16 ScreenRejectCount = 0;
-    bool blnRejectLimit = false;
-    // The returned-document events (stapled, short, long, ...), by name.
-    void mScanner_DocumentReturned(const QString &event, int id);
-    // The card validation (tests put a fixed result in its place).
-    virtual QString validateCard(const QString &track1, const QString &Track2, const QString &Track3);
-    // validateCard, and the deposit takes the card facts the host needs.
-    QString readCard(const QString &track1, const QString &Track2, const QString &Track3);
-    // Takes the scanner's events (each bring-up).
-    void bindScanner();
+    void StopEngine();
+    bool engineRunning() const;
+    void SendTimeout(qint32 ST);
+    void SetTimeout(qint32 ST, qint16 sec);
+    void ResetTimeout();
+    void PANELTIMEOUT();
+    void CheckAccState(const QString &accNo, const QString &argsState);
+    void BeforeSelPaymentState();
+    void ReenteramtOptionState();
+    void ContinueTransaction();
+    void NextTransaction(bool passcutoff);
+    void NextBussDateOption(bool accp);
+    void CancelTransaction();
+    void ExitTransaction();
+    void SafeOutOfOrder(bool goprint);
+    void PrnCASwImage(bool withImage, int langScn);
 
     // The operator's menu items and their handlers.
     QAction *mnuShutdownMachine = nullptr;
@@ -223,6 +73,8 @@ public:
     QAction *mnuZarnTerminal = nullptr;
     QAction *mnuShell = nullptr;
     QAction *mnuSysConfig = nullptr;
+    QAction *mnuHostOnline = nullptr;
+    QAction *mnuShowScreen = nullptr;
     void mnuShutdownMachine_Click();
     void mnuRestartMachine_Click();
     void ExitMenu_Click();
@@ -243,291 +95,35 @@ public:
     void mnuSysConfig_Click();
     void DAVImageversion_Click();
 
-    QAction *mnuShowScreen = nullptr;
     QPlainTextEdit *txtLog = nullptr;
-
-    // The customer state machine: enter a state now, or after a countdown of
-    // whole seconds unless something else moves the machine first; every key
-    // press of the customer restarts the countdown.
-    void SendTimeout(qint32 ST);
-    void SetTimeout(qint32 ST, qint16 sec);
-    void ResetTimeout();
-    // The one-second tick of the countdown (tests tick it by hand).
-    void Timer1_Timer();
-
-    qint32 state = 0;
-    qint32 NextState = 0;
-    qint32 PrevState = 0;
-    qint16 timeoutCount() const { return TimeoutCount; }
-    qint16 timeoutReload() const { return TimeoutReload; }
-    qint16 wrongAccCount() const { return WrongAccCount; }
-    QTimer *Timer1 = nullptr;
-
-    // A further deposit with the same card; read and cleared by the screen.
-    bool isNextTransOverCutOff = false;
-    bool isFromNextTrans = false;
-
-    // The transaction procedures the customer screen's commands call.
-    virtual void CheckAccState(const QString &accNo, const QString &argsState);
-    virtual void BeforeSelPaymentState();
-    virtual void ReenteramtOptionState();
-    virtual void ContinueTransaction();
-    virtual void NextTransaction(bool passcutoff);
-    virtual void NextBussDateOption(bool accp);
-    virtual void CancelTransaction();
-    virtual void ExitTransaction();
-    virtual void SafeOutOfOrder(bool goprint);
-    virtual void PrnCASwImage(bool withImage, int langScn);
-
-    // ---- Cheque stage: transaction open and close, cheques and their
-    // images, end of cheques, failure closes, cheque/closing/fault states ----
-
-    // Flags shared by the engine, the dispatcher and the scanner handlers.
-    bool bMachineFault = false;
-    bool bScannerOK = true;
-    bool bDBValueOK = true;
-    bool bCutOffHndlOK = true;
-    bool bAwaitDeviceReply = false;
-    // An image wait ran out: later cheques are recorded without images until
-    // the engine is brought up again.
-    bool IsImageNotArrive = false;
-    // The customer was offered a further batch because of returned cheques.
-    bool reject_count = false;
-
-    // The host agent the cheque stage talks to (bound by the window's load).
-    frmAgent *mAgent = nullptr;
-
-    // The deposit in progress: the one the window's procedures build, close
-    // and pass to whatever reads it.
-    Deposit &deposit() { return m_deposit; }
-    const Deposit &deposit() const { return m_deposit; }
-    // Builds the deposit's receipt from the deposit as it stands, hands it
-    // to the receipt printer in use and releases it.
-    void printDepositReceipt();
-    // The card of the customer's visit, as its tracks and the account
-    // lookups found it.
-    CardInfoRecord CardInfo;
-    // The customer has used up the cheque attempts of the deposit.
-    bool blnRetryExceeded = false;
-    // The receipt printers print their queue while blnStartPrint is set.
-    PrintRelease printRelease;
-    bool blnStartPrint() const { return printRelease.blnStartPrint(); }
-    void setBlnStartPrint(bool value) { printRelease.setBlnStartPrint(value); }
-
-    // Cheque counters of the transaction (reset by ClearChequeCounters).
-    qint16 ProcessingBatch = 0;
-    qint16 DocInBatch = 0;
-    qint16 OkDocInBatch = 0;
-    qint16 ProcessedDoc = 0;
-    qint16 OkProcessedDoc = 0;
-    qint16 Badcodelines = 0;
-    qint16 GoodCodelines = 0;
-    qint16 RetainedDoc = 0;
-    QString CompletionCd;
-    bool blnChqLimit = false;
-    bool blnAutoFlushed = false;
-    qint16 SortBin = 0;
-    QString EndorseLines[5];
-    // Deposits and cheques whose images await the upload answer; they
-    // outlive the transaction.
-    int PendingImgTrans = 0;
-    int PendingImgChq = 0;
-    // Consecutive pocket status reports that flag the current pocket full.
-    int BinFullSignals = 0;
-    // Image names of the last cheque.
-    QString JpgFrontName;
-    QString JpgRearName;
-    QString TifFrontName;
-    QString TifRearName;
-    QString ImgFolder;
-
-    // What ClearTransaction resets of the cheque stage.
-    void ClearChequeCounters();
-    // Connects the cheque stage's handlers to the scanner's events.
-    void bindChequeScannerEvents(frmScanner *scanner);
-
-    virtual void OpenTransaction();
-    void CLOSETRANSACTION();
-    virtual void PrintAttemptSummary();
-    void FinishImageSet();
-    virtual void TESKOUTOFORDER(bool goprint);
-    void EndAfterDrawTimeout();
-    virtual void CancelTransactionPrint();
-    QString PrintSortSeq();
-    void EnforceBinFull();
-    bool RejectCriteria(const QString &codeline);
-    virtual void IMAGEFAILEDHANDLING();
-
-    void mScanner_CodelineReady(const QString &strCodeLine);
-    void mScanner_ESCROWREADY(int id);
-    void mScanner_OnBoardImageReady(const QString &RootName, bool ScanOk);
-    void mScanner_ImageReady(const QString &ImgF, const QString &ImgR);
-    void mScanner_DOCDONE(int id);
-    void mScanner_EndOfProcessing();
-    void mScanner_JammedFailure(const QString &msg);
-    void mScanner_Failure(const QString &msg);
-    void mScanner_Jam();
-
-    // At engine start: the deposits a kill or power cut left open are closed
-    // as failures of the machine, and the batches of closed deposits that
-    // never reached the upload queue are built and queued.
-    void closeInterruptedDeposits();
-    void queueUnqueuedBatches();
-    // The business-date folder of the batches of a business date (ISO).
-    static QString businessDateFolder(const QString &bussDate);
-
-    // What the dispatcher does on entering a cheque, closing or fault state;
-    // false for any other state.
-    virtual bool ChequeStageState(qint32 st);
-
-    // Procedures of the engine, idle and entry shares that the cheque stage calls.
-    virtual void ClearTransaction();
-    virtual bool IsMachineOK();
-    virtual bool KelvCutoffHandling();
-    virtual void StartImageTimer(int ms);
-    virtual void StopImageTimer();
-    virtual void StopDeviceReplyTimer();
-    virtual void EnableKeepAlive();
+    void mLogger_NotifyEvent(const QString &Message);
 
 protected:
-    // Entering the pending state: the body of the state machine.
-    virtual void PANELTIMEOUT();
-    qint16 WrongAccCount = 0;
-
-    // ---- Business date, transaction record ----
-    // False (logged) when the transaction cannot start: no business date
-    // (the holiday table cannot be read), no head id, or no TRANS_HEAD row.
-    virtual bool initTrans();
-    // The business date after the holiday table; nullopt when it cannot be read.
-    std::optional<QDate> businessDateFrom(const QDate &date);
-
-    // ---- Idle ----
-    void GoIdle();
-
     void closeEvent(QCloseEvent *event) override;
-    // Ends the program at once (tests watch instead).
-    virtual void EndProgram();
 
 private:
-    static bool isResetState(qint32 ST);
-    void clearForResetState(qint32 ST, bool fromSetTimeout);
+    void setUp();
     void buildMenus();
-
-    // Engine, dispatcher, idle and entry helpers.
-    void createTimers();
-    void subscribeEventSources();
-    void releaseScanner();
-    void loadSystemTables(bool withTimers);
-    void waitForFirstScannerReport();
-    void startUploader();
-    void finishInterruptedDeposits();
-    void showCustomerScreen();
-    void scannerStartFailed();
-    void bringUpStep(const std::function<void()> &step);
-    void prepareBusinessDateFolders(bool logFolder);
-    void writeTransactionStart();
-    void armTimeout(qint32 ST, const char *timerCode, int extraSeconds);
-    void showStateScreen(qint32 screenState);
-    void enterChequeStageState();
-    void recordOutOfService();
-    void enterAuthorisation();
-    void enterAmountEntry();
-    void enterReferenceEntry();
-    void enterAccountChoice();
-    void enterCustomerTimeout();
-    void enterReferenceNotGiven();
-    void enterNextBussDateNotAnswered();
-    void enterDepositReplyLost();
-    void enterScannerSilent();
-    void enterDepositRequestAgain();
-    void enterLanguageChoice();
-    void enterAdvertisements();
-    void enterCardNotTaken();
-    void refuseAccount(const QString &outcome);
-
-    // The deposit's receipt: its head as the road to it decided, the cut
-    // after its documents (when the printer in use can print), its release
-    // to the printer in use, or its discarding.
-    ReceiptPrinter &receiptPrinter() const;
-    void recordReceiptHead(const QString &accNo, const QString &acctName, const QString &custRef,
-                           const QString &bankRef);
-    void recordReceiptCut(int documents);
-    void discardReceipt();
-    ReceiptSituation receiptSituation() const;
-    // The receipt's language follows the customer's screen.
-    void setReceiptLanguage();
-    // A scanner's dithered front picture, for the deposit's receipt.
-    void mScanner_FrontDithered(const QString &file);
-    // The events of the receipt printer in use, to the handlers of its kind.
-    void bindReceiptPrinter();
-
-    // Cheque stage helpers.
-    void handOverAcceptedImages();
-    // The end time, then the head row: with the images handed over when
-    // cheques were accepted, else on its own.
-    void recordTransactionEnd();
-    void finishCancelledTransaction();
-    void writeRetainedLine();
-    void finishClose(const QString &endLogPrefix);
-    void sendCompletion(const QString &code);
-    void countDepositForUploads();
-    void releaseReceipt(bool goprint, bool teskClose);
-    void flushPendingPocketCount();
-    void writeChequeRecord(int id, const QString &front, const QString &rear);
-    bool copyChequeImages(int id, const QString &root, QString *failure);
-    void showAccepted();
-    bool acceptCodeLine(int id);
-    void endOfBatchRule(int rejected);
-    void closeNothingInserted();
-    void closeInterruptedDeposit(const TransHeadRecord &rec, bool authorised);
-    void endState();
-    bool internalChequeStageState(qint32 st);
-    void chequeStageFault(const QString &code, const QString &type, const QString &severity);
-    bool printerWorking() const;
-    void logStateFlags();
-    // A cheque was sorted and its pocket count is still to be written with
-    // its TRANS_DET row.
-    bool m_pocketCountPending = false;
-
-    // Event handlers' helpers.
-    enum class EndKind { Exit, Restart, PowerOff };
-    void ScheduledShutdown(const QDateTime &now);
-    // The daily check of the database file: a damaged one takes the kiosk
-    // out of service.
-    void CheckDatabase();
-    void startAccountFileTimer();
-    void askSorterGroupFile();
-    void depositHostFailure(const QString &rejcd);
-    void showSupervisorMenu();
-    void SupervisorEntry(bool customerPath);
-    void CardTakeOver();
-    void CardReceipt(bool expired);
-    void CardFailureThreshold();
-    QString scannerLine(const QString &event, int id) const;
-    // Notes once, at debug level, a scanner event the kiosk does not use.
-    void ignoredScannerEvent(const char *event);
-    QSet<QByteArray> m_ignoredScannerEvents;
-    bool ReceiptPrinterWorking() const;
-    void PrintHeadOnPrinterInUse(const QString &accNo, const QString &custRef, const QString &bankRef);
-    void PrintFailureReceiptHead();
-    void ReceiptDelivered(bool presenter);
-    void TicketTaken();
-    void NearPaperEnd();
-    void PaperEnd();
     void OfferConfiguredTools();
-    void EndOfProgram(EndKind kind);
     void ScannerSetup_Click();
     void UserPrinterSetUp_Click();
     void CardReaderSetUp_Click();
     void LoggingSetUp_Click();
     void About_Click();
+    SupervisorHost &supervisorHost();
+
+    // What the engine needs of the program around it.
+    bool hostOnlineChosen() const override;
+    bool customerScreenChosen() const override;
+    void stepBackForCustomerScreen() override;
+    void setBusy(bool on) override;
+    void showSupervisorMenu() override;
+    void endProgram() override;
+
+    std::unique_ptr<CustomerEngine> m_ownEngine;
+    CustomerEngine *m_engine = nullptr;
+    std::unique_ptr<WindowCustomerScreen> m_customerScreen;
     std::shared_ptr<SupervisorHost> m_supervisorHost;
     bool m_programEnding = false;
     LogView *m_logView = nullptr;
-
-    qint16 TimeoutCount = 0;
-    qint16 TimeoutReload = 0;
-    int m_firstReportLimitMs = FirstScannerReportLimitMs;
-    std::unique_ptr<frmAgent> m_ownAgent;
-    Deposit m_deposit;
 };

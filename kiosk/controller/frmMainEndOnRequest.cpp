@@ -2,6 +2,7 @@
 
 #include "kiosk/controller/frmMain.h"
 
+#include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/foundation/frmLogger.h"
 
 void frmMain::EndOnRequest()
@@ -9,5 +10,5 @@ void frmMain::EndOnRequest()
     if (m_programEnding)
         return;
     frmLogger::instance().Info(QStringLiteral("Stop requested by the system."));
-    EndOfProgram(EndKind::Exit);
+    m_engine->EndOfProgram(CustomerEngine::EndKind::Exit);
 }

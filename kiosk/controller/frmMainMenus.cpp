@@ -1,21 +1,17 @@
-// The operator's console: the main window's menus, the end of the program,
-// and the log view.
+// The operator's console: the main window's menus and the log view.
 
 #include "kiosk/controller/frmMain.h"
 
+#include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/LogView.h"
 #include "kiosk/controller/OperatorTools.h"
-#include "kiosk/controller/MainSupervisorHost.h"
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"
 #include "kiosk/devices/printerconfig/frmPrinterConfig.h"
 #include "kiosk/devices/scanner/frmScanner.h"
 #include "kiosk/devices/scanner/frmScannerDialog.h"
-#include "kiosk/foundation/EventLog.h"
-#include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/ProgramStartup.h"
-#include "kiosk/foundation/SystemControl.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/controller/frmLoggerDialog.h"
 #include "kiosk/host/frmAgent.h"
@@ -24,7 +20,6 @@
 #include "kiosk/maintenance/frmAbout.h"
 #include "kiosk/reports/mainMenu.h"
 #include "kiosk/reports/reportView.h"
-#include "platform/Clock.h"
 #include "platform/Prompter.h"
 
 #include <QAction>
@@ -124,45 +119,22 @@ void frmMain::OfferConfiguredTools()
     mnuShell->setVisible(OperatorTools::isConfigured(OperatorTools::Shell));
 }
 
-void frmMain::EndOfProgram(EndKind kind)
-{
-    LogException(m_deposit, QString(), QStringLiteral("I"), QStringLiteral("999"), QString());
-    StopEngine();
-    if (mAgent)
-        mAgent->DeviceClose();
-    frmLogger::instance().DeviceClose();
-    if (kind == EndKind::Exit)
-        frmLogger::instance().BackupEventLog(Clock::instance().now());
-    CloseJournal();
-    if (kind == EndKind::Restart)
-        RebootMachine();
-    else if (kind == EndKind::PowerOff)
-        PowerOffMachine();
-    EndProgram();
-}
-
-void frmMain::EndProgram()
-{
-    m_programEnding = true;
-    QCoreApplication::exit(0);
-}
-
 void frmMain::mnuShutdownMachine_Click()
 {
     if (confirm(QStringLiteral("Shutdown now ?")))
-        EndOfProgram(EndKind::PowerOff);
+        m_engine->EndOfProgram(CustomerEngine::EndKind::PowerOff);
 }
 
 void frmMain::mnuRestartMachine_Click()
 {
     if (confirm(QStringLiteral("Restart now ?")))
-        EndOfProgram(EndKind::Restart);
+        m_engine->EndOfProgram(CustomerEngine::EndKind::Restart);
 }
 
 void frmMain::ExitMenu_Click()
 {
     if (confirm(QStringLiteral("Exit application ?")))
-        EndOfProgram(EndKind::Exit);
+        m_engine->EndOfProgram(CustomerEngine::EndKind::Exit);
 }
 
 void frmMain::closeEvent(QCloseEvent *event)
@@ -176,31 +148,32 @@ void frmMain::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
-    EndOfProgram(EndKind::Exit);
+    m_engine->EndOfProgram(CustomerEngine::EndKind::Exit);
 }
 
 void frmMain::RunMenu_Click()
 {
-    if (EngineIsRunning) {
-        StopEngine();
-        if (mAgent)
-            mAgent->DeviceClose();
+    CustomerEngine &engine = *m_engine;
+    if (engine.EngineIsRunning) {
+        engine.StopEngine();
+        if (engine.mAgent)
+            engine.mAgent->DeviceClose();
         frmLogger::instance().DeviceClose();
     }
-    if (!EngineIsRunning)
-        StartEngine();
+    if (!engine.EngineIsRunning)
+        engine.StartEngine();
 }
 
 void frmMain::HaltMenu_Click()
 {
-    StopEngine();
-    if (mAgent)
-        mAgent->DeviceClose();
+    m_engine->StopEngine();
+    if (m_engine->mAgent)
+        m_engine->mAgent->DeviceClose();
 }
 
 void frmMain::ScannerSetup_Click()
 {
-    showModeless<frmScannerDialog>(mScanner ? *mScanner : frmScanner::instance(), this);
+    showModeless<frmScannerDialog>(m_engine->mScanner ? *m_engine->mScanner : frmScanner::instance(), this);
 }
 
 void frmMain::UserPrinterSetUp_Click()
@@ -220,7 +193,7 @@ void frmMain::LoggingSetUp_Click()
 
 void frmMain::HostOnlineEnable_Click()
 {
-    if (EngineIsRunning) {
+    if (m_engine->EngineIsRunning) {
         // The action ticks itself; the tick stays as it was.
         mnuHostOnline->setChecked(!mnuHostOnline->isChecked());
         showMessage(ApplicationTitle, QStringLiteral("No changes can be made while Application is running!"));
@@ -236,7 +209,7 @@ void frmMain::MachineStatusMenu_Click()
     }
     const bool loaded = SupervisorWindow<StatusDecoder>::current();
     StatusDecoder &decoder
-        = SupervisorWindow<StatusDecoder>::show(frmScanner::instance(), [this] { return EngineIsRunning; });
+        = SupervisorWindow<StatusDecoder>::show(frmScanner::instance(), [this] { return m_engine->EngineIsRunning; });
     // Closed by its own close box, the window is unloaded as the menu item does it.
     if (!loaded)
         connect(&decoder, &QObject::destroyed, MachineStatusMenu, [this] { MachineStatusMenu->setChecked(false); });
@@ -257,7 +230,7 @@ void frmMain::ClearLogMenu_Click()
 void frmMain::ShowScreen_Click()
 {
     // The action has ticked or unticked itself already.
-    if (!EngineIsRunning)
+    if (!m_engine->EngineIsRunning)
         return;
     if (mnuShowScreen->isChecked())
         frmBScreen::instance().show();
@@ -282,15 +255,13 @@ void frmMain::mnuShell_Click()
 
 void frmMain::mnuSysConfig_Click()
 {
-    SCFirstSeq = NoSupervisorCard;
-    if (!m_supervisorHost)
-        m_supervisorHost = std::make_shared<MainSupervisorHost>(*this);
-    mainMenu::showForSupervisor(*m_supervisorHost, mainMenu::Opening::SystemConfiguration);
+    m_engine->SCFirstSeq = CustomerEngine::NoSupervisorCard;
+    mainMenu::showForSupervisor(supervisorHost(), mainMenu::Opening::SystemConfiguration);
 }
 
 void frmMain::DAVImageversion_Click()
 {
-    showMessage(ApplicationTitle, (mScanner ? mScanner : &frmScanner::instance())->Version() + CrLfPair);
+    showMessage(ApplicationTitle, (m_engine->mScanner ? m_engine->mScanner : &frmScanner::instance())->Version() + CrLfPair);
 }
 
 void frmMain::About_Click()

@@ -3,7 +3,7 @@
 #include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/MediaPlayerBackend.h"
 #include "kiosk/controller/ScreenServices.h"
-#include "kiosk/controller/frmMain.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramFlags.h"
@@ -183,7 +183,7 @@ void frmShowAdv::returnToIdle()
 {
     DeviceClose();
     Unload();
-    if (frmMain *main = frmMain::instance())
+    if (CustomerEngine *main = CustomerEngine::instance())
         main->SendTimeout(State::ReturnToIdle);
 }
 
@@ -290,7 +290,7 @@ void frmShowAdv::tmrImage_Timer()
     tmrImage->setInterval(0);
     picShowAdImg->clear();
     Unload();
-    if (frmMain *main = frmMain::instance())
+    if (CustomerEngine *main = CustomerEngine::instance())
         main->SendTimeout(State::ReturnToIdle);
 }
 
@@ -392,7 +392,7 @@ bool frmShowAdv::eventFilter(QObject *watched, QEvent *event)
         if (watched == picShowAdImg || (ShowFlash && watched == ShowFlash)) {
             picShowAdImg->clear();
             Unload();
-            if (frmMain *main = frmMain::instance())
+            if (CustomerEngine *main = CustomerEngine::instance())
                 main->SendTimeout(State::ReturnToIdle);
             return true;
         }

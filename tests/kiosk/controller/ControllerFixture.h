@@ -1,22 +1,21 @@
 #pragma once
 
 #include "kiosk/controller/ScreenServices.h"
-#include "kiosk/controller/frmBScreen.h"
-#include "kiosk/controller/frmMain.h"
-#include "kiosk/controller/frmShowAdv.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/queue/JoxUploadControl.h"
 #include "sim/customer/ScriptedCustomer.h"
+#include "tests/kiosk/controller/EngineDoubles.h"
 #include "tests/support/TempSite.h"
 
 #include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
 
-// The main window with its transaction procedures recorded instead of run,
-// and every state it enters listed.
-class RecordingMain : public frmMain
+// The engine with its transaction procedures recorded instead of run, and
+// every state it enters listed.
+class RecordingMain : public CustomerEngine
 {
 public:
     QStringList calls;
@@ -57,7 +56,6 @@ public:
     // the tests of the screens do not follow.
     QSet<qint32> enterOnly { 1, 1001, 1003 };
 
-protected:
     void PANELTIMEOUT() override
     {
         entered << NextState;
@@ -66,7 +64,7 @@ protected:
             state = NextState;
             return;
         }
-        frmMain::PANELTIMEOUT();
+        CustomerEngine::PANELTIMEOUT();
     }
 };
 
@@ -134,8 +132,9 @@ public:
     void clearCardHolderName() override { holderNameCleared = true; }
 };
 
-// A started site, a recording main window and a customer screen whose movie
-// is a scripted customer, so that tests can read and write its variables.
+// A started site, a recording engine and a customer screen whose movie is a
+// scripted customer, so that tests can read and write its variables. The
+// screen is a recording one without a window.
 class ControllerFixture : public ::testing::Test
 {
 protected:
@@ -147,23 +146,30 @@ protected:
         // An engine start would start the uploader: a program that ends at once.
         JoxUploadControl::setUploaderProgram(QStringLiteral("/bin/true"));
         main = std::make_unique<RecordingMain>();
+        main->setHost(&host);
         customer = new ScriptedCustomer(scenario);
-        frmBScreen::instance().setMovie(customer);
+        showCustomer(customer);
         QObject::connect(&frmLogger::instance(), &frmLogger::NotifyEvent, &logWatcher,
                          [this](const QString &line) { logLines << line; });
     }
     void TearDown() override
     {
-        frmShowAdv::releaseInstance();
-        frmBScreen::releaseInstance();
         main.reset();
         JoxUploadControl::setUploaderProgram(QString());
+    }
+    // Puts the scripted customer on the screen the engine shows.
+    virtual void showCustomer(ScriptedCustomer *movie)
+    {
+        screen.setMovie(movie);
+        main->setScreen(&screen);
     }
 
     // The scenario the scripted customer answers from (set before SetUp).
     CustomerScenario scenario;
     TempSite site;
     RecordingServices services;
+    RecordingScreen screen;
+    RecordingHost host;
     std::unique_ptr<RecordingMain> main;
     ScriptedCustomer *customer = nullptr;
     QObject logWatcher;

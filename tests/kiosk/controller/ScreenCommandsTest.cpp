@@ -1,4 +1,4 @@
-#include "tests/kiosk/controller/ControllerFixture.h"
+#include "tests/kiosk/controller/WindowFixture.h"
 
 #include "kiosk/foundation/ProgramFlags.h"
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-class ScreenCommandsTest : public ControllerFixture
+class ScreenCommandsTest : public WindowFixture
 {
 protected:
     void send(const QString &command, const QString &args)

@@ -1,4 +1,4 @@
-#include "tests/kiosk/controller/ControllerFixture.h"
+#include "tests/kiosk/controller/WindowFixture.h"
 
 #include "platform/WaitUntil.h"
 
@@ -33,7 +33,7 @@ TEST(CustomerScenarioTest, ParsesAnswersAndRefusesWhatIsNoScenario)
     }
 }
 
-class ScriptedCustomerTest : public ControllerFixture
+class ScriptedCustomerTest : public WindowFixture
 {
 };
 

@@ -1,4 +1,6 @@
-#include "tests/kiosk/controller/ControllerFixture.h"
+#include "tests/kiosk/controller/WindowFixture.h"
+
+#include "kiosk/controller/frmMain.h"
 
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ProgramSettings.h"
@@ -9,7 +11,7 @@
 
 namespace {
 
-class frmBScreenTest : public ControllerFixture
+class frmBScreenTest : public WindowFixture
 {
 protected:
     QString chequeImage()
@@ -115,17 +117,18 @@ TEST_F(frmBScreenTest, RejectCodeIsLookedUpLiterally)
 
 TEST_F(frmBScreenTest, RightClickBringsUpTheConsoleOnlyWhenTheSiteAllowsIt)
 {
+    frmMain window(*main);
     frmBScreen &screen = frmBScreen::instance();
     screen.resize(400, 300);
     screen.show();
     for (bool allowed : { false, true }) {
         site.setIni(QStringLiteral("SCREEN"), QStringLiteral("ConsoleOnRightClick"), allowed ? QStringLiteral("1") : QStringLiteral("0"));
-        main->hide();
+        window.hide();
         QTest::mouseClick(&screen, Qt::RightButton);
-        EXPECT_EQ(main->isVisible(), allowed) << allowed;
-        main->hide();
+        EXPECT_EQ(window.isVisible(), allowed) << allowed;
+        window.hide();
         QTest::mouseClick(&screen, Qt::LeftButton);
-        EXPECT_FALSE(main->isVisible()) << allowed;
+        EXPECT_FALSE(window.isVisible()) << allowed;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "tests/kiosk/controller/ControllerFixture.h"
+#include "tests/kiosk/controller/WindowFixture.h"
 
 #include "kiosk/controller/AdMediaBackend.h"
 #include "kiosk/foundation/Database.h"
@@ -34,12 +34,12 @@ private:
     QWidget *m_video;
 };
 
-class frmShowAdvTest : public ControllerFixture
+class frmShowAdvTest : public WindowFixture
 {
 protected:
     void SetUp() override
     {
-        ControllerFixture::SetUp();
+        WindowFixture::SetUp();
         backend = new FakeMediaBackend;
         player = std::make_unique<frmShowAdv>(backend);
         player->resize(640, 480);
@@ -48,7 +48,7 @@ protected:
     void TearDown() override
     {
         player.reset();
-        ControllerFixture::TearDown();
+        WindowFixture::TearDown();
     }
     void sequence(const QList<QPair<QString, QString>> &rows)
     {

@@ -8,7 +8,6 @@
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/cards/CardInfo.h"
-#include "kiosk/reports/mainMenu.h"
 
 #include <QFile>
 
@@ -196,7 +195,7 @@ TEST_F(CardReaderEventsTest, SupervisorCardTakenOpensTheMenuOrAsksTheUploaderToS
     gFlags.HostOnline = true;
     main->mCardReader_CardTaken();
     EXPECT_TRUE(main->calls.isEmpty());
-    EXPECT_EQ(mainMenu::current(), nullptr);
+    EXPECT_FALSE(engineHost.calls.contains(QStringLiteral("showSupervisorMenu")));
     EXPECT_EQ(agent.JoxState, 5);
     const Recordset control = GetRst(*gSettings.DBConn, QStringLiteral("SELECT DATA FROM MSGQUEUE"), {});
     ASSERT_EQ(control.status(), Recordset::Status::Rows);
@@ -211,9 +210,8 @@ TEST_F(CardReaderEventsTest, SupervisorCardTakenOpensTheMenuOrAsksTheUploaderToS
     main->SetTimeout(1100, 1);
     main->mCardReader_CardTaken();
     EXPECT_EQ(main->calls, QStringList { QStringLiteral("StopEngine") });
-    ASSERT_NE(mainMenu::current(), nullptr);
-    EXPECT_TRUE(mainMenu::current()->isVisible());
-    delete mainMenu::current();
+    EXPECT_EQ(engineHost.calls, QStringList { QStringLiteral("showSupervisorMenu") });
+    engineHost.calls.clear();
 }
 
 TEST_F(CardReaderEventsTest, CardCapturedTable)
@@ -335,18 +333,6 @@ TEST_F(CardReaderEventsTest, TheReaderHeldByAMaintenanceWindowIsNotTheMainWindow
     host.holdCardReader(false);
     emit reader.CardInPosition(QString(), QStringLiteral("5804622912"), QString(), 0);
     EXPECT_EQ(main->calls, QStringList({ QStringLiteral("ValidateCard"), QStringLiteral("ClearTransaction") }));
-}
-
-TEST_F(CardReaderEventsTest, TheFirstSupervisorIsTheCardNumberOrNoneFromTheConsole)
-{
-    MainSupervisorHost host(*main);
-    main->putInState(1001);
-    main->cardResult = QStringLiteral("SUSER");
-    main->mCardReader_CardInPosition({}, {}, {}, 0);
-    EXPECT_EQ(host.firstSupervisorNumber(), QStringLiteral("580461"));
-    main->mnuSysConfig_Click();
-    EXPECT_EQ(host.firstSupervisorNumber(), QString());
-    delete mainMenu::current();
 }
 
 } // namespace

@@ -1,18 +1,15 @@
 #pragma once
 
-#include "kiosk/controller/frmBScreen.h"
-#include "kiosk/controller/frmMain.h"
-#include "kiosk/controller/frmShowAdv.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/host/frmAgent.h"
-#include "kiosk/reports/mainMenu.h"
-#include "kiosk/reports/reportView.h"
 #include "platform/Clock.h"
 #include "sim/customer/ScriptedCustomer.h"
+#include "tests/kiosk/controller/EngineDoubles.h"
 #include "tests/support/FakePowerControl.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/RecordingHostExceptionSink.h"
@@ -27,10 +24,10 @@ inline void PrintTo(const QString &text, std::ostream *os)
     *os << '"' << text.toStdString() << '"';
 }
 
-// The main window with the engine's and the transaction's procedures
+// The engine with its start and stop and the transaction's procedures
 // recorded instead of run, the card validation answering a set result, and
 // every state it enters listed.
-class EventsMain : public frmMain
+class EventsMain : public CustomerEngine
 {
 public:
     QStringList calls;
@@ -106,9 +103,9 @@ protected:
     void EndProgram() override { calls << QStringLiteral("EndProgram"); }
 };
 
-// A started site on a fake clock, the recording main window with a real host
-// agent (never connected), the power control, the host's exception requests
-// and the message boxes recorded.
+// A started site on a fake clock, the recording engine with a real host
+// agent (never connected) on a recording screen and host, the power control,
+// the host's exception requests and the message boxes recorded.
 class EventsFixture : public ::testing::Test
 {
 protected:
@@ -120,24 +117,22 @@ protected:
         makeMain();
         ClearTrans(main->deposit());
         customer = new ScriptedCustomer(CustomerScenario {});
-        frmBScreen::instance().setMovie(customer);
+        screen.setMovie(customer);
     }
 
-    // A new main window on the test's agent. Every agent installs itself as
-    // the exception sink; the test listens instead.
-    void makeMain()
+    // A new engine on the test's agent, screen and host. Every agent installs
+    // itself as the exception sink; the test listens instead.
+    virtual void makeMain()
     {
         main = std::make_unique<EventsMain>();
         main->setAgent(&agent);
+        main->setScreen(&screen);
+        main->setHost(&engineHost);
         HostExceptionSink::setInstance(&sink);
     }
     void TearDown() override
     {
-        // A supervisor menu a test opened goes with it.
-        delete mainMenu::current();
         main.reset();
-        frmShowAdv::releaseInstance();
-        frmBScreen::releaseInstance();
         Clock::setInstance(nullptr);
         gFlags = ProgramFlags {};
     }
@@ -176,6 +171,8 @@ protected:
     RecordingPrompter prompter;
     LogRecorder log;
     frmAgent agent;
+    RecordingScreen screen;
+    RecordingHost engineHost;
     std::unique_ptr<EventsMain> main;
     ScriptedCustomer *customer = nullptr;
 };

@@ -6,8 +6,6 @@
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/host/TeskCodes.h"
 #include "kiosk/maintenance/CertificateStores.h"
-#include "kiosk/reports/mainMenu.h"
-#include "kiosk/reports/reportView.h"
 #include "kiosk/host/TeskMessageRecords.h"
 #include "tools/certs/TestCertificates.h"
 
@@ -370,21 +368,20 @@ TEST_F(HostEventsTest, UploaderStoppedOpensTheSupervisorMenuOnlyForASupervisor)
     main->EngineIsRunning = true;
     main->mAgent_UploaderEvt(QStringLiteral("907"));
     EXPECT_TRUE(main->calls.isEmpty());
-    EXPECT_EQ(mainMenu::current(), nullptr);
+    EXPECT_FALSE(engineHost.calls.contains(QStringLiteral("showSupervisorMenu")));
 
     main->putInState(1100);
     main->mAgent_UploaderEvt(QStringLiteral("907"));
     EXPECT_EQ(main->calls, QStringList { QStringLiteral("StopEngine") });
-    ASSERT_NE(mainMenu::current(), nullptr);
-    EXPECT_TRUE(mainMenu::current()->isVisible());
-    delete mainMenu::current();
+    EXPECT_EQ(engineHost.calls, QStringList { QStringLiteral("showSupervisorMenu") });
+    engineHost.calls.clear();
 
     // With the engine already stopped only the menu opens.
     main->calls.clear();
     main->mAgent_UploaderEvt(QStringLiteral("907"));
     EXPECT_TRUE(main->calls.isEmpty());
-    ASSERT_NE(mainMenu::current(), nullptr);
-    delete mainMenu::current();
+    EXPECT_EQ(engineHost.calls, QStringList { QStringLiteral("showSupervisorMenu") });
+    engineHost.calls.clear();
 }
 
 TEST_F(HostEventsTest, UploaderStoppedBeforeTheSupervisorStateIsEnteredOpensTheMenu)
@@ -394,9 +391,8 @@ TEST_F(HostEventsTest, UploaderStoppedBeforeTheSupervisorStateIsEnteredOpensTheM
     main->SetTimeout(1100, 1);
     main->mAgent_UploaderEvt(QStringLiteral("907"));
     EXPECT_EQ(main->calls, QStringList { QStringLiteral("StopEngine") });
-    ASSERT_NE(mainMenu::current(), nullptr);
-    EXPECT_TRUE(mainMenu::current()->isVisible());
-    delete mainMenu::current();
+    EXPECT_EQ(engineHost.calls, QStringList { QStringLiteral("showSupervisorMenu") });
+    engineHost.calls.clear();
 }
 
 TEST_F(HostEventsTest, GoodAnswersAskForTheSorterGroupFile)

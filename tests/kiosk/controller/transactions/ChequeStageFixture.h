@@ -3,8 +3,7 @@
 #include "kiosk/devices/printerconfig/frmPrinterConfig.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 
-#include "kiosk/controller/frmBScreen.h"
-#include "kiosk/controller/frmMain.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/devices/scanner/frmScanner.h"
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
 #include "kiosk/foundation/ChequeDocs.h"
@@ -23,6 +22,7 @@
 #include "kiosk/host/frmAgent.h"
 #include "platform/Clock.h"
 #include "sim/customer/ScriptedCustomer.h"
+#include "tests/kiosk/controller/EngineDoubles.h"
 #include "tests/support/TempSite.h"
 
 #include <QDir>
@@ -38,9 +38,9 @@ inline void PrintTo(const QString &text, std::ostream *out)
     *out << '"' << text.toStdString() << '"';
 }
 
-// The main window with the procedures of the other shares recorded, and
-// every state it enters listed.
-class ChequeStageMain : public frmMain
+// The engine with the procedures of the other shares recorded, and every
+// state it enters listed.
+class ChequeStageMain : public CustomerEngine
 {
 public:
     QStringList calls;
@@ -64,11 +64,10 @@ public:
         ClearChequeCounters();
     }
 
-protected:
     void PANELTIMEOUT() override
     {
         entered << NextState;
-        frmMain::PANELTIMEOUT();
+        CustomerEngine::PANELTIMEOUT();
     }
 };
 
@@ -102,11 +101,11 @@ protected:
         for (const char *code : { "100B", "100E", "100I", "100K", "200C" })
             TimerSeconds.set(QLatin1String(code), 20);
 
-        main = std::make_unique<ChequeStageMain>();
+        screen.setMovie(new ScriptedCustomer(CustomerScenario {}));
+        makeMain();
         main->mAgent = &agent;
         main->deposit().BussDateFolder = site.path() + QStringLiteral("BussDate/");
         QDir().mkpath(main->deposit().BussDateFolder);
-        frmBScreen::instance().setMovie(new ScriptedCustomer(CustomerScenario {}));
         QObject::connect(&frmLogger::instance(), &frmLogger::NotifyEvent, &logWatcher,
                          [this](const QString &line) { logLines << line; });
         startDeposit();
@@ -114,12 +113,19 @@ protected:
         journalStart = QFile(CurrentJournalPath()).size();
     }
 
+    // A new engine on the fixture's screen and host.
+    void makeMain()
+    {
+        main = std::make_unique<ChequeStageMain>();
+        main->setScreen(&screen);
+        main->setHost(&host);
+    }
+
     void TearDown() override
     {
         if (HasFailure())
             for (const QString &line : logLines)
                 std::cerr << line.toStdString() << '\n';
-        frmBScreen::releaseInstance();
         main.reset();
         CloseJournal();
         Clock::setInstance(nullptr);
@@ -194,6 +200,8 @@ protected:
     FakeClock clock { QDateTime(QDate(2010, 8, 12), QTime(10, 5, 0)) };
     TempSite site;
     frmAgent agent;
+    RecordingScreen screen;
+    RecordingHost host;
     std::unique_ptr<ChequeStageMain> main;
     QObject logWatcher;
     QStringList logLines;

@@ -69,8 +69,8 @@ TEST_F(ChequeStatesTest, RetryNotTakenByItsCause)
 TEST_F(ChequeStatesTest, ReenteredAmountScreenShowsTheDepositAmount)
 {
     main->SendTimeout(11);
-    EXPECT_EQ(frmBScreen::instance().strTypedRealAmt, QStringLiteral("1234.56"));
-    EXPECT_EQ(frmBScreen::instance().FlashStart->GetVariable(QStringLiteral("realAdjAmtvar")),
+    EXPECT_EQ(screen.typedRealAmount, QStringLiteral("1234.56"));
+    EXPECT_EQ(screen.movie()->GetVariable(QStringLiteral("realAdjAmtvar")),
               QStringLiteral("1234.56"));
     EXPECT_EQ(armed(), 1013);
 }
@@ -125,7 +125,7 @@ public:
 TEST_F(ChequeStatesTest, OutOfServiceIsRecordedBeforeItsScreenShows)
 {
     auto *watcher = new OutOfServiceWatcher(CustomerScenario {});
-    frmBScreen::instance().setMovie(watcher);
+    screen.setMovie(watcher);
     main->SendTimeout(53);
     ASSERT_TRUE(watcher->recordedFirst.has_value()) << "the out-of-service screen did not show";
     EXPECT_TRUE(*watcher->recordedFirst);

@@ -54,7 +54,7 @@ TEST_F(CodeLineTest, UsableChequeIsParkedAndTheFirstFixesTheTransaction)
                                   + QStringLiteral("TRANSACTION REF: 2010081207000042\r\n")
                                   + QStringLiteral("Codeline : ") + chequeLine(101) + QStringLiteral("\r\n")
                                   + QStringLiteral("Codeline : ") + chequeLine(102) + QStringLiteral("\r\n"));
-    EXPECT_EQ(frmBScreen::instance().FlashStart->GetVariable(QStringLiteral("ChqRejFieldvar")), QStringLiteral("1"));
+    EXPECT_EQ(screen.movie()->GetVariable(QStringLiteral("ChqRejFieldvar")), QStringLiteral("1"));
 }
 
 TEST_F(CodeLineTest, ThirtiethChequeClosesTheGateUnlessAFurtherBatchWasOffered)

@@ -97,7 +97,7 @@ TEST_F(DocumentsTest, ThirdAcceptedChequeGoldenCase)
     EXPECT_EQ(main->deposit().images.at(0).seqNo, 100130);
     EXPECT_EQ(main->deposit().images.at(0).jpgFront, imageFolder + QStringLiteral("12081007000042F03.jpg"));
     EXPECT_EQ(main->deposit().images.at(0).tifRear, imageFolder + QStringLiteral("12081007000042R03.tif"));
-    EXPECT_EQ(frmBScreen::instance().FlashStart->GetVariable(QStringLiteral("ChqRcvFieldvar")), QStringLiteral("3"));
+    EXPECT_EQ(screen.movie()->GetVariable(QStringLiteral("ChqRcvFieldvar")), QStringLiteral("3"));
 }
 
 TEST_F(DocumentsTest, ChequeWithoutItsImagesIsStillRecorded)

@@ -39,7 +39,7 @@ TEST_F(EndOfChequesTest, EndOfABatchWhileChequesAreRead)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        main = std::make_unique<ChequeStageMain>();
+        makeMain();
         main->mAgent = &agent;
         main->blnRetryExceeded = false;
         main->SendTimeout(26);
@@ -77,7 +77,7 @@ TEST_F(EndOfChequesTest, JamDuringTheDepositClosesOrShowsTheFaultScreen)
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2156")));
     EXPECT_FALSE(main->bScannerOK);
 
-    main = std::make_unique<ChequeStageMain>();
+    makeMain();
     main->mAgent = &agent;
     main->SendTimeout(28);
     main->OkProcessedDoc = 2;

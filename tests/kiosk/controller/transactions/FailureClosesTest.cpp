@@ -9,7 +9,7 @@ namespace {
 struct CloseCase
 {
     const char *name;
-    std::function<void(frmMain &)> close;
+    std::function<void(CustomerEngine &)> close;
     qint16 accepted;
     QList<qint32> entered;   // states entered at once
     qint32 pending;          // state armed afterwards (-1: none)
@@ -34,26 +34,26 @@ class FailureClosesTest : public ChequeStageFixture
 TEST_F(FailureClosesTest, CloseTable)
 {
     const QList<CloseCase> cases {
-        { "SafeOutOfOrder without receipt, nothing accepted", [](frmMain &m) { m.SafeOutOfOrder(false); }, 0,
+        { "SafeOutOfOrder without receipt, nothing accepted", [](CustomerEngine &m) { m.SafeOutOfOrder(false); }, 0,
           { 51 }, 53, { QStringLiteral("4054") }, QStringLiteral("TRANSACTION CANCELLED"), false, 0,
           QStringLiteral("0"), true, true, false, false, 0 },
-        { "SafeOutOfOrder with receipt, nothing accepted", [](frmMain &m) { m.SafeOutOfOrder(true); }, 0, { 51 },
+        { "SafeOutOfOrder with receipt, nothing accepted", [](CustomerEngine &m) { m.SafeOutOfOrder(true); }, 0, { 51 },
           53, { QStringLiteral("4054") }, QStringLiteral("TRANSACTION CANCELLED"), true, 1, QStringLiteral("0"),
           true, true, true, false, 0 },
-        { "SafeOutOfOrder with receipt, cheques accepted", [](frmMain &m) { m.SafeOutOfOrder(true); }, 2, {}, 53,
+        { "SafeOutOfOrder with receipt, cheques accepted", [](CustomerEngine &m) { m.SafeOutOfOrder(true); }, 2, {}, 53,
           { QStringLiteral("4054") }, QStringLiteral("TOTAL NO OF CHEQUE"), true, 1, QStringLiteral("2"), true, true,
           true, false, -1 },
-        { "TESKOUTOFORDER", [](frmMain &m) { m.TESKOUTOFORDER(false); }, 0, { 51 }, 53, {},
+        { "TESKOUTOFORDER", [](CustomerEngine &m) { m.TESKOUTOFORDER(false); }, 0, { 51 }, 53, {},
           QStringLiteral("CAS PRINTED: N"), true, 0, QString(), false, false, false, false, 0 },
-        { "CancelTransaction", [](frmMain &m) { m.CancelTransaction(); }, 0, {}, -1, {},
+        { "CancelTransaction", [](CustomerEngine &m) { m.CancelTransaction(); }, 0, {}, -1, {},
           QStringLiteral("TRANSACTION CANCELLED"), false, 0, QString(), false, false, false, true, 0 },
-        { "CancelTransactionPrint", [](frmMain &m) { m.CancelTransactionPrint(); }, 0, {}, -1, {},
+        { "CancelTransactionPrint", [](CustomerEngine &m) { m.CancelTransactionPrint(); }, 0, {}, -1, {},
           QStringLiteral("TRANSACTION CANCELLED"), true, 1, QString(), false, false, false, false, 0 },
     };
     for (const CloseCase &c : cases) {
         SCOPED_TRACE(c.name);
         frmAgent caseAgent;
-        main = std::make_unique<ChequeStageMain>();
+        makeMain();
         main->mAgent = &caseAgent;
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM TEMP_TABLE WHERE VAR_NM IN ('strChqLstTrx', 'LstTrxElapseTm')"));
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"));

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         ChequeStageFixture::SetUp();
-        batchFolder = frmMain::businessDateFolder(BussDate);
+        batchFolder = CustomerEngine::businessDateFolder(BussDate);
         QDir().mkpath(batchFolder);
         QDir().mkpath(gSettings.JoxReadyPath);
     }

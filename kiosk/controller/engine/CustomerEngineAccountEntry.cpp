@@ -1,0 +1,285 @@
+// The customer's answers on the entry screens: the keyed account or card
+// number, the choice after the language, the re-entered amount and
+// next-business-date answers, and the receipt request.
+
+#include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/controller/CustomerState.h"
+#include "kiosk/controller/engine/CustomerScreen.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
+#include "kiosk/devices/cardreader/frmCardReader.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
+#include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/EventLog.h"
+#include "kiosk/foundation/Journal.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/businessdate/CutOff.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/accounts/AccountValidation.h"
+#include "kiosk/foundation/accounts/CustomerReference.h"
+#include "kiosk/foundation/cards/CardInfo.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "platform/Clock.h"
+
+namespace {
+
+const QString Success = QStringLiteral("SUCCESS");
+const QString Invalid = QStringLiteral("INVALID");
+const QString NoAccess = QStringLiteral("NOACCESS");
+
+bool accountNumberScreen(const QString &name)
+{
+    return name == QLatin1String("ENTERACC_STA") || name == QLatin1String("INVALID_ACC_STA")
+        || name == QLatin1String("NO_ACC_STA");
+}
+
+bool cardNumberScreen(const QString &name)
+{
+    return name == QLatin1String("ENTERCCNUM_STA") || name == QLatin1String("INVALID_CCNUM_STA");
+}
+
+QString checkAccountNumber(const QString &accNo, CardInfoRecord &CardInfo)
+{
+    frmLogger::instance().Info(QStringLiteral("User key in account number/ATM card."));
+    if (ValidateAcc(accNo) != Success)
+        return Invalid;
+    if (CheckInAccNumber(accNo, DemandDepositAccount, CardInfo))
+        return Success;
+    return CardInfo.NoAccess ? NoAccess : Invalid;
+}
+
+QString checkCardNumber(const QString &accNo, CardInfoRecord &CardInfo)
+{
+    frmLogger &log = frmLogger::instance();
+    log.Info(QStringLiteral("User key in credit/CIF/card. Maestro card is NOT supported for now!"));
+    if (accNo.length() != gSettings.CIF_CREDIT_CARD) {
+        log.Info(QStringLiteral("Invalid/strange credit/CIF card number detected."));
+        return Invalid;
+    }
+    const bool known = gSettings.DBConn
+        && gfbCheckRecordExist(*gSettings.DBConn, QStringLiteral("SELECT 1 FROM BIN WHERE CARD_IDENTIFIER = ?"),
+                               { accNo.left(gSettings.BIN_LENGTH) });
+    if (!known) {
+        log.Error(QStringLiteral("CheckAccState failed at retrieving record from database. - ") + MaskCardNumber(accNo));
+        return Invalid;
+    }
+    CardInfo.Pan = accNo;
+    CardInfo.PanType = 2;
+    CardInfo.Expiry.clear();
+    CardInfo.IssueNo = 0;
+    CardInfo.Language = 1;
+    return CheckInAccNumber(accNo, CreditCardAccount, CardInfo) ? Success : Invalid;
+}
+
+bool printerInUseWorking()
+{
+    return ReceiptPrinters::instance().inUse().working();
+}
+
+} // namespace
+
+void CustomerEngine::CheckAccState(const QString &accNo, const QString &argsState)
+{
+    try {
+        QString outcome;
+        if (accountNumberScreen(argsState)) {
+            outcome = checkAccountNumber(accNo, CardInfo);
+        } else if (cardNumberScreen(argsState)) {
+            outcome = checkCardNumber(accNo, CardInfo);
+        } else {
+            frmLogger::instance().Info(QStringLiteral("Invalid/strange account number detected."));
+            outcome = Invalid;
+        }
+        if (outcome != Success) {
+            refuseAccount(outcome);
+            return;
+        }
+        if (!initTrans()) {
+            // No business date or no record: the deposit cannot be booked,
+            // and the machine test takes the kiosk out of service after it.
+            bDBValueOK = false;
+            SendTimeout(State::TransactionCancelled);
+            return;
+        }
+        m_deposit.tr.straccno = accNo.trimmed();
+        m_deposit.tr.strtranstype = QStringLiteral("D");
+        m_deposit.tr.strcardbin = OwnBankCardBin;
+        const bool secondBank = SP.strBankCode != OwnBankClearingCode;
+        switch (m_deposit.tr.straccno.length()) {
+        case 10:
+            m_deposit.tr.lngacctype = 1;
+            if (secondBank)
+                m_deposit.tr.strcardbin = OtherBankCardBin;
+            break;
+        case 12:
+            m_deposit.tr.lngacctype = 2;
+            if (secondBank)
+                m_deposit.tr.strcardbin = OtherBankCardBin;
+            if (IsAccCheckAccount(m_deposit.tr.straccno))
+                m_deposit.tr.strtranstype = QStringLiteral("P");
+            break;
+        case 16:
+            m_deposit.tr.lngacctype = 3;
+            m_deposit.tr.strtranstype = QStringLiteral("P");
+            m_deposit.tr.strcardbin = m_deposit.tr.straccno.left(6);
+            break;
+        default:
+            break;
+        }
+        QString shown = FormatAccNo2(m_deposit.tr.straccno, m_deposit.tr.lngacctype);
+        // A card number reaches the journal masked.
+        if (m_deposit.tr.lngacctype == 3)
+            shown = MaskCardNumber(shown);
+        WriteJournal(shown + QString(13, QLatin1Char(' ')) + QLatin1Char('T') + QString(8, QLatin1Char(' ')));
+        SendTimeout(State::AmountEntry);
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("CheckAccState"));
+    }
+}
+
+// A refused number: the third of a visit ends it, with a receipt when the
+// receipt printer in use can print one.
+void CustomerEngine::refuseAccount(const QString &outcome)
+{
+    ++WrongAccCount;
+    if (WrongAccCount >= 3) {
+        if (!printerInUseWorking()) {
+            SendTimeout(State::ThirdInvalidNumberNoPrinter);
+            return;
+        }
+        SendTimeout(State::ThirdInvalidNumber);
+        ClearTransResult(m_deposit);
+        m_deposit.TransResult.strStatus = QStringLiteral("Cancelled");
+        m_deposit.TransResult.strReason1 = outcome == NoAccess
+            ? QStringLiteral("Invalid account")
+            : QStringLiteral("Account cannot be ") + QStringLiteral("\r\n") + QString(17, QLatin1Char(' '))
+                + QStringLiteral("credited.");
+        m_deposit.TransResult.blnSuccess = false;
+        const QString account = FormatAccNo(m_deposit.tr.strpancard, CardInfo.PanType, QStringLiteral("True"));
+        m_deposit.receiptLanguage = 1;
+        recordReceiptHead(account, QString(), m_deposit.tr.strrefno, SP.strMachID);
+        m_deposit.PrintChequeImages = false;
+        printDepositReceipt();
+        frmCardReader::instance().transactionEnd();
+        frmLogger::instance().Info(QStringLiteral("Enter invalid accounts more than 3 times!!"));
+        return;
+    }
+    const bool accountFamily = state == State::AccountNumberEntry || state == State::AccountNoAccess
+                               || state == State::AccountInvalid;
+    const bool cardFamily = state == State::CardNumberEntry || state == State::CardNumberNoAccess
+                            || state == State::CardNumberInvalid;
+    if (!accountFamily && !cardFamily)
+        return;
+    screen().movie()->SetVariable(QStringLiteral("AccFieldvar"), QString());
+    if (accountFamily)
+        SendTimeout(outcome == NoAccess ? 7 : 8);
+    else
+        SendTimeout(outcome == NoAccess ? 103 : 104);
+}
+
+void CustomerEngine::BeforeSelPaymentState()
+{
+    try {
+        frmLogger::instance().Info(QStringLiteral("Card Access still ")
+                                   + (CardInfo.CardAccess ? QStringLiteral("True") : QStringLiteral("False")));
+        const QDateTime now = Clock::instance().now();
+        const QDate today = now.date();
+        SetPassCutOff(now.time().hour() > gSettings.CutOffHour
+            || (now.time().hour() == gSettings.CutOffHour && now.time().minute() >= gSettings.CutOffMinute));
+        if (today.dayOfWeek() == Qt::Saturday || today.dayOfWeek() == Qt::Sunday)
+            SetPassCutOff(true);
+        // An unreadable holiday table counts as a holiday: the customer is told.
+        bool holidayUnreadable = false;
+        if (!gSettings.DBConn
+            || gfbCheckRecordExist(*gSettings.DBConn, QStringLiteral("SELECT 1 FROM HOLIDAY WHERE pHolidayDate = ?"),
+                                   { today.toString(QStringLiteral("yyyy-MM-dd")) }, &holidayUnreadable)
+            || holidayUnreadable)
+            SetPassCutOff(true);
+        const bool nextBusinessDate = gFlags.blnPassCutOff;
+        CardInfo.HasSecondAccount = CardInfo.HasSan1 || CardInfo.HasSan2;
+
+        if (PrevState == State::NextBusinessDateNotice) {
+            if (!printerInUseWorking()) {
+                SendTimeout(State::NoReceiptNotice);
+            } else if (CardInfo.CardAccess) {
+                SendTimeout(State::AmountEntry);
+                CardInfo.CardAccess = false;
+            } else {
+                SendTimeout(State::PaymentChoice);
+            }
+        } else if (PrevState == State::NoReceiptNotice) {
+            SendTimeout(State::PaymentChoice);
+        } else if (nextBusinessDate) {
+            SendTimeout(State::NextBusinessDateNotice);
+        } else if (!printerInUseWorking()) {
+            SendTimeout(State::NoReceiptNotice);
+        } else if (!CardInfo.CardAccess) {
+            SendTimeout(State::PaymentChoice);
+        } else if (!ReceiptPrinters::instance().inUse().connectsByUsb() || !CardInfo.HasSecondAccount) {
+            SendTimeout(State::AmountEntry);
+            CardInfo.CardAccess = false;
+        } else {
+            SendTimeout(State::AccountChoiceDecision);
+            CardInfo.CardAccess = false;
+            CardInfo.HasSecondAccount = false;
+            CardInfo.HasSan1 = false;
+            CardInfo.HasSan2 = false;
+        }
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("BeforeSelPaymentState"));
+    }
+}
+
+void CustomerEngine::ReenteramtOptionState()
+{
+    try {
+        if (OkProcessedDoc != 0) {
+            SendTimeout(SP.blnReenterAmt ? 11 : 1005);
+            return;
+        }
+        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
+        SendTimeout(State::TransactionCancelled);
+        ExitTransaction();
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("ReenteramtOptionState"));
+    }
+}
+
+void CustomerEngine::NextBussDateOption(bool)
+{
+    try {
+        if (state == State::NextBusinessDateDuringAuthorisation
+            || state == State::NextBusinessDateNotAnswered) {
+            SendTimeout(State::TransactionCancelled);
+            ExitTransaction();
+            return;
+        }
+        SendTimeout(State::TransactionCancelled);
+        CancelTransaction();
+        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("NextBussDateOption"));
+    }
+}
+
+void CustomerEngine::PrnCASwImage(bool withImage, int langScn)
+{
+    try {
+        if (!printerInUseWorking()) {
+            SendTimeout(State::NoReceipt);
+            ExitTransaction();
+            return;
+        }
+        if (langScn != 0)
+            m_deposit.receiptLanguage = langScn;
+        SendTimeout(State::ReceiptPrinting);
+        m_deposit.PrintChequeImages = withImage;
+        CLOSETRANSACTION();
+        printDepositReceipt();
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("PRNCASWIMAGE"));
+    }
+}

@@ -1,0 +1,415 @@
+// The engine: start, restart, device bring-up with its health check, stop,
+// and the end of the program.
+
+#include "kiosk/controller/CustomerState.h"
+#include "kiosk/controller/engine/CustomerScreen.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
+#include "kiosk/controller/engine/EngineHost.h"
+#include "kiosk/foundation/SystemControl.h"
+#include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/devices/cardreader/frmCardReader.h"
+#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinter.h"
+#include "kiosk/foundation/Counters.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/EventLog.h"
+#include "kiosk/foundation/Journal.h"
+#include "kiosk/foundation/NamedValues.h"
+#include "kiosk/foundation/PocketBookkeeping.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/businessdate/CutOff.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "kiosk/host/batch/MultiTiff.h"
+#include "kiosk/host/frmAgent.h"
+#include "kiosk/host/queue/JoxUploadControl.h"
+#include "platform/Clock.h"
+#include "platform/WaitUntil.h"
+
+#include <QTimer>
+
+namespace {
+
+const QString ConsultAdministrator
+    = QStringLiteral("\r\nPlease consult with your system administrator for further action.");
+constexpr int KeepAliveIntervalMs = 60000;
+
+} // namespace
+
+void CustomerEngine::startUploader()
+{
+    frmLogger::instance().Info(QStringLiteral("calling zarnupload.exe"));
+    mAgent->JoxStartup();
+}
+
+void CustomerEngine::loadSystemTables(bool withTimers)
+{
+    frmLogger &log = frmLogger::instance();
+    if (!GetSysParam()) {
+        log.Error(QStringLiteral("System Parameters retrieval failed. ") + ConsultAdministrator);
+        bDBValueOK = false;
+        bMachineFault = true;
+    }
+    if (withTimers && !GetSysTimer()) {
+        log.Error(QStringLiteral("System Timers retrieval failed. ") + ConsultAdministrator);
+        bDBValueOK = false;
+        bMachineFault = true;
+    }
+}
+
+// The screen comes up with the engine while the operator has it ticked. The
+// operator's window steps back first, so that the screen comes over it also
+// where no window manager minimises it.
+void CustomerEngine::showCustomerScreen()
+{
+    if (!host().customerScreenChosen())
+        return;
+    host().stepBackForCustomerScreen();
+    screen().showOnDisplay();
+}
+
+// What a kill or a power cut left unfinished is finished before the devices
+// come up (the completion of an authorised deposit follows the start
+// exception to the card host).
+void CustomerEngine::finishInterruptedDeposits()
+{
+    closeInterruptedDeposits();
+    queueUnqueuedBatches();
+}
+
+void CustomerEngine::StartEngine()
+{
+    try {
+        host().setBusy(true);
+        EngineIsRunning = true;
+        gFlags.HostOnline = false;
+        bMachineFault = false;
+        state = 0;
+        frmLogger::instance().init();
+        screen().init();
+        showCustomerScreen();
+        loadSystemTables(false);
+        screen().movie()->TGotoLabel(QStringLiteral("/"), CustomerScreen::FlashLName(0));
+        WriteJournal(QStringLiteral("MIV ") + SP.strMachID + QStringLiteral(" PROGRAM REL- ")
+                     + QString::number(SP.intProgramVer) + QStringLiteral(" RESTARTED\r\n"));
+        if (GetNVR(QStringLiteral("CutOffAutoUp")).isEmpty())
+            SetNVR(QStringLiteral("CutOffAutoUp"), QStringLiteral("30"));
+        if (host().hostOnlineChosen()) {
+            gFlags.HostOnline = true;
+            SetCurrentCutOff(fntCutOffTime());
+            mAgent->init();
+            startUploader();
+            // The host's answers lead on to the bring-up.
+            mAgent->sendOEX(QStringLiteral("2037"));
+            finishInterruptedDeposits();
+        } else {
+            gFlags.HostOnline = false;
+            LogException(m_deposit, QString(), QStringLiteral("I"), QStringLiteral("2037"), QString());
+            SetOfflineModeKey();
+            mAgent->init();
+            startUploader();
+            StartCutOffDay(Clock::instance().today());
+            SetNVR(QStringLiteral("CutOffElapseTime"), QStringLiteral("0"));
+            finishInterruptedDeposits();
+            RevEngine();
+        }
+        frmLogger::instance().Info(QStringLiteral("Done startengine"));
+    } catch (const std::exception &e) {
+        frmLogger::instance().Error(QString::fromUtf8(e.what()));
+    }
+}
+
+void CustomerEngine::ReStartEngine()
+{
+    try {
+        host().setBusy(true);
+        EngineIsRunning = true;
+        gFlags.HostOnline = false;
+        bMachineFault = false;
+        state = 0;
+        showCustomerScreen();
+        loadSystemTables(false);
+        screen().movie()->TGotoLabel(QStringLiteral("/"), CustomerScreen::FlashLName(0));
+        if (host().hostOnlineChosen()) {
+            gFlags.HostOnline = true;
+            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("I"), QStringLiteral("2039"), QString());
+            startUploader();
+            mAgent->sendRAD();
+        } else {
+            gFlags.HostOnline = false;
+            LogException(m_deposit, QString(), QStringLiteral("I"), QStringLiteral("2039"), QString());
+            SetOfflineModeKey();
+            StartCutOffDay(Clock::instance().today());
+            RevEngine();
+        }
+    } catch (const std::exception &e) {
+        frmLogger::instance().Error(QString::fromUtf8(e.what()));
+    }
+}
+
+void CustomerEngine::bindScanner()
+{
+    if (mScanner)
+        return;
+    mScanner = &frmScanner::instance();
+    frmScanner *s = mScanner;
+    mScanner->IsImageNotArrive = [this] { return IsImageNotArrive; };
+    mScanner->imageNaming = [this] {
+        return frmScanner::ImageNaming { m_deposit.tr.inttransno, m_deposit.tr.strmachid };
+    };
+    bindChequeScannerEvents(s);
+    connect(s, &frmScanner::ScanFailed, this, &CustomerEngine::mScanner_ScanFailed);
+    connect(s, &frmScanner::INCOMINGDOC, this, &CustomerEngine::mScanner_INCOMINGDOC);
+    connect(s, &frmScanner::EJUPPER, this, &CustomerEngine::mScanner_EJUPPER);
+    connect(s, &frmScanner::EJLOWER, this, &CustomerEngine::mScanner_EJLOWER);
+    connect(s, &frmScanner::UPPERFREED, this, &CustomerEngine::mScanner_UPPERFREED);
+    connect(s, &frmScanner::LOWERFREED, this, &CustomerEngine::mScanner_LOWERFREED);
+    connect(s, &frmScanner::CAPTUREINTRPT, this, &CustomerEngine::mScanner_CAPTUREINTRPT);
+    connect(s, &frmScanner::HALLEJFAIL, this, &CustomerEngine::mScanner_HALLEJFAIL);
+    connect(s, &frmScanner::STORECAPTURE, this, &CustomerEngine::mScanner_STORECAPTURE);
+    connect(s, &frmScanner::EJSHORT, this, &CustomerEngine::mScanner_EJSHORT);
+    connect(s, &frmScanner::EJLONG, this, &CustomerEngine::mScanner_EJLONG);
+    connect(s, &frmScanner::EJGENERIC, this, &CustomerEngine::mScanner_EJGENERIC);
+    connect(s, &frmScanner::EJMISALIGNED, this, &CustomerEngine::mScanner_EJMISALIGNED);
+    connect(s, &frmScanner::EJDOUBLE, this, &CustomerEngine::mScanner_EJDOUBLE);
+    connect(s, &frmScanner::USERMUSTRETRY, this, &CustomerEngine::mScanner_USERMUSTRETRY);
+    connect(s, &frmScanner::USERTOUTINSERT, this, &CustomerEngine::mScanner_USERTOUTINSERT);
+    connect(s, &frmScanner::USERTOUTDRAWU, this, &CustomerEngine::mScanner_USERTOUTDRAWU);
+    connect(s, &frmScanner::USERTOUTDRAWL, this, &CustomerEngine::mScanner_USERTOUTDRAWL);
+    connect(s, &frmScanner::EJLOWERFAIL, this, &CustomerEngine::mScanner_EJLOWERFAIL);
+    connect(s, &frmScanner::AUTOFLUSH, this, &CustomerEngine::mScanner_AUTOFLUSH);
+    connect(s, &frmScanner::ESCROWFAIL, this, &CustomerEngine::mScanner_ESCROWFAIL);
+    connect(s, &frmScanner::CAPTUREFAIL, this, &CustomerEngine::mScanner_CAPTUREFAIL);
+    connect(s, &frmScanner::ALERTREMOVEBULK, this, &CustomerEngine::mScanner_ALERTREMOVEBULK);
+    connect(s, &frmScanner::BADBULKALIGN, this, &CustomerEngine::mScanner_BADBULKALIGN);
+    connect(s, &frmScanner::ALERTPLACEBULK, this, &CustomerEngine::mScanner_ALERTPLACEBULK);
+    connect(s, &frmScanner::BULKINPLACE, this, &CustomerEngine::mScanner_BULKINPLACE);
+    connect(s, &frmScanner::UNEXPECTEDDOCEJECT, this, &CustomerEngine::mScanner_UNEXPECTEDDOCEJECT);
+    connect(s, &frmScanner::STAPLE, this, &CustomerEngine::mScanner_STAPLE);
+    connect(s, &frmScanner::FORCEDDEST, this, &CustomerEngine::mScanner_FORCEDDEST);
+    connect(s, &frmScanner::DOCFEEDRETRYEX, this, &CustomerEngine::mScanner_DOCFEEDRETRYEX);
+    connect(s, &frmScanner::BINSTATCHG, this, &CustomerEngine::mScanner_BINSTATCHG);
+    connect(s, &frmScanner::EJFOLDED, this, &CustomerEngine::mScanner_EJFOLDED);
+    connect(s, &frmScanner::DOCABORTED, this, &CustomerEngine::mScanner_DOCABORTED);
+    connect(s, &frmScanner::MANCHQNOTALG, this, &CustomerEngine::mScanner_MANCHQNOTALG);
+    connect(s, &frmScanner::TRANSTIMEOUT, this, &CustomerEngine::mScanner_TRANSTIMEOUT);
+    connect(s, &frmScanner::LONGDOCTOLOWER, this, &CustomerEngine::mScanner_LONGDOCTOLOWER);
+    connect(s, &frmScanner::FSHTOBOX, this, &CustomerEngine::mScanner_FSHTOBOX);
+    connect(s, &frmScanner::FSHTOEND, this, &CustomerEngine::mScanner_FSHTOEND);
+    connect(s, &frmScanner::DEBUGEVT, this, &CustomerEngine::mScanner_DEBUGEVT);
+    connect(s, &frmScanner::DSPRST, this, &CustomerEngine::mScanner_DSPRST);
+    connect(s, &frmScanner::DSPFEJU, this, &CustomerEngine::mscanner_DSPFEJU);
+    connect(s, &frmScanner::DSPFEJL, this, &CustomerEngine::mscanner_DSPFEJL);
+    connect(s, &frmScanner::STAMPWARN, this, &CustomerEngine::mScanner_STAMPWARN);
+    connect(s, &frmScanner::MACHOK, this, &CustomerEngine::mScanner_MACHOK);
+    connect(s, &frmScanner::OVERFLUSH, this, &CustomerEngine::mScanner_OVERFLUSH);
+    connect(s, &frmScanner::PRINTERWARN, this, &CustomerEngine::mScanner_PRINTERWARN);
+    connect(s, &frmScanner::PRINTERFAIL, this, &CustomerEngine::mScanner_PRINTERFAIL);
+    connect(s, &frmScanner::POCKETSTATUS, this, &CustomerEngine::mScanner_POCKETSTATUS);
+    connect(s, &frmScanner::EndOfImageNotArrive, this, &CustomerEngine::mScanner_EndOfImageNotArrive);
+}
+
+void CustomerEngine::releaseScanner()
+{
+    if (!mScanner)
+        return;
+    mScanner->disconnect(this);
+    mScanner->IsImageNotArrive = nullptr;
+    mScanner->imageNaming = nullptr;
+    mScanner = nullptr;
+}
+
+// The scanner did not come up: nothing will be awaited from it.
+void CustomerEngine::scannerStartFailed()
+{
+    bMachineFault = true;
+    bScannerOK = false;
+    bAwaitDeviceReply = false;
+    frmLogger::instance().Error(QStringLiteral("DAVImage is not initialise."));
+    LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2136"), QString());
+}
+
+// The scanner's first report ends the wait from inside a nested handler. A
+// scanner that stays silent is a scanner that did not start.
+void CustomerEngine::waitForFirstScannerReport()
+{
+    if (!bAwaitDeviceReply)
+        return;
+    const bool reported = waitUntil([this] { return !bAwaitDeviceReply; }, m_firstReportLimitMs);
+    if (!reported && EngineIsRunning) {
+        frmLogger::instance().Error(QStringLiteral("No first report from the scanner within ")
+                                    + QString::number(m_firstReportLimitMs / 1000) + QStringLiteral(" s."));
+        scannerStartFailed();
+    }
+}
+
+// Runs one step of the bring-up; a step that throws is logged and the
+// bring-up goes on with the next one.
+void CustomerEngine::bringUpStep(const std::function<void()> &step)
+{
+    try {
+        step();
+    } catch (const std::exception &e) {
+        frmLogger::instance().Error(QString::fromUtf8(e.what()));
+    }
+}
+
+void CustomerEngine::RevEngine()
+{
+    frmLogger &log = frmLogger::instance();
+    bringUpStep([this] {
+        host().setBusy(true);
+        EngineIsRunning = true;
+        tmrKeepAlive->setInterval(KeepAliveIntervalMs);
+        KeepAliveTicks = 5;
+        PendingImgTrans = 0;
+        PendingImgChq = 0;
+        tmrCombine->stop();
+        tmrAccInfoFile->start();
+        bAwaitDeviceReply = true;
+        bScannerOK = true;
+        bDBValueOK = true;
+        bCutOffHndlOK = true;
+        IsImageNotArrive = false;
+        BinFullSignals = 0;
+        SchedShutdownTicks = 0;
+        blnSchedShutdown = false;
+    });
+    bringUpStep([this] { loadSystemTables(true); });
+    bringUpStep([this] { screen().SelAdScreen(); });
+    bringUpStep([this] {
+        bindScanner();
+        // The receipt's cheque pictures are dithered to the width of the
+        // printer in use.
+        mScanner->setDitherWidth(receiptPrinter().pictureWidth());
+        if (!mScanner->init(true))
+            scannerStartFailed();
+    });
+    bringUpStep([this, &log] {
+        frmPrinterConfig::init();
+        ReceiptPrinter &printer = receiptPrinter();
+        if (!printer.open(true))
+            log.Warn(printer.displayName() + QStringLiteral(" is not working."));
+    });
+    bringUpStep([this, &log] {
+        GetBinStatus();
+        if (blnAllBinFull) {
+            bMachineFault = true;
+            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2125"), QString());
+            log.Warn(QStringLiteral("All bins are full (Software)."));
+        }
+        if (isBinFull(4)) {
+            bMachineFault = true;
+            log.Error(QStringLiteral("Bin 4 is full (Software @ RevEngine)."));
+        }
+        int retracted = 0;
+        RetractBinInfo(retracted);
+        if (blnRetBinFull) {
+            bMachineFault = true;
+            log.Warn(QStringLiteral("Retract bin is full (Software)."));
+            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2245"), QString());
+        }
+    });
+    bringUpStep([this] {
+        if (!KelvCutoffHandling())
+            bCutOffHndlOK = false;
+    });
+    bringUpStep([this, &log] {
+        if (!frmCardReader::instance().init()) {
+            log.Warn(QStringLiteral("Card Reader is not working."));
+            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2024"), QString());
+        }
+    });
+    bringUpStep([this] { waitForFirstScannerReport(); });
+
+    // A stop during the bring-up ends it: the devices are closed already.
+    if (!EngineIsRunning) {
+        log.Warn(QStringLiteral("Engine stopped during the device bring-up."));
+        host().setBusy(false);
+        return;
+    }
+
+    bringUpStep([this] {
+        if (bScannerOK && mScanner) {
+            mScanner->SetTimeouts();
+            mScanner->Stamp();
+        }
+    });
+    bringUpStep([this] { MultiTiff::instance().ResetImageRecords(m_deposit); });
+    bringUpStep([this] {
+        if (bMachineFault) {
+            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"),
+                         bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
+            if (gFlags.HostOnline && !mAgent->TeskisOK()) {
+                mAgent->sendCLT();
+                SetTimeout(State::OutOfServiceCardHostFailed, 1);
+            } else {
+                SetTimeout(State::OutOfServiceStartFault, 1);
+            }
+            host().setBusy(false);
+            EnableKeepAlive();
+            bMachineFault = false;
+        } else {
+            host().setBusy(false);
+            if (state == State::Initial)
+                SetTimeout(State::ReturnToIdle, 1);
+            EnableKeepAlive();
+        }
+    });
+}
+
+void CustomerEngine::EnableKeepAlive()
+{
+    tmrKeepAlive->start();
+}
+
+void CustomerEngine::StopEngine()
+{
+    if (!EngineIsRunning)
+        return;
+    try {
+        host().setBusy(true);
+        EngineIsRunning = false;
+        Timer1->stop();
+        Timer1->setInterval(0);
+        Timer2->stop();
+        tmrKeepAlive->stop();
+        tmrCombine->stop();
+        bAwaitDeviceReply = false;
+        tmrAccInfoFile->stop();
+        screen().unloadAdvertisements();
+        frmLogger::instance().Info(QStringLiteral("Shutting down.."));
+        if (!receiptPrinter().staysOpen())
+            receiptPrinter().close();
+        frmCardReader::instance().DeviceClose();
+        frmScanner::instance().DeviceClose();
+        releaseScanner();
+        screen().hideFromDisplay();
+        host().setBusy(false);
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("StopEngine"));
+    }
+}
+
+void CustomerEngine::EndOfProgram(EndKind kind)
+{
+    LogException(m_deposit, QString(), QStringLiteral("I"), QStringLiteral("999"), QString());
+    StopEngine();
+    if (mAgent)
+        mAgent->DeviceClose();
+    frmLogger::instance().DeviceClose();
+    if (kind == EndKind::Exit)
+        frmLogger::instance().BackupEventLog(Clock::instance().now());
+    CloseJournal();
+    if (kind == EndKind::Restart)
+        RebootMachine();
+    else if (kind == EndKind::PowerOff)
+        PowerOffMachine();
+    EndProgram();
+}
+
+void CustomerEngine::EndProgram()
+{
+    host().endProgram();
+}

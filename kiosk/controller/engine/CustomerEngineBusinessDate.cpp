@@ -1,0 +1,263 @@
+// The business date of a deposit and the start and clearing of the
+// transaction record.
+
+#include "kiosk/controller/CustomerState.h"
+#include "kiosk/controller/engine/CustomerScreen.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
+#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/foundation/Counters.h"
+#include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/EventLog.h"
+#include "kiosk/foundation/FileFunctions.h"
+#include "kiosk/foundation/Journal.h"
+#include "kiosk/foundation/PocketBookkeeping.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/businessdate/CutOff.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/businessdate/HolidayCheck.h"
+#include "kiosk/foundation/cards/CardInfo.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "platform/Clock.h"
+
+#include <QLocale>
+
+namespace {
+
+const QString TransDateText = QStringLiteral("yyyy-MM-dd");
+const QString TransDateTimeText = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+QString dayName(const QDate &date)
+{
+    return QLocale::c().dayName(date.dayOfWeek(), QLocale::LongFormat);
+}
+
+QString logDateTime(const QDateTime &when)
+{
+    return QLocale::c().toString(when, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+// The weekday rule: Saturday and Sunday go to Monday; past the cut-off a
+// working day goes to the next day, Friday to Monday.
+QDate weekdayBusinessDate(const QDateTime &now, bool cutOffPassed, bool logCutOff, bool &moved)
+{
+    frmLogger &log = frmLogger::instance();
+    const QDate today = now.date();
+    moved = false;
+    switch (today.dayOfWeek()) {
+    case Qt::Saturday:
+        log.Info(QStringLiteral("Today is saturday. DT: ") + logDateTime(now) + QLatin1Char(' ') + dayName(today));
+        moved = true;
+        return today.addDays(2);
+    case Qt::Sunday:
+        log.Info(QStringLiteral("Today is sunday. DT: ") + logDateTime(now) + QLatin1Char(' ') + dayName(today));
+        moved = true;
+        return today.addDays(1);
+    default:
+        log.Info(QStringLiteral("Today is not saturday/sunday. DT: ") + logDateTime(now) + QLatin1Char(' ')
+                 + dayName(today));
+        if (logCutOff)
+            log.Info(QStringLiteral("cutOffHour: ") + QString::number(gSettings.CutOffHour) + QStringLiteral("cutOffMinute: ")
+                     + QString::number(gSettings.CutOffMinute));
+        if (!cutOffPassed)
+            return today;
+        if (logCutOff)
+            log.Info(QStringLiteral("Passed the cutoff-time!"));
+        moved = true;
+        return today.addDays(today.dayOfWeek() == Qt::Friday ? 3 : 1);
+    }
+}
+
+bool pastCutOffTime(const QTime &time)
+{
+    return time.hour() > gSettings.CutOffHour
+        || (time.hour() == gSettings.CutOffHour && time.minute() >= gSettings.CutOffMinute);
+}
+
+
+} // namespace
+
+
+std::optional<QDate> CustomerEngine::businessDateFrom(const QDate &date)
+{
+    frmLogger &log = frmLogger::instance();
+    log.Info(QStringLiteral("BEFORE holiday checking - Business Day: ") + dayName(date));
+    const std::optional<QDate> business = cCHECKHOLIDAYFIRST(QDateTime(date, QTime(0, 0)));
+    if (!business) {
+        log.Error(QStringLiteral("The business date cannot be fixed: the holiday table cannot be read."));
+        return std::nullopt;
+    }
+    log.Info(QStringLiteral("AFTER holiday checking - Business Day: ") + dayName(*business));
+    return business;
+}
+
+bool CustomerEngine::checkPassCutOff()
+{
+    frmLogger &log = frmLogger::instance();
+    log.Info(QStringLiteral("before setting tr.strbussdate && tr.strtm && gtmcurrcutoff"));
+    const QDateTime now = Clock::instance().now();
+    StartCutOffDay(now.date());
+    m_deposit.tr.strbussdate = now.date().toString(TransDateText);
+    m_deposit.tr.strtm = now.toString(TransDateTimeText);
+    log.Info(QStringLiteral("after setting tr.strbussdate && tr.strtm && gtmcurrcutoff"));
+    bool moved = false;
+    const QDate date = weekdayBusinessDate(now, pastCutOffTime(now.time()), true, moved);
+    if (moved)
+        SetPassCutOff(true);
+    blnTrxPassCutOff = gFlags.blnPassCutOff;
+    const std::optional<QDate> business = businessDateFrom(date);
+    // No business date: the transaction cannot start (see initTrans).
+    m_deposit.tr.strbussdate = business ? business->toString(TransDateText) : QString();
+    return gFlags.blnPassCutOff;
+}
+
+bool CustomerEngine::KelvCutoffHandling()
+{
+    return true;
+}
+
+// The folders of the business date: its batch files and its cheque images.
+QString CustomerEngine::businessDateFolder(const QString &bussDate)
+{
+    return gSettings.Site.TempReconPath + FormatShortDate(QDate::fromString(bussDate, TransDateText)) + QLatin1Char('/');
+}
+
+void CustomerEngine::prepareBusinessDateFolders(bool logFolder)
+{
+    const QString shortDate = FormatShortDate(QDate::fromString(m_deposit.tr.strbussdate, TransDateText));
+    m_deposit.BussDateFolder = businessDateFolder(m_deposit.tr.strbussdate);
+    if (logFolder)
+        frmLogger::instance().Info(QStringLiteral("Business Date Folder @ initTrans : ") + m_deposit.BussDateFolder);
+    CreateFolderTree(m_deposit.BussDateFolder);
+    CreateFolderTree(gSettings.ChqImgPath + shortDate);
+    frmScanner &scanner = frmScanner::instance();
+    scanner.ImagesPath = shortDate;
+    scanner.SetImagePath();
+    scanner.WhichSource = 1;
+}
+
+void CustomerEngine::writeTransactionStart()
+{
+    LogEvent(m_deposit, QStringLiteral("T"), QStringLiteral("1"), QStringLiteral("TRANSACTION START"));
+    const QDateTime started = QDateTime::fromString(m_deposit.tr.strtm, TransDateTimeText);
+    WriteJournal(FormatJournalDateTime(started) + QString(18, QLatin1Char(' ')) + m_deposit.tr.strmachid);
+}
+
+bool CustomerEngine::initTrans()
+{
+    setReceiptLanguage();
+    screen().ClearScnVar();
+    if (CurrentBinCount > SP.intBinThreshold)
+        RefreshBinInfo();
+    StartCutOffDay(Clock::instance().today());
+    m_deposit.tr.strmachid = SP.strMachID;
+    m_deposit.tr.strdt = Clock::instance().today().toString(TransDateText);
+    const std::optional<int> headId = GetNextHeadId(m_deposit.tr.strmachid, m_deposit.tr.strdt);
+    if (!headId) {
+        frmLogger::instance().Error(QStringLiteral("initTrans: no transaction head id; the transaction cannot start."));
+        return false;
+    }
+    m_deposit.tr.intheadid = *headId;
+    blnRetryExceeded = false;
+    checkPassCutOff();
+    if (m_deposit.tr.strbussdate.isEmpty())
+        return false;
+    prepareBusinessDateFolders(true);
+    if (!InsertTransHead(m_deposit.tr))
+        return false;
+    writeTransactionStart();
+    return true;
+}
+
+void CustomerEngine::ClearTransaction()
+{
+    ClearTrans(m_deposit);
+    ClearTransResult(m_deposit);
+    ClearCardInfo(CardInfo);
+    screen().ShowImage(QStringLiteral("CLEAR"));
+    ClearChequeCounters();
+    countreject = 0;
+    isNextTransOverCutOff = false;
+    isFromNextTrans = false;
+    m_deposit.TransExceptionCode.clear();
+}
+
+void CustomerEngine::NextTransaction(bool passcutoff)
+{
+    try {
+        setReceiptLanguage();
+        const TransHeadRecord kept = m_deposit.tr;
+        ClearTransaction();
+        CardInfo.HasSan1 = false;
+        CardInfo.HasSan2 = false;
+        CardInfo.HasSecondAccount = false;
+
+        const QDateTime now = Clock::instance().now();
+        const QDate today = now.date();
+        StartCutOffDay(today);
+        // An unreadable holiday table counts as a holiday: the date moves on.
+        bool holidayUnreadable = false;
+        const bool holidayToday = !gSettings.DBConn || gfbCheckRecordExist(*gSettings.DBConn,
+                                                      QStringLiteral("SELECT 1 FROM HOLIDAY WHERE pHolidayDate = ?"),
+                                                      { today.toString(TransDateText) }, &holidayUnreadable)
+            || holidayUnreadable;
+        SetPassCutOff(pastCutOffTime(now.time()) || today.dayOfWeek() == Qt::Saturday
+            || today.dayOfWeek() == Qt::Sunday || holidayToday);
+        blnTrxPassCutOff = gFlags.blnPassCutOff;
+        if (CurrentBinCount > SP.intBinThreshold)
+            RefreshBinInfo();
+
+        m_deposit.tr.strmachid = SP.strMachID;
+        m_deposit.tr.strdt = today.toString(TransDateText);
+        const std::optional<int> headId = GetNextHeadId(m_deposit.tr.strmachid, m_deposit.tr.strdt);
+        if (!headId)
+            throw std::runtime_error("no transaction head id");
+        m_deposit.tr.intheadid = *headId;
+        m_deposit.tr.strtm = now.toString(TransDateTimeText);
+        m_deposit.tr.straccno = kept.straccno;
+        m_deposit.tr.strpancard = kept.strpancard;
+        m_deposit.tr.strtranstype = kept.strtranstype;
+        m_deposit.tr.lngacctype = kept.lngacctype;
+        m_deposit.tr.blncardaccess = kept.blncardaccess;
+        m_deposit.tr.strcardbin = kept.strcardbin;
+        m_deposit.tr.strcardissue = kept.strcardissue;
+        m_deposit.tr.strcardpinretry = kept.strcardpinretry;
+        m_deposit.tr.strcardexp = kept.strcardexp;
+        m_deposit.tr.strcardddata = kept.strcardddata;
+
+        bool moved = false;
+        const QDate date = weekdayBusinessDate(now, pastCutOffTime(now.time()), false, moved);
+        const std::optional<QDate> business = businessDateFrom(date);
+        if (!business)
+            throw std::runtime_error("the holiday table cannot be read");
+        m_deposit.tr.strbussdate = business->toString(TransDateText);
+        prepareBusinessDateFolders(false);
+        if (!InsertTransHead(m_deposit.tr))
+            throw std::runtime_error("the transaction head cannot be written");
+        if (passcutoff) {
+            m_deposit.tr.curttlamt = kept.curttlamt;
+            m_deposit.tr.strrefno = kept.strrefno;
+        } else {
+            screen().ClearScnVar();
+        }
+        writeTransactionStart();
+
+        isNextTransOverCutOff = false;
+        isFromNextTrans = false;
+        if (gFlags.blnPassCutOff) {
+            isNextTransOverCutOff = true;
+            isFromNextTrans = true;
+            SendTimeout(State::NextBusinessDateNotice);
+        } else if (!ReceiptPrinterWorking()) {
+            isFromNextTrans = true;
+            SendTimeout(State::NoReceiptNotice);
+        } else {
+            SendTimeout(State::AmountEntry);
+        }
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("NEXTTRANSACTION"));
+    }
+}

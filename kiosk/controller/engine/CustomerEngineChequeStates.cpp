@@ -1,0 +1,286 @@
+// What the dispatcher does on entering the cheque, closing and fault states,
+// besides showing the state's own screen.
+
+#include "kiosk/controller/CloseJournalBlocks.h"
+#include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/controller/CustomerState.h"
+#include "kiosk/controller/engine/CustomerScreen.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
+#include "kiosk/devices/cardreader/frmCardReader.h"
+#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/foundation/EventLog.h"
+#include "kiosk/foundation/PocketBookkeeping.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "kiosk/host/frmAgent.h"
+
+namespace {
+
+frmLogger &stateLog()
+{
+    return frmLogger::instance();
+}
+
+qint16 seconds(const QString &code, int extra = 0)
+{
+    return qint16(TimerSeconds[code] + extra);
+}
+
+void raiseAex(const Deposit &deposit, const QString &code)
+{
+    LogException(deposit, QStringLiteral("AEX"), QStringLiteral("T"), code, QString());
+}
+
+void showScreenOf(CustomerScreen &screen, qint32 other)
+{
+    const QString label = CustomerScreen::FlashLName(other);
+    if (CustomerMovie *movie = screen.movie(); movie && !label.isEmpty())
+        movie->TGotoLabel(QStringLiteral("/"), label);
+}
+
+QString trueFalse(bool flag)
+{
+    return flag ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+} // namespace
+
+void CustomerEngine::logStateFlags()
+{
+    const bool agentOk = mAgent ? mAgent->IsAgentOK() : !gFlags.HostOnline;
+    const QString crLf = QStringLiteral("\r\n");
+    stateLog().Info(crLf + QStringLiteral(" blnAllBinFull=") + trueFalse(blnAllBinFull) + crLf
+                    + QStringLiteral(" blnRetBinFull=") + trueFalse(blnRetBinFull) + crLf
+                    + QStringLiteral(" IsImageNotArrive=") + trueFalse(IsImageNotArrive) + crLf
+                    + QStringLiteral(" mAgent.IsAgentOK=") + trueFalse(agentOk) + crLf + QStringLiteral(" bScannerOK=")
+                    + trueFalse(bScannerOK) + crLf + QStringLiteral(" bDBValueOK=") + trueFalse(bDBValueOK) + crLf
+                    + QStringLiteral(" bCutOffHndlOK=") + trueFalse(bCutOffHndlOK));
+}
+
+bool CustomerEngine::ChequeStageState(qint32 st)
+{
+    switch (st) {
+    case State::PlaceCheques:
+    case State::ChequeBeingRead:
+    case State::ChequeReturned:
+    case State::ChequeAccepted:
+    case State::ReceiptPrinting:
+    case State::DocumentEjectedDown:
+    case State::RemoveCheques:
+        return true;
+    case State::RetryAfterBatch:
+        SetTimeout(State::RetryNotTaken, seconds(QStringLiteral("100B")));
+        return true;
+    case State::RetryAfterLaterBatch:
+    case State::RetryOrFinish:
+        SetTimeout(State::RetryNotTaken, seconds(QStringLiteral("100K")));
+        return true;
+    case State::ReenteredAmount: {
+        const QString typedRealAmount = FormatAmount(QString(), m_deposit.tr.curttlamt).remove(QLatin1Char(','));
+        screen().setTypedRealAmount(typedRealAmount);
+        if (CustomerMovie *movie = screen().movie())
+            movie->SetVariable(QStringLiteral("realAdjAmtvar"), typedRealAmount);
+        SetTimeout(State::ReenteredAmountTimeout, seconds(QStringLiteral("100E")));
+        return true;
+    }
+    case State::NoChequeAccepted:
+        frmCardReader::instance().transactionEnd();
+        SetTimeout(State::ReturnToIdle, seconds(QStringLiteral("100K")));
+        return true;
+    case State::ChequeFault:
+    case State::ChequeFaultNoPrinter:
+        SetTimeout(State::FaultScreenNotAnswered, seconds(QStringLiteral("100I")));
+        return true;
+    case State::ReenteredAmountNotGiven:
+    case State::ReenteredAmountNotGivenNoPrinter:
+    case State::ReturnedChequesNotTaken:
+    case State::ReturnedChequesNotTakenNoPrinter:
+    case State::PrintChoice:
+    case State::PrintChoiceNoPrinter:
+        SetTimeout(State::PrintChoiceNotAnswered, seconds(QStringLiteral("100I")));
+        return true;
+    case State::ChequesNotReinserted:
+    case State::ChequesNotReinsertedNoPrinter:
+        SetTimeout(State::ReinsertScreenTimeout, seconds(QStringLiteral("100I")));
+        return true;
+    case State::NoReceipt:
+        SetTimeout(State::ReceiptTaken, seconds(QStringLiteral("100K")));
+        return true;
+    case State::TransactionCancelled:
+        frmCardReader::instance().transactionEnd();
+        SetTimeout(State::ReturnToIdle, seconds(QStringLiteral("100K")));
+        return true;
+    case State::FurtherTransactionOffer:
+        SetTimeout(State::FurtherTransactionNotAnswered, seconds(QStringLiteral("100K"), 5));
+        return true;
+    case State::HostRejectProblem:
+    case State::HostRejectCardFeeOverdue:
+    case State::HostRejectHotCard:
+    case State::HostRejectExpiredCard:
+    case State::HostRejectIrregularAccount:
+    case State::HostRejectIrregularCard:
+    case State::HostRejectOverLimit:
+        SetTimeout(State::HostRejectClosed, seconds(QStringLiteral("100K")));
+        return true;
+    case State::TransactionEnd:
+        endState();
+        return true;
+    case State::OutOfOrder:
+        SetTimeout(State::OutOfService, seconds(QStringLiteral("100K")));
+        return true;
+    case State::OutOfService:
+        // The stop went into the event log before the screen.
+        logStateFlags();
+        return true;
+    case State::ScheduledShutdown:
+        showScreenOf(screen(), State::OutOfService);
+        stateLog().Info(QStringLiteral("Preparing to schedule shutdown.."));
+        return true;
+    case State::OutOfServiceCardHostFailed:
+    case State::OutOfServiceStartFault:
+        showScreenOf(screen(), State::OutOfService);
+        logStateFlags();
+        return true;
+    default:
+        return internalChequeStageState(st);
+    }
+}
+
+void CustomerEngine::endState()
+{
+    GetBinStatus();
+    if (isBinFull(4)) {
+        bMachineFault = true;
+        stateLog().Error(QStringLiteral("Bin 4 is full (Software @ PanelTimeout)."));
+    }
+    if (bMachineFault) {
+        LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"),
+                     bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
+        if (gFlags.HostOnline && mAgent && !mAgent->TeskisOK()) {
+            mAgent->sendCLT();
+            SetTimeout(State::OutOfServiceCardHostFailed, 1);
+        } else {
+            SetTimeout(State::OutOfServiceStartFault, 1);
+        }
+        EnableKeepAlive();
+        bMachineFault = false;
+    } else {
+        frmCardReader::instance().transactionEnd();
+        SetTimeout(State::ReturnToIdle, seconds(QStringLiteral("200C")));
+        ClearTransaction();
+    }
+}
+
+bool CustomerEngine::internalChequeStageState(qint32 st)
+{
+    const bool working = printerWorking();
+    switch (st) {
+    case State::PrintChoiceDecision:
+        SetTimeout(working ? 32 : 34, 1);
+        return true;
+    case State::PrintChoiceNotAnswered:
+        raiseAex(m_deposit, QStringLiteral("2142"));
+        ExitTransaction();
+        SendTimeout(State::TransactionEnd);
+        return true;
+    case State::FaultScreenCancelled:
+        ExitTransaction();
+        SetTimeout(State::ReceiptTaken, 1);
+        return true;
+    case State::HostRejectClosed:
+        if (working) {
+            m_deposit.PrintChequeImages = false;
+            recordReceiptHead(FormatAccNo(m_deposit.tr.straccno, m_deposit.tr.lngacctype), QString(),
+                              m_deposit.tr.strrefno, m_deposit.tr.strmachid);
+            CancelTransactionPrint();
+            printDepositReceipt();
+        } else {
+            CancelTransaction();
+            SetTimeout(State::TransactionCancelled, 1);
+        }
+        return true;
+    case State::ChequesNotReinsertedTimeout:
+        raiseAex(m_deposit, QStringLiteral("2279"));
+        if (OkProcessedDoc == 0) {
+            SetTimeout(State::NoChequeAccepted, 1);
+            ExitTransaction();
+        } else {
+            SetTimeout(working ? 65 : 66, 1);
+        }
+        return true;
+    case State::ReinsertScreenTimeout:
+        SendTimeout(State::TransactionCancelled);
+        ExitTransaction();
+        return true;
+    case State::ReenteredAmountTimeout:
+        if (OkProcessedDoc <= 0) {
+            raiseAex(m_deposit, QStringLiteral("2274"));
+            SendTimeout(State::TransactionCancelled);
+            ExitTransaction();
+        } else {
+            if (PrevState == State::ReenteredAmount)
+                raiseAex(m_deposit, QStringLiteral("2274"));
+            else if (PrevState == State::ChequeAccepted)
+                raiseAex(m_deposit, QStringLiteral("2269"));
+            SetTimeout(working ? 61 : 62, 1);
+        }
+        return true;
+    case State::RetryNotTaken:
+        if (PrevState == State::RetryAfterBatch)
+            raiseAex(m_deposit, QStringLiteral("2269"));
+        else if (PrevState == State::RetryAfterLaterBatch || PrevState == State::RetryOrFinish)
+            raiseAex(m_deposit, QStringLiteral("2275"));
+        if (!blnRetryExceeded) {
+            SendTimeout(State::RetryOrFinish);
+        } else if (OkProcessedDoc > 0) {
+            ReenteramtOptionState();
+        } else {
+            SendTimeout(State::TransactionCancelled);
+            ExitTransaction();
+        }
+        return true;
+    case State::FaultScreenNotAnswered:
+        SafeOutOfOrder(false);
+        return true;
+    case State::ReturnedChequesTimeout:
+        showScreenOf(screen(), 52);
+        return true;
+    case State::ChequesNotInserted:
+        if (OkProcessedDoc >= 1) {
+            m_deposit.tr.intttlchq = OkProcessedDoc;
+            SendTimeout(State::RetryOrFinish);
+        } else {
+            // Nothing accepted: the deposit closes here. State 37 has no
+            // step that would close it, and the scanner's end of the batch
+            // comes only after it.
+            PrintAttemptSummary();
+            m_deposit.tr.intttlchq = OkProcessedDoc;
+            closeNothingInserted();
+        }
+        stateLog().Warn(QStringLiteral("Timeout reinsert cheque at the feeder"));
+        return true;
+    case State::ReceiptTaken: {
+        bCutOffHndlOK = KelvCutoffHandling();
+        const bool ok = IsMachineOK();
+        SendTimeout(ok ? 70 : 38);
+        return true;
+    }
+    case State::JamOrFailureChoice:
+        SendTimeout(working ? 59 : 60);
+        return true;
+    case State::FurtherTransactionNotAnswered:
+        raiseAex(m_deposit, QStringLiteral("2132"));
+        SetTimeout(State::TransactionEnd, 1);
+        return true;
+    case State::ScannerJamNotCleared:
+        bAwaitDeviceReply = false;
+        bScannerOK = false;
+        bMachineFault = true;
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,308 @@
+// The scanner's end-of-processing, jam and failure reports: during a deposit
+// they end a batch or the cheque stage, between customers they decide whether
+// the scanner is usable, and out of service they can bring the kiosk back.
+
+#include "kiosk/controller/CloseJournalBlocks.h"
+#include "kiosk/controller/CustomerState.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
+#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/EventLog.h"
+#include "kiosk/foundation/Journal.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/frmLogger.h"
+
+namespace {
+
+frmLogger &endLog()
+{
+    return frmLogger::instance();
+}
+
+void raiseException(const Deposit &deposit, const QString &type, const QString &severity, const QString &code)
+{
+    LogException(deposit, type, severity, code, QString());
+}
+
+} // namespace
+
+bool CustomerEngine::printerWorking() const
+{
+    return ReceiptPrinterWorking();
+}
+
+void CustomerEngine::mScanner_EndOfProcessing()
+{
+    try {
+        StopDeviceReplyTimer();
+        // The return limit holds for the batch that has just ended.
+        blnRejectLimit = false;
+        frmScanner &scanner = frmScanner::instance();
+        const int rejected = DocInBatch - OkDocInBatch;
+        const auto totals = [this] { m_deposit.tr.intttlchq = OkProcessedDoc; };
+        switch (state) {
+        case State::Initial:
+        case State::OutOfServiceStartFault:
+        case State::ScannerJamAtStart:
+        case State::ScannerJamNotCleared: {
+            bScannerOK = true;
+            if (scanner.bZarn_Miss24V) {
+                bMachineFault = true;
+                bScannerOK = false;
+                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
+            }
+            if (scanner.bZarn_FeederEng) {
+                bScannerOK = false;
+                bMachineFault = true;
+            }
+            const qint32 reported = state;
+            if (IsMachineOK() && reported == 100) {
+                scanner.SetTimeouts();
+                scanner.Stamp();
+                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2011"));
+                SetTimeout(State::ReturnToIdle, 1);
+            }
+            break;
+        }
+        case State::WelcomeWithCardReader:
+        case State::WelcomeNoCardReader:
+        case State::ReturnToIdle:
+        case State::Advertisements:
+            bScannerOK = true;
+            if (scanner.bZarn_Miss24V) {
+                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
+                bScannerOK = false;
+                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
+                SendTimeout(State::OutOfService);
+            }
+            break;
+        case State::Authorisation:
+            if (scanner.bZarn_Miss24V) {
+                bScannerOK = false;
+                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
+            }
+            PrintAttemptSummary();
+            totals();
+            bScannerOK = false;
+            SafeOutOfOrder(true);
+            break;
+        case State::PlaceCheques:
+            SendTimeout(State::CustomerTimeout);
+            ExitTransaction();
+            break;
+        case State::ChequeBeingRead:
+            PrintAttemptSummary();
+            totals();
+            endOfBatchRule(rejected);
+            break;
+        case State::ChequeReturned:
+            PrintAttemptSummary();
+            totals();
+            SendTimeout(State::ChequesNotReinsertedTimeout);
+            break;
+        case State::ChequeAccepted:
+            PrintAttemptSummary();
+            if (OkProcessedDoc > 0) {
+                totals();
+                SendTimeout(State::ReenteredAmountTimeout);
+            } else {
+                SendTimeout(State::CustomerTimeout);
+                ExitTransaction();
+            }
+            break;
+        case State::OutOfService:
+            bScannerOK = !(scanner.bZarn_Miss24V || scanner.bZarn_FeederEng || scanner.bZarn_DrumFail);
+            if (IsMachineOK())
+                SetTimeout(State::ReturnToIdle, 1);
+            break;
+        case State::RemoveCheques:
+            PrintAttemptSummary();
+            totals();
+            if (OkProcessedDoc > 0)
+                ReenteramtOptionState();
+            else
+                SetTimeout(State::PrintChoiceDecision, 1);
+            break;
+        case State::RetryOrFinish:
+            PrintAttemptSummary();
+            if (rejected >= 1 && blnChqLimit) {
+                endLog().Info(QStringLiteral(" --- DocInBatch - OkDocInBatch ---"));
+                ReenteramtOptionState();
+            } else if (ProcessingBatch > 0) {
+                endLog().Info(QStringLiteral("--- ProcessingBatch ---"));
+                ReenteramtOptionState();
+            } else {
+                endLog().Info(QStringLiteral("--- Else ---"));
+                SetTimeout(State::PrintChoiceDecision, 1);
+            }
+            break;
+        case State::ReturnedChequesTimeout:
+            PrintAttemptSummary();
+            EndAfterDrawTimeout();
+            break;
+        case State::ChequesNotInserted:
+            PrintAttemptSummary();
+            totals();
+            if (ProcessingBatch == 0 && ProcessedDoc == 0) {
+                closeNothingInserted();
+            } else if (ProcessingBatch <= 1) {
+                SetTimeout(State::RetryAfterBatch, 1);
+            } else if (OkProcessedDoc > 0) {
+                SetTimeout(State::RetryAfterLaterBatch, 1);
+            } else {
+                SetTimeout(State::RetryOrFinish, 1);
+            }
+            break;
+        case State::SupervisorCard:
+            break;
+        default:
+            endLog().Info(QStringLiteral("EndOfProcessing from state:") + SignPlaced(state));
+            break;
+        }
+        blnChqLimit = false;
+    } catch (const std::exception &e) {
+        blnChqLimit = false;
+        logException(e, QStringLiteral("ENDOFPROCESSING"));
+    }
+}
+
+// The customer fed nothing in time and nothing was accepted: the deposit is
+// cancelled at the host (ExitTransaction sends the completion 4053).
+void CustomerEngine::closeNothingInserted()
+{
+    raiseException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2269"));
+    SendTimeout(State::TransactionCancelled);
+    ExitTransaction();
+}
+
+void CustomerEngine::endOfBatchRule(int rejected)
+{
+    if (rejected >= 1 && !blnChqLimit) {
+        if (ProcessingBatch <= 1) {
+            reject_count = true;
+            SetTimeout(State::RetryAfterBatch, 1);
+        } else if (OkProcessedDoc > 0) {
+            SendTimeout(State::RetryOrFinish);
+        } else {
+            SetTimeout(State::RetryOrFinish, 1);
+            WriteJournal(QStringLiteral("Transaction cancelled by Miv due to retry limit exceeded."));
+            blnRetryExceeded = true;
+        }
+    } else if (rejected >= 1) {
+        ReenteramtOptionState();
+    } else if (ProcessingBatch > 0) {
+        ReenteramtOptionState();
+    } else {
+        SetTimeout(State::PrintChoiceDecision, 1);
+    }
+}
+
+// A jam or failure during the cheque stage: the deposit closes at once when
+// nothing was accepted, otherwise the fault screen leads to its close.
+void CustomerEngine::chequeStageFault(const QString &code, const QString &type, const QString &severity)
+{
+    PrintAttemptSummary();
+    raiseException(m_deposit, type, severity, code);
+    m_deposit.tr.intttlchq = OkProcessedDoc;
+    if (OkProcessedDoc < 1)
+        SafeOutOfOrder(false);
+    else
+        SendTimeout(printerWorking() ? 59 : 60);
+}
+
+void CustomerEngine::mScanner_JammedFailure(const QString &msg)
+{
+    try {
+        if (state == State::Initial) {
+            SendTimeout(State::ScannerJamAtStart);
+            endLog().Info(QStringLiteral("Jam at Init: ") + msg);
+            frmScanner::instance().Flush();
+            SetTimeout(State::ScannerJamNotCleared, 10);
+            return;
+        }
+        StopDeviceReplyTimer();
+        blnChqLimit = false;
+        bScannerOK = false;
+        switch (state) {
+        case State::ScannerJamAtStart:
+        case State::ScannerJamNotCleared:
+            bMachineFault = true;
+            break;
+        case State::LanguageChoice:
+        case State::CardUnreadable:
+        case State::CardNotSupported:
+        case State::OutOfService:
+        case State::ScheduledShutdown:
+        case State::OutOfServiceStartFault:
+        case State::SupervisorCard:
+            break;
+        case State::WelcomeWithCardReader:
+        case State::WelcomeNoCardReader:
+        case State::ReturnToIdle:
+        case State::Advertisements:
+            raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
+            SendTimeout(State::OutOfService);
+            break;
+        default: {
+            const bool afterDrawTimeout = state == State::ReturnedChequesTimeout;
+            chequeStageFault(QStringLiteral("2156"), QStringLiteral("AEX"), QStringLiteral("T"));
+            endLog().Warn((afterDrawTimeout ? QStringLiteral("Timeout then Jammed from state:")
+                                            : QStringLiteral("JammedFailure from state:"))
+                          + SignPlaced(PrevState));
+            break;
+        }
+        }
+        endLog().Error(msg);
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("LAMMEDFAILURE"));
+    }
+}
+
+void CustomerEngine::mScanner_Failure(const QString &msg)
+{
+    try {
+        StopDeviceReplyTimer();
+        blnChqLimit = false;
+        bScannerOK = false;
+        switch (state) {
+        case State::Initial:
+            bMachineFault = true;
+            break;
+        case State::WelcomeWithCardReader:
+        case State::WelcomeNoCardReader:
+        case State::ReturnToIdle:
+        case State::Advertisements:
+            raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
+            SendTimeout(State::OutOfService);
+            break;
+        case State::PlaceCheques:
+        case State::ChequeBeingRead:
+        case State::ChequeReturned:
+        case State::ChequeAccepted:
+        case State::RemoveCheques:
+        case State::ReturnedChequesTimeout:
+        case State::ChequesNotInserted:
+            chequeStageFault(QStringLiteral("2136"), QStringLiteral("OEX"), QStringLiteral("H"));
+            endLog().Info(QStringLiteral("Failure from state:") + SignPlaced(PrevState));
+            break;
+        default:
+            break;
+        }
+        endLog().Error(msg);
+    } catch (const std::exception &e) {
+        // The scanner's failures must never escape its event.
+        logException(e, QStringLiteral("mScanner_Failure"));
+    }
+}
+
+void CustomerEngine::mScanner_Jam()
+{
+    endLog().Warn(QStringLiteral("Flushing paper path in state:") + QString::number(state));
+    static const QList<qint32> quiet {
+        State::WelcomeWithCardReader, State::WelcomeNoCardReader, State::OutOfService, State::ScheduledShutdown,
+        State::OutOfServiceStartFault, State::ReturnToIdle, State::Advertisements, State::SupervisorCard,
+    };
+    if (!quiet.contains(state))
+        SendTimeout(State::TakeCardAndCheques);
+}

@@ -1,0 +1,45 @@
+// The return to idle and the machine test that decides whether the kiosk may
+// serve the next customer.
+
+#include "kiosk/controller/CustomerState.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
+#include "kiosk/devices/cardreader/frmCardReader.h"
+#include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/EventLog.h"
+#include "kiosk/foundation/PocketBookkeeping.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "kiosk/host/frmAgent.h"
+
+// Every fact is a stored flag and every one is read, the host agent first.
+bool CustomerEngine::IsMachineOK()
+{
+    const bool hostsUsable = mAgent->IsAgentOK();
+    const bool scannerUsable = bScannerOK;
+    // A database that failed its check stays unusable until the program
+    // starts again, whatever an engine restart reloads from it.
+    const bool valuesUsable = bDBValueOK && !(gSettings.DBConn && gSettings.DBConn->isDamaged());
+    const bool cutOffUsable = bCutOffHndlOK;
+    const bool imagesArrived = !IsImageNotArrive;
+    const bool retractRoom = !blnRetBinFull;
+    const bool pocketRoom = !blnAllBinFull;
+    return hostsUsable && scannerUsable && valuesUsable && cutOffUsable && imagesArrived && retractRoom && pocketRoom;
+}
+
+void CustomerEngine::GoIdle()
+{
+    ClearTransaction();
+    if (!IsMachineOK()) {
+        if (blnAllBinFull || blnRetBinFull) {
+            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2125"), QString());
+            SendTimeout(State::OutOfService);
+            frmLogger::instance().Warn(QStringLiteral("All bins are full (Software)."));
+        } else {
+            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"),
+                         bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
+            SendTimeout(State::OutOfService);
+        }
+        return;
+    }
+    SendTimeout(frmCardReader::instance().WithReader() ? 1 : 2);
+}

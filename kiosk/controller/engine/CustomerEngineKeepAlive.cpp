@@ -1,0 +1,254 @@
+// The main window's watch over the machine while no customer needs it: the
+// once-a-minute keep-alive (health, device status poll, hourly work,
+// scheduled shut-down) and the one-shot watchdog shared by the device-reply
+// wait and the image wait.
+
+#include "kiosk/controller/CustomerState.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
+
+#include "kiosk/foundation/Database.h"
+
+#include "kiosk/devices/cardreader/frmCardReader.h"
+#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/EventLog.h"
+#include "kiosk/foundation/Journal.h"
+#include "kiosk/foundation/NamedValues.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/SystemControl.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "kiosk/host/batch/MultiTiff.h"
+#include "kiosk/host/frmAgent.h"
+#include "platform/Clock.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
+
+namespace {
+
+constexpr int KeepAliveMs = 60000;
+constexpr int DeviceReplyMs = 3000;
+constexpr qint16 PollEveryTicks = 5;
+constexpr qint16 ShutdownAnnounceTicks = 9;
+constexpr int ShutdownWindowMinutes = 30;
+const QString ShutdownDoneKey = QStringLiteral("ZARNSCSHUTDOWN");
+const QString KeepAliveCrLf = QStringLiteral("\r\n");
+
+bool isIdleState(qint32 st)
+{
+    return st == State::WelcomeWithCardReader || st == State::WelcomeNoCardReader || st == State::ReturnToIdle
+           || st == State::Advertisements;
+}
+
+bool isOutOfServiceState(qint32 st)
+{
+    return st == State::OutOfService || st == State::ScheduledShutdown
+           || st == State::OutOfServiceCardHostFailed || st == State::OutOfServiceStartFault;
+}
+
+// Whether today is one of the DownDay weekday digits (1 Sunday .. 7 Saturday)
+// and the time lies strictly inside DownTime and the half hour after it.
+bool shutdownWindowOpen(const QDateTime &now)
+{
+    const int weekday = now.date().dayOfWeek() % 7 + 1;
+    if (!gSettings.DownDay.contains(QString::number(weekday)))
+        return false;
+    QTime downTime = QTime::fromString(gSettings.DownTime.trimmed(), QStringLiteral("H:mm"));
+    if (!downTime.isValid())
+        downTime = QTime::fromString(gSettings.DownTime.trimmed(), QStringLiteral("H:mm:ss"));
+    if (!downTime.isValid())
+        return false;
+    const QDateTime opens(now.date(), downTime);
+    return now > opens && now < opens.addSecs(ShutdownWindowMinutes * 60);
+}
+
+} // namespace
+
+void CustomerEngine::tmrKeepAlive_Timer()
+{
+    try {
+        // Health.
+        if (state == State::OutOfService || state == State::OutOfServiceStartFault) {
+            bCutOffHndlOK = KelvCutoffHandling();
+        } else if (isIdleState(state)) {
+            bCutOffHndlOK = KelvCutoffHandling();
+            if (!IsMachineOK()) {
+                LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"),
+                             bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
+                SendTimeout(State::OutOfService);
+            }
+        }
+
+        // Device status poll, every fifth tick.
+        if (KeepAliveTicks > 1) {
+            --KeepAliveTicks;
+        } else {
+            const bool teskUnusable = mAgent && !mAgent->TeskisOK();
+            if (isIdleState(state) && !gFlags.HostOnline)
+                StartDeviceReplyTimer();
+            else if ((state == State::OutOfService || state == State::ScheduledShutdown
+                      || state == State::OutOfServiceStartFault) && (teskUnusable || !gFlags.HostOnline))
+                StartDeviceReplyTimer();
+            KeepAliveTicks = PollEveryTicks;
+        }
+
+        const bool quiet = isIdleState(state) || isOutOfServiceState(state);
+        const QDateTime now = Clock::instance().now();
+
+        // The work of the hour, at the first quiet tick of the hour.
+        const QString hour = now.toString(QStringLiteral("HH"));
+        if (hour != LastHour && quiet) {
+            WriteJournal(KeepAliveCrLf + QStringLiteral("Miv ") + SP.strMachID + QStringLiteral(" AT ")
+                         + now.toString(QStringLiteral("HH:mm:ss")) + KeepAliveCrLf);
+            LastHour = hour;
+            if (hour == QLatin1String("00")) {
+                CloseJournal();
+                frmLogger::instance().BackupEventLog(now.addDays(-1));
+                OpenJournal();
+                SetNVR(ShutdownDoneKey, QStringLiteral("N"));
+            } else if (hour == QLatin1String("04")) {
+                const QString houseKeeping = gSettings.AppPath + QStringLiteral("HouseKeep.exe");
+                if (QFileInfo(houseKeeping).isExecutable()
+                    && QProcess::startDetached(houseKeeping, {}, gSettings.AppPath))
+                    frmLogger::instance().Info(QStringLiteral("HouseKeep Running.."));
+                CheckDatabase();
+            }
+        }
+
+        // The scheduled shut-down: nine ticks on the shut-down screen, then
+        // the restart.
+        if (quiet && shutdownWindowOpen(now)) {
+            const QString done = GetNVR(ShutdownDoneKey);
+            if (done == QLatin1String("N") && !blnSchedShutdown) {
+                SendTimeout(State::ScheduledShutdown);
+                ++SchedShutdownTicks;
+                if (SchedShutdownTicks >= ShutdownAnnounceTicks)
+                    blnSchedShutdown = true;
+            } else if (done == QLatin1String("N")) {
+                ScheduledShutdown(now);
+            }
+        }
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("tmrKeepAlive_Timer"));
+    }
+}
+
+void CustomerEngine::CheckDatabase()
+{
+    QString damage;
+    if (!gSettings.DBConn)
+        return;
+    if (gSettings.DBConn->quickCheck(&damage)) {
+        // The day's deposits in the statistics the reports' plans are chosen by.
+        QString error;
+        if (!gSettings.DBConn->updateStatistics(&error))
+            frmLogger::instance().Error(QStringLiteral("The database statistics were not updated: ") + error);
+        return;
+    }
+    // The database values can no longer be trusted: out of service, as when
+    // they could not be read, and no new deposit goes into the file.
+    logErrorEntry({ 11, QStringLiteral("SQLite"), QStringLiteral("The database failed its quick check: ") + damage },
+                  QStringLiteral("tmrKeepAlive_Timer"));
+    bDBValueOK = false;
+    if (isIdleState(state)) {
+        LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
+        SendTimeout(State::OutOfService);
+    }
+}
+
+void CustomerEngine::ScheduledShutdown(const QDateTime &now)
+{
+    frmLogger::instance().Info(QStringLiteral("Miv schedule shutdown .."));
+    WriteJournal(KeepAliveCrLf + QStringLiteral("Miv ") + SP.strMachID + QStringLiteral(" schedule shutdown at ")
+                 + FormatJournalDateTime(now) + KeepAliveCrLf);
+    LogException(m_deposit, QString(), QStringLiteral("I"), QStringLiteral("999"), QString());
+    if (mAgent)
+        mAgent->DeviceClose();
+    StopEngine();
+    frmLogger::instance().DeviceClose();
+    CloseJournal();
+    SetNVR(ShutdownDoneKey, QStringLiteral("Y"));
+    RebootMachine();
+    EndProgram();
+}
+
+void CustomerEngine::StartDeviceReplyTimer()
+{
+    Timer2->setInterval(DeviceReplyMs);
+    Timer2->start();
+    bAwaitDeviceReply = true;
+    if (mScanner)
+        mScanner->QueryStatus();
+    frmLogger::instance().Info(QStringLiteral("Start timer waiting for reply."));
+    frmCardReader::instance().CheckMCRW();
+}
+
+void CustomerEngine::StopDeviceReplyTimer()
+{
+    Timer2->stop();
+    bAwaitDeviceReply = false;
+}
+
+void CustomerEngine::StartImageTimer(int ms)
+{
+    Timer2->stop();
+    // The image wait replaces a device-reply wait that never got its answer;
+    // its expiry is an image that did not come, not a dead scanner.
+    bAwaitDeviceReply = false;
+    // The wait is a 16-bit number of milliseconds.
+    Timer2->setInterval(qBound(0, ms, 32767));
+    Timer2->start();
+    frmLogger::instance().Info(QStringLiteral("Start timeout waiting for image....."));
+}
+
+void CustomerEngine::StopImageTimer()
+{
+    Timer2->stop();
+}
+
+void CustomerEngine::Timer2_Timer()
+{
+    frmLogger &log = frmLogger::instance();
+    Timer2->stop();
+    if (bAwaitDeviceReply) {
+        const QString dead = QStringLiteral("Time out!! No reply from Zarn. Machine is dead.");
+        if (state == State::Initial || state == State::ScheduledShutdown
+            || state == State::OutOfServiceStartFault) {
+            bMachineFault = true;
+            bScannerOK = false;
+            log.Error(dead);
+        } else if (state == State::OutOfService) {
+            bScannerOK = false;
+        } else {
+            bScannerOK = false;
+            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
+            SetTimeout(State::OutOfService, 1);
+            log.Error(dead);
+        }
+        bAwaitDeviceReply = false;
+        return;
+    }
+    IsImageNotArrive = true;
+    log.Info(QStringLiteral("End count for timeout waiting image ready....."));
+    log.Error(QStringLiteral("No image ready arrived.."));
+    if (mScanner)
+        mScanner->CloseGate();
+    IMAGEFAILEDHANDLING();
+}
+
+void CustomerEngine::tmrCombine_Timer()
+{
+    if (CombineTicks == 0) {
+        frmLogger::instance().Error(QStringLiteral("Image set not completely arrive!!"));
+        MultiTiff::instance().ResetImageRecords(m_deposit);
+        tmrCombine->stop();
+    } else if (MultiTiff::instance().AllImagesArrived(m_deposit)) {
+        tmrCombine->stop();
+        MultiTiff::instance().OnAllImagesArrived(m_deposit);
+    }
+    --CombineTicks;
+}

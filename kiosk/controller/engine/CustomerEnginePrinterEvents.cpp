@@ -1,0 +1,135 @@
+// The receipt printer's reports: a receipt delivered or taken moves the
+// machine on, paper and printing faults are reported. A printer with a
+// presenter (the serial printer's kind) reports through the mUserPrinter
+// handlers, one without (the USB printer's kind) through mUserPrinterUsb.
+
+#include "kiosk/controller/CustomerState.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
+
+#include "kiosk/foundation/EventLog.h"
+#include "kiosk/foundation/frmLogger.h"
+
+namespace {
+
+bool isPrinterResetState(qint32 st)
+{
+    return st == State::Initial || st == State::WelcomeWithCardReader || st == State::WelcomeNoCardReader
+           || st == State::OutOfService || st == State::ReturnToIdle || st == State::Advertisements;
+}
+
+QString withPrinterState(const QString &text, qint32 st)
+{
+    return text + (st >= 0 ? QStringLiteral(" ") : QString()) + QString::number(st);
+}
+
+const QString WaitingForCollection = QStringLiteral("Waiting for user to collect receipt..");
+
+} // namespace
+
+void CustomerEngine::ReceiptDelivered(bool presenter)
+{
+    setBlnStartPrint(false);
+    discardReceipt();
+    switch (state) {
+    case State::ReceiptPrinting:
+        SendTimeout(State::ReceiptTaken);
+        break;
+    case State::CardExpired:
+    case State::CardRetained:
+        if (presenter)
+            frmLogger::instance().Info(WaitingForCollection);
+        SetTimeout(State::ReturnToIdle, 3);
+        break;
+    case State::CardNotTaken:
+        if (!presenter) {
+            SendTimeout(State::ReturnToIdle);
+        } else {
+            frmLogger::instance().Info(WaitingForCollection);
+            SetTimeout(State::ReturnToIdle, 3);
+        }
+        break;
+    case State::HostRejectClosed:
+        SendTimeout(State::TransactionCancelled);
+        break;
+    default:
+        frmLogger::instance().Info(withPrinterState(QStringLiteral("Ticket Delivered in state #"), state));
+        break;
+    }
+}
+
+void CustomerEngine::TicketTaken()
+{
+    if (state == State::ReceiptPrinting)
+        SendTimeout(State::ReceiptTaken);
+    else
+        frmLogger::instance().Info(withPrinterState(QStringLiteral("Ticket Taken in state #"), state));
+}
+
+void CustomerEngine::NearPaperEnd()
+{
+    if (isPrinterResetState(state))
+        LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2118"), QString());
+    else
+        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2118"), QString());
+}
+
+void CustomerEngine::PaperEnd()
+{
+    LogException(m_deposit, QStringLiteral("OEX"),
+                 isPrinterResetState(state) ? QStringLiteral("H") : QStringLiteral("T"), QStringLiteral("2047"),
+                 QString());
+}
+
+void CustomerEngine::mUserPrinter_ReceiptDelivered()
+{
+    ReceiptDelivered(true);
+}
+
+void CustomerEngine::mUserPrinterUsb_ReceiptDelivered()
+{
+    ReceiptDelivered(false);
+}
+
+void CustomerEngine::mUserPrinter_TicketTaken()
+{
+    TicketTaken();
+}
+
+void CustomerEngine::mUserPrinterUsb_TicketTaken()
+{
+    TicketTaken();
+}
+
+void CustomerEngine::mUserPrinter_NearPaperEnd()
+{
+    NearPaperEnd();
+}
+
+void CustomerEngine::mUserPrinterUsb_NearPaperEnd()
+{
+    NearPaperEnd();
+}
+
+void CustomerEngine::mUserPrinter_PaperEnd()
+{
+    PaperEnd();
+}
+
+void CustomerEngine::mUserPrinterUsb_PaperEnd()
+{
+    PaperEnd();
+}
+
+void CustomerEngine::mUserPrinter_Failure()
+{
+    if (state == State::ReceiptPrinting)
+        SetTimeout(State::NoReceipt, 1);
+}
+
+void CustomerEngine::mUserPrinterUsb_Failure()
+{
+    if (state != State::ReceiptPrinting)
+        return;
+    LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("T"), QStringLiteral("2022"), QString());
+    SetTimeout(State::NoReceipt, 1);
+}

@@ -1,0 +1,219 @@
+// Opening the cheque stage of an accepted deposit, its batches, and the two
+// regular closes: with a receipt (CLOSETRANSACTION) and without one
+// (ExitTransaction).
+
+#include "kiosk/controller/CloseJournalBlocks.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
+#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/foundation/ChequeDocs.h"
+#include "kiosk/foundation/Counters.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/EventLog.h"
+#include "kiosk/foundation/Journal.h"
+#include "kiosk/foundation/NamedValues.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "kiosk/host/batch/MultiTiff.h"
+#include "kiosk/host/frmAgent.h"
+
+namespace {
+
+frmLogger &logger()
+{
+    return frmLogger::instance();
+}
+
+QString attemptLines(const QString &ordinal, int accepted, int fed)
+{
+    const auto three = [](int n) { return n < 0 ? QString::number(n) : QString::number(n).rightJustified(3, QLatin1Char('0')); };
+    return QStringLiteral("NO OF CHEQUE IN ") + ordinal + QStringLiteral(" ATTEMPT\r\n  ACCEPTED =  ") + three(accepted)
+        + QStringLiteral("  REJECTED =  ") + three(fed - accepted);
+}
+
+} // namespace
+
+void CustomerEngine::ClearChequeCounters()
+{
+    ProcessingBatch = 0;
+    DocInBatch = 0;
+    OkDocInBatch = 0;
+    ProcessedDoc = 0;
+    OkProcessedDoc = 0;
+    Badcodelines = 0;
+    GoodCodelines = 0;
+    RetainedDoc = 0;
+    CompletionCd.clear();
+    blnChqLimit = false;
+    blnAutoFlushed = false;
+    reject_count = false;
+    ScreenRejectCount = 0;
+    blnRejectLimit = false;
+    SortBin = 0;
+    for (QString &line : EndorseLines)
+        line.clear();
+    m_pocketCountPending = false;
+}
+
+void CustomerEngine::OpenTransaction()
+{
+    ResetChequeDocs(m_deposit);
+    MultiTiff::instance().ResetImageRecords(m_deposit);
+    blnAutoFlushed = false;
+    frmScanner &scanner = frmScanner::instance();
+    scanner.ResetCount();
+    scanner.OpenGate(0);
+    recordReceiptHead(FormatAccNo(m_deposit.tr.straccno, m_deposit.tr.lngacctype), m_deposit.tr.strnar1,
+                      m_deposit.tr.strrefno, m_deposit.tr.strmachid);
+    logger().Info(QStringLiteral("OpenTransaction from state:") + SignPlaced(state));
+}
+
+void CustomerEngine::ContinueTransaction()
+{
+    blnAutoFlushed = false;
+    frmScanner::instance().OpenGate(0);
+    DocInBatch = 0;
+    OkDocInBatch = 0;
+    ++ProcessingBatch;
+    logger().Info(QStringLiteral("ContinueTransaction from state:") + SignPlaced(state));
+}
+
+void CustomerEngine::PrintAttemptSummary()
+{
+    switch (ProcessingBatch) {
+    case 0:
+        m_deposit.tr.intfstaccept = OkDocInBatch;
+        m_deposit.tr.intfstattempt = DocInBatch;
+        WriteJournal(attemptLines(QStringLiteral("1ST"), m_deposit.tr.intfstaccept, m_deposit.tr.intfstattempt));
+        break;
+    case 1:
+        m_deposit.tr.intsndaccept = OkDocInBatch;
+        m_deposit.tr.intsndattempt = DocInBatch;
+        WriteJournal(attemptLines(QStringLiteral("2ND"), m_deposit.tr.intsndaccept, m_deposit.tr.intsndattempt));
+        break;
+    case 2:
+        m_deposit.tr.inttrdaccept = OkDocInBatch;
+        m_deposit.tr.inttrdattempt = DocInBatch;
+        WriteJournal(attemptLines(QStringLiteral("3RD"), m_deposit.tr.inttrdaccept, m_deposit.tr.inttrdattempt));
+        break;
+    default:
+        break;
+    }
+}
+
+void CustomerEngine::FinishImageSet()
+{
+    MultiTiff::instance().OnAllImagesArrived(m_deposit);
+}
+
+void CustomerEngine::handOverAcceptedImages()
+{
+    // The batch description is read from TRANS_HEAD, so the head row must be
+    // complete before the images are packed.
+    UpdateTransHead(m_deposit.tr);
+    FinishImageSet();
+    PendingImgTrans += 1;
+    PendingImgChq += OkProcessedDoc;
+}
+
+void CustomerEngine::recordTransactionEnd()
+{
+    m_deposit.tr.strendtm = NowIsoText();
+    if (OkProcessedDoc > 0)
+        handOverAcceptedImages();
+    else
+        UpdateTransHead(m_deposit.tr);
+}
+
+void CustomerEngine::writeRetainedLine()
+{
+    const QString line = RetainedLine(RetainedDoc);
+    LogEvent(m_deposit, QStringLiteral("T"), QStringLiteral("13"), line);
+    WriteJournal(line);
+}
+
+void CustomerEngine::finishClose(const QString &endLogPrefix)
+{
+    SetNVR(QStringLiteral("LstTrxElapseTm"), QString::number(ElapsedSeconds(m_deposit.tr.strtm, m_deposit.tr.strendtm)));
+    GetATSN(CounterStep::New);
+    logger().Info(endLogPrefix + SignPlaced(OkProcessedDoc) + QLatin1Char('/') + SignPlaced(ProcessedDoc));
+}
+
+void CustomerEngine::sendCompletion(const QString &code)
+{
+    if (mAgent)
+        mAgent->sendCQDC(m_deposit, QStringLiteral("ACQC"), code);
+    else
+        logger().Warn(QStringLiteral("No host agent to send ACQC ") + code);
+    CompletionCd = code;
+}
+
+void CustomerEngine::countDepositForUploads()
+{
+    if (mAgent)
+        mAgent->TotalChequeProcess(m_deposit.tr.intttlchq);
+}
+
+void CustomerEngine::CLOSETRANSACTION()
+{
+    try {
+        m_deposit.tr.blncasprint = true;
+        if (OkProcessedDoc >= 1 && m_deposit.TransResult.blnSuccess) {
+            m_deposit.tr.intjoxsent = -1;
+            WriteJournal(ChequeTotalsLines(OkProcessedDoc, ProcessedDoc));
+            WriteJournal(AcceptanceLine());
+            m_deposit.TransResult.strStatus = QStringLiteral("Accepted");
+            SetNVR(QStringLiteral("strChqLstTrx"), QString::number(m_deposit.tr.intttlchq));
+        }
+        if (RetainedDoc > 0)
+            writeRetainedLine();
+        recordReceiptCut(OkProcessedDoc);
+        WriteJournal(ReceiptFlagLine(true));
+        WriteJournal(CasInfoLines(m_deposit, false));
+        if (m_deposit.TransResult.strReason1 == CardRetainedReason)
+            WriteJournal(CardRetainedReason);
+        m_deposit.TransExceptionCode = GetTransExceptionCode(m_deposit.tr.strmachid, m_deposit.tr.intheadid, m_deposit.tr.strdt);
+        recordTransactionEnd();
+        countDepositForUploads();
+        finishClose(QStringLiteral("End of transaction, accepted:"));
+        frmScanner::instance().CloseGate();
+        flushPendingPocketCount();
+        EnforceBinFull();
+        LogEvent(m_deposit, QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
+        WriteJournal(EndStamp());
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("CLOSETRANSACTION"));
+    }
+}
+
+void CustomerEngine::ExitTransaction()
+{
+    try {
+        m_deposit.tr.blncasprint = false;
+        discardReceipt();
+        if (OkProcessedDoc < 1) {
+            sendCompletion(QStringLiteral("4053"));
+            WriteJournal(CancelLine);
+            WriteJournal(CompletionLine(m_deposit, CompletionCd));
+        } else {
+            m_deposit.tr.intjoxsent = -1;
+            WriteJournal(ChequeTotalsLines(OkProcessedDoc, ProcessedDoc));
+            WriteJournal(AcceptanceLine());
+            SetNVR(QStringLiteral("strChqLstTrx"), QString::number(m_deposit.tr.intttlchq));
+        }
+        if (RetainedDoc > 0)
+            writeRetainedLine();
+        WriteJournal(ReceiptFlagLine(false));
+        recordTransactionEnd();
+        countDepositForUploads();
+        finishClose(QStringLiteral("End of transaction, accepted:"));
+        frmScanner::instance().CloseGate();
+        flushPendingPocketCount();
+        EnforceBinFull();
+        LogEvent(m_deposit, QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
+        WriteJournal(EndStamp());
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("EXITTRANSACTION"));
+    }
+}

@@ -1,0 +1,265 @@
+#include "tests/kiosk/controller/engine/EngineFixture.h"
+
+#include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/cards/CardInfo.h"
+
+#include <QTimer>
+
+namespace {
+
+// One state of the dispatcher: the screen it shows, and where its time-out
+// leads after which SYSTEM_TIMER code plus how many seconds.
+struct StateCase
+{
+    qint32 state;
+    qint32 screen; // -1: none
+    const char *timer;
+    int extra;
+    qint32 next; // 0: nothing armed
+};
+
+void PrintTo(const StateCase &c, std::ostream *os)
+{
+    *os << "state " << c.state;
+}
+
+const StateCase Screens[] = {
+    { 1, 1, "200A", 0, 1002 },    { 2, 2, "200A", 0, 1002 },    { 3, 3, "100A", 0, 1007 },
+    { 5, 5, "100G", 0, 54 },      { 6, 6, "100F", 0, 54 },      { 7, 7, "100F", 0, 54 },
+    { 8, 8, "100F", 0, 54 },      { 9, 9, "100E", 0, 54 },      { 10, 10, "100E", 0, 1010 },
+    { 11, 11, "100E", 0, 1013 },  { 12, 12, "100H", 0, 54 },    { 13, 13, "100H", 0, 54 },
+    { 22, 22, "100E", 0, 1010 },  { 23, 23, "100J", 0, 54 },    { 24, 24, "100J", 0, 54 },
+    { 25, 25, nullptr, 0, 0 },    { 26, 26, nullptr, 0, 0 },    { 27, 27, nullptr, 0, 0 },
+    { 28, 28, nullptr, 0, 0 },    { 29, 29, "100B", 0, 1014 },  { 30, 30, "100K", 0, 1014 },
+    { 32, 32, "100I", 0, 1006 },  { 34, 34, "100I", 0, 1006 },  { 35, 35, nullptr, 0, 0 },
+    { 36, 36, "100K", 0, 1018 },  { 37, 37, "100K", 0, 1001 },  { 38, 38, "200C", 0, 1001 },
+    { 39, 39, "100A", 0, 1007 },  { 40, 40, "100K", 0, 1001 },  { 41, 41, "100K", 0, 1001 },
+    { 42, 42, "100A", 0, 1007 },  { 43, 43, "100K", 0, 1001 },  { 44, 44, "100K", 0, 1001 },
+    { 45, 45, "100A", 0, 1007 },  { 46, 46, "100A", 0, 1007 },  { 47, 47, "100K", 0, 1001 },
+    { 48, 48, "100K", 0, 1001 },  { 49, 49, "100K", 0, 1001 },  { 50, 50, "100K", 0, 1001 },
+    { 51, 51, "100K", 0, 53 },    { 53, 53, nullptr, 0, 0 },    { 54, 54, "100K", 0, 1001 },
+    { 55, 55, nullptr, 0, 0 },    { 56, 56, "100K", 0, 1001 },  { 57, 57, "100K", 0, 1001 },
+    { 58, 58, nullptr, 0, 0 },    { 59, 59, "100I", 0, 1015 },  { 60, 60, "100I", 0, 1015 },
+    { 61, 61, "100I", 0, 1006 },  { 62, 62, "100I", 0, 1006 },  { 63, 63, "100I", 0, 1006 },
+    { 64, 64, "100I", 0, 1006 },  { 65, 65, "100I", 0, 1012 },  { 66, 66, "100I", 0, 1012 },
+    { 68, 68, nullptr, 0, 0 },    { 69, 69, "100K", 0, 1014 },  { 70, 70, "100K", 5, 1020 },
+    { 71, 71, "100E", 0, 54 },    { 80, 80, "100K", 0, 1009 },  { 81, 81, "100K", 0, 1009 },
+    { 82, 82, "100K", 0, 1009 },  { 83, 83, "100K", 0, 1009 },  { 84, 84, "100K", 0, 1009 },
+    { 85, 85, "100K", 0, 1009 },  { 86, 86, "100K", 0, 1009 },  { 87, 23, "100J", 0, 1021 },
+    { 98, 53, nullptr, 0, 0 },    { 99, 53, nullptr, 0, 0 },    { 100, 53, nullptr, 0, 0 },
+    { 101, 101, "100G", 0, 54 },  { 102, 102, "100F", 0, 54 },  { 103, 103, "100F", 0, 54 },
+    { 104, 104, "100F", 0, 54 },  { 105, 105, nullptr, 3, 1 },  { 107, 107, nullptr, 3, 1 },
+    { 1016, 52, nullptr, 0, 0 },  { 1100, 52, nullptr, 0, 0 },
+};
+
+// Internal states: no screen and no time-out of their own in the table.
+const qint32 InternalStates[] = { 1002, 1003, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013, 1014,
+                                  1015, 1017, 1018, 1019, 1020, 1021, 1022, 1023, 1051, 1102 };
+
+class DispatcherTableTest : public EngineFixture, public ::testing::WithParamInterface<StateCase>
+{
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        int seconds = 11;
+        for (const QString &code : SystemTimerSeconds::codes())
+            TimerSeconds.set(code, seconds++);
+    }
+};
+
+TEST_P(DispatcherTableTest, ScreenAndTimeOut)
+{
+    const StateCase c = GetParam();
+    main->deposit().tr.strtranstype = QStringLiteral("D");
+    main->SendTimeout(c.state);
+    EXPECT_EQ(main->state, c.state);
+    EXPECT_EQ(customer->currentLabel(), CustomerScreen::FlashLName(c.screen));
+    if (c.next == 0) {
+        EXPECT_FALSE(main->Timer1->isActive());
+        EXPECT_EQ(main->NextState, c.state);
+        return;
+    }
+    const int seconds = (c.timer ? TimerSeconds[QLatin1String(c.timer)] : 0) + c.extra;
+    EXPECT_EQ(main->NextState, c.next);
+    EXPECT_TRUE(main->Timer1->isActive());
+    EXPECT_EQ(main->timeoutCount(), seconds);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryScreenState, DispatcherTableTest, ::testing::ValuesIn(Screens));
+
+TEST(DispatcherTable, HoldsEveryStateOnceAndNothingElse)
+{
+    QList<qint32> expected;
+    for (const StateCase &c : Screens) {
+        expected << c.state;
+        const CustomerEngine::StateRow *row = CustomerEngine::stateRow(c.state);
+        ASSERT_NE(row, nullptr) << c.state;
+        EXPECT_EQ(row->screen, c.screen) << c.state;
+        EXPECT_EQ(row->next, c.next) << c.state;
+        EXPECT_EQ(QLatin1String(row->timerCode), QLatin1String(c.timer)) << c.state;
+    }
+    for (qint32 st : InternalStates) {
+        expected << st;
+        const CustomerEngine::StateRow *row = CustomerEngine::stateRow(st);
+        ASSERT_NE(row, nullptr) << st;
+        EXPECT_EQ(row->screen, -1) << st;
+        EXPECT_EQ(row->next, 0) << st;
+        EXPECT_TRUE(row->before || row->after) << st;
+    }
+    // The authorisation shows its screen and arms its own time-out offline.
+    const CustomerEngine::StateRow *authorisation = CustomerEngine::stateRow(4);
+    ASSERT_NE(authorisation, nullptr);
+    EXPECT_EQ(authorisation->screen, 4);
+    EXPECT_EQ(authorisation->next, 0);
+    EXPECT_TRUE(authorisation->after);
+    expected << 4;
+    EXPECT_EQ(CustomerEngine::stateTable().size(), size_t(expected.size()));
+    for (qint32 none : { 14, 21, 31, 33, 52, 67, 72, 79, 88, 97, 106, 1004, 1050, 1101 })
+        EXPECT_EQ(CustomerEngine::stateRow(none), nullptr) << none;
+}
+
+class DispatcherStatesTest : public EngineFixture
+{
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        int seconds = 11;
+        for (const QString &code : SystemTimerSeconds::codes())
+            TimerSeconds.set(code, seconds++);
+    }
+};
+
+TEST_F(DispatcherStatesTest, NumberWithoutRowOnlyMovesTheState)
+{
+    main->SendTimeout(9);
+    main->SendTimeout(14);
+    EXPECT_EQ(main->state, 14);
+    EXPECT_EQ(main->PrevState, 9);
+    EXPECT_EQ(customer->currentLabel(), CustomerScreen::FlashLName(9));
+    EXPECT_FALSE(main->Timer1->isActive());
+}
+
+TEST_F(DispatcherStatesTest, PaymentReferenceTimesOutToTheCustomerTimeout)
+{
+    main->deposit().tr.strtranstype = QStringLiteral("P");
+    main->SendTimeout(10);
+    EXPECT_EQ(main->NextState, 54);
+    EXPECT_EQ(main->timeoutCount(), TimerSeconds[QStringLiteral("100E")]);
+}
+
+TEST_F(DispatcherStatesTest, OfflineAuthorisationOpensTheDeposit)
+{
+    main->deposit().tr.strrefno = QStringLiteral("REF1");
+    main->SendTimeout(4);
+    EXPECT_EQ(customer->currentLabel(), CustomerScreen::FlashLName(4));
+    EXPECT_EQ(customer->GetVariable(QStringLiteral("RefNoFieldvar")), QStringLiteral("REF1"));
+    EXPECT_EQ(main->NextState, 1023);
+    EXPECT_EQ(main->timeoutCount(), TimerSeconds[QStringLiteral("100B")] + 4);
+}
+
+TEST_F(DispatcherStatesTest, AdvertisementsWithoutAnythingToPlayReturnToIdle)
+{
+    main->SendTimeout(1002);
+    EXPECT_EQ(main->NextState, 1001);
+    EXPECT_EQ(main->timeoutCount(), 1);
+}
+
+TEST_F(DispatcherStatesTest, ReferenceNotGivenGoesOnToAuthorisation)
+{
+    main->SendTimeout(1010);
+    EXPECT_EQ(main->entered, QList<qint32>({ 1010, 4 }));
+    EXPECT_EQ(exceptions(), QStringList({ QStringLiteral("T 2271") }));
+}
+
+TEST_F(DispatcherStatesTest, LostDepositReplyClosesOnlyWhileTheReplyIsAwaited)
+{
+    main->blnWaitCQD = false;
+    main->SendTimeout(1022);
+    EXPECT_TRUE(main->mAgent->sendQueue().count() == 0);
+    EXPECT_TRUE(main->CompletionCd.isEmpty());
+    main->blnWaitCQD = true;
+    main->SendTimeout(1022);
+    EXPECT_EQ(main->CompletionCd, QStringLiteral("4042"));
+}
+
+TEST_F(DispatcherStatesTest, SilentScannerAfterTheDepositOpenedIsAMachineFault)
+{
+    main->OkProcessedDoc = 2;
+    main->SendTimeout(1023);
+    EXPECT_FALSE(main->bScannerOK);
+    EXPECT_EQ(main->deposit().tr.intttlchq, 2);
+    EXPECT_EQ(exceptions(), QStringList({ QStringLiteral("H 2136") }));
+    EXPECT_TRUE(main->calls.contains(QStringLiteral("SafeOutOfOrder True")));
+}
+
+// The account choice by the numbers on the card.
+TEST_F(DispatcherStatesTest, AccountChoiceByTheCardsNumbers)
+{
+    struct Case
+    {
+        int panType;
+        short pan, san1, san2;
+        qint32 state;
+        const char *transType;
+    };
+    const Case cases[] = {
+        { 1, 1, 0, 0, 9, "D" }, { 3, 1, 0, 0, 9, "P" }, { 1, 1, 1, 0, 12, "" },
+        { 1, 1, 0, 1, 12, "" }, { 3, 1, 1, 0, 13, "" }, { 3, 1, 1, 1, 13, "" },
+    };
+    for (const Case &c : cases) {
+        main->entered.clear();
+        main->deposit().tr = TransHeadRecord {};
+        main->CardInfo.Pan = QStringLiteral("1234567890123456");
+        main->CardInfo.PanType = c.panType;
+        main->CardInfo.PanFound = c.pan;
+        main->CardInfo.San1Found = c.san1;
+        main->CardInfo.San2Found = c.san2;
+        main->CardInfo.San1 = QStringLiteral("000000000000");
+        main->SendTimeout(1003);
+        EXPECT_EQ(main->state, c.state) << c.panType << c.pan << c.san1 << c.san2;
+        EXPECT_EQ(main->deposit().tr.strtranstype, QLatin1String(c.transType));
+        EXPECT_TRUE(customer->GetVariable(QStringLiteral("SAN1Fieldvar")).isEmpty());
+    }
+}
+
+// The customer who stops answering: the exception and the cancel by the
+// state the time-out came from.
+TEST_F(DispatcherStatesTest, CustomerTimeoutByThePreviousState)
+{
+    struct Case
+    {
+        qint32 previous;
+        const char *exception; // empty: none
+        bool cancels;
+    };
+    const Case cases[] = {
+        { 6, "T 2272", false },   { 7, "T 2272", false },   { 8, "T 2272", false }, { 102, "T 2272", false },
+        { 103, "T 2272", false }, { 104, "T 2272", false }, { 9, "T 2270", true },  { 10, "T 2301", true },
+        { 12, "T 2141", true },   { 13, "T 2141", true },   { 23, "T 2268", true }, { 24, "T 2273", true },
+        { 25, "T 2269", false },  { 28, "T 2269", false },  { 71, "T 2295", true }, { 5, "", false },
+        { 101, "", false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.previous);
+        execute(QStringLiteral("DELETE FROM EVENT_LOG"));
+        main->calls.clear();
+        logLines.clear();
+        watchLog();
+        main->state = c.previous;
+        main->SendTimeout(54);
+        EXPECT_EQ(main->PrevState, c.previous);
+        EXPECT_EQ(exceptions(), QLatin1String(c.exception).isEmpty() ? QStringList()
+                                                                      : QStringList({ QLatin1String(c.exception) }));
+        EXPECT_EQ(main->calls.contains(QStringLiteral("CancelTransaction")), c.cancels);
+        EXPECT_EQ(logged(QStringLiteral("Time out at prevstate ") + QString::number(c.previous)),
+                  QLatin1String(c.exception).isEmpty());
+        EXPECT_EQ(main->NextState, 1001);
+        EXPECT_EQ(main->timeoutCount(), TimerSeconds[QStringLiteral("100K")]);
+        logWatcher.disconnect();
+        QObject::disconnect(&frmLogger::instance(), nullptr, &logWatcher, nullptr);
+    }
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
+#include "tests/kiosk/controller/engine/EngineFixture.h"
+
+#include "kiosk/devices/serialprinter/frmUserPrinter.h"
+#include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
+#include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/cards/CardInfo.h"
+
+namespace {
+
+class IdleAndAccountTest : public EngineFixture
+{
+protected:
+    void TearDown() override
+    {
+        frmUserPrinter::instance().setWorking(false);
+        ReceiptPrinters::instance().choose(frmPrinterConfig::SerialPrinter);
+        EngineFixture::TearDown();
+    }
+};
+
+// Why the kiosk goes out of service decides the one exception it reports.
+TEST_F(IdleAndAccountTest, GoIdleReportsOneReasonInPriorityOrder)
+{
+    struct Case
+    {
+        const char *name;
+        bool allBinsFull, retractFull, scannerOK, cutOffOK, imageMissing, online, teskFailed;
+        const char *exception; // empty: none
+        qint32 state;
+    };
+    const Case cases[] = {
+        { "healthy, no card reader", false, false, true, true, false, false, false, "", 2 },
+        { "pockets full and scanner failed", true, false, false, true, false, false, false, "H 2125", 53 },
+        { "retract bin full", false, true, true, true, false, false, false, "H 2125", 53 },
+        { "scanner failed", false, false, false, true, false, false, false, "S 2211", 53 },
+        { "image missing", false, false, true, true, true, false, false, "S 2211", 53 },
+        { "card host failed", false, false, true, true, false, true, true, "S 2211", 53 },
+        { "cut-off handling failed", false, false, false, false, false, false, false, "S 2296", 53 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        execute(QStringLiteral("DELETE FROM EVENT_LOG"));
+        main->state = 0;
+        blnAllBinFull = c.allBinsFull;
+        blnRetBinFull = c.retractFull;
+        main->bScannerOK = c.scannerOK;
+        main->bCutOffHndlOK = c.cutOffOK;
+        main->IsImageNotArrive = c.imageMissing;
+        gFlags.HostOnline = c.online;
+        main->mAgent->TeskFailed = c.teskFailed;
+        main->SendTimeout(1001);
+        gFlags.HostOnline = false;
+        main->mAgent->TeskFailed = false;
+        EXPECT_EQ(main->state, c.state);
+        QStringList expected;
+        if (!QLatin1String(c.exception).isEmpty())
+            expected << QLatin1String(c.exception);
+        // Out of service records the stop after the reason.
+        if (c.state == 53)
+            expected << QStringLiteral("S 999");
+        EXPECT_EQ(exceptions(), expected);
+    }
+    blnAllBinFull = false;
+    blnRetBinFull = false;
+}
+
+TEST_F(IdleAndAccountTest, RefusalsCountAcrossNumberScreens)
+{
+    frmUserPrinter::instance().setWorking(true);
+    ReceiptPrinters::instance().choose(frmPrinterConfig::SerialPrinter);
+    main->SendTimeout(6);
+    main->CustomerEngine::CheckAccState(QStringLiteral("123"), QStringLiteral("ENTERACC_STA"));
+    EXPECT_EQ(main->state, 8);
+    EXPECT_EQ(main->wrongAccCount(), 1);
+    main->SendTimeout(102);
+    customer->SetVariable(QStringLiteral("AccFieldvar"), QStringLiteral("12"));
+    main->CustomerEngine::CheckAccState(QStringLiteral("12"), QStringLiteral("ENTERCCNUM_STA"));
+    EXPECT_EQ(main->state, 104);
+    EXPECT_TRUE(customer->GetVariable(QStringLiteral("AccFieldvar")).isEmpty());
+    EXPECT_EQ(main->wrongAccCount(), 2);
+    main->CustomerEngine::CheckAccState(QStringLiteral("1"), QStringLiteral("INVALID_CCNUM_STA"));
+    // The third refusal: a receipt on the printer in use, here the serial one.
+    EXPECT_EQ(main->state, 105);
+    EXPECT_TRUE(main->blnStartPrint());
+    EXPECT_FALSE(main->deposit().PrintChequeImages);
+    EXPECT_EQ(main->deposit().TransResult.strStatus, QStringLiteral("Cancelled"));
+    EXPECT_EQ(main->deposit().TransResult.strReason1, QStringLiteral("Account cannot be \r\n                 credited."));
+    EXPECT_FALSE(main->deposit().TransResult.blnSuccess);
+    EXPECT_EQ(frmUserPrinter::instance().PrintEngChn(), 1);
+    main->deposit().PrintChequeImages = true;
+    main->setBlnStartPrint(false);
+}
+
+TEST_F(IdleAndAccountTest, ThirdRefusalWithoutAWorkingPrinterHasNoReceipt)
+{
+    frmUserPrinter::instance().setWorking(false);
+    ReceiptPrinters::instance().choose(frmPrinterConfig::SerialPrinter);
+    main->SendTimeout(6);
+    for (int i = 0; i < 3; ++i)
+        main->CustomerEngine::CheckAccState(QStringLiteral("1"), QStringLiteral("NO_ACC_STA"));
+    EXPECT_EQ(main->state, 107);
+    EXPECT_FALSE(main->blnStartPrint());
+    EXPECT_EQ(main->NextState, 1);
+    EXPECT_EQ(main->timeoutCount(), 3);
+}
+
+// The accepted number's journal line is one line: account, 13 blanks, "T"
+// and 8 blanks, without a blank line after it.
+TEST_F(IdleAndAccountTest, AnAcceptedNumberIsJournalledOnOneLine)
+{
+    execute(QStringLiteral("INSERT INTO ACCNUMBER (ACCNUMBER, NAME, COUNTRY, ACCOFFICERCODE, LASTUPDATE, TRANXFLAG) "
+                           "VALUES ('123456782012', 'SOMCHAI', 'TH', '001', '20250101', 'A')"));
+    main->SendTimeout(6);
+    main->CustomerEngine::CheckAccState(QStringLiteral("123456782012"), QStringLiteral("ENTERACC_STA"));
+    EXPECT_EQ(main->state, 9);
+    const QString line = FormatAccNo2(QStringLiteral("123456782012"), 2) + QString(13, QLatin1Char(' '))
+        + QLatin1Char('T') + QString(8, QLatin1Char(' ')) + QStringLiteral("\r\n");
+    EXPECT_TRUE(journalText().endsWith(line)) << journalText().toStdString();
+    EXPECT_FALSE(journalText().contains(QStringLiteral("\r\n\r\n")));
+}
+
+TEST_F(IdleAndAccountTest, ARefusalOutsideTheNumberScreensOnlyCounts)
+{
+    main->SendTimeout(9);
+    main->CustomerEngine::CheckAccState(QStringLiteral("1"), QStringLiteral("SOMETHING_ELSE"));
+    EXPECT_EQ(main->state, 9);
+    EXPECT_EQ(main->wrongAccCount(), 1);
+}
+
+TEST_F(IdleAndAccountTest, ChoiceAfterTheLanguage)
+{
+    struct Case
+    {
+        const char *name;
+        QDateTime now;
+        qint32 previous;
+        bool usb, printerWorking, cardAccess, secondary;
+        qint32 entered;
+    };
+    const QDate monday(2025, 1, 6);
+    const QDateTime morning(monday, QTime(10, 0));
+    const Case cases[] = {
+        { "Saturday, even with a broken printer", QDateTime(monday.addDays(5), QTime(10, 0)), 0, false, false, true, false, 23 },
+        { "after the cut-off", QDateTime(monday, QTime(17, 0)), 0, false, true, true, false, 23 },
+        { "printer broken", morning, 0, false, false, true, false, 24 },
+        { "no card", morning, 0, false, true, false, false, 101 },
+        { "card, serial printer", morning, 0, false, true, true, true, 9 },
+        { "card, USB printer, one account", morning, 0, true, true, true, false, 9 },
+        { "card, USB printer, secondary accounts", morning, 0, true, true, true, true, 1003 },
+        { "back from the notice with a card", QDateTime(monday, QTime(17, 0)), 23, false, true, true, false, 9 },
+        { "back from the notice, printer broken", QDateTime(monday, QTime(17, 0)), 23, false, false, true, false, 24 },
+        { "back from the no-receipt notice", morning, 24, false, false, true, false, 101 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clock.set(c.now);
+        ReceiptPrinters::instance().choose(c.usb ? frmPrinterConfig::UsbPrinter : frmPrinterConfig::SerialPrinter);
+        frmUserPrinter::instance().setWorking(c.printerWorking);
+        frmUserPrinterUSB::instance().Working = c.printerWorking;
+        main->CardInfo.CardAccess = c.cardAccess;
+        main->CardInfo.HasSan1 = c.secondary;
+        main->CardInfo.HasSan2 = false;
+        main->PrevState = c.previous;
+        main->entered.clear();
+        main->CustomerEngine::BeforeSelPaymentState();
+        EXPECT_EQ(main->entered.value(0), c.entered);
+    }
+    frmUserPrinterUSB::instance().Working = false;
+}
+
+TEST_F(IdleAndAccountTest, ReenteredAmountChoiceByAcceptedCheques)
+{
+    SP.blnReenterAmt = true;
+    main->OkProcessedDoc = 0;
+    main->CustomerEngine::ReenteramtOptionState();
+    EXPECT_EQ(main->entered.value(0), 37);
+    EXPECT_TRUE(main->calls.contains(QStringLiteral("ExitTransaction")));
+    EXPECT_EQ(exceptions(), QStringList({ QStringLiteral("T 2010") }));
+    main->entered.clear();
+    main->OkProcessedDoc = 1;
+    main->CustomerEngine::ReenteramtOptionState();
+    EXPECT_EQ(main->entered.value(0), 11);
+    SP.blnReenterAmt = false;
+    main->entered.clear();
+    main->CustomerEngine::ReenteramtOptionState();
+    EXPECT_EQ(main->entered.value(0), 1005);
+}
+
+} // namespace
