@@ -18,6 +18,7 @@
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/batch/BatchNames.h"
 #include "kiosk/host/batch/MultiTiff.h"
+#include "kiosk/host/queue/KioskUploadQueue.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -102,19 +103,6 @@ void removeUnrecordedFiles(const QString &folder, const QString &batch, const QS
     }
 }
 
-// The files the upload queue has ever named since the given moment.
-std::optional<QSet<QString>> queuedFilesSince(const QString &since)
-{
-    Recordset rows = GetRst(*gSettings.DBConn, QStringLiteral("SELECT DATA FROM MSGQUEUE_BAK WHERE ENTRY_DT >= ?"),
-                            { since.left(10) });
-    if (rows.isFailed())
-        return std::nullopt;
-    QSet<QString> files;
-    for (; rows.hasRows() && !rows.atEnd(); rows.MoveNext())
-        files << rows.field(0).toString();
-    return files;
-}
-
 } // namespace
 
 void CustomerEngine::closeInterruptedDeposits()
@@ -184,7 +172,7 @@ void CustomerEngine::queueUnqueuedBatches()
         if (!rec)
             continue;
         if (!queued)
-            queued = queuedFilesSince(rec->strtm);
+            queued = QueuedDataSince(rec->strtm);
         if (!queued) {
             startLog().Error(QStringLiteral("The upload queue cannot be read; no batch is queued at start-up."));
             break;

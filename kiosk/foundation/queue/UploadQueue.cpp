@@ -255,6 +255,20 @@ bool UploadQueue::IsUploadAcknowledged(const QString &data, bool *failed)
     return rows.field(0).toInt() > 0;
 }
 
+std::optional<QSet<QString>> UploadQueue::queuedDataSince(const QString &dateTime, const QString &procedure)
+{
+    const QString statement = QStringLiteral("SELECT DATA FROM MSGQUEUE_BAK WHERE ENTRY_DT >= ?");
+    Recordset rows = m_db.query(statement, { dateTime.left(10) });
+    if (rows.isFailed()) {
+        m_logFailure(rows.error(), procedure, statement);
+        return std::nullopt;
+    }
+    QSet<QString> queued;
+    for (; rows.hasRows() && !rows.atEnd(); rows.MoveNext())
+        queued << rows.field(0).toString();
+    return queued;
+}
+
 // ---- the uploader's side -----------------------------------------------------
 
 qint64 UploadQueue::readPosition(const QString &procedure)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QSet>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class Database;
 
@@ -79,6 +81,11 @@ public:
     // DATA (an answer beginning AcknowledgedCode, in the copy of the queue that
     // is never emptied). *failed is set when that could not be read.
     bool IsUploadAcknowledged(const QString &data, bool *failed = nullptr);
+
+    // The DATA of every row queued on or after the day of the date-time given
+    // (its first ten characters, "yyyy-MM-dd"), from the copy of the queue
+    // that is never emptied; nullopt when it could not be read.
+    std::optional<QSet<QString>> queuedDataSince(const QString &dateTime, const QString &procedure);
 
     // ---- the uploader's side -----------------------------------------------
 

@@ -84,3 +84,9 @@ bool IsUploadAcknowledged(const QString &data, bool *failed)
     }
     return queue->IsUploadAcknowledged(data, failed);
 }
+
+std::optional<QSet<QString>> QueuedDataSince(const QString &dateTime)
+{
+    std::optional<UploadQueue> queue = kioskQueue(QStringLiteral("queueUnqueuedBatches"));
+    return queue ? queue->queuedDataSince(dateTime, QStringLiteral("queueUnqueuedBatches")) : std::nullopt;
+}

@@ -17,3 +17,4 @@ bool DeleteQueueHead();
 bool InsertQueueControlRow(const QString &data);
 int ClearFinishedQueueRows();
 bool IsUploadAcknowledged(const QString &data, bool *failed = nullptr);
+std::optional<QSet<QString>> QueuedDataSince(const QString &dateTime);

@@ -1,6 +1,7 @@
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/queue/UploadQueue.h"
+#include "platform/Clock.h"
 #include "tests/support/TempSite.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +127,31 @@ TEST_F(UploadQueueContractTest, AFailedStatementIsReportedThroughTheProgramsOwnL
     EXPECT_TRUE(failed);
     ASSERT_EQ(kioskFailures.size(), 1);
     EXPECT_EQ(kioskFailures.first().procedure, QStringLiteral("CheckQueue"));
+}
+
+// What was ever queued since a day is read from the copy of the queue, which
+// the kiosk's emptying of the queue leaves whole.
+TEST_F(UploadQueueContractTest, TheFilesQueuedSinceADayOutliveTheEmptiedQueue)
+{
+    FakeClock clock(QDateTime(QDate(2026, 3, 1), QTime(23, 59, 0)));
+    Clock::setInstance(&clock);
+    ASSERT_TRUE(kiosk().INSERTMSGQUEUE(QStringLiteral("0001"), QStringLiteral("Jox/Ready/B1.ZIP")));
+    clock.set(QDateTime(QDate(2026, 3, 2), QTime(0, 0, 1)));
+    ASSERT_TRUE(kiosk().INSERTMSGQUEUE(QStringLiteral("0002"), QStringLiteral("Jox/Ready/B2.ZIP")));
+    ASSERT_TRUE(kiosk().INSERTMSGQUEUE(QStringLiteral("0003"), QStringLiteral("Jox/Ready/B3.WTF")));
+    ASSERT_TRUE(kiosk().RESETMSGQUEUE());
+    Clock::setInstance(nullptr);
+
+    const std::optional<QSet<QString>> since
+        = kiosk().queuedDataSince(QStringLiteral("2026-03-02 10:00:00"), QStringLiteral("start-up"));
+    ASSERT_TRUE(since.has_value());
+    EXPECT_EQ(*since, QSet<QString>({ QStringLiteral("Jox/Ready/B2.ZIP"), QStringLiteral("Jox/Ready/B3.WTF") }));
+    EXPECT_TRUE(kioskFailures.isEmpty());
+
+    ASSERT_TRUE(gSettings.DBConn->execute(QStringLiteral("DROP TABLE MSGQUEUE_BAK"), {}, QStringLiteral("test")));
+    EXPECT_FALSE(kiosk().queuedDataSince(QStringLiteral("2026-03-02"), QStringLiteral("start-up")).has_value());
+    ASSERT_EQ(kioskFailures.size(), 1);
+    EXPECT_EQ(kioskFailures.first().procedure, QStringLiteral("start-up"));
 }
 
 } // namespace
