@@ -21,8 +21,8 @@ namespace {
 Deposit &deposit()
 {
     static Deposit unowned;
-    CustomerEngine *main = CustomerEngine::instance();
-    return main ? main->deposit() : unowned;
+    CustomerEngine *engine = CustomerEngine::instance();
+    return engine ? engine->deposit() : unowned;
 }
 
 TransHeadRecord &depositRecord()
@@ -33,8 +33,8 @@ TransHeadRecord &depositRecord()
 CardInfoRecord &card()
 {
     static CardInfoRecord unowned;
-    CustomerEngine *main = CustomerEngine::instance();
-    return main ? main->CardInfo : unowned;
+    CustomerEngine *engine = CustomerEngine::instance();
+    return engine ? engine->CardInfo : unowned;
 }
 
 // The kiosk's own services and records.
@@ -46,9 +46,9 @@ public:
     void LogException(const QString &msgType, const QString &severity, const QString &code,
                       const QString &text) override
     {
-        CustomerEngine *main = CustomerEngine::instance();
-        if (main)
-            ::LogException(main->deposit(), msgType, severity, code, text);
+        CustomerEngine *engine = CustomerEngine::instance();
+        if (engine)
+            ::LogException(engine->deposit(), msgType, severity, code, text);
         else
             ::LogException(msgType, severity, code, text);
     }
@@ -61,13 +61,13 @@ public:
     int TimerSeconds(const QString &code) override { return ::TimerSeconds[code]; }
     void sendCQDC(const QString &messageType, const QString &completionCode) override
     {
-        CustomerEngine *main = CustomerEngine::instance();
-        if (!main || !main->mAgent) {
+        CustomerEngine *engine = CustomerEngine::instance();
+        if (!engine || !engine->mAgent) {
             frmLogger::instance().Warn(QStringLiteral("No host agent to send ") + messageType + QLatin1Char(' ')
                                        + completionCode);
             return;
         }
-        main->mAgent->sendCQDC(main->deposit(), messageType, completionCode);
+        engine->mAgent->sendCQDC(engine->deposit(), messageType, completionCode);
     }
     bool receiptPrinterWorking() override
     {

@@ -33,30 +33,30 @@ QString amountAsText(qint64 cents)
 
 void frmBScreen::FlashStart_FSCommand(const QString &command, const QString &args)
 {
-    CustomerEngine *main = CustomerEngine::instance();
-    if (!main)
+    CustomerEngine *engine = CustomerEngine::instance();
+    if (!engine)
         return;
     try {
         if (command == QLatin1String("BeginTrans")) {
             if (frmShowAdv *adverts = frmShowAdv::existingInstance())
                 adverts->Unload();
-            main->SendTimeout(State::LanguageChoice);
+            engine->SendTimeout(State::LanguageChoice);
         } else if (command == QLatin1String("SelLanguage")) {
             ScnLangSwitch(args == QLatin1String("English") ? 1 : 2);
-            main->BeforeSelPaymentState();
+            engine->BeforeSelPaymentState();
         } else if (command == QLatin1String("SelPayment")) {
             if (args == QLatin1String("Deposit"))
-                main->SendTimeout(State::AccountNumberEntry);
+                engine->SendTimeout(State::AccountNumberEntry);
             else if (args == QLatin1String("CreditCard"))
-                main->SendTimeout(State::CardNumberEntry);
+                engine->SendTimeout(State::CardNumberEntry);
         } else if (command == QLatin1String("Confirm")) {
             if (isOneOf(args, { "ENTERACC_STA", "ENTERCCNUM_STA", "INVALID_ACC_STA", "INVALID_CCNUM_STA", "NO_ACC_STA" })) {
                 TypedNumber = FlashStart->GetVariable(QStringLiteral("AccFieldvar"));
-                main->CheckAccState(TypedNumber, args);
+                engine->CheckAccState(TypedNumber, args);
             } else if (args == QLatin1String("ENTERAMT_STA")) {
                 confirmAmount();
             } else if (args == QLatin1String("ADD_REF_PROMPT_STA")) {
-                main->SendTimeout(State::ReferenceEntry);
+                engine->SendTimeout(State::ReferenceEntry);
             } else if (isOneOf(args, { "ENTERREF_STA", "REENTERREF_STA" })) {
                 confirmReference();
             } else if (args == QLatin1String("REENTERAMT_STA")) {
@@ -64,32 +64,32 @@ void frmBScreen::FlashStart_FSCommand(const QString &command, const QString &arg
             } else if (isOneOf(args, { "NEXTBUSSDT_STA", "NOCAS_PRINT_STA" })) {
                 confirmGoingOn(args);
             } else if (args == QLatin1String("RETRY_EXCEED_STA")) {
-                main->ReenteramtOptionState();
+                engine->ReenteramtOptionState();
             } else if (args == QLatin1String("RETRY_PROMPT_STA")) {
-                main->ContinueTransaction();
-                main->SetTimeout(State::ScannerSilent,
+                engine->ContinueTransaction();
+                engine->SetTimeout(State::ScannerSilent,
                                  qint16(ScreenServices::instance().TimerSeconds(QStringLiteral("100B")) + 4));
             } else if (args == QLatin1String("NEXT_TRANS_PROMPT_STA")) {
-                main->NextTransaction(false);
+                engine->NextTransaction(false);
             } else if (args == QLatin1String("RETRY_EXCEED_NOCHQ_STA")) {
-                if (main->blnRetryExceeded)
-                    main->SendTimeout(State::TransactionCancelled);
+                if (engine->blnRetryExceeded)
+                    engine->SendTimeout(State::TransactionCancelled);
                 else
-                    main->ReenteramtOptionState();
+                    engine->ReenteramtOptionState();
             }
         } else if (command == QLatin1String("Cancel")) {
-            main->isFromNextTrans = false;
-            main->isNextTransOverCutOff = false;
+            engine->isFromNextTrans = false;
+            engine->isNextTransOverCutOff = false;
             cancel(args);
         } else if (command == QLatin1String("Clear")) {
             if (args == QLatin1String("REENTERAMT_STA"))
-                main->SetTimeout(State::ReenteredAmountTimeout, 1);
+                engine->SetTimeout(State::ReenteredAmountTimeout, 1);
         } else if (command == QLatin1String("AccSel")) {
             selectAccount(args);
         } else if (command == QLatin1String("Print")) {
             print(args);
         } else if (command == QLatin1String("KeyPad")) {
-            main->ResetTimeout();
+            engine->ResetTimeout();
         } else if (command == QLatin1String("ReenterAmt")) {
             showReenteredAmounts(args);
         }
@@ -100,7 +100,7 @@ void frmBScreen::FlashStart_FSCommand(const QString &command, const QString &arg
 
 void frmBScreen::confirmAmount()
 {
-    CustomerEngine *main = CustomerEngine::instance();
+    CustomerEngine *engine = CustomerEngine::instance();
     ScreenServices &services = ScreenServices::instance();
     strTypedAmt = FlashStart->GetVariable(QStringLiteral("DepAmtFieldvar")).remove(QLatin1Char(','));
     const qint64 cents = amountInCents(strTypedAmt);
@@ -108,26 +108,26 @@ void frmBScreen::confirmAmount()
         // Not an amount: the customer types it again on the same screen.
         frmLogger::instance().Warn(QStringLiteral("Deposit amount refused: not a number"));
         FlashStart->SetVariable(QStringLiteral("DepAmtFieldvar"), QString());
-        main->ResetTimeout();
+        engine->ResetTimeout();
         return;
     }
     if (cents > MaxAmountCents) {
-        main->SendTimeout(State::HostRejectOverLimit);
+        engine->SendTimeout(State::HostRejectOverLimit);
         return;
     }
-    main->isFromNextTrans = false;
-    main->isNextTransOverCutOff = false;
-    main->CardInfo.CardAccess = false;
+    engine->isFromNextTrans = false;
+    engine->isNextTransOverCutOff = false;
+    engine->CardInfo.CardAccess = false;
     services.setTransAmount(cents);
     strTypedAmt = services.FormatAmount(QString(), cents);
     FlashStart->SetVariable(QStringLiteral("DepAmtFieldvar"), strTypedAmt);
     services.WriteJournal(QStringLiteral("AMOUNT ") + services.FormatAmount(QStringLiteral("THB"), cents) + CrLf);
-    main->SendTimeout(State::AddReferencePrompt);
+    engine->SendTimeout(State::AddReferencePrompt);
 }
 
 void frmBScreen::confirmReference()
 {
-    CustomerEngine *main = CustomerEngine::instance();
+    CustomerEngine *engine = CustomerEngine::instance();
     ScreenServices &services = ScreenServices::instance();
     strTypedRef = FlashStart->GetVariable(QStringLiteral("RefNoFieldvar"));
     const QString refNo = strTypedRef.trimmed();
@@ -139,7 +139,7 @@ void frmBScreen::confirmReference()
             || services.GenericAccountCheck(services.transAccount().number, refNo))) {
         services.setTransRefNo(refNo);
         services.WriteJournal(QStringLiteral("CUSTOMER REF: ") + refNo + CrLf);
-        main->SendTimeout(State::Authorisation);
+        engine->SendTimeout(State::Authorisation);
         return;
     }
     // A reference the account's rule refuses is not kept: the customer is
@@ -150,12 +150,12 @@ void frmBScreen::confirmReference()
     strTypedRef.clear();
     services.setTransRefNo(QString());
     FlashStart->SetVariable(QStringLiteral("RefNoFieldvar"), QString());
-    main->SendTimeout(State::ReferenceRefused);
+    engine->SendTimeout(State::ReferenceRefused);
 }
 
 void frmBScreen::confirmReenteredAmount()
 {
-    CustomerEngine *main = CustomerEngine::instance();
+    CustomerEngine *engine = CustomerEngine::instance();
     ScreenServices &services = ScreenServices::instance();
     strTypedAmt = FlashStart->GetVariable(QStringLiteral("AdjAmtvar"));
     const qint64 cents = amountInCents(strTypedAmt);
@@ -164,7 +164,7 @@ void frmBScreen::confirmReenteredAmount()
                                              : QStringLiteral("Re-entered amount refused: above the limit"));
         FlashStart->SetVariable(QStringLiteral("AdjAmtvar"), QStringLiteral("0"));
         FlashStart->SetVariable(QStringLiteral("realAdjAmtFieldvar"), QString());
-        main->ResetTimeout();
+        engine->ResetTimeout();
         return;
     }
     strTypedAmt = services.FormatAmount(QString(), cents);
@@ -176,41 +176,41 @@ void frmBScreen::confirmReenteredAmount()
         services.SetNVR(QStringLiteral("NewReenterAmt"), amountAsText(cents));
         services.setReenteredAmount(cents);
         services.WriteJournal(journalLine);
-        main->SendTimeout(State::ReenteredAmountReply);
+        engine->SendTimeout(State::ReenteredAmountReply);
         services.sendCQDC(QStringLiteral("ACQC"), QStringLiteral("4052"));
         return;
     }
     services.setTransAmount(cents);
     services.WriteJournal(journalLine);
-    main->SendTimeout(State::PrintChoiceDecision);
+    engine->SendTimeout(State::PrintChoiceDecision);
 }
 
 void frmBScreen::confirmGoingOn(const QString &args)
 {
-    CustomerEngine *main = CustomerEngine::instance();
+    CustomerEngine *engine = CustomerEngine::instance();
     ScreenServices &services = ScreenServices::instance();
     const bool nextBusinessDate = args == QLatin1String("NEXTBUSSDT_STA");
     if (nextBusinessDate && !services.receiptPrinterWorking()) {
-        main->SendTimeout(State::NoReceiptNotice);
+        engine->SendTimeout(State::NoReceiptNotice);
         return;
     }
-    bool &flag = nextBusinessDate ? main->isNextTransOverCutOff : main->isFromNextTrans;
+    bool &flag = nextBusinessDate ? engine->isNextTransOverCutOff : engine->isFromNextTrans;
     if (flag) {
         flag = false;
-        main->SendTimeout(State::AmountEntry);
+        engine->SendTimeout(State::AmountEntry);
         return;
     }
-    if (main->CardInfo.CardAccess) {
+    if (engine->CardInfo.CardAccess) {
         if (services.cardHasSecondaryAccount()) {
-            main->SendTimeout(State::AccountChoiceDecision);
-            main->CardInfo.CardAccess = false;
+            engine->SendTimeout(State::AccountChoiceDecision);
+            engine->CardInfo.CardAccess = false;
             services.clearCardHasSecondaryAccount();
         } else {
-            main->SendTimeout(State::AmountEntry);
+            engine->SendTimeout(State::AmountEntry);
         }
         return;
     }
-    main->SendTimeout(State::PaymentChoice);
+    engine->SendTimeout(State::PaymentChoice);
 }
 
 void frmBScreen::selectAccount(const QString &args)
@@ -261,54 +261,54 @@ void frmBScreen::showReenteredAmounts(const QString &args)
 
 void frmBScreen::cancel(const QString &args)
 {
-    CustomerEngine *main = CustomerEngine::instance();
+    CustomerEngine *engine = CustomerEngine::instance();
     ScreenServices &services = ScreenServices::instance();
     const QString cancelled = QStringLiteral("2010");
     if (isOneOf(args, { "ENTERACC_STA", "INVALID_ACC_STA", "NO_ACC_STA", "ENTERCCNUM_STA", "INVALID_CCNUM_STA",
                         "NO_CCNUM_STA", "SEL_PAYMENT_STA" })) {
         services.LogException(QStringLiteral("AEX"), QStringLiteral("T"), cancelled, QString());
-        main->SetTimeout(State::TransactionCancelled, 1);
+        engine->SetTimeout(State::TransactionCancelled, 1);
     } else if (args == QLatin1String("ADD_REF_PROMPT_STA")) {
-        main->SendTimeout(State::Authorisation);
+        engine->SendTimeout(State::Authorisation);
     } else if (isOneOf(args, { "ENTERAMT_STA", "ENTERREF_STA", "REENTERREF_STA", "NOCAS_PRINT_STA", "SEL_DACC_STA",
                                "SEL_CACC_STA" })) {
-        main->SetTimeout(State::TransactionCancelled, 1);
+        engine->SetTimeout(State::TransactionCancelled, 1);
         services.LogException(QStringLiteral("AEX"), QStringLiteral("T"), cancelled, QString());
-        main->CancelTransaction();
+        engine->CancelTransaction();
     } else if (args == QLatin1String("NEXTBUSSDT_STA")) {
-        main->NextBussDateOption(false);
+        engine->NextBussDateOption(false);
     } else if (args == QLatin1String("RETRY_PROMPT_STA")) {
-        main->ReenteramtOptionState();
+        engine->ReenteramtOptionState();
     } else if (isOneOf(args, { "TRANS_OK_PRINT_STA", "TRANS_3P_PRINT_STA", "TRANS_NO_PRINT_STA" })) {
-        main->ExitTransaction();
-        main->SetTimeout(State::FurtherTransactionOffer, 1);
+        engine->ExitTransaction();
+        engine->SetTimeout(State::FurtherTransactionOffer, 1);
     } else if (isOneOf(args, { "TRANS_TOUT_XTRY_STA", "TRANS_TOUT_XTRY_XPRN_STA", "TRANS_XOUTPUT_STA",
                                "TRANS_XOUTPUT_XPRN_STA", "TRANS_XFEEDER_STA", "TRANS_XFEEDER_XPRN_STA" })) {
-        main->SendTimeout(State::FaultScreenCancelled);
+        engine->SendTimeout(State::FaultScreenCancelled);
     } else if (isOneOf(args, { "TRANS_XORDER_STA", "TRANS_XORDER_XPRN_STA" })) {
-        main->SafeOutOfOrder(false);
+        engine->SafeOutOfOrder(false);
     } else if (args == QLatin1String("NEXT_TRANS_PROMPT_STA")) {
-        main->SendTimeout(State::TransactionEnd);
+        engine->SendTimeout(State::TransactionEnd);
         FlashStart->SetVariable(QStringLiteral("AccNameFieldvar"), QString());
     } else if (isOneOf(args, { "TRX_PROBLEM", "TRX_CARD_FEE_OVER", "TRX_HOT_CARD", "TRX_EXP_CARD", "TRX_IRR_ACC",
                                "TRX_IRR_CARD", "TRX_EXCEED_LIMIT" })) {
-        main->SetTimeout(State::HostRejectClosed, 1);
+        engine->SetTimeout(State::HostRejectClosed, 1);
     }
 }
 
 void frmBScreen::print(const QString &args)
 {
-    CustomerEngine *main = CustomerEngine::instance();
+    CustomerEngine *engine = CustomerEngine::instance();
     if (args == QLatin1String("ENGIMAGE"))
-        main->PrnCASwImage(true, 1);
+        engine->PrnCASwImage(true, 1);
     else if (args == QLatin1String("CHIIMAGE"))
-        main->PrnCASwImage(true, 2);
+        engine->PrnCASwImage(true, 2);
     else if (args == QLatin1String("IMAGE"))
-        main->PrnCASwImage(true, 0);
+        engine->PrnCASwImage(true, 0);
     else if (args == QLatin1String("NOIMAGE"))
-        main->PrnCASwImage(false, 0);
+        engine->PrnCASwImage(false, 0);
     else if (isOneOf(args, { "TRANS_TOUT_XTRY_STA", "TRANS_XOUTPUT_STA", "TRANS_XFEEDER_STA" }))
-        main->PrnCASwImage(true, 0);
+        engine->PrnCASwImage(true, 0);
     else if (args == QLatin1String("TRANS_XORDER_STA"))
-        main->SafeOutOfOrder(true);
+        engine->SafeOutOfOrder(true);
 }

@@ -19,12 +19,16 @@ frmMain *g_mainWindow = nullptr;
 } // namespace
 
 frmMain::frmMain(QWidget *parent)
-    : QMainWindow(parent), m_ownEngine(std::make_unique<CustomerEngine>()), m_engine(m_ownEngine.get())
+    : QMainWindow(parent)
+    , m_ownEngine(std::make_unique<CustomerEngine>())
+    , m_engine(m_ownEngine.get())
 {
     setUp();
 }
 
-frmMain::frmMain(CustomerEngine &engine, QWidget *parent) : QMainWindow(parent), m_engine(&engine)
+frmMain::frmMain(CustomerEngine &engine, QWidget *parent)
+    : QMainWindow(parent)
+    , m_engine(&engine)
 {
     setUp();
 }
@@ -82,24 +86,78 @@ void frmMain::Form_Load(const QStringList &arguments)
 
 // ---- The engine's procedures ----
 
-void frmMain::StartEngine() { m_engine->StartEngine(); }
-void frmMain::ReStartEngine() { m_engine->ReStartEngine(); }
-void frmMain::StopEngine() { m_engine->StopEngine(); }
-bool frmMain::engineRunning() const { return m_engine->engineRunning(); }
-void frmMain::SendTimeout(qint32 ST) { m_engine->SendTimeout(ST); }
-void frmMain::SetTimeout(qint32 ST, qint16 sec) { m_engine->SetTimeout(ST, sec); }
-void frmMain::ResetTimeout() { m_engine->ResetTimeout(); }
-void frmMain::PANELTIMEOUT() { m_engine->PANELTIMEOUT(); }
-void frmMain::CheckAccState(const QString &accNo, const QString &argsState) { m_engine->CheckAccState(accNo, argsState); }
-void frmMain::BeforeSelPaymentState() { m_engine->BeforeSelPaymentState(); }
-void frmMain::ReenteramtOptionState() { m_engine->ReenteramtOptionState(); }
-void frmMain::ContinueTransaction() { m_engine->ContinueTransaction(); }
-void frmMain::NextTransaction(bool passcutoff) { m_engine->NextTransaction(passcutoff); }
-void frmMain::NextBussDateOption(bool accp) { m_engine->NextBussDateOption(accp); }
-void frmMain::CancelTransaction() { m_engine->CancelTransaction(); }
-void frmMain::ExitTransaction() { m_engine->ExitTransaction(); }
-void frmMain::SafeOutOfOrder(bool goprint) { m_engine->SafeOutOfOrder(goprint); }
-void frmMain::PrnCASwImage(bool withImage, int langScn) { m_engine->PrnCASwImage(withImage, langScn); }
+void frmMain::StartEngine()
+{
+    m_engine->StartEngine();
+}
+void frmMain::ReStartEngine()
+{
+    m_engine->ReStartEngine();
+}
+void frmMain::StopEngine()
+{
+    m_engine->StopEngine();
+}
+bool frmMain::engineRunning() const
+{
+    return m_engine->engineRunning();
+}
+void frmMain::SendTimeout(qint32 ST)
+{
+    m_engine->SendTimeout(ST);
+}
+void frmMain::SetTimeout(qint32 ST, qint16 sec)
+{
+    m_engine->SetTimeout(ST, sec);
+}
+void frmMain::ResetTimeout()
+{
+    m_engine->ResetTimeout();
+}
+void frmMain::PANELTIMEOUT()
+{
+    m_engine->PANELTIMEOUT();
+}
+void frmMain::CheckAccState(const QString &accNo, const QString &argsState)
+{
+    m_engine->CheckAccState(accNo, argsState);
+}
+void frmMain::BeforeSelPaymentState()
+{
+    m_engine->BeforeSelPaymentState();
+}
+void frmMain::ReenteramtOptionState()
+{
+    m_engine->ReenteramtOptionState();
+}
+void frmMain::ContinueTransaction()
+{
+    m_engine->ContinueTransaction();
+}
+void frmMain::NextTransaction(bool passcutoff)
+{
+    m_engine->NextTransaction(passcutoff);
+}
+void frmMain::NextBussDateOption(bool accp)
+{
+    m_engine->NextBussDateOption(accp);
+}
+void frmMain::CancelTransaction()
+{
+    m_engine->CancelTransaction();
+}
+void frmMain::ExitTransaction()
+{
+    m_engine->ExitTransaction();
+}
+void frmMain::SafeOutOfOrder(bool goprint)
+{
+    m_engine->SafeOutOfOrder(goprint);
+}
+void frmMain::PrnCASwImage(bool withImage, int langScn)
+{
+    m_engine->PrnCASwImage(withImage, langScn);
+}
 
 // ---- What the engine needs of the program around it ----
 

@@ -183,8 +183,8 @@ void frmShowAdv::returnToIdle()
 {
     DeviceClose();
     Unload();
-    if (CustomerEngine *main = CustomerEngine::instance())
-        main->SendTimeout(State::ReturnToIdle);
+    if (CustomerEngine *engine = CustomerEngine::instance())
+        engine->SendTimeout(State::ReturnToIdle);
 }
 
 void frmShowAdv::SwitchAdScreen()
@@ -290,8 +290,8 @@ void frmShowAdv::tmrImage_Timer()
     tmrImage->setInterval(0);
     picShowAdImg->clear();
     Unload();
-    if (CustomerEngine *main = CustomerEngine::instance())
-        main->SendTimeout(State::ReturnToIdle);
+    if (CustomerEngine *engine = CustomerEngine::instance())
+        engine->SendTimeout(State::ReturnToIdle);
 }
 
 void frmShowAdv::tmrWMP_Timer()
@@ -392,8 +392,8 @@ bool frmShowAdv::eventFilter(QObject *watched, QEvent *event)
         if (watched == picShowAdImg || (ShowFlash && watched == ShowFlash)) {
             picShowAdImg->clear();
             Unload();
-            if (CustomerEngine *main = CustomerEngine::instance())
-                main->SendTimeout(State::ReturnToIdle);
+            if (CustomerEngine *engine = CustomerEngine::instance())
+                engine->SendTimeout(State::ReturnToIdle);
             return true;
         }
         if (watched == WMPlayer->videoWidget() && mouse->button() == Qt::LeftButton) {

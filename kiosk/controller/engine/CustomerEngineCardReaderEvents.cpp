@@ -17,6 +17,7 @@
 #include "kiosk/foundation/cards/CardInfo.h"
 #include "kiosk/foundation/cards/CardValidation.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "kiosk/host/frmAgent.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// What the hosts' answers mean to the main window, by the state it is in:
+// What the hosts' answers mean to the engine, by the state it is in:
 // the start-up chain in state 0, the re-tests on the out-of-service screens,
 // the deposit request in state 4 and the idle states' link answers.
 

@@ -1,6 +1,6 @@
 // Scanner events the kiosk does not act on. The scanner object raises them
 // for its other holders (the diagnostics); the customer's road does not
-// depend on them, so the main window only notes, once per event and at debug
+// depend on them, so the engine only notes, once per event and at debug
 // level, that it has seen one and leaves it.
 
 #include "kiosk/controller/engine/CustomerEngine.h"

@@ -1,4 +1,4 @@
-// The main window's watch over the machine while no customer needs it: the
+// The engine's watch over the machine while no customer needs it: the
 // once-a-minute keep-alive (health, device status poll, hourly work,
 // scheduled shut-down) and the one-shot watchdog shared by the device-reply
 // wait and the image wait.

@@ -19,7 +19,7 @@ protected:
 };
 
 // Commands whose whole effect is a state entered at once, a state armed to
-// follow, or calls of the main window's procedures.
+// follow, or calls of the engine's procedures.
 TEST_F(ScreenCommandsTest, CommandTable)
 {
     struct Case
