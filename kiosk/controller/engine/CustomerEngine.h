@@ -36,11 +36,14 @@ public:
     explicit CustomerEngine(QObject *parent = nullptr);
     ~CustomerEngine() override;
 
-    // The program's engine, or nullptr while there is none.
+    // The program's engine, or nullptr while there is none: the customer
+    // screen's commands, the advertisements and the screen services reach
+    // the engine through it, being program-wide windows made on first use.
     static CustomerEngine *instance();
 
-    // The customer's screen and the program around the engine; nullptr
-    // leaves the engine without them (nothing shown, nothing chosen).
+    // The customer's screen and the program around the engine (the main
+    // window sets both to itself). Without them nothing is shown and the
+    // operator's first choices hold: on line, screen shown.
     void setScreen(CustomerScreen *screen);
     void setHost(EngineHost *host);
     CustomerScreen &screen() const;
