@@ -73,6 +73,11 @@ void CustomerEngine::CardTakeOver()
     m_deposit.tr.strpancard = CardInfo.Pan;
     m_deposit.tr.straccno = CardInfo.Pan;
     m_deposit.tr.lngacctype = CardInfo.PanType;
+    // A card without secondary accounts skips the account choice that gives
+    // the deposit its kind; the same rule applies here: a credit card's own
+    // number is a payment, any other card's a deposit. The choice, when it
+    // comes, sets the kind again.
+    m_deposit.tr.strtranstype = CardInfo.PanType == 3 ? QStringLiteral("P") : QStringLiteral("D");
     m_deposit.tr.strcardbin = CardInfo.CardBin;
     m_deposit.tr.strcardissue = QString::number(CardInfo.IssueNo);
     m_deposit.tr.strcardpinretry = CardInfo.PinRetry;

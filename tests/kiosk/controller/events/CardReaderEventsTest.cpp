@@ -116,6 +116,25 @@ TEST_F(CardReaderEventsTest, AcceptedCardIsTakenOverAndJournalledMasked)
         EXPECT_FALSE(line.contains(QStringLiteral("4111112222333344")));
 }
 
+// A card whose only account is its own number goes on without the account
+// choice: its kind must still be set, or the deposit is stored without one.
+TEST_F(CardReaderEventsTest, AcceptedCardGivesTheDepositItsKind)
+{
+    const struct
+    {
+        int panType;
+        const char *kind;
+    } cases[] = { { 1, "D" }, { 2, "D" }, { 3, "P" } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.panType);
+        main->deposit().tr.strtranstype.clear();
+        main->CardInfo.PanType = c.panType;
+        main->putInState(1001);
+        main->mCardReader_CardInPosition({}, {}, {}, 0);
+        EXPECT_EQ(main->deposit().tr.strtranstype, QLatin1String(c.kind));
+    }
+}
+
 TEST_F(CardReaderEventsTest, SupervisorCardOnTheCustomerPath)
 {
     main->putInState(1001);
