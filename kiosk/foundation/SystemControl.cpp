@@ -17,10 +17,10 @@ bool PowerOffMachine()
     return PowerControl::instance().powerOff();
 }
 
-void RebootMachine()
+bool RebootMachine()
 {
     EnableShutdownPrivilege();
-    PowerControl::instance().reboot();
+    return PowerControl::instance().reboot();
 }
 
 QString GetWindowsVersion()

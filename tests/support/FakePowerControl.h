@@ -14,13 +14,15 @@ public:
     bool powerOff() override
     {
         calls << QStringLiteral("powerOff");
-        return true;
+        return accepts;
     }
     bool reboot() override
     {
         calls << QStringLiteral("reboot");
-        return true;
+        return accepts;
     }
 
     QStringList calls;
+    // False: the system refuses, as logind does without the right to.
+    bool accepts = true;
 };

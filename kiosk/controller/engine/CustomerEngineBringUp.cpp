@@ -24,7 +24,9 @@
 #include "kiosk/host/batch/MultiTiff.h"
 #include "kiosk/host/frmAgent.h"
 #include "kiosk/host/queue/JoxUploadControl.h"
+#include "kiosk/foundation/ProgramStartup.h"
 #include "platform/Clock.h"
+#include "platform/Prompter.h"
 #include "platform/WaitUntil.h"
 
 #include <QTimer>
@@ -34,6 +36,15 @@ namespace {
 const QString ConsultAdministrator
     = QStringLiteral("\r\nPlease consult with your system administrator for further action.");
 constexpr int KeepAliveIntervalMs = 60000;
+
+void tellOperator(const QString &text)
+{
+    Prompter::Box box;
+    box.title = ApplicationTitle;
+    box.text = text;
+    box.icon = Prompter::Icon::Exclamation;
+    Prompter::instance().ask(box);
+}
 
 } // namespace
 
@@ -402,10 +413,13 @@ void CustomerEngine::EndOfProgram(EndKind kind)
     if (kind == EndKind::Exit)
         frmLogger::instance().BackupEventLog(Clock::instance().now());
     CloseJournal();
-    if (kind == EndKind::Restart)
-        RebootMachine();
-    else if (kind == EndKind::PowerOff)
-        PowerOffMachine();
+    // The log and the journal are closed by now: a refusal can only be told
+    // to the operator who asked, who would otherwise take the program's end
+    // for the machine's.
+    if (kind == EndKind::Restart && !RebootMachine())
+        tellOperator(QStringLiteral("The machine did not restart."));
+    else if (kind == EndKind::PowerOff && !PowerOffMachine())
+        tellOperator(QStringLiteral("The machine did not power off."));
     EndProgram();
 }
 

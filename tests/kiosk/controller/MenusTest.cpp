@@ -107,6 +107,31 @@ TEST_F(MenusTest, EndOfProgramByItem)
     }
 }
 
+// The program still ends, but the operator learns that the machine did not.
+TEST_F(MenusTest, ARefusedPowerOffOrRestartIsToldToTheOperator)
+{
+    const struct
+    {
+        const char *item;
+        const char *told;
+    } cases[] = { { "restart", "The machine did not restart." }, { "shutdown", "The machine did not power off." } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        makeMain();
+        main->setAgent(&agent);
+        startEngine();
+        power.accepts = false;
+        prompter.boxes.clear();
+        prompter.answers = { Prompter::Yes };
+        (QLatin1String(c.item) == QLatin1String("restart") ? window->mnuRestartMachine : window->mnuShutdownMachine)
+            ->trigger();
+        ASSERT_EQ(prompter.boxes.size(), 2);
+        EXPECT_EQ(prompter.boxes.at(1).text, QLatin1String(c.told));
+        EXPECT_EQ(prompter.boxes.at(1).icon, Prompter::Icon::Exclamation);
+        EXPECT_EQ(main->calls, QStringList({ QStringLiteral("StopEngine"), QStringLiteral("EndProgram") }));
+    }
+}
+
 TEST_F(MenusTest, ClosingTheWindowAsksFirst)
 {
     startEngine();
