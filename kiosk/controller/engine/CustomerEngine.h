@@ -463,6 +463,8 @@ private:
     bool m_pocketCountPending = false;
 
     // Event handlers' helpers.
+    // Stops the engine and restarts the machine; when the system refuses,
+    // the engine starts again.
     void ScheduledShutdown(const QDateTime &now);
     // The daily check of the database file: a damaged one takes the kiosk
     // out of service.

@@ -172,8 +172,20 @@ void CustomerEngine::ScheduledShutdown(const QDateTime &now)
     frmLogger::instance().DeviceClose();
     CloseJournal();
     SetNVR(ShutdownDoneKey, QStringLiteral("Y"));
-    RebootMachine();
-    EndProgram();
+    if (RebootMachine()) {
+        EndProgram();
+        return;
+    }
+    // Nobody stands at the console at the scheduled hour: a program that
+    // ended here would leave the kiosk dark until someone came. It starts
+    // again as the Run menu starts it, and the day's mark keeps it from
+    // trying again within the window. The journal line opens the journal
+    // again.
+    frmLogger::instance().Error(QStringLiteral("The machine did not restart at its scheduled shutdown; "
+                                               "the program starts again."));
+    WriteJournal(KeepAliveCrLf + QStringLiteral("Miv ") + SP.strMachID + QStringLiteral(" did not restart at ")
+                 + FormatJournalDateTime(now) + KeepAliveCrLf);
+    StartEngine();
 }
 
 void CustomerEngine::StartDeviceReplyTimer()

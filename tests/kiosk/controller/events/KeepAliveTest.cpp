@@ -5,6 +5,7 @@
 #include "kiosk/foundation/TransactionRecords.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -88,6 +89,35 @@ TEST_F(KeepAliveTest, ScheduledShutdownWindowTable)
             EXPECT_FALSE(main->calls.contains(QStringLiteral("EndProgram")));
         }
     }
+}
+
+// Nobody is at the console to take the program's end for the machine's: the
+// kiosk comes back and serves, and the day's mark keeps it from trying again.
+TEST_F(KeepAliveTest, ARefusedScheduledRestartStartsTheEngineAgain)
+{
+    SP.strMachID = QStringLiteral("0001");
+    power.accepts = false;
+    main->putInState(1001);
+    clock.set(QDateTime(QDate(2026, 3, 1), QTime(22, 0, 30)));
+    gSettings.DownDay = QStringLiteral("1");
+    gSettings.DownTime = QStringLiteral("22:00");
+    SetNVR(QStringLiteral("ZARNSCSHUTDOWN"), QStringLiteral("N"));
+    for (int tick = 1; tick <= 10; ++tick)
+        main->tmrKeepAlive_Timer();
+
+    EXPECT_EQ(power.calls, QStringList { QStringLiteral("reboot") });
+    EXPECT_EQ(main->calls.filter(QRegularExpression(QStringLiteral("Engine|EndProgram"))),
+              QStringList({ QStringLiteral("StopEngine"), QStringLiteral("StartEngine") }));
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "The machine did not restart at its scheduled shutdown; the program starts again.")));
+    EXPECT_TRUE(IsJournalOpen());
+    EXPECT_TRUE(journal().contains(QStringLiteral("Miv 0001 did not restart at ")));
+    EXPECT_EQ(GetNVR(QStringLiteral("ZARNSCSHUTDOWN")), QStringLiteral("Y"));
+
+    main->putInState(1001);
+    clock.advanceSecs(60);
+    main->tmrKeepAlive_Timer();
+    EXPECT_EQ(power.calls.size(), 1);
 }
 
 TEST_F(KeepAliveTest, TheDailyHousekeepingChecksTheDatabaseAndADamagedOneTakesTheKioskOutOfService)
