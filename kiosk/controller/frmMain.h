@@ -2,7 +2,9 @@
 
 #include "kiosk/controller/engine/EngineHost.h"
 
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 
@@ -75,6 +77,9 @@ public:
     QAction *mnuSysConfig = nullptr;
     QAction *mnuHostOnline = nullptr;
     QAction *mnuShowScreen = nullptr;
+    QAction *mnuScannerSetup = nullptr;
+    QAction *mnuPrinterSetup = nullptr;
+    QAction *mnuCardReaderSetup = nullptr;
     void mnuShutdownMachine_Click();
     void mnuRestartMachine_Click();
     void ExitMenu_Click();
@@ -110,6 +115,13 @@ private:
     void CardReaderSetUp_Click();
     void LoggingSetUp_Click();
     void About_Click();
+    // The device setup windows and the engine would drive one device at
+    // once: while one is open the engine does not start, and while the
+    // engine runs none opens. Each refusal tells the operator.
+    bool deviceSetupRefused();
+    bool deviceSetupOpen() const;
+    void keepDeviceSetup(QWidget *window);
+    QList<QPointer<QWidget>> m_deviceSetups;
     SupervisorHost &supervisorHost();
 
     // What the engine needs of the program around it.

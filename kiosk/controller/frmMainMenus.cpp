@@ -7,6 +7,7 @@
 #include "kiosk/controller/OperatorTools.h"
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"
+#include "kiosk/devices/cardreader/frmCardReaderDialog.h"
 #include "kiosk/devices/printerconfig/frmPrinterConfig.h"
 #include "kiosk/devices/scanner/frmScanner.h"
 #include "kiosk/devices/scanner/frmScannerDialog.h"
@@ -28,6 +29,8 @@
 #include <QFileInfo>
 #include <QMenuBar>
 
+#include <algorithm>
+
 namespace {
 
 const QString CrLfPair = QStringLiteral("\r\n");
@@ -44,12 +47,15 @@ bool confirm(const QString &question)
 }
 
 template<typename Dialog, typename... Args>
-void showModeless(Args &&...args)
+Dialog *showModeless(Args &&...args)
 {
     auto *dialog = new Dialog(std::forward<Args>(args)...);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
+    return dialog;
 }
+
+const QString NoChangesWhileRunning = QStringLiteral("No changes can be made while Application is running!");
 
 } // namespace
 
@@ -74,10 +80,12 @@ void frmMain::buildMenus()
     HaltMenu = item(run, QStringLiteral("&Halt Program..."), QKeySequence(Qt::Key_F4), &frmMain::HaltMenu_Click);
 
     QMenu *setupmenu = menuBar()->addMenu(QStringLiteral("&Setup"));
-    item(setupmenu, QStringLiteral("&DPM.."), QKeySequence(Qt::CTRL | Qt::Key_D), &frmMain::ScannerSetup_Click);
-    item(setupmenu, QStringLiteral("&Printer.."), QKeySequence(Qt::CTRL | Qt::Key_P), &frmMain::UserPrinterSetUp_Click);
-    item(setupmenu, QStringLiteral("&CardReader.."), QKeySequence(Qt::CTRL | Qt::Key_C),
-         &frmMain::CardReaderSetUp_Click);
+    mnuScannerSetup
+        = item(setupmenu, QStringLiteral("&DPM.."), QKeySequence(Qt::CTRL | Qt::Key_D), &frmMain::ScannerSetup_Click);
+    mnuPrinterSetup = item(setupmenu, QStringLiteral("&Printer.."), QKeySequence(Qt::CTRL | Qt::Key_P),
+                           &frmMain::UserPrinterSetUp_Click);
+    mnuCardReaderSetup = item(setupmenu, QStringLiteral("&CardReader.."), QKeySequence(Qt::CTRL | Qt::Key_C),
+                              &frmMain::CardReaderSetUp_Click);
     item(setupmenu, QStringLiteral("&Logging.."), QKeySequence(Qt::CTRL | Qt::Key_L), &frmMain::LoggingSetUp_Click);
     // The OCR reader is not part of this machine.
     item(setupmenu, QStringLiteral("&OCR.."), QKeySequence(Qt::CTRL | Qt::Key_O), nullptr)->setVisible(false);
@@ -153,6 +161,10 @@ void frmMain::closeEvent(QCloseEvent *event)
 
 void frmMain::RunMenu_Click()
 {
+    if (deviceSetupOpen()) {
+        showMessage(ApplicationTitle, QStringLiteral("Close the device setup windows before the Application runs!"));
+        return;
+    }
     CustomerEngine &engine = *m_engine;
     if (engine.EngineIsRunning) {
         engine.StopEngine();
@@ -171,19 +183,50 @@ void frmMain::HaltMenu_Click()
         m_engine->mAgent->DeviceClose();
 }
 
+bool frmMain::deviceSetupRefused()
+{
+    if (!m_engine->EngineIsRunning)
+        return false;
+    showMessage(ApplicationTitle, NoChangesWhileRunning);
+    return true;
+}
+
+bool frmMain::deviceSetupOpen() const
+{
+    // A dialog that was hidden (its OK, its Cancel) is closed as well.
+    return std::any_of(m_deviceSetups.cbegin(), m_deviceSetups.cend(),
+                       [](const QPointer<QWidget> &window) { return window && window->isVisible(); });
+}
+
+void frmMain::keepDeviceSetup(QWidget *window)
+{
+    m_deviceSetups.removeIf([](const QPointer<QWidget> &kept) { return !kept || !kept->isVisible(); });
+    if (!m_deviceSetups.contains(window))
+        m_deviceSetups << window;
+}
+
 void frmMain::ScannerSetup_Click()
 {
-    showModeless<frmScannerDialog>(m_engine->mScanner ? *m_engine->mScanner : frmScanner::instance(), this);
+    if (deviceSetupRefused())
+        return;
+    keepDeviceSetup(
+        showModeless<frmScannerDialog>(m_engine->mScanner ? *m_engine->mScanner : frmScanner::instance(), this));
 }
 
 void frmMain::UserPrinterSetUp_Click()
 {
-    showModeless<frmPrinterConfig>(this);
+    if (deviceSetupRefused())
+        return;
+    keepDeviceSetup(showModeless<frmPrinterConfig>(this));
 }
 
 void frmMain::CardReaderSetUp_Click()
 {
-    frmCardReader::instance().showSettings(this);
+    if (deviceSetupRefused())
+        return;
+    frmCardReader &reader = frmCardReader::instance();
+    reader.showSettings(this);
+    keepDeviceSetup(reader.settingsDialog(this));
 }
 
 void frmMain::LoggingSetUp_Click()

@@ -15,6 +15,8 @@
 #include <QPushButton>
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -168,6 +170,52 @@ TEST_F(MenusTest, RestartProgramStopsARunningEngineFirst)
     window->RunMenu->trigger();
     EXPECT_EQ(main->calls, QStringList({ QStringLiteral("StopEngine"), QStringLiteral("StartEngine") }));
     EXPECT_TRUE(prompter.boxes.isEmpty());
+}
+
+// A device setup window and the engine would drive one device at once.
+TEST_F(MenusTest, DeviceSetupAndTheEngineExcludeEachOther)
+{
+    const auto openSetup = [] {
+        QDialog *open = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible())
+                open = dialog;
+        }
+        return open;
+    };
+    const struct
+    {
+        const char *name;
+        QAction *frmMain::*item;
+    } cases[] = { { "scanner", &frmMain::mnuScannerSetup },
+                  { "printer", &frmMain::mnuPrinterSetup },
+                  { "card reader", &frmMain::mnuCardReaderSetup } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        makeMain();
+        main->setAgent(&agent);
+        prompter.boxes.clear();
+        startEngine();
+        (window.get()->*c.item)->trigger();
+        EXPECT_EQ(openSetup(), nullptr);
+        ASSERT_EQ(prompter.boxes.size(), 1);
+        EXPECT_EQ(prompter.boxes.at(0).text, QStringLiteral("No changes can be made while Application is running!"));
+
+        window->HaltMenu->trigger();
+        (window.get()->*c.item)->trigger();
+        QDialog *setup = openSetup();
+        ASSERT_NE(setup, nullptr);
+        main->calls.clear();
+        window->RunMenu->trigger();
+        EXPECT_TRUE(main->calls.isEmpty());
+        ASSERT_EQ(prompter.boxes.size(), 2);
+        EXPECT_EQ(prompter.boxes.at(1).text, QStringLiteral("Close the device setup windows before the Application runs!"));
+
+        setup->close();
+        window->RunMenu->trigger();
+        EXPECT_EQ(main->calls, QStringList { QStringLiteral("StartEngine") });
+        EXPECT_EQ(prompter.boxes.size(), 2);
+    }
 }
 
 TEST_F(MenusTest, ShowScreenWithTheEngineStoppedOnlyToggles)
