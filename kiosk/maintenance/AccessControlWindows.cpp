@@ -1,6 +1,7 @@
 #include "kiosk/maintenance/AccessControlWindows.h"
 
 #include "kiosk/maintenance/AccessControl.h"
+#include "kiosk/maintenance/DevicesInUse.h"
 #include "kiosk/maintenance/JammedChqRemoval.h"
 #include "kiosk/maintenance/SupervisorWindow.h"
 #include "kiosk/maintenance/frmCertLoad.h"
@@ -22,7 +23,12 @@ const std::map<AccessFunction, Opener> &accessOpeners()
 {
     static const std::map<AccessFunction, Opener> table {
         { AccessFunction::ParameterEnquiry, [](AccessControl &) { SupervisorWindow<frmParamEnq>::show(); } },
-        { AccessFunction::JammedChequeRemoval, [](AccessControl &) { SupervisorWindow<JammedChqRemoval>::show(); } },
+        { AccessFunction::JammedChequeRemoval,
+            [](AccessControl &panel) {
+                if (SupervisorWindow<JammedChqRemoval>::current()
+                    || devicesFree(panel.host(), QStringLiteral("Jammed Cheque Removal")))
+                    SupervisorWindow<JammedChqRemoval>::show();
+            } },
         { AccessFunction::ProgramLoading,
             [](AccessControl &) { frmPrgLoad::showScreen(frmPrgLoad::ProgramLoading); } },
         { AccessFunction::VersionSwitching,

@@ -1,6 +1,7 @@
 #include "kiosk/maintenance/OtherFunctionWindows.h"
 
 #include "kiosk/maintenance/AccessControl.h"
+#include "kiosk/maintenance/DevicesInUse.h"
 #include "kiosk/maintenance/MaintenanceHost.h"
 #include "kiosk/maintenance/SupervisorWindow.h"
 #include "kiosk/maintenance/frmAlignCAS.h"
@@ -13,25 +14,12 @@
 #include "kiosk/maintenance/frmSystemParam.h"
 #include "kiosk/maintenance/frmTerminal.h"
 #include "kiosk/reports/mainMenu.h"
-#include "platform/Prompter.h"
 
 #include <map>
 
 namespace OtherFunctionWindows {
 
 namespace {
-
-// The device windows drive the devices of the customer engine: while it runs
-// (the operator's console, a customer perhaps at the kiosk) they are refused.
-bool devicesFree(MaintenanceHost &host, const QString &title)
-{
-    if (!host.EngineIsRunning())
-        return true;
-    showMessage(title,
-                QStringLiteral("The devices are in use by the running kiosk.\r\nHalt the program, then try again."),
-                Prompter::Icon::Exclamation);
-    return false;
-}
 
 void openDiagnostics(frmSystemConfig &menu, int sessionNo)
 {

@@ -2,6 +2,7 @@
 
 #include "kiosk/devices/cardreader/frmCardReader.h"
 #include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/foundation/NamedValues.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "platform/ComPorts.h"
 #include "platform/RegistrySettings.h"
@@ -369,16 +370,28 @@ TEST_F(DiagnosticMenuTest, TheDeviceWindowsAreRefusedWhileTheEngineRuns)
     frmSystemConfig *config = openMenu();
     ASSERT_TRUE(config);
     host.engineRunning = true;
+    ASSERT_TRUE(SetNVR(QStringLiteral("ACCESS_DUAL"), QStringLiteral("N")));
     const qsizetype before = journal().size();
     config->cmdDiagCheck->click();
     config->cmdAlignCAS->click();
+    // The jammed-cheque window's scanner command would go over the engine's link.
+    config->cmdAccessDualCtrlOp->click();
+    AccessControl *panel = SupervisorWindow<AccessControl>::current();
+    ASSERT_TRUE(panel);
+    panel->cmdJammedChq->click();
     EXPECT_EQ(SupervisorWindow<frmDiagnosticCheck>::current(), nullptr);
     EXPECT_EQ(SupervisorWindow<frmAlignCAS>::current(), nullptr);
-    ASSERT_EQ(prompter.boxes.size(), 2);
+    EXPECT_EQ(SupervisorWindow<JammedChqRemoval>::current(), nullptr);
+    ASSERT_EQ(prompter.boxes.size(), 3);
     EXPECT_EQ(prompter.boxes[0].title, QStringLiteral("Diagnostic Check"));
     EXPECT_EQ(prompter.boxes[1].title, QStringLiteral("CAS Alignment"));
+    EXPECT_EQ(prompter.boxes[2].title, QStringLiteral("Jammed Cheque Removal"));
+    for (const Prompter::Box &box : prompter.boxes)
+        EXPECT_EQ(box.text, QStringLiteral("The devices are in use by the running kiosk.\r\n"
+                                           "Halt the program, then try again."));
     EXPECT_EQ(journalSince(before),
-              QByteArray("MIV 0001 Diagnostic Check\r\nMIV 0001 PERFORM CAS ALIGNMENT\r\n"));
+              QByteArray("MIV 0001 Diagnostic Check\r\nMIV 0001 PERFORM CAS ALIGNMENT\r\n"
+                         "ACCESS DUAL CONTROL OPERATION - Without secondary card operation\r\n"));
     EXPECT_FALSE(host.calls.contains(QStringLiteral("StopEngine")));
 }
 

@@ -161,6 +161,7 @@ TEST_F(JammedChequeRemovalTest, AMalformedPortSettingIsLoggedAndTheWindowStays)
 TEST_F(JammedChequeRemovalTest, ThePanelsButtonOpensTheWindow)
 {
     ASSERT_TRUE(SetNVR(QStringLiteral("ACCESS_DUAL"), QStringLiteral("N")));
+    host.engineRunning = false;
     PseudoTerminal line;
     ASSERT_TRUE(line.open());
     ComPorts::setDevice(2, line.slavePath());
