@@ -4,6 +4,7 @@
 #include "kiosk/maintenance/AdSequenceWalk.h"
 #include "kiosk/maintenance/OnScreenKeypad.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -149,6 +150,40 @@ TEST_F(AdSequenceTest, OkStoresTheSequenceUpToTheFirstGapAndReloadsThePlayer)
     EXPECT_TRUE(window.cmdOk->isEnabled());
     EXPECT_EQ(window.cmdCancel->text(), QStringLiteral("Cancel"));
     EXPECT_FALSE(window.lblMsg->isVisible());
+}
+
+// Leaving a field for another control with no number in it asks for one
+// and gives the field the focus back; the window losing the focus does not.
+TEST_F(AdSequenceTest, AFieldLeftWithoutANumberAsksForOne)
+{
+    frmLoadMivSeq &window = open();
+    QLineEdit *field = window.txtScrnNo[3];
+    struct Case
+    {
+        const char *text;
+        Qt::FocusReason reason;
+        bool asked;
+    };
+    const Case cases[] = {
+        { "x5", Qt::TabFocusReason, true },
+        { "", Qt::MouseFocusReason, true },
+        { " 7", Qt::BacktabFocusReason, false },
+        { "5-", Qt::OtherFocusReason, true },
+        { "07", Qt::TabFocusReason, false },
+        { "x5", Qt::ActiveWindowFocusReason, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" reason " << int(c.reason));
+        field->setText(QStringLiteral("07"));
+        window.txtScrnNo[0]->setFocus();
+        QCoreApplication::processEvents();
+        field->setText(QLatin1String(c.text));
+        QFocusEvent leaving(QEvent::FocusOut, c.reason);
+        QCoreApplication::sendEvent(field, &leaving);
+        EXPECT_EQ(window.lblMsg->text(), c.asked ? QStringLiteral("Please enter a numeric value.") : QString());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget() == field, c.asked);
+    }
 }
 
 TEST_F(AdSequenceTest, ANumberWithoutItsFileEndsTheSequenceInRed)

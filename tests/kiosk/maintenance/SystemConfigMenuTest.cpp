@@ -1,7 +1,16 @@
 #include "MaintenanceSite.h"
 
+#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/foundation/NamedValues.h"
+#include "kiosk/maintenance/frmLoadMiv.h"
+#include "platform/ComPorts.h"
+#include "platform/RegistrySettings.h"
+
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+
+#include <functional>
 
 namespace {
 
@@ -83,38 +92,63 @@ TEST_F(SystemConfigMenuTest, SixButtonsAreOfferedAndTheOtherSixNeverShow)
         EXPECT_FALSE(button->isVisible()) << caption.toStdString();
 }
 
+// Every button with a window of its own, in the menu's order: the menu's line
+// (or the window's own at its load), the window, and pressed again, the one
+// window brought forward.
 TEST_F(SystemConfigMenuTest, EachFunctionJournalsAndOpensItsOneWindow)
 {
     frmSystemConfig *config = openFromReportMenu();
     ASSERT_TRUE(config);
+    host.engineRunning = false;
+    ASSERT_TRUE(SetNVR(QStringLiteral("ACCESS_DUAL"), QStringLiteral("N")));
+    // No scanner and no card reader answer the diagnostics here.
+    RegistrySettings::SaveSetting(frmScanner::AppName, frmScanner::LinkSection, QStringLiteral("Socket address"),
+                                  QStringLiteral("127.0.0.1:1"));
+    ComPorts::setDevice(4, QStringLiteral("/dev/zarn-no-such-reader"));
+    const auto forgetReader = qScopeGuard([] { ComPorts::forget(4); });
     struct Case
     {
         QPushButton *button;
         const char *journal;
+        const char *again;
         std::function<QWidget *()> window;
     };
     const Case cases[] = {
-        { config->cmdUpdSysParams, "MIV 0001 Update System Parameters\r\n",
+        { config->cmdAlignCAS, "MIV 0001 PERFORM CAS ALIGNMENT\r\n", "MIV 0001 PERFORM CAS ALIGNMENT\r\n",
+            [] { return SupervisorWindow<frmAlignCAS>::current(); } },
+        { config->cmdDiagCheck, "MIV 0001 Diagnostic Check\r\n", "MIV 0001 Diagnostic Check\r\n",
+            [] { return SupervisorWindow<frmDiagnosticCheck>::current(); } },
+        { config->cmdUpdSysParams, "MIV 0001 Update System Parameters\r\n", "MIV 0001 Update System Parameters\r\n",
             [] { return SupervisorWindow<frmSystemParam>::current(); } },
-        { config->HolidayHandlingBtn, "MIV 0001 Holiday Handling\r\n",
+        { config->HolidayHandlingBtn, "MIV 0001 Holiday Handling\r\n", "MIV 0001 Holiday Handling\r\n",
             [] { return SupervisorWindow<frmHoliday>::current(); } },
+        { config->cmdAccessDualCtrlOp, "ACCESS DUAL CONTROL OPERATION - Without secondary card operation\r\n", "",
+            [] { return SupervisorWindow<AccessControl>::current(); } },
+        { config->cmdLoadAD, "05Mar2026 14:03:09: PERFORM LOAD MIV ADVERTISING GRAPHICS\r\n", "",
+            [] { return SupervisorWindow<frmLoadMiv>::current(); } },
         { config->cmdDefineScreenNo, "MIV 0001 Define MIV Advertisement Screen Number Sequence\r\n",
+            "MIV 0001 Define MIV Advertisement Screen Number Sequence\r\n",
             [] { return SupervisorWindow<frmLoadMivSeq>::current(); } },
+        { config->cmdTestDMPrinter, "MIV 0001 Test Dot Matrix Printer\r\n", "MIV 0001 Test Dot Matrix Printer\r\n",
+            [] { return SupervisorWindow<frmDiagnosticCheck>::current(); } },
+        { config->cmdCloseDownMiv, "", "", [] { return SupervisorWindow<frmCloseMiv>::current(); } },
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.button->text().trimmed().toStdString());
         qsizetype before = journal().size();
         c.button->click();
         EXPECT_EQ(journalSince(before), QByteArray(c.journal));
         QWidget *window = c.window();
-        ASSERT_TRUE(window) << c.journal;
+        ASSERT_TRUE(window);
         EXPECT_TRUE(window->isVisible());
         EXPECT_TRUE(config->isVisible()) << "the menu stays open behind";
-        // Once more: the line again, the same window.
         before = journal().size();
         c.button->click();
-        EXPECT_EQ(journalSince(before), QByteArray(c.journal));
+        EXPECT_EQ(journalSince(before), QByteArray(c.again));
         EXPECT_EQ(c.window(), window);
     }
+    EXPECT_TRUE(prompter.boxes.isEmpty());
+    delete SupervisorWindow<frmLoadMiv>::current();
 }
 
 TEST_F(SystemConfigMenuTest, EveryFunctionHasItsWindowAndIsOffered)

@@ -176,6 +176,37 @@ TEST_F(SystemParamTest, AnInvalidDateSetsNothing)
     EXPECT_EQ(switches(), (QVariantList { 1, 1, 0, 1, 1, 0 }));
 }
 
+// A day is the number its field starts with: one out of range is refused,
+// the present day shown again; trailing characters are not read.
+TEST_F(SystemParamTest, TheUpdateChecksTheDayTheFieldStartsWith)
+{
+    struct Case
+    {
+        const char *day;
+        bool refused;
+    };
+    const Case cases[] = { { "32", true }, { "X5", true }, { "0", true }, { "5X", false } };
+    frmSystemParam &window = open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.day);
+        prompter.boxes.clear();
+        clockSetter.settings.clear();
+        typeDateTime(window, { QLatin1String(c.day), "3", "2026", "10", "00", "00" });
+        window.cmdUpdate->click();
+        ASSERT_FALSE(prompter.boxes.isEmpty());
+        if (c.refused) {
+            EXPECT_EQ(prompter.boxes.at(0).title, QStringLiteral("Date Validation"));
+            EXPECT_EQ(prompter.boxes.at(0).text, QStringLiteral("Please enter a day value between 1 and 31."));
+            EXPECT_EQ(prompter.boxes.at(0).icon, Prompter::Icon::Information);
+            EXPECT_EQ(window.txtDate[0]->text(), QStringLiteral("05"));
+            EXPECT_TRUE(clockSetter.settings.isEmpty());
+        } else {
+            EXPECT_EQ(prompter.boxes.at(0).title, QStringLiteral("Update Parameters"));
+            EXPECT_EQ(clockSetter.settings, (QList<QDateTime> { QDateTime(QDate(2026, 3, 5), QTime(10, 0)) }));
+        }
+    }
+}
+
 TEST_F(SystemParamTest, ARefusedClockIsReportedAndNothingIsWritten)
 {
     clockSetter.accepting = false;
