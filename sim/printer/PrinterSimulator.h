@@ -22,6 +22,8 @@ public:
     QString slavePath() const { return m_pty.slavePath(); }
     QString errorString() const { return m_pty.errorString(); }
     bool createLink(const QString &linkPath) { return m_pty.createLink(linkPath); }
+    // Takes the line away, as a printer unplugged: the kiosk's end hangs up.
+    void close() { m_pty.close(); }
 
     // Bytes from the kiosk; the pseudo-terminal feeds them in.
     void receive(const QByteArray &bytes);

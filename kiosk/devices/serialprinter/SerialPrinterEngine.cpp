@@ -12,6 +12,7 @@ SerialPrinterEngine::SerialPrinterEngine(int replyLimitMs, QObject *parent)
     : QObject(parent), m_replyLimitMs(replyLimitMs)
 {
     connect(&m_port, &QSerialPort::readyRead, this, &SerialPrinterEngine::readReplies);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialPrinterEngine::onPortError);
 }
 
 SerialPrinterEngine::~SerialPrinterEngine()
@@ -23,8 +24,12 @@ int SerialPrinterEngine::StartEngine(int portNumber, int baudRate)
 {
     StopEngine();
     m_port.setPortName(ComPorts::deviceFor(portNumber));
-    if (!m_port.open(QIODevice::ReadWrite))
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        frmLogger::instance().Warn(QStringLiteral("Printer port ") + m_port.portName()
+                                   + QStringLiteral(" not opened: ") + m_port.errorString());
+        m_port.clearError();
         return PortNotOpened;
+    }
     // A pseudo-terminal refuses some line settings; the link works without them.
     if (!m_port.setBaudRate(baudRate) || !m_port.setDataBits(QSerialPort::Data8)
         || !m_port.setParity(QSerialPort::NoParity) || !m_port.setStopBits(QSerialPort::OneStop)
@@ -87,7 +92,8 @@ qint32 SerialPrinterEngine::GetLastStatus()
     }
     if (!m_requestPending)
         sendStatusRequests();
-    return m_lastStatus;
+    // The requests may have found the line gone.
+    return m_port.isOpen() ? m_lastStatus : NoAnswer;
 }
 
 void SerialPrinterEngine::sendStatusRequests()
@@ -104,7 +110,9 @@ int SerialPrinterEngine::write(const QByteArray &bytes)
     if (m_port.write(bytes) != bytes.size())
         return WriteFailed;
     m_port.flush();
-    return Ok;
+    // A line that failed under the write has closed the port: the bytes are
+    // not on paper.
+    return m_port.isOpen() ? Ok : WriteFailed;
 }
 
 void SerialPrinterEngine::readReplies()
@@ -130,4 +138,28 @@ void SerialPrinterEngine::readReplies()
     m_lastStatus = qint32(EscPos::statusWordFromReplies(m_replies));
     m_replies.clear();
     m_requestPending = false;
+}
+
+void SerialPrinterEngine::onPortError(QSerialPort::SerialPortError error)
+{
+    frmLogger &log = frmLogger::instance();
+    switch (error) {
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::ResourceError:
+        log.Error(QStringLiteral("Printer port error: ") + m_port.errorString() + QStringLiteral(", port closed"));
+        m_port.clearError();
+        // A line that has hung up reports the same error on every turn of the
+        // event loop while it stays open: closed, it is reported once, and
+        // the printer reads as not responding until the next start.
+        StopEngine();
+        m_lastStatus = NoAnswer;
+        break;
+    case QSerialPort::UnknownError:
+        log.Error(QStringLiteral("Printer port error: ") + m_port.errorString());
+        m_port.clearError();
+        break;
+    default:
+        break; // the failures of opening and setting up the port are met where they happen
+    }
 }

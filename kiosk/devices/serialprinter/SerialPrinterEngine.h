@@ -9,7 +9,10 @@
 // The printer engine over a serial port. The status word is kept up to date by
 // real-time status requests: each read of the status sends a new round of
 // requests when the last one has been answered, and a round that is not
-// answered within the reply limit makes the printer "not responding".
+// answered within the reply limit makes the printer "not responding". A line
+// that fails under it (the device gone, a read or write refused) closes the
+// port: from then on the printer is "not responding" too, until the next
+// start opens the port again.
 class SerialPrinterEngine : public QObject, public PrinterEngine
 {
     Q_OBJECT
@@ -26,6 +29,7 @@ public:
 
 private:
     void readReplies();
+    void onPortError(QSerialPort::SerialPortError error);
     void sendStatusRequests();
     int write(const QByteArray &bytes);
 
