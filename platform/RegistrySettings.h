@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// Per-object settings that the original kept in the registry under an
-// application name. They live as QSettings files in the site's config folder.
+// The settings of the devices and windows, each under an application name,
+// a section and a key. They live as QSettings files in the site's config
+// folder, one file per application name.
 class RegistrySettings
 {
 public:

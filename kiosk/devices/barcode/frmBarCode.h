@@ -29,7 +29,8 @@ public:
     static inline const QByteArray TriggerOnCommand = QByteArrayLiteral("\x16T\x0D");
     static inline const QByteArray TriggerOffCommand = QByteArrayLiteral("\x16U\x0D");
 
-    // Loads the stored port, as the original window did when first touched.
+    // Loads the stored port, so that the settings dialog and portDevice()
+    // show it before the first init.
     explicit frmBarCode(QObject *parent = nullptr);
     ~frmBarCode() override;
 

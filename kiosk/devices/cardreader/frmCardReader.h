@@ -47,7 +47,7 @@ public:
         int pollMs = 500; // TimerCard
     };
 
-    // Loads the stored port, as the original window did when first touched.
+    // Loads the stored port: the one init opens and the settings dialog shows.
     explicit frmCardReader(QObject *parent = nullptr);
     ~frmCardReader() override;
 

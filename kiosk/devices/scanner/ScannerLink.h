@@ -14,10 +14,10 @@ class QTcpSocket;
 /*
  * ScannerLink: the kiosk's side of the cheque scanner link.
  *
- * It offers the operations the scanner driver uses (the comments name the
- * original control's dispatch ids) and keeps the scanner's message queue, the
- * error queue and the image notices. It talks to the scanner over TCP or a
- * serial line in the line protocol below.
+ * It offers the operations the scanner driver uses (the comments give each
+ * one's number in the scanner control's interface) and keeps the scanner's
+ * message queue, the error queue and the image notices. It talks to the
+ * scanner over TCP or a serial line in the line protocol below.
  *
  * Protocol
  * --------
