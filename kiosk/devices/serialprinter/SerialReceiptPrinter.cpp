@@ -47,6 +47,7 @@ bool SerialReceiptPrinter::init(bool ToTestPrint)
         m_presenterState = 2;
         m_presenterTicks = 0;
         m_working = false;
+        m_failed = false;
         m_receiptClosed = true;
         m_lastStatus = 0;
         m_nearEndReported = false;
@@ -100,7 +101,7 @@ void SerialReceiptPrinter::FlushQ()
 bool SerialReceiptPrinter::waitForDelivery(int limitMs)
 {
     const PrintRelease &release = *m_release;
-    return waitUntil([&release] { return !release.blnStartPrint(); }, limitMs);
+    return waitUntil([&] { return m_failed || !release.blnStartPrint(); }, limitMs) && !m_failed;
 }
 
 void SerialReceiptPrinter::PutInQ(int queue, const QByteArray &data, int length, int cutMark, int kind, int fieldCode)
@@ -240,6 +241,7 @@ bool SerialReceiptPrinter::checkStatusChange(qint32 status)
 
     const auto fatal = [&](const QString &text, int printerState) {
         m_working = false;
+        m_failed = true;
         stopTick();
         log.Error(text + hex(status));
         gFlags.PrinterState = printerState;
@@ -393,6 +395,7 @@ void SerialReceiptPrinter::abortPrinting(const QString &message)
 {
     DeviceClose();
     m_working = false;
+    m_failed = true;
     stopTick();
     frmLogger::instance().Error(message);
     emit Failure();

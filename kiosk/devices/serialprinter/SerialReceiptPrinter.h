@@ -120,7 +120,8 @@ public:
     bool printFile(const QString &fileName) override { return PrintLog(fileName); }
     bool align(int whichToPrint) override { return AlignCAS(whichToPrint); }
     bool testPrint(const QString &text, const QString &picture) override { return TestCASPrinter(text, picture); }
-    // The holder clears the release when the last cut has been printed.
+    // The holder clears the release when the last cut has been printed; a
+    // failure of the printer ends the wait undelivered.
     bool waitForDelivery(int limitMs) override;
     void withdrawPrintRelease() override { m_release->setBlnStartPrint(false); }
     static constexpr int PictureWidth = 640;
@@ -235,6 +236,9 @@ private:
     QTimer m_tmrPrinter;
 
     bool m_working = false;
+    // The printer failed since init: what was released is not delivered,
+    // even when closing the printer has taken the release back.
+    bool m_failed = false;
     qint32 m_lastStatus = 0;
     bool m_nearEndReported = false;
     int m_presenterState = 0;

@@ -253,6 +253,36 @@ TEST_F(DriverTest, RefusedEntriesAreGivenUpAfterABoundedNumberOfTries)
     EXPECT_TRUE(logged(QStringLiteral("Print aborted. Printer refused the entry: 7")));
 }
 
+TEST_F(DriverTest, APrintoutIsDeliveredOnlyWhenItsLastCutIsPrinted)
+{
+    const struct
+    {
+        const char *how;
+        qint32 status;
+        QList<int> sendResults;
+        bool delivered;
+    } table[] = {
+        { "printed", 0, {}, true },
+        { "printer not responding", PrinterEngine::NoAnswer, {}, false },
+        { "entry refused", 0, QList<int>(frmUserPrinter::MaxRefusals, PrinterEngine::WriteFailed), false },
+    };
+    for (const auto &row : table) {
+        SetUp();
+        openPrinter();
+        // The holder takes the release back when the receipt is out, and
+        // closes the printer on a failure, as the maintenance windows do.
+        QObject::connect(printer.get(), &frmUserPrinter::ReceiptDelivered, printer.get(),
+                         [this] { release.setBlnStartPrint(false); });
+        QObject::connect(printer.get(), &frmUserPrinter::Failure, printer.get(), [this] { printer->DeviceClose(); });
+        ASSERT_TRUE(printer->PrintLine(QStringLiteral("line"), true)) << row.how;
+        engine->status = row.status;
+        engine->sendResults = row.sendResults;
+        drain();
+        EXPECT_EQ(printer->waitForDelivery(0), row.delivered) << row.how;
+        TearDown();
+    }
+}
+
 TEST_F(DriverTest, ImageNotRespondingAbortsOnTheFourthAnswer)
 {
     openPrinter();
