@@ -6,6 +6,7 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/foundation/versions/PendingSwitch.h"
+#include "kiosk/foundation/versions/SwitchApplier.h"
 #include "kiosk/foundation/versions/VersionManifest.h"
 #include "kiosk/foundation/versions/VersionText.h"
 #include "kiosk/maintenance/LoadingSupport.h"
@@ -58,6 +59,20 @@ QString applicationKey(const QString &listFile, const char *key)
 {
     return gSettings.IniObject->ReadINI(
         QStringLiteral("Application"), QString::fromLatin1(key), listFile);
+}
+
+// The switch applier's own check of a version against the site's database.
+bool versionRuns(const ProgramVersions &versions, const QString &version, QString *problem)
+{
+    const Recordset schema = gSettings.database().query(QStringLiteral("PRAGMA user_version"));
+    if (schema.isFailed()) {
+        *problem = QStringLiteral("Cannot read the database's schema: ") + schema.error();
+        return false;
+    }
+    const VersionCheck check
+        = VersionCheck::of(versions, version, *gSettings.IniObject, schema.field(0).toInt());
+    *problem = check.problem;
+    return check.result == VersionCheck::Ready;
 }
 
 } // namespace
@@ -650,8 +665,14 @@ bool frmPrgLoad::installNewVersion(const QString &newVersion)
         } else {
             QDir(folder).removeRecursively();
             installed = QDir().rename(installing, folder);
-            if (!installed)
+            if (!installed) {
                 problem = QStringLiteral("Cannot rename ") + installing;
+            } else if (!versionRuns(m_versions, newVersion, &problem)) {
+                // The applier would refuse it at every start while the old
+                // version kept running: it is refused now, before the restart.
+                installed = false;
+                m_versions.removeVersion(newVersion);
+            }
         }
     }
     if (!installed) {

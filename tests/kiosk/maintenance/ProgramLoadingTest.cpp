@@ -140,18 +140,31 @@ TEST_F(ProgramLoading, AFailedInstallationLeavesEverythingAsItWas)
         const char *name;
         QByteArray installer;
         int timeLimitMs;
+        QString reason;
     };
     const Case cases[] = {
-        { "an installer that fails", VersionTree::installer(QStringLiteral("1.1.0"), 3), 1200000 },
+        { "an installer that fails", VersionTree::installer(QStringLiteral("1.1.0"), 3), 1200000,
+            QStringLiteral("The installer ended with 3") },
         { "an installer past its limit", VersionTree::installer(QStringLiteral("1.1.0"), 0, 30),
-            300 },
+            300, QStringLiteral("The installer ended with") },
         { "an installer of another version", VersionTree::installer(QStringLiteral("1.2.0")),
-            1200000 },
+            1200000, QStringLiteral("The installed version names itself \"1.2.0\"") },
+        // The applier would refuse these at every start.
+        { "a version without its program",
+            VersionTree::layingInstaller(QStringLiteral("1.1.0"), Database::SchemaVersion, false),
+            1200000, QStringLiteral("No program ") },
+        { "a version that reads an older database schema",
+            VersionTree::layingInstaller(QStringLiteral("1.1.0"), Database::SchemaVersion - 1, true),
+            1200000,
+            QStringLiteral("Version 1.1.0 reads database schema %1, the database has schema %2")
+                .arg(Database::SchemaVersion - 1)
+                .arg(Database::SchemaVersion) },
     };
     for (const Case &c : cases) {
         downloadPackage(c.installer);
         frmPrgLoad::SetupTimeLimitMs = c.timeLimitMs;
         prompter.boxes.clear();
+        log.lines.clear();
         const qsizetype start = journal().size();
         loadWithKey();
         deleteClosedWindows();
@@ -163,6 +176,8 @@ TEST_F(ProgramLoading, AFailedInstallationLeavesEverythingAsItWas)
         EXPECT_TRUE(journalSince(start).contains(": PROGRAM LOADING FAILED.\r\n")) << c.name;
         EXPECT_TRUE(journalSince(start).contains(
             ": PROGRAM LOADING - Program loading is not finished successfully.\r\n"))
+            << c.name;
+        EXPECT_TRUE(log.contains(QStringLiteral("Installing version 1.1.0 failed: ") + c.reason))
             << c.name;
         EXPECT_EQ(versionFolders(), QStringList({ QStringLiteral("1.0.0") })) << c.name;
         EXPECT_FALSE(QFileInfo::exists(tree.folder() + QStringLiteral("1.0.0.db"))) << c.name;

@@ -79,11 +79,18 @@ QByteArray VersionTree::installer(const QString &version, int exitCode, int slee
         return script + "exec sleep " + QByteArray::number(sleepSeconds) + "\n";
     if (exitCode != 0)
         return script + "exit " + QByteArray::number(exitCode) + "\n";
-    script += "mkdir -p \"$2\" || exit 8\n"
-              "printf '#!/bin/sh\\nexit 0\\n' > \"$2/ZarnKiosk\" && chmod 700 \"$2/ZarnKiosk\" || "
-              "exit 7\n"
-              "printf '"
-        + updateList(version, QStringLiteral("Built ") + version, Database::SchemaVersion)
+    return layingInstaller(version, Database::SchemaVersion, true);
+}
+
+QByteArray VersionTree::layingInstaller(const QString &version, int schema, bool withProgram)
+{
+    QByteArray script = "#!/bin/sh\n[ \"$1\" = \"--target\" ] || exit 9\n"
+                        "mkdir -p \"$2\" || exit 8\n";
+    if (withProgram)
+        script += "printf '#!/bin/sh\\nexit 0\\n' > \"$2/ZarnKiosk\" && chmod 700 \"$2/ZarnKiosk\" || "
+                  "exit 7\n";
+    script += "printf '"
+        + updateList(version, QStringLiteral("Built ") + version, schema)
               .toLatin1()
               .replace("\r\n", "\\r\\n")
         + "' > \"$2/Update.lst\" || exit 6\n";

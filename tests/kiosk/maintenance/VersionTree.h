@@ -29,6 +29,9 @@ public:
     // An installer that lays out the version in the folder after --target,
     // or ends with the exit code, or only sleeps for the seconds.
     static QByteArray installer(const QString &version, int exitCode = 0, int sleepSeconds = 0);
+    // An installer that lays out the version with the schema in its
+    // Update.lst (0 leaves it out) and, only withProgram, its kiosk program.
+    static QByteArray layingInstaller(const QString &version, int schema, bool withProgram);
 
 private:
     QString m_folder;
