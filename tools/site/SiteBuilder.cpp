@@ -4,10 +4,12 @@
 #include "ini_component/IniFile.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/cards/CardKeys.h"
+#include "kiosk/foundation/versions/ProgramVersions.h"
 #include "platform/SiteFolder.h"
 #include "platform/SiteLayout.h"
 #include "tools/certs/TestCertificates.h"
 #include "tools/certs/TestPackageSigning.h"
+#include "tools/site/FirstVersion.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -68,6 +70,24 @@ bool copyPrinterFiles(const QString &site, const QString &imgPath, QString *erro
     return true;
 }
 
+// The version carries the date the new database records for the program,
+// so that the version list and SYSTEM_PARAM agree from the start.
+bool layOutFirstVersion(
+    const SiteLayout &layout, _ReadWriteINI &ini, const QString &programFolder, QString *error)
+{
+    Database db;
+    QString dbError;
+    if (!db.openAsStored(layout.DatabaseFile, &dbError))
+        return fail(error, QStringLiteral("Cannot open the database: ") + dbError);
+    const Recordset date = db.query(QStringLiteral("SELECT PROGRAM_DATE FROM SYSTEM_PARAM"));
+    if (date.isFailed())
+        return fail(error, QStringLiteral("Cannot read the program date: ") + date.error());
+    const QString programDate = date.field(0).toString();
+    db.close();
+    return FirstVersion::layOut(ProgramVersions::ofSite(layout), ini,
+        QStringLiteral(ZARN_VERSION), programDate, Database::SchemaVersion, programFolder, error);
+}
+
 } // namespace
 
 bool SiteBuilder::installScreens(const QString &folder, QString *error)
@@ -85,7 +105,7 @@ bool SiteBuilder::installScreens(const QString &folder, QString *error)
     return true;
 }
 
-bool SiteBuilder::init(const QString &folder, QString *error)
+bool SiteBuilder::init(const QString &folder, QString *error, const QString &programFolder)
 {
     const QString site = withTrailingSlash(QDir(folder).absolutePath());
     const QString iniFile = SiteLayout::iniFileIn(site);
@@ -146,6 +166,9 @@ bool SiteBuilder::init(const QString &folder, QString *error)
     QString keyError;
     if (!QDir().mkpath(QFileInfo(keyFile).absolutePath()) || !CardKeys::createKeyFile(keyFile, &keyError))
         return fail(error, QStringLiteral("Cannot create the card key: ") + keyError);
+
+    if (!programFolder.isEmpty() && !layOutFirstVersion(layout, ini, programFolder, error))
+        return false;
 
     // Customer data lives all over the site (database, logs, journal,
     // images, batches, receipts, reports): none of it for other users.

@@ -8,11 +8,13 @@
 // tools/certs/TestCertificates.h) with a test package signing key
 // (tools/certs/TestPackageSigning.h), and a new card key (INI [CARDKEY]
 // KeyFile). Every folder of the site is readable by its owner only (0700),
-// every file too (0600).
+// every file too (0600). Given a program folder, also the site's first
+// program version, this build's, from the programs in it (FirstVersion).
 class SiteBuilder
 {
 public:
-    static bool init(const QString &folder, QString *error = nullptr);
+    static bool init(
+        const QString &folder, QString *error = nullptr, const QString &programFolder = QString());
     // Copies the customer screens that ship with the program into the folder.
     static bool installScreens(const QString &folder, QString *error = nullptr);
 };

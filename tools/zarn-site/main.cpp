@@ -10,12 +10,16 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     QTextStream err(stderr);
-    if (arguments.size() != 3 || arguments.at(1) != QLatin1String("init")) {
-        err << "usage: zarn-site init DIR\n";
+    if (arguments.size() < 3 || arguments.size() > 4 || arguments.at(1) != QLatin1String("init")) {
+        err << "usage: zarn-site init DIR [PROGRAM_DIR]\n";
         return 2;
     }
+    // The site's first program version is made of the programs built beside
+    // this tool unless another folder is given.
+    const QString programs
+        = arguments.size() == 4 ? arguments.at(3) : QCoreApplication::applicationDirPath();
     QString error;
-    if (!SiteBuilder::init(arguments.at(2), &error)) {
+    if (!SiteBuilder::init(arguments.at(2), &error, programs)) {
         err << "zarn-site: " << error << '\n';
         return 1;
     }

@@ -109,3 +109,12 @@ int SchemaVersionIn(_ReadWriteINI &ini, const QString &folder)
               .toInt(&ok);
     return ok && version > 0 ? version : 0;
 }
+
+QString UpdateListText(const QString &version, const QString &date, int schema)
+{
+    QString text
+        = QStringLiteral("[Application]\r\nAppVersion=%1\r\nAppDate=%2\r\n").arg(version, date);
+    if (schema > 0)
+        text += QStringLiteral("SchemaVersion=%1\r\n").arg(schema);
+    return text;
+}

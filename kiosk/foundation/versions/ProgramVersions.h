@@ -62,3 +62,5 @@ private:
 // version's programs read, SQLite's user_version).
 QString ApplicationListIn(const QString &folder);
 int SchemaVersionIn(_ReadWriteINI &ini, const QString &folder);
+// The text of a version's "Update.lst" (schema 0 leaves SchemaVersion out).
+QString UpdateListText(const QString &version, const QString &date, int schema);

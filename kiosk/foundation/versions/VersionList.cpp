@@ -88,3 +88,11 @@ bool VersionList::writeAfterSwitch(_ReadWriteINI &ini, const QString &file) cons
         { { "CurrentVersion", CurrentVersion }, { "FirstVersion", FirstVersion },
             { "SecondVersion", SecondVersion } });
 }
+
+bool VersionList::write(_ReadWriteINI &ini, const QString &file) const
+{
+    return writeKeys(ini, file,
+        { { "CurrentVersion", CurrentVersion }, { "FirstVersion", FirstVersion },
+            { "SecondVersion", SecondVersion }, { "RemovedVersion", RemovedVersion },
+            { "StartVersion", StartVersion } });
+}

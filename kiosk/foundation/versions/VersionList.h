@@ -35,4 +35,6 @@ struct VersionList
     // when a key could not be written.
     bool writeAfterLoad(_ReadWriteINI &ini, const QString &file) const;
     bool writeAfterSwitch(_ReadWriteINI &ini, const QString &file) const;
+    // Writes every key, as a new backup folder's list starts.
+    bool write(_ReadWriteINI &ini, const QString &file) const;
 };

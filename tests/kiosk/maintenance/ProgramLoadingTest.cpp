@@ -3,6 +3,7 @@
 
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/versions/PendingSwitch.h"
+#include "kiosk/foundation/versions/ProgramVersions.h"
 #include "kiosk/foundation/versions/SwitchApplier.h"
 
 #include <QFileInfo>
@@ -46,7 +47,7 @@ protected:
     {
         putPackage(gSettings.AppDownPath + QStringLiteral("ZarnUpd.zip"), installer);
         PackageMaker::writeFile(gSettings.AppDownPath + QStringLiteral("Update.lst"),
-            VersionTree::updateList(version, QStringLiteral("Built ") + version, Database::SchemaVersion).toLatin1());
+            UpdateListText(version, QStringLiteral("Built ") + version, Database::SchemaVersion).toLatin1());
     }
 
     frmPrgLoad &loadWithKey(const QString &key = QString::fromLatin1(Key))

@@ -2,6 +2,8 @@
 
 #include "PackageMaker.h"
 #include "ini_component/IniFile.h"
+#include "kiosk/foundation/versions/ProgramVersions.h"
+#include "kiosk/foundation/versions/VersionList.h"
 #include "kiosk/foundation/versions/VersionManifest.h"
 #include "platform/SiteFolder.h"
 
@@ -15,21 +17,12 @@ VersionTree::VersionTree(const QString &backupFolder)
     QDir().mkpath(m_folder);
 }
 
-QString VersionTree::updateList(const QString &version, const QString &date, int schema)
-{
-    QString text
-        = QStringLiteral("[Application]\r\nAppVersion=%1\r\nAppDate=%2\r\n").arg(version, date);
-    if (schema > 0)
-        text += QStringLiteral("SchemaVersion=%1\r\n").arg(schema);
-    return text;
-}
-
 void VersionTree::addVersion(const QString &version, int schema, bool withProgram) const
 {
     const QString folder = versionFolder(version);
     QDir().mkpath(folder + QStringLiteral("/lib"));
     PackageMaker::writeFile(folder + QStringLiteral("/Update.lst"),
-        updateList(version, QStringLiteral("Built ") + version, schema).toLatin1());
+        UpdateListText(version, QStringLiteral("Built ") + version, schema).toLatin1());
     PackageMaker::writeFile(
         folder + QStringLiteral("/lib/libzarn.so"), "library of " + version.toLatin1());
     if (withProgram) {
@@ -57,12 +50,8 @@ void VersionTree::writeList(const QString &current, const QString &first, const 
     const QString &removed, const QString &start) const
 {
     IniFile ini;
-    const QString file = m_folder + QStringLiteral("Versions.lst");
-    const std::pair<const char *, QString> keys[]
-        = { { "CurrentVersion", current }, { "FirstVersion", first }, { "SecondVersion", second },
-              { "RemovedVersion", removed }, { "StartVersion", start } };
-    for (const auto &[key, value] : keys)
-        ini.WriteINI(QStringLiteral("Versions"), QString::fromLatin1(key), value, file);
+    VersionList { current, first, second, removed, start }.write(
+        ini, m_folder + QStringLiteral("Versions.lst"));
 }
 
 QString VersionTree::listKey(const QString &key) const
@@ -90,7 +79,7 @@ QByteArray VersionTree::layingInstaller(const QString &version, int schema, bool
         script += "printf '#!/bin/sh\\nexit 0\\n' > \"$2/ZarnKiosk\" && chmod 700 \"$2/ZarnKiosk\" || "
                   "exit 7\n";
     script += "printf '"
-        + updateList(version, QStringLiteral("Built ") + version, schema)
+        + UpdateListText(version, QStringLiteral("Built ") + version, schema)
               .toLatin1()
               .replace("\r\n", "\\r\\n")
         + "' > \"$2/Update.lst\" || exit 6\n";

@@ -25,7 +25,6 @@ public:
         const QString &removed = QString(), const QString &start = QString()) const;
     QString listKey(const QString &key) const;
 
-    static QString updateList(const QString &version, const QString &date, int schema);
     // An installer that lays out the version in the folder after --target,
     // or ends with the exit code, or only sleeps for the seconds.
     static QByteArray installer(const QString &version, int exitCode = 0, int sleepSeconds = 0);
