@@ -293,7 +293,8 @@ QString ParseTimeEntry(const QString &text)
     return twoDigits(hour) + QLatin1Char(':') + twoDigits(minute) + QLatin1Char(':') + twoDigits(second);
 }
 
-bool FillListFromSql(const QString &sql, const QVariantList &params, QStringList *list)
+bool FillListFromSql(const QString &sql, const QVariantList &params, QStringList *list,
+                     const std::function<bool(const Recordset &)> &keep)
 {
     list->clear();
     if (!gSettings.DBConn)
@@ -309,6 +310,8 @@ bool FillListFromSql(const QString &sql, const QVariantList &params, QStringList
         return file.isEmpty() ? QString() : gSettings.ChqImgPath + QString(file).replace(QLatin1Char('\\'), QLatin1Char('/'));
     };
     for (; !rows.EOF_(); rows.MoveNext()) {
+        if (keep && !keep(rows))
+            continue;
         QString when;
         const QString stored = text(4);
         if (!stored.isEmpty()) {
@@ -321,7 +324,7 @@ bool FillListFromSql(const QString &sql, const QVariantList &params, QStringList
         list->append(image(text(0)) + QLatin1Char('|') + image(text(1)) + QLatin1Char('|') + zeroPadded(text(2), 3)
                      + zeroPadded(text(3), 2) + QLatin1Char('|') + when + QLatin1Char('|') + text(5));
     }
-    return true;
+    return !list->isEmpty();
 }
 
 QString MaskCardNumber(const QString &number)

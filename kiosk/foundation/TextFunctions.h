@@ -6,6 +6,10 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
+class Recordset;
+
 // Fixed-width texts of receipts, journals, reports and host messages. The
 // results are exact to the character and never follow the machine's locale:
 // month names are English, "," groups thousands and "." marks decimals.
@@ -60,10 +64,11 @@ QString ParseTimeEntry(const QString &text);
 // Fills the list with one line per row of the cheque-image search query
 // (front, rear, sorter group, transaction number, time, account number):
 // "front|rear|GGGNN|dd MMM yyyy hh:mm:ss|account", the image names under
-// ChqImgPath with "/" separators. True when a row was found, false when none
-// was; throws ZarnError when the query fails. A window shows the lines in its
-// list box.
-bool FillListFromSql(const QString &sql, const QVariantList &params, QStringList *list);
+// ChqImgPath with "/" separators. Only the rows keep takes are listed, every
+// row without it. True when a row was listed, false when none was; throws
+// ZarnError when the query fails. A window shows the lines in its list box.
+bool FillListFromSql(const QString &sql, const QVariantList &params, QStringList *list,
+                     const std::function<bool(const Recordset &)> &keep = {});
 
 // A card number as it may appear in a log, journal or event line: its first 6
 // and last 4 digits, the digits between replaced by "*". A number of 10 or

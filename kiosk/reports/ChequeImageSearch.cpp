@@ -1,6 +1,9 @@
 #include "kiosk/reports/ChequeImageSearch.h"
 
+#include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/cards/CardMask.h"
 #include "kiosk/host/ParseHostDate.h"
 #include "kiosk/reports/ReportPeriod.h"
 #include "kiosk/reports/RetentionPeriod.h"
@@ -9,6 +12,12 @@
 #include <QTime>
 
 namespace {
+
+// The columns of the query that keeps() reads.
+constexpr int TransNoColumn = 3;
+constexpr int TimeColumn = 4;
+constexpr int AccountColumn = 5;
+constexpr int SealedColumn = 6;
 
 const QString ImageSearchTitle = QStringLiteral("Search Cheque Images");
 const QString ImageItemNotFound
@@ -30,6 +39,18 @@ ChequeImageSearch::Criteria searchCondition(const QString &condition, const QVar
     ChequeImageSearch::Criteria criteria;
     criteria.condition = condition;
     criteria.params = params;
+    return criteria;
+}
+
+// A card number is found by the masked form the deposits keep (the indexed
+// column), then told from the other cards of that form by its sealed number.
+ChequeImageSearch::Criteria chequesByAccount(const QString &text)
+{
+    if (!isCardNumber(text))
+        return searchCondition(QStringLiteral("TH.ACC_NO = ?"), { text });
+    ChequeImageSearch::Criteria criteria
+        = searchCondition(QStringLiteral("TH.ACC_NO = ?"), { maskStoredCardNumber(text) });
+    criteria.card = text;
     return criteria;
 }
 
@@ -77,7 +98,7 @@ Criteria criteria(const QString &keyed, int mode, const QDateTime &now, int keep
         if (text.size() != 10 && text.size() != 12 && text.size() != 16)
             return refusedSearch(
                 ImageSearchTitle, InvalidImageCriteria, Prompter::Icon::Exclamation);
-        return searchCondition(QStringLiteral("TH.ACC_NO = ?"), { text });
+        return chequesByAccount(text);
     case SearchByCustomerRef:
         if (text.size() > 6)
             return refusedSearch(ImageSearchTitle, ImageItemNotFound, Prompter::Icon::Exclamation);
@@ -96,11 +117,30 @@ Criteria criteria(const QString &keyed, int mode, const QDateTime &now, int keep
 QString query(const QString &condition)
 {
     return QStringLiteral(
-               "SELECT TD.FRONT, TD.REAR, TD.SORTER_GROUP, TH.TRANS_NO, TH.TM, TH.ACC_NO "
+               "SELECT TD.FRONT, TD.REAR, TD.SORTER_GROUP, TH.TRANS_NO, TH.TM, TH.ACC_NO, "
+               "TH.ACC_NO_SEALED "
                "FROM TRANS_HEAD TH JOIN TRANS_DET TD "
                "ON TD.MACH_ID = TH.MACH_ID AND TD.DT = TH.DT AND TD.TRANS_NO = TH.TRANS_NO "
                "WHERE TH.MACH_ID = ? AND (")
         + condition + QStringLiteral(") ORDER BY TH.MACH_ID, TH.TM, TD.SEQ_NO, TD.rowid");
+}
+
+bool keeps(const Criteria &criteria, const Recordset &row)
+{
+    if (criteria.card.isEmpty())
+        return true;
+    QString number;
+    if (!ReadSealedAccount(row.field(SealedColumn), row.field(AccountColumn), &number)) {
+        logErrorEntry({ 0, QStringLiteral("ZarnKiosk"),
+                          QStringLiteral("The card number of deposit ")
+                              + row.field(TransNoColumn).toString() + QStringLiteral(" of ")
+                              + row.field(TimeColumn).toString()
+                              + QStringLiteral(" cannot be unsealed with the site's card key; "
+                                               "its cheques are left out of the search") },
+            QStringLiteral("SearchChqImgEnterText"));
+        return false;
+    }
+    return number == criteria.card;
 }
 
 } // namespace ChequeImageSearch

@@ -1,3 +1,4 @@
+#include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
@@ -39,7 +40,8 @@ void reportView::SearchChqImgEnterText(const QString &text, int mode)
                 QVariantList params { SP.strMachID };
                 params += criteria.params;
                 QStringList found;
-                const bool anyFound = FillListFromSql(ChequeImageSearch::query(criteria.condition), params, &found);
+                const bool anyFound = FillListFromSql(ChequeImageSearch::query(criteria.condition), params,
+                    &found, [&criteria](const Recordset &row) { return ChequeImageSearch::keeps(criteria, row); });
                 List1->clear();
                 List1->addItems(found);
                 if (anyFound) {

@@ -1,5 +1,7 @@
 #include "ViewerFixture.h"
 
+#include "kiosk/foundation/cards/CardKeys.h"
+#include "kiosk/foundation/cards/CardMask.h"
 #include "kiosk/reports/ChequeImagePath.h"
 #include "kiosk/reports/ChequeImageSearch.h"
 #include "kiosk/reports/ChequeImageView.h"
@@ -65,6 +67,16 @@ protected:
         for (const int n : { 1, 2, 3 })
             cheque(1, n, recorded(QStringLiteral("04032601000001F0%1.jpg").arg(n)),
                 recorded(QStringLiteral("04032601000001R0%1.jpg").arg(n)));
+    }
+
+    // A card deposit of 4 March 2026 as the kiosk keeps it: the number
+    // masked, and whole only sealed; one cheque per deposit.
+    void cardDeposit(int transNo, const QString &tm, const QString &card)
+    {
+        deposit(transNo, tm, transNo, maskStoredCardNumber(card), 1, 100000);
+        exec(QStringLiteral("UPDATE TRANS_HEAD SET ACC_NO_SEALED = ? WHERE HEAD_ID = ?"),
+            { CardKeys::seal(card), transNo });
+        cheque(transNo, 1, recorded(QStringLiteral("F%1.jpg").arg(transNo)), QVariant());
     }
 
     reportView *searchImages(const QString &mode, const QString &keyed)
@@ -250,6 +262,57 @@ TEST_F(ChequeImageSearchTest, EachModeFindsTheDeposit)
     EXPECT_TRUE(prompter.boxes.isEmpty());
 }
 
+TEST_F(ChequeImageSearchTest, ACardIsFoundByItsWholeNumberNotByItsMaskedForm)
+{
+    // Two cards of one masked form, an account, and a card of that form whose
+    // sealed number was changed.
+    cardDeposit(1, QStringLiteral("2026-03-04 09:00:00"), QStringLiteral("4921871234563210"));
+    cardDeposit(2, QStringLiteral("2026-03-04 10:00:00"), QStringLiteral("4921879999993210"));
+    deposit(3, "2026-03-04 11:00:00", 3, "123456789012", 1, 100000);
+    cheque(3, 1, recorded(QStringLiteral("F3.jpg")), QVariant());
+    cardDeposit(4, QStringLiteral("2026-03-04 12:00:00"), QStringLiteral("4921875555553210"));
+    exec(QStringLiteral("UPDATE TRANS_HEAD SET ACC_NO_SEALED = 'AAAA' WHERE HEAD_ID = 4"));
+
+    const struct
+    {
+        const char *keyed;
+        // The deposit whose cheque is listed; 0 for none.
+        int transNo;
+        const char *account;
+    } cases[] = {
+        { "4921871234563210", 1, "492187******3210" },
+        { "4921879999993210", 2, "492187******3210" },
+        { "123456789012", 3, "123456789012" },
+        { "4921870000003210", 0, "" },
+        { "4921875555553210", 0, "" },
+        { "492187******3210", 0, "" },
+    };
+    for (const auto &c : cases) {
+        prompter.boxes.clear();
+        reportView *viewer = searchImages(QStringLiteral("B"), QString::fromLatin1(c.keyed));
+        ASSERT_TRUE(viewer);
+        if (c.transNo) {
+            EXPECT_TRUE(prompter.boxes.isEmpty()) << c.keyed;
+            EXPECT_EQ(viewer->List1->count(), 1) << c.keyed;
+            // Listed with the account as the deposit keeps it.
+            const QString line = QStringLiteral("F%1.jpg||0010%1|04 Mar 2026 %2:00:00|%3")
+                                     .arg(c.transNo)
+                                     .arg(8 + c.transNo, 2, 10, QLatin1Char('0'))
+                                     .arg(QString::fromLatin1(c.account));
+            if (viewer->List1->count() > 0) {
+                EXPECT_EQ(viewer->List1->item(0)->text(), listed(line)) << c.keyed;
+            }
+        } else {
+            EXPECT_EQ(viewer->List1->count(), 0) << c.keyed;
+            ASSERT_EQ(prompter.boxes.size(), 1) << c.keyed;
+            EXPECT_NE(prompter.boxes.at(0).text, QString()) << c.keyed;
+        }
+        closeViewer(viewer);
+    }
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "The card number of deposit 4 of 2026-03-04 12:00:00 cannot be unsealed with the site's card key")));
+}
+
 TEST_F(ChequeImageSearchTest, NothingFoundEmptiesTheView)
 {
     threeChequeDeposit();
@@ -353,6 +416,13 @@ TEST(ChequeImageCriteria, TheBoundsOfEachMode)
         = ChequeImageSearch::criteria(QStringLiteral("04030900"), 1, now, 30);
     EXPECT_EQ(c.condition, QStringLiteral("TH.TM BETWEEN ? AND ?"));
     EXPECT_EQ(c.params, (QVariantList { "2026-03-04 09:00:00", "2026-03-05 14:03:09" }));
+    c = ChequeImageSearch::criteria(QStringLiteral("4921871234563210"), 2, now, 30);
+    EXPECT_EQ(c.condition, QStringLiteral("TH.ACC_NO = ?"));
+    EXPECT_EQ(c.params, (QVariantList { "492187******3210" })) << "the indexed masked form";
+    EXPECT_EQ(c.card, QStringLiteral("4921871234563210"));
+    c = ChequeImageSearch::criteria(QStringLiteral(" 123456789012"), 2, now, 30);
+    EXPECT_EQ(c.params, (QVariantList { "123456789012" }));
+    EXPECT_TRUE(c.card.isEmpty()) << "an account is compared as it is";
     c = ChequeImageSearch::criteria(QStringLiteral("20041231000001"), 4, now, 30);
     EXPECT_EQ(c.params, (QVariantList { "2004-12-31", 1 }));
     c = ChequeImageSearch::criteria(QStringLiteral("20041331000001"), 4, now, 30);
