@@ -1,7 +1,5 @@
 #include "ViewerFixture.h"
 
-#include "kiosk/foundation/cards/CardKeys.h"
-#include "kiosk/foundation/cards/CardMask.h"
 #include "kiosk/reports/ChequeImagePath.h"
 #include "kiosk/reports/ChequeImageSearch.h"
 #include "kiosk/reports/ChequeImageView.h"
@@ -69,13 +67,10 @@ protected:
                 recorded(QStringLiteral("04032601000001R0%1.jpg").arg(n)));
     }
 
-    // A card deposit of 4 March 2026 as the kiosk keeps it: the number
-    // masked, and whole only sealed; one cheque per deposit.
-    void cardDeposit(int transNo, const QString &tm, const QString &card)
+    // A deposit of 4 March 2026 with one cheque.
+    void oneChequeDeposit(int transNo, const QString &tm, const QString &accNo)
     {
-        deposit(transNo, tm, transNo, maskStoredCardNumber(card), 1, 100000);
-        exec(QStringLiteral("UPDATE TRANS_HEAD SET ACC_NO_SEALED = ? WHERE HEAD_ID = ?"),
-            { CardKeys::seal(card), transNo });
+        deposit(transNo, tm, transNo, accNo, 1, 100000);
         cheque(transNo, 1, recorded(QStringLiteral("F%1.jpg").arg(transNo)), QVariant());
     }
 
@@ -266,11 +261,10 @@ TEST_F(ChequeImageSearchTest, ACardIsFoundByItsWholeNumberNotByItsMaskedForm)
 {
     // Two cards of one masked form, an account, and a card of that form whose
     // sealed number was changed.
-    cardDeposit(1, QStringLiteral("2026-03-04 09:00:00"), QStringLiteral("4921871234563210"));
-    cardDeposit(2, QStringLiteral("2026-03-04 10:00:00"), QStringLiteral("4921879999993210"));
-    deposit(3, "2026-03-04 11:00:00", 3, "123456789012", 1, 100000);
-    cheque(3, 1, recorded(QStringLiteral("F3.jpg")), QVariant());
-    cardDeposit(4, QStringLiteral("2026-03-04 12:00:00"), QStringLiteral("4921875555553210"));
+    oneChequeDeposit(1, QStringLiteral("2026-03-04 09:00:00"), QStringLiteral("4921871234563210"));
+    oneChequeDeposit(2, QStringLiteral("2026-03-04 10:00:00"), QStringLiteral("4921879999993210"));
+    oneChequeDeposit(3, QStringLiteral("2026-03-04 11:00:00"), QStringLiteral("123456789012"));
+    oneChequeDeposit(4, QStringLiteral("2026-03-04 12:00:00"), QStringLiteral("4921875555553210"));
     exec(QStringLiteral("UPDATE TRANS_HEAD SET ACC_NO_SEALED = 'AAAA' WHERE HEAD_ID = 4"));
 
     const struct

@@ -39,13 +39,13 @@ protected:
         }
     }
     // An event logged while a deposit is under way: severity "T" with the
-    // deposit's keys and account.
+    // deposit's keys and account, a card number masked as the kiosk logs it.
     void depositEvent(const QString &logTm, const QString &code, int headId, const QString &dt, const QString &accNo,
                       const QString &text = QString(), const QString &machId = QStringLiteral("0001"))
     {
         exec(QStringLiteral("INSERT INTO EVENT_LOG (LOG_DT, LOG_TM, MACH_ID, HEAD_ID, DT, SEVE_LEVEL, EXCEP_CODE, "
                             "ACC_NO, CHQ_ID, EVENT) VALUES (?, ?, ?, ?, ?, 'T', ?, ?, '', ?)"),
-             { logTm.left(10), logTm, machId, headId, dt, code, accNo, text });
+             { logTm.left(10), logTm, machId, headId, dt, code, maskStoredCardNumber(accNo), text });
     }
     // An event of the machine: no deposit keys, whatever the severity.
     void machineEvent(const QString &logTm, const QString &code, const QString &severity,

@@ -6,6 +6,8 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/cards/CardKeys.h"
+#include "kiosk/foundation/cards/CardMask.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/reports/SupervisorHost.h"
 #include "platform/Clock.h"
@@ -160,15 +162,17 @@ protected:
         return rs ? rs.field(0) : QVariant();
     }
 
-    // A deposit row; dt is the date part of tm.
+    // A deposit row; dt is the date part of tm. A card number is kept as the
+    // kiosk keeps it: masked, and whole only sealed.
     void deposit(int headId, const QString &tm, int transNo, const QString &accNo, int cheques, qint64 cents,
                  const QString &refNo = QString(), const QString &machId = QStringLiteral("0001"),
                  const QString &endTm = QString())
     {
         exec(QStringLiteral("INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, TM, TRANS_NO, ACC_NO, TTL_CHQ, TTL_AMT, "
-                            "REF_NO, END_TM) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             { machId, headId, tm.left(10), tm, transNo, accNo, cheques, cents, refNo,
-               endTm.isEmpty() ? QVariant(QString()) : QVariant(endTm) });
+                            "REF_NO, END_TM, ACC_NO_SEALED) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             { machId, headId, tm.left(10), tm, transNo, maskStoredCardNumber(accNo), cheques, cents, refNo,
+               endTm.isEmpty() ? QVariant(QString()) : QVariant(endTm),
+               isCardNumber(accNo) ? QVariant(CardKeys::seal(accNo)) : QVariant() });
     }
     // An event; headId 0 for one outside a deposit.
     void event(const QString &logTm, const QString &code, int headId = 0, const QString &dt = QString(),
