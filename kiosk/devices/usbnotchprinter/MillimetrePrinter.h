@@ -21,6 +21,7 @@ public:
     MillimetrePrinter() = default;
 
     PrinterObject &device() { return m_device; }
+    const PrinterObject &device() const { return m_device; }
 
     double dotsPerMillimetre();
     // A position a form layout gives in dots, in millimetres.

@@ -3,8 +3,6 @@
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
 
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCHDialog.h"
-#include "kiosk/devices/usbprinter/CupsPrintQueue.h"
-#include "kiosk/devices/usbprinter/CupsUsbStatus.h"
 #include "kiosk/devices/usbprinter/UsbLabelFile.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramSettings.h"
@@ -20,6 +18,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -44,19 +43,9 @@ QString plainAmount(qint64 cents)
 } // namespace
 
 frmUserPrinterUSB_NOTCH::frmUserPrinterUSB_NOTCH(PrintQueue *queue, UsbStatus *status, QObject *parent)
-    : ReceiptPrinter(parent)
+    : UsbReceiptPrinter(AppName, DefaultPrinterName, queue, status, parent)
 {
-    if (!queue) {
-        m_ownQueue = std::make_unique<CupsPrintQueue>();
-        queue = m_ownQueue.get();
-    }
-    if (!status) {
-        m_ownStatus = std::make_unique<CupsUsbStatus>();
-        status = m_ownStatus.get();
-    }
-    m_queue = queue;
-    m_status = status;
-    tmrUserPrinterUSB = new QTimer(this);
+    cobPrinters = QStringLiteral("No printer");
     tmrShortPrinterStatus = new QTimer(this);
     connect(tmrUserPrinterUSB, &QTimer::timeout, this, &frmUserPrinterUSB_NOTCH::tmrUserPrinterUSB_Timer);
 }
@@ -104,8 +93,8 @@ bool frmUserPrinterUSB_NOTCH::init(int polltime, bool TestPrint)
         tmrUserPrinterUSB->stop();
         FlushQ();
         m_receiptsAfterNearPaperEnd = 0;
-        loadWithFallback(&frmUserPrinterUSB_NOTCH::LoadSet, false);
-        loadWithFallback(&frmUserPrinterUSB_NOTCH::LoadNotchDistance, true);
+        loadWithFallback(std::bind_front(&frmUserPrinterUSB_NOTCH::LoadSet, this), false);
+        loadWithFallback(std::bind_front(&frmUserPrinterUSB_NOTCH::LoadNotchDistance, this), true);
         ProgramSet();
         Working = false;
         if (!m_found) {
@@ -116,31 +105,8 @@ bool frmUserPrinterUSB_NOTCH::init(int polltime, bool TestPrint)
         m_printer.device().setDeviceName(m_printerName);
         notchLog().Info(QStringLiteral("Printer  '") + deviceName() + QLatin1Char('\''));
 
-        m_status->selectPrinter(m_printerName);
-        UsbPrinterHandle = m_status->initMonitor();
-        if (UsbPrinterHandle != 0) {
-            notchLog().Error(QStringLiteral("Failed to Init printer CeSMLm Monitor! [") + QString::number(UsbPrinterHandle)
-                             + QLatin1Char(']'));
-            emit Failure();
+        if (!startMonitor(m_printerName))
             return false;
-        }
-        notchLog().Info(QStringLiteral("CeSMLm Library Initialize Successfully!"));
-
-        m_status->setModel(m_printerNumber, PrinterModel);
-        const UsbStatus::Reply firmware = m_status->firmwareRelease(m_printerNumber);
-        UsbPrinterHandle = firmware.error;
-        if (firmware.error != 0) {
-            notchLog().Error(QStringLiteral("Failed to retrieve Firmware Version! [") + QString::number(firmware.error)
-                             + QLatin1Char(']'));
-            emit Failure();
-            return false;
-        }
-        if (firmware.first == UsbStatus::ReleaseInWords) {
-            notchLog().Info(QStringLiteral("Firmware Version: ") + firmware.text);
-        } else {
-            const QString release = QString::number(quint32(firmware.first), 16).toUpper();
-            notchLog().Info(QStringLiteral("Firmware Version: ") + release.left(1) + QLatin1Char('.') + release.mid(1, 2));
-        }
 
         PurgeSpooler();
         ResumeSpooler();
@@ -352,27 +318,4 @@ void frmUserPrinterUSB_NOTCH::DummyPrint()
     m_printer.setPaper(0, QPageSize());
     m_printer.Print(QStringLiteral("dummy printing"));
     m_printer.EndDoc();
-}
-
-// ---------------------------------------------------------------------------
-// Print queue of the current printer
-
-void frmUserPrinterUSB_NOTCH::PauseSpooler()
-{
-    UsbSpooler(*m_queue).PauseSpooler(deviceName());
-}
-
-void frmUserPrinterUSB_NOTCH::ResumeSpooler()
-{
-    UsbSpooler(*m_queue).ResumeSpooler(deviceName());
-}
-
-void frmUserPrinterUSB_NOTCH::PurgeSpooler()
-{
-    UsbSpooler(*m_queue).PurgeSpooler(deviceName());
-}
-
-int frmUserPrinterUSB_NOTCH::GetSpoolerJob()
-{
-    return UsbSpooler(*m_queue).GetSpoolerJob(deviceName());
 }

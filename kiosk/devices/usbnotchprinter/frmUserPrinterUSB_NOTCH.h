@@ -1,11 +1,8 @@
 #pragma once
 
-#include "kiosk/devices/receiptprinter/PrintRelease.h"
-#include "kiosk/devices/receiptprinter/ReceiptPrinter.h"
 #include "kiosk/devices/usbnotchprinter/MillimetrePrinter.h"
 #include "kiosk/devices/usbnotchprinter/NotchReceiptRecord.h"
-#include "kiosk/devices/usbprinter/PrintQueue.h"
-#include "kiosk/devices/usbprinter/UsbSpooler.h"
+#include "kiosk/devices/usbprinter/UsbReceiptPrinter.h"
 #include "kiosk/devices/usbprinter/UsbStatus.h"
 #include "kiosk/foundation/Receipt.h"
 
@@ -14,7 +11,6 @@
 #include <QStringList>
 
 #include <exception>
-#include <memory>
 #include <optional>
 
 class QTimer;
@@ -29,27 +25,21 @@ class QWidget;
 // its own, apart from the live printer's. The kiosk can hold it as its
 // receipt printer (the model "USB Notch Printer"); the printer choice's
 // window does not offer it.
-class frmUserPrinterUSB_NOTCH : public ReceiptPrinter
+class frmUserPrinterUSB_NOTCH : public UsbReceiptPrinter
 {
     Q_OBJECT
 
 public:
     static inline const QString AppName = QStringLiteral("Zarn USB Notch Printer");
-    static inline const QString StartUpSection = QStringLiteral("StartUp Settings");
-    static inline const QString DummySection = QStringLiteral("DummyKey");
-    static inline const QString PrinterNameKey = QStringLiteral("Printer Name");
     static inline const QString NotchDistanceKey = QStringLiteral("NotchDistance");
     static inline const QString NPEOffsetKey = QStringLiteral("NPEOffset");
     // Not a valid CUPS queue name (CUPS refuses blanks and "/" in one): a
     // site names its own queue in the dialog.
     static inline const QString DefaultPrinterName = QStringLiteral("Custom VKP80 NOTCH (200dpi)");
-    static constexpr int QueueUnreadable = UsbSpooler::QueueUnreadable;
     // The printer driver's paper numbers of the notch form and the test paper;
     // the INI file names their media ([Printer] NotchPaper, NotchTestPaper).
     static constexpr int NotchPaperSize = 119;
     static constexpr int TestPaperSize = 121;
-    // Model code given to the status monitor.
-    static constexpr int PrinterModel = 200;
     // Result of a status read that the monitor refused the printer for.
     static constexpr long InvalidHandle = 240;
     // Status word bits the device acts on.
@@ -66,11 +56,6 @@ public:
     static void setInstance(frmUserPrinterUSB_NOTCH *printer);
 
     // Public members.
-    bool Working = false;
-    // The language of the next receipt: 1 English, any other value Chinese.
-    int PrintEngChn = 1;
-    int intPage = 0;
-    bool isPaperAvailable = false;
     bool isPaperNotAvailWhenPrint = false;
     // Where printing starts below the notch, in millimetres (may be negative).
     int NotchDistance = 0;
@@ -80,14 +65,9 @@ public:
     // Whether the receipt carries the cheque pictures (the customer's choice,
     // taken from the receipt).
     bool PrintChequeImages = true;
-    // The cheque pictures to print with the receipt, one file name each; the
-    // holder hands them over (picture()).
-    QStringList lstFrontDith;
 
-    // What the settings dialog's controls hold.
-    QString cobPrinters = QStringLiteral("No printer");
-    QString PollTimeText = QStringLiteral("1000");
-    QString ReinitText = QStringLiteral("3");
+    // What the settings dialog's controls hold besides the printer, the poll
+    // time and the reset tries.
     QString cboNotchDistance = QStringLiteral("Notch Distance (mm)");
     QString txtNotchDistance = QStringLiteral("0");
     QString txtNPEOffset = QStringLiteral("0");
@@ -112,12 +92,6 @@ public:
     bool TestCASPrinter(const QString &LineStr, const QString &LineImg);
     QString BlurImageFile(const QString &FileName);
 
-    // Print queue of the current printer.
-    void PauseSpooler();
-    void ResumeSpooler();
-    void PurgeSpooler();
-    int GetSpoolerJob();
-
     // Receipts on notch paper. PrintWithNotchHead throws on a failure; the
     // receipt print traps it.
     void PrintWithNotchHead();
@@ -139,30 +113,25 @@ public:
     // not present. The first near paper end it meets raises NearPaperEnd.
     bool WaitPrinterStatus();
 
-    // Settings: the loaders return true when loading failed.
-    bool LoadSet(const QString &section);
+    // Settings: the loaders return true when loading failed (LoadSet and
+    // SaveSet: the printer name).
     bool LoadNotchDistance(const QString &section);
     bool LoadNPEOffset(const QString &section);
-    void SaveSet(const QString &section);
     void SaveNotchDistance(const QString &section);
     void SaveNPEOffset(const QString &section);
     void ProgramSet();
     void ShowNPEOffsetHelp();
     QString printerName() const { return m_printerName; }
-    bool printerFound() const { return m_found; }
-    QStringList installedPrinters();
 
     // What the settings dialog's load and buttons do to the device.
     void Form_Load();
     void cmdOk_Click();
     void cmdCancel_Click();
     void cmdAlignCAS_Click();
-    void cmdGetSpoolerJob_Click();
     void cmdNotchDistanceHelp_Click();
     void cmdSetNotch_Click();
 
-    // The status timer and its tick; the short status timer is never started.
-    QTimer *tmrUserPrinterUSB = nullptr;
+    // The status timer's tick; the short status timer is never started.
     QTimer *tmrShortPrinterStatus = nullptr;
     void tmrUserPrinterUSB_Timer();
 
@@ -177,56 +146,32 @@ public:
     bool nearPaperEndFlag() const { return m_nearPaperEnd; }
     int receiptsAfterNearPaperEnd() const { return m_receiptsAfterNearPaperEnd; }
     int resetRetryLimit() const { return m_resetRetryLimit; }
-    long lastStatusWord() const { return m_lastStatus; }
-    const QStringList &chineseLabels() const { return m_chineseLabels; }
-    long UsbPrinterHandle = 0;
 
-    // The holder's print release (the main window's blnStartPrint); without
-    // one the printer keeps its own.
-    void setPrintRelease(PrintRelease *release) override { m_release = release ? release : &m_ownRelease; }
-    PrintRelease &printRelease() const { return *m_release; }
-
-    // As the kiosk uses it: a receipt printer without a presenter that stays
-    // open, its status tick watching it; it ends its forms itself and prints
-    // a released receipt at once.
+    // As the kiosk uses it: it ends its forms itself, its status tick
+    // watching it.
     QString displayName() const override { return QStringLiteral("USB notch printer"); }
-    bool hasPresenter() const override { return false; }
-    bool staysOpen() const override { return true; }
     int pictureWidth() const override { return PictureWidth; }
-    bool connectsByUsb() const override { return true; }
     bool open(bool testPrint) override;
     void close() override { DeviceClose(); }
-    bool working() const override { return Working; }
     void flush() override { FlushQ(); }
     void head(const Receipt &receipt, bool repeat) override { PrintHead(receipt, repeat); }
-    void picture(const QString &file) override { lstFrontDith.append(file); }
-    void cut(int) override { }
     bool printFile(const QString &fileName) override { return PrintLog(fileName); }
     bool align(int whichToPrint) override { return AlignCAS(whichToPrint); }
     bool testPrint(const QString &text, const QString &picture) override { return TestCASPrinter(text, picture); }
-    // A released receipt is printed at once: nothing to wait for or take back.
-    bool waitForDelivery(int) override { return true; }
-    void withdrawPrintRelease() override { }
     void showSettings(QWidget *parent) override;
     // The cheque pictures are printed 75 mm wide: 591 dots at 200 dpi.
     static constexpr int PictureWidth = 591;
     // How long the status wait lets the printer move the paper before it
-    // reads, and the pause between two questions to the queue, in ms.
+    // reads, in ms.
     void setStatusWait(int ms) { m_statusWaitMs = ms; }
-    void setSpoolerWaitPause(int ms) { m_spoolerWaitPauseMs = ms; }
 
-signals:
-    // Besides the five events of every receipt printer.
-    void RecoverableJamEvent();
+protected:
+    QString deviceName() const override { return m_printer.device().DeviceName(); }
 
 private:
-    // Settings loading with the fallback to the defaults; showBox: a message
-    // box tells of the failure, else a warning line.
-    void loadWithFallback(bool (frmUserPrinterUSB_NOTCH::*loader)(const QString &), bool showBox);
     bool loadNumber(const QString &section, const QString &key, int *value, QString *field);
     void readLabelFile();
     QString chineseLabel(int field) const;
-    QString deviceName() { return m_printer.device().DeviceName(); }
     // The paper of that number, on the media the INI key names; throws
     // ZarnError when the key names none.
     void setPaper(int number, const QString &mediaKey);
@@ -249,20 +194,8 @@ private:
     void partialDelivery();
     void failedReceipt(const std::exception &e);
 
-    std::unique_ptr<PrintQueue> m_ownQueue;
-    std::unique_ptr<UsbStatus> m_ownStatus;
-    PrintQueue *m_queue = nullptr;
-    UsbStatus *m_status = nullptr;
-    PrintRelease m_ownRelease;
-    PrintRelease *m_release = &m_ownRelease;
     MillimetrePrinter m_printer;
 
-    QString m_printerName;
-    bool m_found = false;
-    QStringList m_chineseLabels;
-
-    // The status monitor's printer number: always the first printer.
-    const int m_printerNumber = 0;
     int m_printLanguage = 1;
     // The receipt being prepared, and its head as the form prints it.
     Receipt m_receipt;
@@ -272,8 +205,5 @@ private:
     bool m_nearPaperEnd = false;
     int m_receiptsAfterNearPaperEnd = 0;
     int m_resetRetryLimit = 0;
-    // The status word of the last read, kept from tick to tick.
-    long m_lastStatus = 0;
     int m_statusWaitMs = 2000;
-    int m_spoolerWaitPauseMs = 100;
 };

@@ -203,7 +203,7 @@ void frmUserPrinterUSB_NOTCH::PrintWithNotch()
     }
     emit ReceiptDelivered();
     frmLogger::instance().Info(QStringLiteral("Receipt Delivered Successfully ..."));
-    UsbSpooler(*m_queue).waitForEmptyQueue(deviceName(), m_spoolerWaitPauseMs);
+    waitForEmptyQueue();
     FlushQ();
     tmrUserPrinterUSB->start();
 }

@@ -161,7 +161,7 @@ bool frmUserPrinterUSB_NOTCH::PrintLog(const QString &FileName)
                 }
             }
             log.Info(QStringLiteral("Log File: ") + FileName + QStringLiteral(" is successfully printed on ") + reportTime());
-            UsbSpooler(*m_queue).waitForEmptyQueue(deviceName(), m_spoolerWaitPauseMs);
+            waitForEmptyQueue();
             result = true;
         }
     } catch (const std::exception &e) {

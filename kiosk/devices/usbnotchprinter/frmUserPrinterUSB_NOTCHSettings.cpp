@@ -12,36 +12,13 @@
 #include <QCoreApplication>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
 const QString notchCrLf = QStringLiteral("\r\n");
 
 } // namespace
-
-void frmUserPrinterUSB_NOTCH::loadWithFallback(bool (frmUserPrinterUSB_NOTCH::*loader)(const QString &), bool showBox)
-{
-    if (!(this->*loader)(StartUpSection))
-        return;
-    if (showBox)
-        showMessage(QCoreApplication::applicationName(), QStringLiteral("Cannot load settings: using defaults"),
-                     Prompter::Icon::Exclamation);
-    else
-        frmLogger::instance().Warn(QStringLiteral("Cannot load settings: using defaults"));
-    (this->*loader)(DummySection);
-}
-
-bool frmUserPrinterUSB_NOTCH::LoadSet(const QString &section)
-{
-    try {
-        m_printerName = RegistrySettings::GetSetting(AppName, section, PrinterNameKey, DefaultPrinterName);
-        cobPrinters = m_printerName;
-        return false;
-    } catch (const std::exception &e) {
-        logException(e, QStringLiteral("LoadSet"));
-        return true;
-    }
-}
 
 bool frmUserPrinterUSB_NOTCH::loadNumber(const QString &section, const QString &key, int *value, QString *field)
 {
@@ -63,11 +40,6 @@ bool frmUserPrinterUSB_NOTCH::LoadNotchDistance(const QString &section)
 bool frmUserPrinterUSB_NOTCH::LoadNPEOffset(const QString &section)
 {
     return loadNumber(section, NPEOffsetKey, &NPEOffset, &txtNPEOffset);
-}
-
-void frmUserPrinterUSB_NOTCH::SaveSet(const QString &section)
-{
-    RegistrySettings::SaveSetting(AppName, section, PrinterNameKey, cobPrinters);
 }
 
 void frmUserPrinterUSB_NOTCH::SaveNotchDistance(const QString &section)
@@ -97,11 +69,6 @@ void frmUserPrinterUSB_NOTCH::ProgramSet()
     }
 }
 
-QStringList frmUserPrinterUSB_NOTCH::installedPrinters()
-{
-    return m_queue->printerNames();
-}
-
 void frmUserPrinterUSB_NOTCH::ShowNPEOffsetHelp()
 {
     showMessage(QCoreApplication::applicationName(),
@@ -118,9 +85,9 @@ void frmUserPrinterUSB_NOTCH::Form_Load()
         PollTimeText = QStringLiteral("1000");
         ReinitText = QStringLiteral("3");
         cboNotchDistance = QStringLiteral("Notch Distance (mm)");
-        loadWithFallback(&frmUserPrinterUSB_NOTCH::LoadSet, true);
-        loadWithFallback(&frmUserPrinterUSB_NOTCH::LoadNotchDistance, true);
-        loadWithFallback(&frmUserPrinterUSB_NOTCH::LoadNPEOffset, true);
+        loadWithFallback(std::bind_front(&frmUserPrinterUSB_NOTCH::LoadSet, this), true);
+        loadWithFallback(std::bind_front(&frmUserPrinterUSB_NOTCH::LoadNotchDistance, this), true);
+        loadWithFallback(std::bind_front(&frmUserPrinterUSB_NOTCH::LoadNPEOffset, this), true);
         ProgramSet();
     } catch (const std::exception &e) {
         const ErrorInfo info = errorInfoOf(e);
@@ -139,20 +106,15 @@ void frmUserPrinterUSB_NOTCH::cmdOk_Click()
 
 void frmUserPrinterUSB_NOTCH::cmdCancel_Click()
 {
-    loadWithFallback(&frmUserPrinterUSB_NOTCH::LoadSet, true);
-    loadWithFallback(&frmUserPrinterUSB_NOTCH::LoadNotchDistance, true);
-    loadWithFallback(&frmUserPrinterUSB_NOTCH::LoadNPEOffset, true);
+    loadWithFallback(std::bind_front(&frmUserPrinterUSB_NOTCH::LoadSet, this), true);
+    loadWithFallback(std::bind_front(&frmUserPrinterUSB_NOTCH::LoadNotchDistance, this), true);
+    loadWithFallback(std::bind_front(&frmUserPrinterUSB_NOTCH::LoadNPEOffset, this), true);
     ProgramSet();
 }
 
 void frmUserPrinterUSB_NOTCH::cmdAlignCAS_Click()
 {
     PrintAsteric();
-}
-
-void frmUserPrinterUSB_NOTCH::cmdGetSpoolerJob_Click()
-{
-    UsbSpooler(*m_queue).showJobCount(deviceName());
 }
 
 void frmUserPrinterUSB_NOTCH::cmdNotchDistanceHelp_Click()

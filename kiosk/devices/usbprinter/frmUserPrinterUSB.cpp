@@ -1,7 +1,5 @@
 #include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 
-#include "kiosk/devices/usbprinter/CupsPrintQueue.h"
-#include "kiosk/devices/usbprinter/CupsUsbStatus.h"
 #include "kiosk/devices/usbprinter/MaskedImageCopy.h"
 #include "kiosk/devices/usbprinter/PrinterObject.h"
 #include "kiosk/devices/usbprinter/UsbLabelFile.h"
@@ -15,7 +13,6 @@
 #include "kiosk/foundation/frmLogger.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
-#include "platform/RegistrySettings.h"
 #include "platform/WaitUntil.h"
 
 #include <QCoreApplication>
@@ -26,6 +23,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -47,19 +45,9 @@ const QString source = QStringLiteral("frmUserPrinterUSB");
 } // namespace
 
 frmUserPrinterUSB::frmUserPrinterUSB(PrintQueue *queue, UsbStatus *status, QObject *parent)
-    : ReceiptPrinter(parent), cobPrinters(DefaultPrinterName)
+    : UsbReceiptPrinter(AppName, DefaultPrinterName, queue, status, parent)
 {
-    if (!queue) {
-        m_ownQueue = std::make_unique<CupsPrintQueue>();
-        queue = m_ownQueue.get();
-    }
-    if (!status) {
-        m_ownStatus = std::make_unique<CupsUsbStatus>();
-        status = m_ownStatus.get();
-    }
-    m_queue = queue;
-    m_status = status;
-    tmrUserPrinterUSB = new QTimer(this);
+    cobPrinters = DefaultPrinterName;
     tmrReinitTries = new QTimer(this);
     tmrReinitTries->setInterval(4000);
     connect(tmrUserPrinterUSB, &QTimer::timeout, this, &frmUserPrinterUSB::tmrUserPrinterUSB_Timer);
@@ -104,7 +92,7 @@ bool frmUserPrinterUSB::init(int polltime, bool TestPrint)
         ProgramSet();
         Working = false;
         if (!m_found) {
-            logger().Error(QLatin1Char('\'') + m_savedName + QStringLiteral("' is an invalid printer name."));
+            logger().Error(QLatin1Char('\'') + m_printerName + QStringLiteral("' is an invalid printer name."));
             emit Failure();
             return false;
         }
@@ -116,33 +104,10 @@ bool frmUserPrinterUSB::init(int polltime, bool TestPrint)
         // whichever printer happened to be current before.
         readPaperSizes(m_selectedPrinter, QStringLiteral("Cant Get PaperSize in Form Load.."));
 
-        m_status->selectPrinter(m_selectedPrinter);
-        UsbPrinterHandle = m_status->initMonitor();
-        if (UsbPrinterHandle != 0) {
-            logger().Error(QStringLiteral("Failed to Init printer CeSMLm Monitor! [") + QString::number(UsbPrinterHandle)
-                           + QLatin1Char(']'));
-            emit Failure();
+        if (!startMonitor(m_selectedPrinter))
             return false;
-        }
-        logger().Info(QStringLiteral("CeSMLm Library Initialize Successfully!"));
-        m_status->setModel(m_printerIndex, PrinterModel);
 
-        const UsbStatus::Reply firmware = m_status->firmwareRelease(m_printerIndex);
-        UsbPrinterHandle = firmware.error;
-        if (firmware.error != 0) {
-            logger().Error(QStringLiteral("Failed to retrieve Firmware Version! [") + QString::number(firmware.error)
-                           + QLatin1Char(']'));
-            emit Failure();
-            return false;
-        }
-        if (firmware.first == UsbStatus::ReleaseInWords) {
-            logger().Info(QStringLiteral("Firmware Version: ") + firmware.text);
-        } else {
-            const QString release = QString::number(quint32(firmware.first), 16).toUpper();
-            logger().Info(QStringLiteral("Firmware Version: ") + release.left(1) + QLatin1Char('.') + release.mid(1, 2));
-        }
-
-        const UsbStatus::Reply info = m_status->deviceInfo(m_printerIndex);
+        const UsbStatus::Reply info = m_status->deviceInfo(m_printerNumber);
         UsbPrinterHandle = info.error;
         if (info.error != 0) {
             logger().Error(QStringLiteral("Printer Status Monitor Error. [") + QString::number(info.error)
@@ -166,7 +131,7 @@ bool frmUserPrinterUSB::init(int polltime, bool TestPrint)
         m_failedReadLimit = roundHalfEven(3200.0 / polltime);
         m_recheckLimit = roundHalfEven(Val(instance().ReinitText));
 
-        const UsbStatus::Reply status = m_status->readStatus(m_printerIndex);
+        const UsbStatus::Reply status = m_status->readStatus(m_printerNumber);
         UsbPrinterHandle = status.error;
         const QString text = UsbStatus::statusText(status.first, status.second);
         if (status.result != UsbStatus::ReadOk && status.result != UsbStatus::ReadCached) {
@@ -243,7 +208,7 @@ void frmUserPrinterUSB::tmrUserPrinterUSB_Timer()
 {
     int unrecognised = 0;
     for (;;) {
-        const UsbStatus::Reply status = m_status->readStatus(m_printerIndex);
+        const UsbStatus::Reply status = m_status->readStatus(m_printerNumber);
         if (status.result == UsbStatus::ReadOk) {
             m_failedReads = 0;
         } else if (status.result != UsbStatus::ReadCached) {
@@ -311,7 +276,7 @@ void frmUserPrinterUSB::tmrUserPrinterUSB_Timer()
 
 void frmUserPrinterUSB::tmrReinitTries_Timer()
 {
-    const UsbStatus::Reply status = m_status->readStatus(m_printerIndex);
+    const UsbStatus::Reply status = m_status->readStatus(m_printerNumber);
     if (status.result == UsbStatus::ReadOk) {
         m_recheckCount = 0;
         tmrReinitTries->stop();
@@ -333,7 +298,7 @@ long frmUserPrinterUSB::RecoverPrinter()
     PauseSpooler();
     logger().Warn(QStringLiteral("---->") + QStringLiteral(" Sending USB Reset"));
     QCoreApplication::processEvents();
-    const UsbStatus::Reply reset = m_status->sendReset(m_printerIndex);
+    const UsbStatus::Reply reset = m_status->sendReset(m_printerNumber);
     UsbPrinterHandle = reset.error;
     return reset.result;
 }
@@ -343,6 +308,11 @@ void frmUserPrinterUSB::DeviceClose()
     tmrUserPrinterUSB->stop();
     Working = false;
     logger().Info(QStringLiteral("Printer '") + PrinterObject::instance().DeviceName() + QStringLiteral("' disabled."));
+}
+
+QString frmUserPrinterUSB::deviceName() const
+{
+    return PrinterObject::instance().DeviceName();
 }
 
 void frmUserPrinterUSB::FlushQ()
@@ -356,27 +326,7 @@ void frmUserPrinterUSB::FlushQ()
 }
 
 // ---------------------------------------------------------------------------
-// Print queue of the current printer
-
-void frmUserPrinterUSB::PauseSpooler()
-{
-    UsbSpooler(*m_queue).PauseSpooler(PrinterObject::instance().DeviceName());
-}
-
-void frmUserPrinterUSB::ResumeSpooler()
-{
-    UsbSpooler(*m_queue).ResumeSpooler(PrinterObject::instance().DeviceName());
-}
-
-void frmUserPrinterUSB::PurgeSpooler()
-{
-    UsbSpooler(*m_queue).PurgeSpooler(PrinterObject::instance().DeviceName());
-}
-
-int frmUserPrinterUSB::GetSpoolerJob()
-{
-    return UsbSpooler(*m_queue).GetSpoolerJob(PrinterObject::instance().DeviceName());
-}
+// Papers of the current printer
 
 void frmUserPrinterUSB::GetAvailablePaperSizes(int &RollSize, int &Size120)
 {
@@ -456,39 +406,17 @@ void frmUserPrinterUSB::setReceiptFont()
     PrinterObject::instance().setFont(QStringLiteral("Courier New"), 9, true, false);
 }
 
-void frmUserPrinterUSB::waitForEmptyQueue()
-{
-    UsbSpooler(*m_queue).waitForEmptyQueue(PrinterObject::instance().DeviceName(), m_spoolerWaitPauseMs);
-}
-
 // ---------------------------------------------------------------------------
 // Settings
-
-bool frmUserPrinterUSB::LoadSet(const QString &section)
-{
-    try {
-        m_savedName = RegistrySettings::GetSetting(AppName, section, PrinterNameKey, DefaultPrinterName);
-        cobPrinters = m_savedName;
-        return false;
-    } catch (const std::exception &e) {
-        logException(e, QStringLiteral("LoadSet"));
-        return true;
-    }
-}
-
-void frmUserPrinterUSB::SaveSet(const QString &section)
-{
-    RegistrySettings::SaveSetting(AppName, section, PrinterNameKey, cobPrinters);
-}
 
 void frmUserPrinterUSB::ProgramSet()
 {
     try {
-        m_savedName = cobPrinters;
+        m_printerName = cobPrinters;
         m_found = false;
         m_selectedPrinter.clear();
         for (const QString &name : m_queue->printerNames()) {
-            if (name == m_savedName) {
+            if (name == m_printerName) {
                 m_selectedPrinter = name;
                 m_found = true;
                 break;
@@ -499,21 +427,9 @@ void frmUserPrinterUSB::ProgramSet()
     }
 }
 
-QStringList frmUserPrinterUSB::installedPrinters()
-{
-    return m_queue->printerNames();
-}
-
 void frmUserPrinterUSB::loadSettingsWithFallback(bool showBox)
 {
-    if (!LoadSet(StartUpSection))
-        return;
-    if (showBox)
-        showMessage(QCoreApplication::applicationName(), QStringLiteral("Cannot load settings: using defaults"),
-                    Prompter::Icon::Exclamation);
-    else
-        logger().Warn(QStringLiteral("Cannot load settings: using defaults"));
-    LoadSet(DummySection);
+    loadWithFallback([this](const QString &section) { return LoadSet(section); }, showBox);
 }
 
 void frmUserPrinterUSB::Form_Load()
@@ -553,11 +469,6 @@ void frmUserPrinterUSB::cmdCancel_Click()
 {
     loadSettingsWithFallback(true);
     ProgramSet();
-}
-
-void frmUserPrinterUSB::cmdGetSpoolerJob_Click()
-{
-    UsbSpooler(*m_queue).showJobCount(PrinterObject::instance().DeviceName());
 }
 
 // ---------------------------------------------------------------------------
@@ -776,7 +687,7 @@ void frmUserPrinterUSB::printPageTail()
 void frmUserPrinterUSB::UsbStartPrint()
 {
     PrinterObject &printer = PrinterObject::instance();
-    try {
+    deliverReceipt(QStringLiteral("UsbStartPrint"), [&] {
         setPaperSize(MyPaperSize);
         if (m_receipt.chequeCount == 0)
             lstFrontDith.clear();
@@ -794,12 +705,7 @@ void frmUserPrinterUSB::UsbStartPrint()
         printer.EndDoc();
         lstFrontDith.clear();
         waitForEmptyQueue();
-    } catch (const std::exception &e) {
-        endFailedPrint(e, QStringLiteral("UsbStartPrint"));
-        return;
-    }
-    emit ReceiptDelivered();
-    logger().Info(QStringLiteral("Receipt Delivered..."));
+    });
 }
 
 void frmUserPrinterUSB::printChequePictures()
@@ -871,7 +777,7 @@ void frmUserPrinterUSB::endNotchPage()
 void frmUserPrinterUSB::PrintWithNotch()
 {
     PrinterObject &printer = PrinterObject::instance();
-    try {
+    deliverReceipt(QStringLiteral("PrintWithNotch"), [&] {
         printer.setFont(PrintEngChn == 1 ? QStringLiteral("Courier New") : QStringLiteral("MingLiU"), 9, true, false);
         setNotchFormPaper();
         if (m_receipt.chequeCount == 0)
@@ -904,12 +810,7 @@ void frmUserPrinterUSB::PrintWithNotch()
         endNotchPage();
         lstFrontDith.clear();
         waitForEmptyQueue();
-    } catch (const std::exception &e) {
-        endFailedPrint(e, QStringLiteral("PrintWithNotch"));
-        return;
-    }
-    emit ReceiptDelivered();
-    logger().Info(QStringLiteral("Receipt Delivered..."));
+    });
 }
 
 void frmUserPrinterUSB::EndPrintJob()
@@ -927,7 +828,7 @@ void frmUserPrinterUSB::DummyPrint()
 void frmUserPrinterUSB::UsbStartPrint2()
 {
     PrinterObject &printer = PrinterObject::instance();
-    try {
+    deliverReceipt(QStringLiteral("UsbStartPrint2"), [&] {
         setPaperSize(MyPaperSize);
         PrintHeadUSB();
         m_pageNo = 1;
@@ -935,8 +836,15 @@ void frmUserPrinterUSB::UsbStartPrint2()
         printPageTail();
         printer.EndDoc();
         lstFrontDith.clear();
+    });
+}
+
+void frmUserPrinterUSB::deliverReceipt(const QString &procedure, const std::function<void()> &print)
+{
+    try {
+        print();
     } catch (const std::exception &e) {
-        endFailedPrint(e, QStringLiteral("UsbStartPrint2"));
+        endFailedPrint(e, procedure);
         return;
     }
     emit ReceiptDelivered();

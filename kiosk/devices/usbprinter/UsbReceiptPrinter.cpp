@@ -1,0 +1,131 @@
+#include "kiosk/devices/usbprinter/UsbReceiptPrinter.h"
+
+#include "kiosk/devices/usbprinter/CupsPrintQueue.h"
+#include "kiosk/devices/usbprinter/CupsUsbStatus.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "platform/Prompter.h"
+#include "platform/RegistrySettings.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+UsbReceiptPrinter::UsbReceiptPrinter(const QString &appName, const QString &defaultPrinterName, PrintQueue *queue,
+                                     UsbStatus *status, QObject *parent)
+    : ReceiptPrinter(parent), m_appName(appName), m_defaultPrinterName(defaultPrinterName)
+{
+    if (!queue) {
+        m_ownQueue = std::make_unique<CupsPrintQueue>();
+        queue = m_ownQueue.get();
+    }
+    if (!status) {
+        m_ownStatus = std::make_unique<CupsUsbStatus>();
+        status = m_ownStatus.get();
+    }
+    m_queue = queue;
+    m_status = status;
+    tmrUserPrinterUSB = new QTimer(this);
+}
+
+UsbReceiptPrinter::~UsbReceiptPrinter() = default;
+
+bool UsbReceiptPrinter::startMonitor(const QString &printer)
+{
+    frmLogger &log = frmLogger::instance();
+    m_status->selectPrinter(printer);
+    UsbPrinterHandle = m_status->initMonitor();
+    if (UsbPrinterHandle != 0) {
+        log.Error(QStringLiteral("Failed to Init printer CeSMLm Monitor! [") + QString::number(UsbPrinterHandle)
+                  + QLatin1Char(']'));
+        emit Failure();
+        return false;
+    }
+    log.Info(QStringLiteral("CeSMLm Library Initialize Successfully!"));
+    m_status->setModel(m_printerNumber, PrinterModel);
+
+    const UsbStatus::Reply firmware = m_status->firmwareRelease(m_printerNumber);
+    UsbPrinterHandle = firmware.error;
+    if (firmware.error != 0) {
+        log.Error(QStringLiteral("Failed to retrieve Firmware Version! [") + QString::number(firmware.error)
+                  + QLatin1Char(']'));
+        emit Failure();
+        return false;
+    }
+    if (firmware.first == UsbStatus::ReleaseInWords) {
+        log.Info(QStringLiteral("Firmware Version: ") + firmware.text);
+    } else {
+        const QString release = QString::number(quint32(firmware.first), 16).toUpper();
+        log.Info(QStringLiteral("Firmware Version: ") + release.left(1) + QLatin1Char('.') + release.mid(1, 2));
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Print queue of the current printer
+
+void UsbReceiptPrinter::PauseSpooler()
+{
+    UsbSpooler(*m_queue).PauseSpooler(deviceName());
+}
+
+void UsbReceiptPrinter::ResumeSpooler()
+{
+    UsbSpooler(*m_queue).ResumeSpooler(deviceName());
+}
+
+void UsbReceiptPrinter::PurgeSpooler()
+{
+    UsbSpooler(*m_queue).PurgeSpooler(deviceName());
+}
+
+int UsbReceiptPrinter::GetSpoolerJob()
+{
+    return UsbSpooler(*m_queue).GetSpoolerJob(deviceName());
+}
+
+void UsbReceiptPrinter::cmdGetSpoolerJob_Click()
+{
+    UsbSpooler(*m_queue).showJobCount(deviceName());
+}
+
+void UsbReceiptPrinter::waitForEmptyQueue()
+{
+    UsbSpooler(*m_queue).waitForEmptyQueue(deviceName(), m_spoolerWaitPauseMs);
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+bool UsbReceiptPrinter::LoadSet(const QString &section)
+{
+    try {
+        m_printerName = RegistrySettings::GetSetting(m_appName, section, PrinterNameKey, m_defaultPrinterName);
+        cobPrinters = m_printerName;
+        return false;
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("LoadSet"));
+        return true;
+    }
+}
+
+void UsbReceiptPrinter::SaveSet(const QString &section)
+{
+    RegistrySettings::SaveSetting(m_appName, section, PrinterNameKey, cobPrinters);
+}
+
+QStringList UsbReceiptPrinter::installedPrinters()
+{
+    return m_queue->printerNames();
+}
+
+void UsbReceiptPrinter::loadWithFallback(const std::function<bool(const QString &)> &loader, bool showBox)
+{
+    if (!loader(StartUpSection))
+        return;
+    if (showBox)
+        showMessage(QCoreApplication::applicationName(), QStringLiteral("Cannot load settings: using defaults"),
+                    Prompter::Icon::Exclamation);
+    else
+        frmLogger::instance().Warn(QStringLiteral("Cannot load settings: using defaults"));
+    loader(DummySection);
+}
