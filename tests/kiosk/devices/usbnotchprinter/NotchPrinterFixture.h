@@ -1,19 +1,9 @@
 #pragma once
 
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
-#include "kiosk/devices/usbprinter/PrintedDocument.h"
 #include "kiosk/foundation/Receipt.h"
-#include "kiosk/foundation/ProgramSettings.h"
-#include "kiosk/foundation/frmLogger.h"
-#include "platform/Clock.h"
 #include "platform/RegistrySettings.h"
-#include "tests/kiosk/devices/usbprinter/FakePrintQueue.h"
-#include "tests/kiosk/devices/usbprinter/ScriptedUsbStatus.h"
-#include "tests/support/RecordingPrompter.h"
-#include "tests/support/TempSite.h"
-
-#include <QSignalSpy>
-#include <gtest/gtest.h>
+#include "tests/kiosk/devices/usbprinter/UsbDeviceFixture.h"
 
 inline const QString NotchQueue = QStringLiteral("Zarn_Notch");
 inline const QString OtherQueue = QStringLiteral("Office_Laser");
@@ -21,13 +11,14 @@ inline const QString OtherQueue = QStringLiteral("Office_Laser");
 // A started site with the notch printer on a fake queue and a scripted status
 // monitor, its settings naming the fake queue; every print goes to PDF files
 // and is collected in `documents`, every event in `events`.
-class NotchPrinterFixture : public ::testing::Test
+class NotchPrinterFixture : public UsbDeviceFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(site.isValid() && site.start()) << site.error().toStdString();
-        Clock::setInstance(&clock);
+        UsbDeviceFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         queue.printers = { OtherQueue, NotchQueue };
         RegistrySettings::SaveSetting(frmUserPrinterUSB_NOTCH::AppName, frmUserPrinterUSB_NOTCH::StartUpSection,
                                       frmUserPrinterUSB_NOTCH::PrinterNameKey, NotchQueue);
@@ -36,8 +27,6 @@ protected:
         device.setSpoolerWaitPause(0);
         QObject::connect(&device.printer().device(), &PrinterObject::documentEnded, &receiver,
                          [this](const PrintedDocument &document) { documents.append(document); });
-        QObject::connect(&frmLogger::instance(), &frmLogger::NotifyEvent, &receiver,
-                         [this](const QString &line) { logLines.append(line); });
         const auto record = [this](const char *name) { return [this, name] { events << QString::fromLatin1(name); }; };
         QObject::connect(&device, &frmUserPrinterUSB_NOTCH::Failure, &receiver, record("Failure"));
         QObject::connect(&device, &frmUserPrinterUSB_NOTCH::NearPaperEnd, &receiver, record("NearPaperEnd"));
@@ -47,34 +36,6 @@ protected:
                          record("RecoverableJamEvent"));
     }
 
-    void TearDown() override { Clock::setInstance(nullptr); }
-
-    // The lines logged so far, without their level and time stamp.
-    QStringList logTexts() const
-    {
-        QStringList texts;
-        for (const QString &line : logLines)
-            texts << line.mid(line.indexOf(QStringLiteral(" :")) + 2);
-        return texts;
-    }
-    bool logged(const QString &text) const { return logTexts().contains(text); }
-    bool loggedPart(const QString &part) const
-    {
-        for (const QString &text : logTexts()) {
-            if (text.contains(part))
-                return true;
-        }
-        return false;
-    }
-    // The level mark of the first line with exactly this text: "E", "W" or "-".
-    QString levelOf(const QString &text) const
-    {
-        for (const QString &line : logLines) {
-            if (line.mid(line.indexOf(QStringLiteral(" :")) + 2) == text)
-                return line.left(1);
-        }
-        return QString();
-    }
     void clearRecords()
     {
         events.clear();
@@ -108,14 +69,6 @@ protected:
     // A position of a print-out in millimetres.
     static double mm(const PrintedDocument &document, int dots) { return dots * 25.4 / document.dotsPerInch; }
 
-    TempSite site;
-    FakeClock clock { QDateTime(QDate(2024, 3, 5), QTime(10, 15, 30)) };
-    RecordingPrompter prompter;
-    FakePrintQueue queue;
-    ScriptedUsbStatus status;
     frmUserPrinterUSB_NOTCH device { &queue, &status };
-    QObject receiver;
-    QList<PrintedDocument> documents;
     QStringList events;
-    QStringList logLines;
 };

@@ -3,32 +3,25 @@
 #include "kiosk/devices/usbprinter/PrinterObject.h"
 #include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 #include "kiosk/foundation/ProgramFlags.h"
-#include "kiosk/foundation/ProgramSettings.h"
-#include "kiosk/foundation/frmLogger.h"
-#include "platform/Clock.h"
-#include "tests/kiosk/devices/usbprinter/FakePrintQueue.h"
-#include "tests/kiosk/devices/usbprinter/ScriptedUsbStatus.h"
-#include "tests/support/RecordingPrompter.h"
-#include "tests/support/TempSite.h"
+#include "tests/kiosk/devices/usbprinter/UsbDeviceFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QSignalSpy>
-#include <gtest/gtest.h>
 
 inline const QString ReceiptPrinterName = QStringLiteral("Custom VKP80 (200dpi)");
 inline const QString OfficePrinter = QStringLiteral("Office Laser");
 
 // A started site with the USB printer on a fake queue and a scripted status
 // monitor; every print goes to PDF files and is collected in `documents`.
-class UsbPrinterFixture : public ::testing::Test
+class UsbPrinterFixture : public UsbDeviceFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(site.isValid() && site.start()) << site.error().toStdString();
-        Clock::setInstance(&clock);
+        UsbDeviceFixture::SetUp();
+        if (HasFatalFailure())
+            return;
         queue.printers = { OfficePrinter, ReceiptPrinterName };
         queue.defaultName = OfficePrinter;
         queue.paperLists[ReceiptPrinterName] = {
@@ -43,8 +36,6 @@ protected:
         printer.setPdfFolder(site.path() + QStringLiteral("pdf"));
         QObject::connect(&printer, &PrinterObject::documentEnded, &receiver,
                          [this](const PrintedDocument &document) { documents.append(document); });
-        QObject::connect(&frmLogger::instance(), &frmLogger::NotifyEvent, &receiver,
-                         [this](const QString &line) { logLines.append(line); });
         device.setSpoolerWaitPause(0);
         frmUserPrinterUSB::setInstance(&device);
     }
@@ -54,7 +45,7 @@ protected:
         keepDocuments();
         frmUserPrinterUSB::setInstance(nullptr);
         PrinterObject::instance().reset();
-        Clock::setInstance(nullptr);
+        UsbDeviceFixture::TearDown();
     }
 
     // With ZARN_PRINT_KEEP=DIR, what each test printed stays in DIR for a
@@ -78,33 +69,6 @@ protected:
         }
     }
 
-    // The lines logged so far, without their level and time stamp.
-    QStringList logTexts() const
-    {
-        QStringList texts;
-        for (const QString &line : logLines)
-            texts << line.mid(line.indexOf(QStringLiteral(" :")) + 2);
-        return texts;
-    }
-    bool logged(const QString &text) const { return logTexts().contains(text); }
-    bool loggedPart(const QString &part) const
-    {
-        for (const QString &text : logTexts()) {
-            if (text.contains(part))
-                return true;
-        }
-        return false;
-    }
-    // The level mark of the first line with exactly this text: "E", "W" or "-".
-    QString levelOf(const QString &text) const
-    {
-        for (const QString &line : logLines) {
-            if (line.mid(line.indexOf(QStringLiteral(" :")) + 2) == text)
-                return line.left(1);
-        }
-        return QString();
-    }
-
     // Starts the device on a good printer with the given poll time.
     bool startDevice(int polltime = 1000)
     {
@@ -112,13 +76,5 @@ protected:
         return device.init(polltime, false);
     }
 
-    TempSite site;
-    FakeClock clock { QDateTime(QDate(2024, 3, 5), QTime(10, 15, 30)) };
-    RecordingPrompter prompter;
-    FakePrintQueue queue;
-    ScriptedUsbStatus status;
     frmUserPrinterUSB device { &queue, &status };
-    QObject receiver;
-    QList<PrintedDocument> documents;
-    QStringList logLines;
 };
