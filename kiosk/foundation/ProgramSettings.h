@@ -10,40 +10,21 @@
 class Database;
 
 // Settings of the kiosk program, written once at start-up and read everywhere.
-// Folder settings end with "/" so that file names can be appended directly.
-struct ProgramSettings
+// The site's folders ([PATH]), its INI file and its database file are those
+// of its SiteLayout; folder settings end with "/" so that file names can be
+// appended directly.
+struct ProgramSettings : SiteLayout
 {
     QString AppPath;
-    QString IniFile;
     std::shared_ptr<_ReadWriteINI> IniObject;
 
-    // The folders and the database file of the site; start-up copies the
-    // folders it checks into the settings below.
-    SiteLayout Site;
-
-    // [PATH]
-    QString ImgPath;
-    QString LogPath;
-    QString OcxPath;
-    QString InstallPath;
-    QString ReportPath;
-    QString ScreenPath;
-    QString ChqImgPath;
-    QString TempPicPath;
-    QString AdsPath;
-    QString DBPath;
-    QString JoxReadyPath;
-    QString JoxDonePath;
-    QString JoxParamsPath;
-    QString AppDownPath;
-    QString AdvDownPath;
-    QString GenTiffPath;
+    // The site's layout, as start-up reads it.
+    SiteLayout &site() { return *this; }
+    const SiteLayout &site() const { return *this; }
 
     // [Scheduler]
     QString DownDay;
     QString DownTime;
-
-    QString DatabaseFile;
 
     // [CUTOFF]
     int CutOffHour = 0;

@@ -43,27 +43,26 @@ struct StartupStop
 // What start-up does about a folder of the site layout that is not there.
 struct SiteFolderCheck
 {
-    QString ProgramSettings::*setting;
     QString SiteLayout::*folder;
     enum Missing { Stop, CreateOne, CreateTree } missing;
 };
 
 const SiteFolderCheck siteFolderChecks[] = {
-    { &ProgramSettings::ImgPath, &SiteLayout::ImgPath, SiteFolderCheck::Stop },
-    { &ProgramSettings::LogPath, &SiteLayout::LogPath, SiteFolderCheck::Stop },
-    { &ProgramSettings::OcxPath, &SiteLayout::OcxPath, SiteFolderCheck::Stop },
-    { &ProgramSettings::InstallPath, &SiteLayout::InstallPath, SiteFolderCheck::Stop },
-    { &ProgramSettings::ReportPath, &SiteLayout::ReportPath, SiteFolderCheck::Stop },
-    { &ProgramSettings::ScreenPath, &SiteLayout::ScreenPath, SiteFolderCheck::Stop },
-    { &ProgramSettings::ChqImgPath, &SiteLayout::ChqImgPath, SiteFolderCheck::Stop },
-    { &ProgramSettings::TempPicPath, &SiteLayout::TempPicPath, SiteFolderCheck::CreateOne },
-    { &ProgramSettings::AdsPath, &SiteLayout::AdsPath, SiteFolderCheck::Stop },
-    { &ProgramSettings::DBPath, &SiteLayout::DBPath, SiteFolderCheck::Stop },
-    { &ProgramSettings::JoxReadyPath, &SiteLayout::JoxReadyPath, SiteFolderCheck::CreateTree },
-    { &ProgramSettings::JoxDonePath, &SiteLayout::JoxDonePath, SiteFolderCheck::CreateTree },
-    { &ProgramSettings::JoxParamsPath, &SiteLayout::JoxParamsPath, SiteFolderCheck::CreateTree },
-    { &ProgramSettings::AppDownPath, &SiteLayout::AppDownPath, SiteFolderCheck::CreateTree },
-    { &ProgramSettings::AdvDownPath, &SiteLayout::AdvDownPath, SiteFolderCheck::CreateTree },
+    { &SiteLayout::ImgPath, SiteFolderCheck::Stop },
+    { &SiteLayout::LogPath, SiteFolderCheck::Stop },
+    { &SiteLayout::OcxPath, SiteFolderCheck::Stop },
+    { &SiteLayout::InstallPath, SiteFolderCheck::Stop },
+    { &SiteLayout::ReportPath, SiteFolderCheck::Stop },
+    { &SiteLayout::ScreenPath, SiteFolderCheck::Stop },
+    { &SiteLayout::ChqImgPath, SiteFolderCheck::Stop },
+    { &SiteLayout::TempPicPath, SiteFolderCheck::CreateOne },
+    { &SiteLayout::AdsPath, SiteFolderCheck::Stop },
+    { &SiteLayout::DBPath, SiteFolderCheck::Stop },
+    { &SiteLayout::JoxReadyPath, SiteFolderCheck::CreateTree },
+    { &SiteLayout::JoxDonePath, SiteFolderCheck::CreateTree },
+    { &SiteLayout::JoxParamsPath, SiteFolderCheck::CreateTree },
+    { &SiteLayout::AppDownPath, SiteFolderCheck::CreateTree },
+    { &SiteLayout::AdvDownPath, SiteFolderCheck::CreateTree },
 };
 
 // The sections start-up reads its numbers from.
@@ -166,12 +165,11 @@ std::optional<StartupStop> prepare(const QStringList &arguments)
                                  + LineBreak + AdminAdviceCapitals };
     }
 
-    gSettings.Site = SiteLayout::read(gSettings.AppPath, [](const QString &section, const QString &key) {
+    gSettings.site() = SiteLayout::read(gSettings.AppPath, [](const QString &section, const QString &key) {
         return gSettings.readIni(section, key);
     });
     for (const SiteFolderCheck &entry : siteFolderChecks) {
-        QString &setting = gSettings.*entry.setting;
-        setting = gSettings.Site.*entry.folder;
+        const QString &setting = gSettings.*entry.folder;
         const bool exists = !setting.isEmpty() && QFileInfo::exists(setting);
         switch (entry.missing) {
         case SiteFolderCheck::Stop:
@@ -191,11 +189,9 @@ std::optional<StartupStop> prepare(const QStringList &arguments)
 
     gSettings.DownDay = readText("Scheduler", "DownDay");
     gSettings.DownTime = readText("Scheduler", "DownTime");
-    gSettings.GenTiffPath = gSettings.Site.GenTiffPath;
     if (!QFileInfo::exists(gSettings.GenTiffPath) && !createOneFolder(gSettings.GenTiffPath))
         throw ZarnError(76, QStringLiteral("ZarnKiosk"), QStringLiteral("Path not found: ") + gSettings.GenTiffPath);
 
-    gSettings.DatabaseFile = gSettings.Site.DatabaseFile;
     if (!QFileInfo(gSettings.DatabaseFile).isFile()) {
         return StartupStop { QStringLiteral("Database File Error"),
                              QStringLiteral("Database file not found. ") + LineBreak + AdminAdviceCapitals };

@@ -52,7 +52,7 @@ ProgramVersions siteVersions()
 {
     if (!gSettings.IniObject)
         return ProgramVersions(QString());
-    return ProgramVersions::ofSite(gSettings.Site);
+    return ProgramVersions::ofSite(gSettings.site());
 }
 
 QString applicationKey(const QString &listFile, const char *key)

@@ -103,7 +103,7 @@ void reportView::reconcile()
         return;
     }
 
-    if (!folders.run(gSettings.Site.VellChequeMark, gSettings.Site.TempReconPath))
+    if (!folders.run(gSettings.VellChequeMark, gSettings.TempReconPath))
         return;
 
     // The next period starts where the uploaded figures ended, so every

@@ -49,7 +49,7 @@ void CustomerEngine::tmrAccInfoFile_Timer()
     // The import yields to the event loop; no second run may start meanwhile.
     tmrAccInfoFile->stop();
     try {
-        const QString folder = gSettings.Site.accInfoFolder;
+        const QString folder = gSettings.accInfoFolder;
         if (folder.isEmpty())
             throw ZarnError(76, QStringLiteral("ZarnKiosk"), QStringLiteral("accInfoFolder is not set"));
         const QString processed = folder + gSettings.ProcessedFolder + QLatin1Char('/');

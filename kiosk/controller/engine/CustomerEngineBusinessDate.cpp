@@ -122,7 +122,7 @@ bool CustomerEngine::KelvCutoffHandling()
 // The folders of the business date: its batch files and its cheque images.
 QString CustomerEngine::businessDateFolder(const QString &bussDate)
 {
-    return gSettings.Site.TempReconPath + FormatShortDate(QDate::fromString(bussDate, TransDateText)) + QLatin1Char('/');
+    return gSettings.TempReconPath + FormatShortDate(QDate::fromString(bussDate, TransDateText)) + QLatin1Char('/');
 }
 
 void CustomerEngine::prepareBusinessDateFolders(bool logFolder)

@@ -232,7 +232,7 @@ TEST_F(ReconciliationTest, AFailedCopyStopsBeforeTheReset)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     site.setIni(QStringLiteral("PATH"), QStringLiteral("VellChequeMark"), chequeMark + QStringLiteral("\\"));
-    gSettings.Site = site.layout();
+    gSettings.site() = site.layout();
     reportView *viewer = openReconcileTotals();
     pressReset(viewer, true);
     EXPECT_TRUE(titled(QStringLiteral("Copy Failed")));

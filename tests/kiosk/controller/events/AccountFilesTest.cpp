@@ -115,7 +115,7 @@ TEST_F(AccountFilesTest, CardFilesAreKeptOnlyWithTheirNumbersMasked)
 TEST_F(AccountFilesTest, AFailedRunStopsTheTimer)
 {
     site.setIni(QStringLiteral("PATH"), QStringLiteral("accInfoFolder"), QString());
-    gSettings.Site = site.layout();
+    gSettings.site() = site.layout();
     deliver(QStringLiteral("ACF0302.DAT"));
     tickAt(6, 31);
     EXPECT_FALSE(main->tmrAccInfoFile->isActive());
