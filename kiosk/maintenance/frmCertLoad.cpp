@@ -7,6 +7,7 @@
 #include "kiosk/maintenance/CertificateDiskette.h"
 #include "kiosk/maintenance/CertificatePreparation.h"
 #include "kiosk/maintenance/CertificateStores.h"
+#include "kiosk/maintenance/LoadingWindowParts.h"
 #include "kiosk/maintenance/MachineRestart.h"
 #include "kiosk/maintenance/OnScreenKeypad.h"
 #include "kiosk/maintenance/SupervisorJournal.h"
@@ -78,12 +79,7 @@ frmCertLoad::frmCertLoad(QWidget *parent)
     setWindowTitle(LoadingTitle);
     auto *heading = new QLabel(LoadingTitle, this);
 
-    fraTransKey = new QGroupBox(QStringLiteral("Enter Transaction Key:"), this);
-    txtTransKey = new QLineEdit(fraTransKey);
-    txtTransKey->setEchoMode(QLineEdit::Password);
-    txtTransKey->setMaxLength(MaxKeyLength);
-    auto *keyLayout = new QVBoxLayout(fraTransKey);
-    keyLayout->addWidget(txtTransKey);
+    fraTransKey = LoadingWindowParts::transactionKeyFrame(this, MaxKeyLength, txtTransKey);
 
     fraKeyPad = new OnScreenKeypad(OnScreenKeypad::Layout::ZeroFirst, OnScreenKeypad::transportKeyKeys(), this);
     fraKeyPad->addTarget(txtTransKey);
@@ -94,14 +90,9 @@ frmCertLoad::frmCertLoad(QWidget *parent)
     lblMsg = new QLabel(this);
     lblMsg->setWordWrap(true);
 
-    cmdOk = new QPushButton(QStringLiteral("Ok"), this);
-    cmdClose = new QPushButton(QStringLiteral("Close"), this);
+    QHBoxLayout *buttons = LoadingWindowParts::okCloseButtons(this, QStringLiteral("Ok"), cmdOk, cmdClose);
     connect(cmdOk, &QPushButton::clicked, this, &frmCertLoad::cmdOk_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmCertLoad::cmdClose_Click);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdClose);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(heading);

@@ -5,6 +5,7 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/maintenance/LoadingSupport.h"
+#include "kiosk/maintenance/LoadingWindowParts.h"
 #include "kiosk/maintenance/MaintenanceStatements.h"
 #include "kiosk/maintenance/OnScreenKeypad.h"
 #include "kiosk/maintenance/SupervisorJournal.h"
@@ -30,8 +31,6 @@ namespace {
 const QString AdsTitle = QStringLiteral("Advertising Graphics Loading");
 const QString AdsCrLf = QStringLiteral("\r\n");
 const QString AdsJournalPrefix = QStringLiteral(": ADVERTISING GRAPHICS LOADING - ");
-constexpr int MinKeyLength = 8;
-constexpr int MaxKeyLength = 15;
 
 void adsBox(const QString &text, Prompter::Icon icon)
 {
@@ -61,12 +60,8 @@ void frmLoadMiv::createControls()
 {
     setWindowTitle(QStringLiteral("Load MIV Advertising Graphics"));
     auto *heading = new QLabel(QStringLiteral("Load MIV Advertising Graphics"), this);
-    fraEnterTransKey = new QGroupBox(QStringLiteral("Enter Transaction Key:"), this);
-    txtTransKey = new QLineEdit(fraEnterTransKey);
-    txtTransKey->setEchoMode(QLineEdit::Password);
-    txtTransKey->setMaxLength(MaxKeyLength);
-    auto *keyLayout = new QVBoxLayout(fraEnterTransKey);
-    keyLayout->addWidget(txtTransKey);
+    fraEnterTransKey
+        = LoadingWindowParts::transactionKeyFrame(this, LoadingWindowParts::MaxPackageKeyLength, txtTransKey);
 
     fraKeyPad = new OnScreenKeypad(OnScreenKeypad::Layout::ZeroFirst, OnScreenKeypad::transportKeyKeys(), this);
     fraKeyPad->addTarget(txtTransKey);
@@ -74,14 +69,9 @@ void frmLoadMiv::createControls()
 
     lblMsg = new QLabel(this);
     lblMsg->setWordWrap(true);
-    cmdOk = new QPushButton(QStringLiteral("OK"), this);
-    cmdClose = new QPushButton(QStringLiteral("Close"), this);
+    QHBoxLayout *buttons = LoadingWindowParts::okCloseButtons(this, QStringLiteral("OK"), cmdOk, cmdClose);
     connect(cmdOk, &QPushButton::clicked, this, &frmLoadMiv::cmdOk_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmLoadMiv::cmdClose_Click);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdClose);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(heading);
@@ -124,22 +114,8 @@ QString frmLoadMiv::GetPassFile(const QString &ZFile)
 
 void frmLoadMiv::cmdOk_Click()
 {
-    const QString key = txtTransKey->text().trimmed();
-    if (key.isEmpty()) {
-        adsBox(QStringLiteral("No password entered.") + AdsCrLf
-                + QStringLiteral("Please enter a valid password."),
-            Prompter::Icon::Exclamation);
-        WriteLoadingJournal(AdsJournalPrefix + QStringLiteral("No password entered."));
-        txtTransKey->setFocus();
+    if (!LoadingWindowParts::packageKeyEntered(txtTransKey, AdsTitle, AdsJournalPrefix))
         return;
-    }
-    if (key.size() < MinKeyLength || key.size() > MaxKeyLength) {
-        adsBox(QStringLiteral("Password length must be between 8 and 15 characters.") + AdsCrLf
-                + QStringLiteral("Please try again."),
-            Prompter::Icon::Exclamation);
-        txtTransKey->setFocus();
-        return;
-    }
     try {
         {
             BusyCursor busy(this);
@@ -174,24 +150,12 @@ QString frmLoadMiv::findPackage()
 {
     m_fromDownloadFolder = false;
     const QString drive = LoadingSupport::FindReadyDrive(LoadingSupport::CdRomDrive);
-    if (!drive.isEmpty()) {
-        while (true) {
-            setMessage(
-                QStringLiteral("Please insert MIV advertising graphics CD into CD-ROM drive."));
-            // Cancel is the default, so that an unattended answer cannot ask forever.
-            if (LoadingSupport::Ask(QStringLiteral("Insert Installation CD"),
-                    QStringLiteral("Please ensure that the installation CD is inserted. Ready?"),
-                    Prompter::Buttons::OkCancel, Prompter::Cancel)
-                == Prompter::Cancel)
-                break;
-            if (LoadingSupport::DriveIsReady(drive))
-                return QDir(drive).filePath(InstallationPackage::Advertisements.package);
-        }
-    }
-    if (LoadingSupport::Ask(QStringLiteral("Install from hard disk"),
-            QStringLiteral("Do you want to try to install from hard disk?"),
-            Prompter::Buttons::YesNo, Prompter::Yes)
-        == Prompter::No) {
+    if (!drive.isEmpty()
+        && LoadingWindowParts::installationCdReady(
+            drive, QStringLiteral("Please insert MIV advertising graphics CD into CD-ROM drive."),
+            [this](const QString &text) { setMessage(text); }))
+        return QDir(drive).filePath(InstallationPackage::Advertisements.package);
+    if (!LoadingWindowParts::hardDiskAgreed()) {
         setMessage(QStringLiteral("Advertising graphics loading is aborted."));
         adsBox(QStringLiteral("Advertising graphics loading is aborted."),
             Prompter::Icon::Information);

@@ -10,6 +10,7 @@
 #include "kiosk/foundation/versions/VersionManifest.h"
 #include "kiosk/foundation/versions/VersionText.h"
 #include "kiosk/maintenance/LoadingSupport.h"
+#include "kiosk/maintenance/LoadingWindowParts.h"
 #include "kiosk/maintenance/MachineRestart.h"
 #include "kiosk/maintenance/OnScreenKeypad.h"
 #include "kiosk/maintenance/SupervisorJournal.h"
@@ -39,8 +40,6 @@ const QString LoadJournal = QStringLiteral(": PROGRAM LOADING - ");
 const QString PackageListName = QStringLiteral("Update.lst");
 const QString AdminAdvice
     = QStringLiteral("Please consult with your System Administrator for further action.");
-constexpr int MinProgramKeyLength = 8;
-constexpr int MaxProgramKeyLength = 15;
 
 void loadBox(const QString &text, Prompter::Icon icon = Prompter::Icon::Information,
     const QString &title = LoadTitle)
@@ -108,25 +107,17 @@ void frmPrgLoad::createControls()
     fraKeyPad = new OnScreenKeypad(OnScreenKeypad::Layout::ZeroFirst, OnScreenKeypad::transportKeyKeys(), this);
     connect(fraKeyPad, &OnScreenKeypad::enterPressed, this, &frmPrgLoad::cmdOk_Click);
 
-    fraEnterTransKey = new QGroupBox(QStringLiteral("Enter Transaction Key:"), this);
-    txtTransKey = new QLineEdit(fraEnterTransKey);
-    txtTransKey->setEchoMode(QLineEdit::Password);
-    txtTransKey->setMaxLength(MaxProgramKeyLength);
-    (new QVBoxLayout(fraEnterTransKey))->addWidget(txtTransKey);
+    fraEnterTransKey
+        = LoadingWindowParts::transactionKeyFrame(this, LoadingWindowParts::MaxPackageKeyLength, txtTransKey);
     fraKeyPad->addTarget(txtTransKey);
 
     fraVersions = new QGroupBox(QStringLiteral("Select Version:"), this);
     lstSelVersion = new QListWidget(fraVersions);
     (new QVBoxLayout(fraVersions))->addWidget(lstSelVersion);
 
-    cmdOk = new QPushButton(QStringLiteral("Ok"), this);
-    cmdClose = new QPushButton(QStringLiteral("Close"), this);
+    QHBoxLayout *buttons = LoadingWindowParts::okCloseButtons(this, QStringLiteral("Ok"), cmdOk, cmdClose);
     connect(cmdOk, &QPushButton::clicked, this, &frmPrgLoad::cmdOk_Click);
     connect(cmdClose, &QPushButton::clicked, this, &frmPrgLoad::cmdClose_Click);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOk);
-    buttons->addWidget(cmdClose);
 
     pgbStatus = new QProgressBar(this);
     pgbStatus->hide();
@@ -246,22 +237,8 @@ QString frmPrgLoad::FindCDDrive()
 
 void frmPrgLoad::StartLoad()
 {
-    const QString key = txtTransKey->text().trimmed();
-    if (key.isEmpty()) {
-        loadBox(QStringLiteral("No password entered.") + LoadCrLf
-                + QStringLiteral("Please enter a valid password."),
-            Prompter::Icon::Exclamation);
-        WriteLoadingJournal(LoadJournal + QStringLiteral("No password entered."));
-        txtTransKey->setFocus();
+    if (!LoadingWindowParts::packageKeyEntered(txtTransKey, LoadTitle, LoadJournal))
         return;
-    }
-    if (key.size() < MinProgramKeyLength || key.size() > MaxProgramKeyLength) {
-        loadBox(QStringLiteral("Password length must be between 8 and 15 characters.") + LoadCrLf
-                + QStringLiteral("Please try again."),
-            Prompter::Icon::Exclamation);
-        txtTransKey->setFocus();
-        return;
-    }
     try {
         {
             BusyCursor busy(this);
@@ -289,27 +266,18 @@ bool frmPrgLoad::findPackage()
 {
     m_fromDownloadFolder = false;
     const QString drive = FindCDDrive();
-    if (!drive.isEmpty()) {
-        while (true) {
-            progress(10);
-            setMessage(QStringLiteral("Please insert MIV system program CD into CD-ROM drive."));
-            // Cancel is the default, so that an unattended answer cannot ask forever.
-            if (LoadingSupport::Ask(QStringLiteral("Insert Installation CD"),
-                    QStringLiteral("Please ensure that the installation CD is inserted. Ready?"),
-                    Prompter::Buttons::OkCancel, Prompter::Cancel)
-                == Prompter::Cancel)
-                break;
-            if (LoadingSupport::DriveIsReady(drive)) {
-                m_packagePath = QDir(drive).filePath(InstallationPackage::Program.package);
-                m_packageListPath = QDir(drive).filePath(PackageListName);
-                return true;
-            }
-        }
+    if (!drive.isEmpty()
+        && LoadingWindowParts::installationCdReady(
+            drive, QStringLiteral("Please insert MIV system program CD into CD-ROM drive."),
+            [this](const QString &text) {
+                progress(10);
+                setMessage(text);
+            })) {
+        m_packagePath = QDir(drive).filePath(InstallationPackage::Program.package);
+        m_packageListPath = QDir(drive).filePath(PackageListName);
+        return true;
     }
-    if (LoadingSupport::Ask(QStringLiteral("Install from hard disk"),
-            QStringLiteral("Do you want to try to install from hard disk?"),
-            Prompter::Buttons::YesNo, Prompter::Yes)
-        == Prompter::No) {
+    if (!LoadingWindowParts::hardDiskAgreed()) {
         setMessage(QStringLiteral("Program loading is aborted."));
         loadBox(QStringLiteral("Program loading is aborted."));
         WriteLoadingJournal(LoadJournal + QStringLiteral("Program loading is aborted."));
