@@ -2,8 +2,11 @@
 
 #include "kiosk/maintenance/LoadingSupport.h"
 #include "kiosk/maintenance/SupervisorJournal.h"
+#include "kiosk/packages/InstallationPackage.h"
+#include "kiosk/packages/PackageSignature.h"
 #include "platform/Prompter.h"
 
+#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -77,6 +80,19 @@ bool hardDiskAgreed()
                                QStringLiteral("Do you want to try to install from hard disk?"),
                                Prompter::Buttons::YesNo, Prompter::Yes)
         != Prompter::No;
+}
+
+PackageCheck checkPackage(const InstallationPackage &package, const QString &packagePath, const QString &workFolder,
+                          const QString &key, QString *staged, QString *problem)
+{
+    // Nothing of a package is used before its signature is checked, on the
+    // copy that is used afterwards.
+    if (!PackageSignature::stageVerified(packagePath, workFolder, PackageSignature::pinnedKeyPath(), staged, problem))
+        return PackageCheck::SignatureRefused;
+    QString headerFile = package.GetPassFile(*staged);
+    const bool keyMatches = package.ValidatePassword(key, headerFile);
+    QFile::remove(headerFile);
+    return keyMatches ? PackageCheck::Passed : PackageCheck::WrongKey;
 }
 
 } // namespace LoadingWindowParts

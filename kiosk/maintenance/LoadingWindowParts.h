@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class InstallationPackage;
 class QGroupBox;
 class QHBoxLayout;
 class QLineEdit;
@@ -36,5 +37,12 @@ bool installationCdReady(const QString &drive, const QString &insertText,
                          const std::function<void(const QString &)> &showMessage);
 // Whether the supervisor agrees to install from the hard disk instead.
 bool hardDiskAgreed();
+
+// The first checks of a package: its signature, on a copy staged in the
+// work folder (made into staged; what is wrong into problem), then the typed
+// key against the package's header, which does not stay behind.
+enum class PackageCheck { SignatureRefused, WrongKey, Passed };
+PackageCheck checkPackage(const InstallationPackage &package, const QString &packagePath, const QString &workFolder,
+                          const QString &key, QString *staged, QString *problem);
 
 } // namespace LoadingWindowParts

@@ -206,20 +206,16 @@ void frmLoadMiv::LoadAdvertising(const QString &key)
     };
 
     setMessage(QStringLiteral("Validating password..."));
-    // Nothing of a package is used before its signature is checked, on the
-    // copy that is used afterwards.
     QString staged;
     QString problem;
-    if (!PackageSignature::stageVerified(
-            m_packagePath, m_work->path(), PackageSignature::pinnedKeyPath(), &staged, &problem)) {
+    const LoadingWindowParts::PackageCheck check
+        = LoadingWindowParts::checkPackage(*m_package, m_packagePath, m_work->path(), key, &staged, &problem);
+    if (check == LoadingWindowParts::PackageCheck::SignatureRefused) {
         frmLogger::instance().Error(QStringLiteral("Advertisement package refused: ") + problem);
         extractionFailed();
         return;
     }
-    QString headerFile = GetPassFile(staged);
-    const bool keyMatches = m_package->ValidatePassword(key, headerFile);
-    QFile::remove(headerFile);
-    if (!keyMatches) {
+    if (check == LoadingWindowParts::PackageCheck::WrongKey) {
         setMessage(QStringLiteral("Invalid password entered."));
         adsBox(QStringLiteral("Invalid Password entered.") + AdsCrLf
                 + QStringLiteral("Please try again."),

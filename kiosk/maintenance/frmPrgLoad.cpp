@@ -323,20 +323,16 @@ void frmPrgLoad::LoadProgram(const QString &key)
 
     progress(20);
     setMessage(QStringLiteral("Validating password..."));
-    // Nothing of a package is used before its signature is checked, on the
-    // copy that is used afterwards.
     QString staged;
     QString problem;
-    if (!PackageSignature::stageVerified(
-            m_packagePath, m_work->path(), PackageSignature::pinnedKeyPath(), &staged, &problem)) {
+    const LoadingWindowParts::PackageCheck check
+        = LoadingWindowParts::checkPackage(*m_package, m_packagePath, m_work->path(), key, &staged, &problem);
+    if (check == LoadingWindowParts::PackageCheck::SignatureRefused) {
         frmLogger::instance().Error(QStringLiteral("Program package refused: ") + problem);
         extractionFailed();
         return;
     }
-    QString headerFile = GetPassFile(staged);
-    const bool keyMatches = m_package->ValidatePassword(key, headerFile);
-    QFile::remove(headerFile);
-    if (!keyMatches) {
+    if (check == LoadingWindowParts::PackageCheck::WrongKey) {
         setMessage(QStringLiteral("Invalid password entered."));
         loadBox(QStringLiteral("Invalid Password entered.") + LoadCrLf
             + QStringLiteral("Please try again."));
