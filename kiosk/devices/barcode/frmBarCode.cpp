@@ -2,8 +2,6 @@
 
 #include "kiosk/devices/barcode/frmBarCodeDialog.h"
 #include "kiosk/foundation/frmLogger.h"
-#include "platform/ComPorts.h"
-#include "platform/RegistrySettings.h"
 
 frmBarCode::frmBarCode(QObject *parent)
     : QObject(parent)
@@ -22,28 +20,17 @@ frmBarCode::~frmBarCode()
 
 void frmBarCode::LoadPortSetting(const QString &section)
 {
-    const QString stored = RegistrySettings::GetSetting(
-        AppName, section, PortKey, QString::number(DefaultPortIndex));
-    bool ok = false;
-    const int index = stored.trimmed().toInt(&ok);
-    if (ok && index >= 0 && index < PortCount) {
-        m_portIndex = index;
-        return;
-    }
-    frmLogger::instance().Warn(QStringLiteral("BarCode: stored port \"") + stored
-        + QStringLiteral("\" is not one of COM1 to COM6, using COM")
-        + QString::number(DefaultPortIndex + 1));
-    m_portIndex = DefaultPortIndex;
+    m_storedPort.load(section);
 }
 
 void frmBarCode::SavePortSetting(const QString &section)
 {
-    RegistrySettings::SaveSetting(AppName, section, PortKey, QString::number(m_portIndex));
+    m_storedPort.save(section);
 }
 
 QString frmBarCode::portDevice() const
 {
-    return ComPorts::deviceFor(m_portIndex + 1);
+    return m_storedPort.device();
 }
 
 frmBarCodeDialog *frmBarCode::settingsDialog(QWidget *parent)
@@ -117,7 +104,7 @@ bool frmBarCode::init()
     applyLineSettings();
     // Whatever the line held before the port was opened belongs to no read.
     m_port.clear(QSerialPort::Input);
-    frmLogger::instance().Info(QStringLiteral("BarCode on COM") + QString::number(m_portIndex + 1));
+    frmLogger::instance().Info(QStringLiteral("BarCode on COM") + QString::number(m_storedPort.index() + 1));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kiosk/devices/StoredComPort.h"
 #include "kiosk/devices/barcode/BarCodeParser.h"
 
 #include <QByteArray>
@@ -24,7 +25,7 @@ public:
     static inline const QString StartUpSection = QStringLiteral("StartUp Settings");
     static inline const QString PortKey = QStringLiteral("BarCode Port");
     static constexpr int DefaultPortIndex = 4; // COM5
-    static constexpr int PortCount = 6; // COM1 .. COM6
+    static constexpr int PortCount = StoredComPort::PortCount;
 
     static inline const QByteArray TriggerOnCommand = QByteArrayLiteral("\x16T\x0D");
     static inline const QByteArray TriggerOffCommand = QByteArrayLiteral("\x16U\x0D");
@@ -40,8 +41,8 @@ public:
     bool init();
 
     // Settings.
-    int portIndex() const { return m_portIndex; }
-    void setPortIndex(int index) { m_portIndex = index; }
+    int portIndex() const { return m_storedPort.index(); }
+    void setPortIndex(int index) { m_storedPort.setIndex(index); }
     void LoadPortSetting(const QString &section);
     void SavePortSetting(const QString &section);
     // The device file of COM(portIndex + 1).
@@ -68,5 +69,5 @@ private:
     QSerialPort m_port;
     BarCodeParser m_parser;
     QPointer<frmBarCodeDialog> m_dialog;
-    int m_portIndex = DefaultPortIndex;
+    StoredComPort m_storedPort { AppName, PortKey, DefaultPortIndex, QStringLiteral("BarCode") };
 };

@@ -5,8 +5,6 @@
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/widgets/BusyCursor.h"
-#include "platform/ComPorts.h"
-#include "platform/RegistrySettings.h"
 
 namespace {
 void info(const QString &text)
@@ -47,29 +45,18 @@ void frmCardReader::setTiming(const Timing &timing)
 void frmCardReader::LoadPortSetting(const QString &section)
 {
     BusyCursor busy;
-    const QString stored = RegistrySettings::GetSetting(AppName, section, PortKey,
-                                                        QString::number(DefaultPortIndex));
-    bool ok = false;
-    const int index = stored.trimmed().toInt(&ok);
-    if (ok && index >= 0 && index < PortCount) {
-        m_portIndex = index;
-        return;
-    }
-    frmLogger::instance().Warn(QStringLiteral("Card Reader: stored port \"") + stored
-                               + QStringLiteral("\" is not one of COM1 to COM6, using COM")
-                               + QString::number(DefaultPortIndex + 1));
-    m_portIndex = DefaultPortIndex;
+    m_storedPort.load(section);
 }
 
 void frmCardReader::SavePortSetting(const QString &section)
 {
     BusyCursor busy;
-    RegistrySettings::SaveSetting(AppName, section, PortKey, QString::number(m_portIndex));
+    m_storedPort.save(section);
 }
 
 QString frmCardReader::portDevice() const
 {
-    return ComPorts::deviceFor(m_portIndex + 1);
+    return m_storedPort.device();
 }
 
 frmCardReaderDialog *frmCardReader::settingsDialog(QWidget *parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kiosk/devices/StoredComPort.h"
 #include "kiosk/devices/cardreader/CardReaderLink.h"
 
 #include <QObject>
@@ -26,7 +27,7 @@ public:
     static inline const QString StartUpSection = QStringLiteral("StartUp Settings");
     static inline const QString PortKey = QStringLiteral("BR Port");
     static constexpr int DefaultPortIndex = 3; // COM4
-    static constexpr int PortCount = 6; // COM1 .. COM6
+    static constexpr int PortCount = StoredComPort::PortCount;
 
     enum CardState {
         Retrieving = 0,
@@ -72,8 +73,8 @@ public:
     bool CheckMCRW(QString *error = nullptr);
 
     // Settings.
-    int portIndex() const { return m_portIndex; }
-    void setPortIndex(int index) { m_portIndex = index; }
+    int portIndex() const { return m_storedPort.index(); }
+    void setPortIndex(int index) { m_storedPort.setIndex(index); }
     void LoadPortSetting(const QString &section);
     void SavePortSetting(const QString &section);
     // The device file of COM(portIndex + 1).
@@ -136,5 +137,5 @@ private:
     int m_ejectCount = 0;
     bool m_captureRequested = false;
     bool m_transactionEnded = false;
-    int m_portIndex = DefaultPortIndex;
+    StoredComPort m_storedPort { AppName, PortKey, DefaultPortIndex, QStringLiteral("Card Reader") };
 };
