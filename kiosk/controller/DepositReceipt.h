@@ -22,9 +22,6 @@ struct ReceiptSituation
     int cutOffMinute = 0;
 };
 
-// The state of the amount above the limit: its receipt says so.
-constexpr int AmountLimitState = 86;
-
 // The receipt of the deposit as it stands, built once, when it is released.
 Receipt DepositReceipt(const Deposit &deposit, const ReceiptSituation &situation);
 

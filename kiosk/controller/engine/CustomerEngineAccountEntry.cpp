@@ -175,9 +175,9 @@ void CustomerEngine::refuseAccount(const QString &outcome)
         return;
     screen().movie()->SetVariable(QStringLiteral("AccFieldvar"), QString());
     if (accountFamily)
-        SendTimeout(outcome == NoAccess ? 7 : 8);
+        SendTimeout(outcome == NoAccess ? State::AccountNoAccess : State::AccountInvalid);
     else
-        SendTimeout(outcome == NoAccess ? 103 : 104);
+        SendTimeout(outcome == NoAccess ? State::CardNumberNoAccess : State::CardNumberInvalid);
 }
 
 void CustomerEngine::BeforeSelPaymentState()
@@ -237,7 +237,7 @@ void CustomerEngine::ReenteramtOptionState()
 {
     try {
         if (OkProcessedDoc != 0) {
-            SendTimeout(SP.blnReenterAmt ? 11 : 1005);
+            SendTimeout(SP.blnReenterAmt ? State::ReenteredAmount : State::PrintChoiceDecision);
             return;
         }
         LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());

@@ -96,12 +96,12 @@ void CustomerEngine::StartEngine()
         EngineIsRunning = true;
         gFlags.HostOnline = false;
         bMachineFault = false;
-        state = 0;
+        state = State::Initial;
         frmLogger::instance().init();
         screen().init();
         showCustomerScreen();
         loadSystemTables(false);
-        screen().movie()->TGotoLabel(QStringLiteral("/"), CustomerScreen::FlashLName(0));
+        screen().movie()->TGotoLabel(QStringLiteral("/"), CustomerScreen::FlashLName(State::Initial));
         WriteJournal(QStringLiteral("MIV ") + SP.strMachID + QStringLiteral(" PROGRAM REL- ")
                      + QString::number(SP.intProgramVer) + QStringLiteral(" RESTARTED\r\n"));
         if (GetNVR(QStringLiteral("CutOffAutoUp")).isEmpty())
@@ -138,10 +138,10 @@ void CustomerEngine::ReStartEngine()
         EngineIsRunning = true;
         gFlags.HostOnline = false;
         bMachineFault = false;
-        state = 0;
+        state = State::Initial;
         showCustomerScreen();
         loadSystemTables(false);
-        screen().movie()->TGotoLabel(QStringLiteral("/"), CustomerScreen::FlashLName(0));
+        screen().movie()->TGotoLabel(QStringLiteral("/"), CustomerScreen::FlashLName(State::Initial));
         if (host().hostOnlineChosen()) {
             gFlags.HostOnline = true;
             LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("I"), QStringLiteral("2039"), QString());

@@ -160,7 +160,7 @@ void CustomerEngine::mCardReader_CardInPosition(const QString &track1, const QSt
         CardTakeOver();
         WriteJournal(MaskCardNumber(m_deposit.tr.strpancard));
         cardException(m_deposit, "AEX", "T", "2008");
-        SendTimeout(ReceiptPrinterWorking() ? 45 : 46);
+        SendTimeout(ReceiptPrinterWorking() ? State::CardExpired : State::CardExpiredNoPrinter);
     } else if (result == QLatin1String("NOTREAD")) {
         SendTimeout(State::CardUnreadable);
         cardException(m_deposit, "OEX", "T", "2127");

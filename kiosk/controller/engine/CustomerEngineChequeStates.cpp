@@ -179,7 +179,7 @@ bool CustomerEngine::internalChequeStageState(qint32 st)
     const bool working = printerWorking();
     switch (st) {
     case State::PrintChoiceDecision:
-        SetTimeout(working ? 32 : 34, 1);
+        SetTimeout(working ? State::PrintChoice : State::PrintChoiceNoPrinter, 1);
         return true;
     case State::PrintChoiceNotAnswered:
         raiseAex(m_deposit, QStringLiteral("2142"));
@@ -208,7 +208,7 @@ bool CustomerEngine::internalChequeStageState(qint32 st)
             SetTimeout(State::NoChequeAccepted, 1);
             ExitTransaction();
         } else {
-            SetTimeout(working ? 65 : 66, 1);
+            SetTimeout(working ? State::ChequesNotReinserted : State::ChequesNotReinsertedNoPrinter, 1);
         }
         return true;
     case State::ReinsertScreenTimeout:
@@ -225,7 +225,7 @@ bool CustomerEngine::internalChequeStageState(qint32 st)
                 raiseAex(m_deposit, QStringLiteral("2274"));
             else if (PrevState == State::ChequeAccepted)
                 raiseAex(m_deposit, QStringLiteral("2269"));
-            SetTimeout(working ? 61 : 62, 1);
+            SetTimeout(working ? State::ReenteredAmountNotGiven : State::ReenteredAmountNotGivenNoPrinter, 1);
         }
         return true;
     case State::RetryNotTaken:
@@ -246,7 +246,7 @@ bool CustomerEngine::internalChequeStageState(qint32 st)
         SafeOutOfOrder(false);
         return true;
     case State::ReturnedChequesTimeout:
-        showScreenOf(screen(), 52);
+        showScreenOf(screen(), State::TakeCardAndCheques);
         return true;
     case State::ChequesNotInserted:
         if (OkProcessedDoc >= 1) {
@@ -265,11 +265,11 @@ bool CustomerEngine::internalChequeStageState(qint32 st)
     case State::ReceiptTaken: {
         bCutOffHndlOK = KelvCutoffHandling();
         const bool ok = IsMachineOK();
-        SendTimeout(ok ? 70 : 38);
+        SendTimeout(ok ? State::FurtherTransactionOffer : State::TransactionEnd);
         return true;
     }
     case State::JamOrFailureChoice:
-        SendTimeout(working ? 59 : 60);
+        SendTimeout(working ? State::ChequeFault : State::ChequeFaultNoPrinter);
         return true;
     case State::FurtherTransactionNotAnswered:
         raiseAex(m_deposit, QStringLiteral("2132"));

@@ -5,6 +5,7 @@
 
 #include "kiosk/controller/CloseJournalBlocks.h"
 #include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/devices/scanner/frmScanner.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr qint16 ChequeLimit = 30;
-constexpr qint32 DrawTimeoutState = 1016;
 constexpr int ImageWaitMs = 8000;
 constexpr int FullReportsToEnforce = 3;
 
@@ -70,7 +70,7 @@ void CustomerEngine::mScanner_CodelineReady(const QString &strCodeLine)
         // document list: the cheque goes back like an unreadable one.
         const int id = DecodeCodeline(strCodeLine, m_deposit.ChequeDocs);
 
-        if (state == DrawTimeoutState) {
+        if (state == State::ReturnedChequesTimeout) {
             codeLineLog().Info(QStringLiteral("Codeline ID:") + strCodeLine);
             return;
         }

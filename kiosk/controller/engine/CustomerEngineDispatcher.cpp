@@ -287,7 +287,7 @@ void CustomerEngine::enterAccountChoice()
     movie->SetVariable(QStringLiteral("SAN2Fieldvar"), shownSecondary(CardInfo.San2, CardInfo.San2Type));
     const bool creditCard = CardInfo.PanType == 3;
     if (presence != QLatin1String("100")) {
-        SendTimeout(creditCard ? 13 : 12);
+        SendTimeout(creditCard ? State::CreditCardAccountChoice : State::DepositCardAccountChoice);
         return;
     }
     m_deposit.tr.strtranstype = creditCard ? QStringLiteral("P") : QStringLiteral("D");

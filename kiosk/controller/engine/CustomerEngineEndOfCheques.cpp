@@ -208,7 +208,7 @@ void CustomerEngine::chequeStageFault(const QString &code, const QString &type, 
     if (OkProcessedDoc < 1)
         SafeOutOfOrder(false);
     else
-        SendTimeout(printerWorking() ? 59 : 60);
+        SendTimeout(printerWorking() ? State::ChequeFault : State::ChequeFaultNoPrinter);
 }
 
 void CustomerEngine::mScanner_JammedFailure(const QString &msg)

@@ -149,7 +149,7 @@ void CustomerEngine::EndAfterDrawTimeout()
     if (OkProcessedDoc > 0) {
         m_deposit.tr.intttlchq = OkProcessedDoc;
         LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2277"), QString());
-        SetTimeout(printerWorking() ? 63 : 64, 1);
+        SetTimeout(printerWorking() ? State::ReturnedChequesNotTaken : State::ReturnedChequesNotTakenNoPrinter, 1);
     } else {
         LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2278"), QString());
         SetTimeout(State::TransactionCancelled, 1);

@@ -44,13 +44,13 @@ struct RejectScreen
     const char *reason;
 };
 constexpr RejectScreen RejectScreens[] = {
-    { "M01", 80, nullptr },
-    { "M02", 81, "Annual card fee overdue" },
-    { "M03", 82, nullptr },
-    { "M04", 83, "Card expired" },
-    { "M05", 84, nullptr },
-    { "M06", 85, nullptr },
-    { "M07", 86, nullptr },
+    { "M01", State::HostRejectProblem, nullptr },
+    { "M02", State::HostRejectCardFeeOverdue, "Annual card fee overdue" },
+    { "M03", State::HostRejectHotCard, nullptr },
+    { "M04", State::HostRejectExpiredCard, "Card expired" },
+    { "M05", State::HostRejectIrregularAccount, nullptr },
+    { "M06", State::HostRejectIrregularCard, nullptr },
+    { "M07", State::HostRejectOverLimit, nullptr },
 };
 
 } // namespace
@@ -287,7 +287,7 @@ void CustomerEngine::mAgent_CQDReady(bool sta, const QString &rejcd)
     m_deposit.TransResult.strStatus = QStringLiteral("Cancelled");
     m_deposit.TransResult.strReason1 = QStringLiteral("Others");
     const QString screenCode = CustomerScreen::TeskScreenReject(rejcd);
-    qint32 next = 80;
+    qint32 next = State::HostRejectProblem;
     bool known = false;
     for (const RejectScreen &screen : RejectScreens) {
         if (screenCode == QLatin1String(screen.code)) {

@@ -41,5 +41,5 @@ void CustomerEngine::GoIdle()
         }
         return;
     }
-    SendTimeout(frmCardReader::instance().WithReader() ? 1 : 2);
+    SendTimeout(frmCardReader::instance().WithReader() ? State::WelcomeWithCardReader : State::WelcomeNoCardReader);
 }

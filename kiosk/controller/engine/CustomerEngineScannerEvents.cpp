@@ -202,7 +202,7 @@ void CustomerEngine::mScanner_ALERTREMOVEBULK(int id)
         if (mScanner)
             mScanner->CloseGate();
     } else {
-        SetTimeout(blnRejectLimit ? 68 : 27, 1);
+        SetTimeout(blnRejectLimit ? State::RemoveCheques : State::ChequeReturned, 1);
     }
     frmLogger::instance().Info(scannerLine(QStringLiteral("ALERTREMOVEBULK"), id));
 }
@@ -329,6 +329,6 @@ void CustomerEngine::mScanner_EndOfImageNotArrive()
     if (OkProcessedDoc < 1)
         SafeOutOfOrder(false);
     else
-        SendTimeout(ReceiptPrinterWorking() ? 59 : 60);
+        SendTimeout(ReceiptPrinterWorking() ? State::ChequeFault : State::ChequeFaultNoPrinter);
     frmLogger::instance().Error(QStringLiteral("Image not arrive exception."));
 }
