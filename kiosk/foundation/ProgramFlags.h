@@ -8,8 +8,8 @@
 // deposit's (Deposit), not a flag.
 struct ProgramFlags
 {
-    // Host messages are sent while online. Written by the main window's
-    // engine start.
+    // Host messages are sent while online. Written by the customer engine's
+    // start and restart, from the operator's online choice.
     bool HostOnline = false;
     // Kept by the serial receipt printer in use: 0 ready, 1 paper end, 2 near
     // paper end, 3 not responding.
