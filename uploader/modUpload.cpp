@@ -186,7 +186,7 @@ void modUpload::closeJoxConnection()
 void modUpload::SetAmIWork(bool flag)
 {
     if (m_db)
-        SetNVR(*m_db, QStringLiteral("AmIWork"), flag ? QStringLiteral("True") : QStringLiteral("False"));
+        SetNVR(*m_db, QStringLiteral("AmIWork"), TrueFalse(flag));
     m_busy = flag;
 }
 

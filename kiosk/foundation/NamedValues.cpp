@@ -4,6 +4,7 @@
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/frmLogger.h"
 
 namespace {
@@ -96,5 +97,5 @@ void ForgetCutOffTime()
 
 void SaveCanWork(bool flag)
 {
-    SetNVR(QStringLiteral("CanWork"), flag ? QStringLiteral("True") : QStringLiteral("False"));
+    SetNVR(QStringLiteral("CanWork"), TrueFalse(flag));
 }

@@ -180,15 +180,19 @@ QString FormatAmount(const QString &prefix, qint64 amountCents)
     return text;
 }
 
-QString FormatAccNo(const QString &number, int accType, const QString &extra)
+QString FormatAccNo(const QString &number, int accType)
 {
-    Q_UNUSED(extra);
     return formatNumber(number, accType);
 }
 
 QString FormatAccNo2(const QString &number, int accType)
 {
     return formatNumber(number, accType);
+}
+
+QString TrueFalse(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
 QString ShortMonthName(int month)

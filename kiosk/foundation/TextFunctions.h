@@ -40,8 +40,11 @@ QString FormatAmount(const QString &prefix, qint64 amountCents);
 // "0000 0000 0000 0000"; 3 "0000 0000 0000 0000"; others unchanged (trimmed).
 // Numbers are handled as digit strings; a text that is not all digits comes
 // back trimmed and unchanged.
-QString FormatAccNo(const QString &number, int accType, const QString &extra = QString());
+QString FormatAccNo(const QString &number, int accType);
 QString FormatAccNo2(const QString &number, int accType);
+
+// "True" or "False", as settings files and logs spell a flag.
+QString TrueFalse(bool value);
 
 // "DDMMMYY", e.g. "05Mar26".
 QString FormatShortDate(const QDate &date);

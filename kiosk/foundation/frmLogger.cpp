@@ -2,6 +2,7 @@
 
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemControl.h"
+#include "kiosk/foundation/TextFunctions.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/RegistrySettings.h"
@@ -39,11 +40,6 @@ bool parseNumber(const QString &text, int *value)
     if (ok)
         *value = int(qRound(number));
     return ok;
-}
-
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
 } // namespace
@@ -191,8 +187,8 @@ bool frmLogger::LoadLogSettings(const QString &section)
 
 void frmLogger::SaveLogSettings(const QString &section)
 {
-    RegistrySettings::SaveSetting(AppName, section, QStringLiteral("log on file"), boolText(m_settings.logOnFile));
-    RegistrySettings::SaveSetting(AppName, section, QStringLiteral("log nowhere"), boolText(m_settings.logNowhere));
+    RegistrySettings::SaveSetting(AppName, section, QStringLiteral("log on file"), TrueFalse(m_settings.logOnFile));
+    RegistrySettings::SaveSetting(AppName, section, QStringLiteral("log nowhere"), TrueFalse(m_settings.logNowhere));
     RegistrySettings::SaveSetting(AppName, section, QStringLiteral("overwrite file"),
                                   QString::number(m_settings.overwriteAtRestart));
     RegistrySettings::SaveSetting(AppName, section, QStringLiteral("log on NT log"),

@@ -1,5 +1,6 @@
 #include "kiosk/host/TeskParsers.h"
 
+#include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/frmLogger.h"
 
 namespace {
@@ -126,7 +127,7 @@ bool UnwrapACQSAEXOEX(QString &reply, HeadReplyRecord &record)
 {
     const bool ok = reply.size() >= HeadReplyLength;
     frmLogger::instance().Info(QStringLiteral("@UnwrapACQSAEXOEX  errst: ")
-                               + (ok ? QStringLiteral("True") : QStringLiteral("False")));
+                               + TrueFalse(ok));
     reply = reply.left(HeadReplyLength);
     frmLogger::instance().Info(QStringLiteral("@UnwrapACQSAEXOEX  rMsg: ") + reply);
     record.Head = headOf(reply);

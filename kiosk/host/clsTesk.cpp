@@ -1,5 +1,6 @@
 #include "kiosk/host/clsTesk.h"
 
+#include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/TeskCodes.h"
 #include "kiosk/host/TeskFields.h"
@@ -144,7 +145,7 @@ void clsTesk::runTick()
     if (!m_linkOpen) {
         CloseTeskConnection();
         m_linkOpen = OpenTeskConnection();
-        WriteAgentLog(QStringLiteral("bopenconn: ") + (m_linkOpen ? QStringLiteral("True") : QStringLiteral("False")));
+        WriteAgentLog(QStringLiteral("bopenconn: ") + TrueFalse(m_linkOpen));
     }
     if (!m_linkOpen) {
         dropWithLocalReply(request, LocalNotSent);

@@ -4,6 +4,7 @@
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/NamedValues.h"
 #include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/ParseHostDate.h"
 #include "kiosk/host/TeskCodes.h"
@@ -260,7 +261,7 @@ void frmAgent::handleStatisticsReply(const QString &reply)
         UnwrapACQSAEXOEX(text, record);
         if (!CheckTermDT(record.Head.TermNo, record.Head.DtTm))
             error = true;
-        log.Info(QStringLiteral("errst: ") + (error ? QStringLiteral("True") : QStringLiteral("False")));
+        log.Info(QStringLiteral("errst: ") + TrueFalse(error));
         if (!error) {
             emit CQSready(true, record.Head.RejCd);
             return;

@@ -505,7 +505,7 @@ void frmDiagnosticCheck::mScannerE_OnBoardImageReady(const QString &RootName, bo
     try {
         diagnosticLog().Info(QStringLiteral("*** mScannerE_OnBoardImageReady ***"));
         diagnosticLog().Info(QStringLiteral("RootName = ") + RootName);
-        diagnosticLog().Info(QStringLiteral("scanok = ") + (ScanOk ? QStringLiteral("True") : QStringLiteral("False")));
+        diagnosticLog().Info(QStringLiteral("scanok = ") + TrueFalse(ScanOk));
         if (!ScanOk) {
             diagnosticLog().Error(QStringLiteral("**Image failed to store on disk**"));
             return;

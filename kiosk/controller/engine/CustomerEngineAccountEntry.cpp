@@ -158,7 +158,7 @@ void CustomerEngine::refuseAccount(const QString &outcome)
             : QStringLiteral("Account cannot be ") + QStringLiteral("\r\n") + QString(17, QLatin1Char(' '))
                 + QStringLiteral("credited.");
         m_deposit.TransResult.blnSuccess = false;
-        const QString account = FormatAccNo(m_deposit.tr.strpancard, CardInfo.PanType, QStringLiteral("True"));
+        const QString account = FormatAccNo(m_deposit.tr.strpancard, CardInfo.PanType);
         m_deposit.receiptLanguage = 1;
         recordReceiptHead(account, QString(), m_deposit.tr.strrefno, SP.strMachID);
         m_deposit.PrintChequeImages = false;
@@ -184,7 +184,7 @@ void CustomerEngine::BeforeSelPaymentState()
 {
     try {
         frmLogger::instance().Info(QStringLiteral("Card Access still ")
-                                   + (CardInfo.CardAccess ? QStringLiteral("True") : QStringLiteral("False")));
+                                   + TrueFalse(CardInfo.CardAccess));
         const QDateTime now = Clock::instance().now();
         const QDate today = now.date();
         SetPassCutOff(now.time().hour() > gSettings.CutOffHour

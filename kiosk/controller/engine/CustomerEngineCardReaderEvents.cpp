@@ -95,7 +95,7 @@ void CustomerEngine::CardReceipt(bool expired)
     m_deposit.TransResult.strReason3.clear();
     m_deposit.TransResult.blnSuccess = false;
     m_deposit.PrintChequeImages = false;
-    const QString accNo = FormatAccNo(m_deposit.tr.strpancard, expired ? 3 : CardInfo.PanType, QStringLiteral("True"));
+    const QString accNo = FormatAccNo(m_deposit.tr.strpancard, expired ? 3 : CardInfo.PanType);
     if (expired)
         PrintHeadOnPrinterInUse(accNo, QString(), m_deposit.tr.strmachid);
     else

@@ -41,23 +41,18 @@ void showScreenOf(CustomerScreen &screen, qint32 other)
         movie->TGotoLabel(QStringLiteral("/"), label);
 }
 
-QString trueFalse(bool flag)
-{
-    return flag ? QStringLiteral("True") : QStringLiteral("False");
-}
-
 } // namespace
 
 void CustomerEngine::logStateFlags()
 {
     const bool agentOk = mAgent ? mAgent->IsAgentOK() : !gFlags.HostOnline;
     const QString crLf = QStringLiteral("\r\n");
-    stateLog().Info(crLf + QStringLiteral(" blnAllBinFull=") + trueFalse(blnAllBinFull) + crLf
-                    + QStringLiteral(" blnRetBinFull=") + trueFalse(blnRetBinFull) + crLf
-                    + QStringLiteral(" IsImageNotArrive=") + trueFalse(IsImageNotArrive) + crLf
-                    + QStringLiteral(" mAgent.IsAgentOK=") + trueFalse(agentOk) + crLf + QStringLiteral(" bScannerOK=")
-                    + trueFalse(bScannerOK) + crLf + QStringLiteral(" bDBValueOK=") + trueFalse(bDBValueOK) + crLf
-                    + QStringLiteral(" bCutOffHndlOK=") + trueFalse(bCutOffHndlOK));
+    stateLog().Info(crLf + QStringLiteral(" blnAllBinFull=") + TrueFalse(blnAllBinFull) + crLf
+                    + QStringLiteral(" blnRetBinFull=") + TrueFalse(blnRetBinFull) + crLf
+                    + QStringLiteral(" IsImageNotArrive=") + TrueFalse(IsImageNotArrive) + crLf
+                    + QStringLiteral(" mAgent.IsAgentOK=") + TrueFalse(agentOk) + crLf + QStringLiteral(" bScannerOK=")
+                    + TrueFalse(bScannerOK) + crLf + QStringLiteral(" bDBValueOK=") + TrueFalse(bDBValueOK) + crLf
+                    + QStringLiteral(" bCutOffHndlOK=") + TrueFalse(bCutOffHndlOK));
 }
 
 bool CustomerEngine::ChequeStageState(qint32 st)

@@ -321,8 +321,7 @@ void CustomerEngine::enterDepositReplyLost()
     mAgent->sendOEX(QStringLiteral("2116"));
     mAgent->sendCQDC(m_deposit, QStringLiteral("ACQC"), QStringLiteral("4042"));
     CompletionCd = QStringLiteral("4042");
-    const QString account = FormatAccNo(m_deposit.tr.straccno, m_deposit.tr.lngacctype,
-                                        m_deposit.tr.blncardaccess ? QStringLiteral("True") : QStringLiteral("False"));
+    const QString account = FormatAccNo(m_deposit.tr.straccno, m_deposit.tr.lngacctype);
     recordReceiptHead(account, QString(), m_deposit.tr.strrefno, m_deposit.tr.strmachid);
     TESKOUTOFORDER(true);
 }

@@ -36,9 +36,7 @@ void CustomerEngine::PrintHeadOnPrinterInUse(const QString &accNo, const QString
 void CustomerEngine::PrintFailureReceiptHead()
 {
     const TransHeadRecord &tr = m_deposit.tr;
-    PrintHeadOnPrinterInUse(FormatAccNo(tr.straccno, tr.lngacctype,
-                                        tr.blncardaccess ? QStringLiteral("True") : QStringLiteral("False")),
-                            tr.strrefno, tr.strmachid);
+    PrintHeadOnPrinterInUse(FormatAccNo(tr.straccno, tr.lngacctype), tr.strrefno, tr.strmachid);
 }
 
 // A printer that cannot print now gets no cut: what it never printed needs

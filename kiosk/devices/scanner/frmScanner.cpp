@@ -4,6 +4,7 @@
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/widgets/BusyCursor.h"
 #include "platform/Clock.h"
@@ -136,11 +137,6 @@ bool storedBoolean(const QString &key, const QString &text)
     if (value.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
         return false;
     return storedNumber(key, value) != 0;
-}
-
-QString booleanText(bool value)
-{
-    return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
 // The program folder without its final separator.
@@ -718,11 +714,11 @@ void frmScanner::SaveScannerSettings(const QString &section)
     save("Save Rear Dithering", number(s.saveRearDither));
     save("Save Front Image", number(s.saveFrontImage));
     save("Save Rear Image", number(s.saveRearImage));
-    save("Error Dither", booleanText(s.errorDither));
-    save("Ordered Dither", booleanText(s.orderedDither));
-    save("Random Dither", booleanText(s.randomDither));
-    save("Average Dither", booleanText(s.averageDither));
-    save("Bitonal", booleanText(s.bitonal));
+    save("Error Dither", TrueFalse(s.errorDither));
+    save("Ordered Dither", TrueFalse(s.orderedDither));
+    save("Random Dither", TrueFalse(s.randomDither));
+    save("Average Dither", TrueFalse(s.averageDither));
+    save("Bitonal", TrueFalse(s.bitonal));
     save("DAV Port", number(s.portIndex));
     save("DAV BaudRate", number(s.baudIndex));
     save("Gamma Parameter Front", s.gammaFrontText);

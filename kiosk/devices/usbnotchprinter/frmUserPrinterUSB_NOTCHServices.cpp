@@ -6,6 +6,7 @@
 #include "kiosk/devices/usbprinter/UsbReceiptLayout.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "platform/Clock.h"
 
@@ -24,11 +25,6 @@ constexpr int PrintZone = 14;
 QString printNumber(double value)
 {
     return (value < 0 ? QString() : QStringLiteral(" ")) + QString::number(value) + QLatin1Char(' ');
-}
-
-QString printBool(bool value)
-{
-    return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
 // The text padded to the start of the next print zone.
@@ -119,13 +115,13 @@ void frmUserPrinterUSB_NOTCH::DebugPrinterSetting(const QString &State)
     line(QStringLiteral("Duplex   "), QString());
     line(QStringLiteral("FillColor   "), QString());
     line(QStringLiteral("FillStyle   "), QString());
-    line(QStringLiteral("Font.Bold"), printBool(font.bold()));
+    line(QStringLiteral("Font.Bold"), TrueFalse(font.bold()));
     line(QStringLiteral("Font.Charset"), QString());
-    line(QStringLiteral("Font.Italic"), printBool(font.italic()));
+    line(QStringLiteral("Font.Italic"), TrueFalse(font.italic()));
     line(QStringLiteral("Font.Name"), font.family());
     line(QStringLiteral("Font.Size"), printNumber(font.pointSizeF()));
-    line(QStringLiteral("Font.Strikethr "), printBool(font.strikeOut()), true);
-    line(QStringLiteral("Font.Underline "), printBool(font.underline()), true);
+    line(QStringLiteral("Font.Strikethr "), TrueFalse(font.strikeOut()), true);
+    line(QStringLiteral("Font.Underline "), TrueFalse(font.underline()), true);
     line(QStringLiteral("Font.Weight"), printNumber(font.weight()));
     line(QStringLiteral("hDC   "), QString());
     line(QStringLiteral("Height   "), QString());
@@ -135,7 +131,7 @@ void frmUserPrinterUSB_NOTCH::DebugPrinterSetting(const QString &State)
     line(QStringLiteral("PaperSize   "), printNumber(device.PaperSize()));
     line(QStringLiteral("Port   "), QString());
     line(QStringLiteral("PrintQuality"), printNumber(device.DotsPerInch()));
-    line(QStringLiteral("RightToLeft"), printBool(false));
+    line(QStringLiteral("RightToLeft"), TrueFalse(false));
     line(QStringLiteral("ScaleHeight"), QString());
     line(QStringLiteral("ScaleLeft   "), printNumber(0));
     line(QStringLiteral("ScaleTop   "), printNumber(0));
