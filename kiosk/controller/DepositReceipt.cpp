@@ -1,6 +1,6 @@
 #include "kiosk/controller/DepositReceipt.h"
 
-#include "kiosk/controller/CustomerState.h"
+#include "kiosk/foundation/CustomerState.h"
 
 #include <QDateTime>
 

@@ -1,10 +1,10 @@
-#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/frmBScreen.h"
 
 #include "kiosk/controller/QmlMovie.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/frmMain.h"
+#include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/frmLogger.h"
 

@@ -1,11 +1,11 @@
 // What the kiosk does for each command the customer screen's movie sends.
 
 #include "kiosk/controller/CustomerMovie.h"
-#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/ScreenServices.h"
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/frmShowAdv.h"
+#include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/frmLogger.h"

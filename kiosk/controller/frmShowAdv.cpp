@@ -1,9 +1,9 @@
 #include "kiosk/controller/frmShowAdv.h"
 
-#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/MediaPlayerBackend.h"
 #include "kiosk/controller/ScreenServices.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
+#include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramFlags.h"

@@ -17,7 +17,7 @@ public:
     virtual bool EngineIsRunning() const = 0;
     virtual void StopEngine() = 0;
     virtual void ReStartEngine() = 0;
-    // Enters a state at once; 1001 is the return to idle.
+    // Enters a customer state (State::) at once.
     virtual void SendTimeout(int state) = 0;
     // Brings the transaction record's business date up to the present.
     virtual bool checkPassCutOff() = 0;

@@ -1,5 +1,6 @@
 #include "kiosk/reports/mainMenu.h"
 
+#include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/ProgramSettings.h"
@@ -282,7 +283,7 @@ void mainMenu::CMD_QUIT_Click()
     SupervisorHost &host = m_host;
     unload();
     if (host.EngineIsRunning())
-        host.SendTimeout(1001); // the return to idle
+        host.SendTimeout(State::ReturnToIdle);
 }
 
 void mainMenu::closeEvent(QCloseEvent *event)

@@ -3,11 +3,11 @@
 // next-business-date answers, and the receipt request.
 
 #include "kiosk/controller/CustomerMovie.h"
-#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
+#include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/EventLog.h"

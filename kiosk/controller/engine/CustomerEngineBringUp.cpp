@@ -1,10 +1,10 @@
 // The engine: start, restart, device bring-up with its health check, stop,
 // and the end of the program.
 
-#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/engine/EngineHost.h"
+#include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/SystemControl.h"
 #include "kiosk/controller/CustomerMovie.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"

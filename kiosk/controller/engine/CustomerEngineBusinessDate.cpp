@@ -1,11 +1,11 @@
 // The business date of a deposit and the start and clearing of the
 // transaction record.
 
-#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/devices/scanner/frmScanner.h"
 #include "kiosk/foundation/Counters.h"
+#include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/EventLog.h"

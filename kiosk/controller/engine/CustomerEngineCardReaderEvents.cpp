@@ -2,12 +2,12 @@
 // opens the transaction, a supervisor card the supervisor functions; cards
 // taken, retained or jammed move the machine on and get their receipts.
 
-#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/controller/engine/EngineHost.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"
+#include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/ProgramFlags.h"

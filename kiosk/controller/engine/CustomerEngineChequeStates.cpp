@@ -3,11 +3,11 @@
 
 #include "kiosk/controller/CloseJournalBlocks.h"
 #include "kiosk/controller/CustomerMovie.h"
-#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"
 #include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/PocketBookkeeping.h"
 #include "kiosk/foundation/ProgramFlags.h"

@@ -3,11 +3,11 @@
 // of their own name it in their row.
 
 #include "kiosk/controller/CustomerMovie.h"
-#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"
 #include "kiosk/foundation/Counters.h"
+#include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/Journal.h"

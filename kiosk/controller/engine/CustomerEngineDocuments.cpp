@@ -5,12 +5,12 @@
 // written and its images added to the deposit's image set.
 
 #include "kiosk/controller/CloseJournalBlocks.h"
-#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/devices/scanner/frmScanner.h"
 #include "kiosk/foundation/ChequeDocs.h"
 #include "kiosk/foundation/ChequeImageFiles.h"
+#include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/PocketBookkeeping.h"

@@ -3,9 +3,9 @@
 // the scanner is usable, and out of service they can bring the kiosk back.
 
 #include "kiosk/controller/CloseJournalBlocks.h"
-#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/Journal.h"

@@ -4,10 +4,10 @@
 // and without a receipt.
 
 #include "kiosk/controller/CloseJournalBlocks.h"
-#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"
 #include "kiosk/foundation/Counters.h"
+#include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/EventLog.h"

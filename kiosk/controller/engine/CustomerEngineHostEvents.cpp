@@ -2,12 +2,12 @@
 // the start-up chain in state 0, the re-tests on the out-of-service screens,
 // the deposit request in state 4 and the idle states' link answers.
 
-#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 
 #include "kiosk/controller/CustomerMovie.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/foundation/Counters.h"
+#include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/NamedValues.h"
 #include "kiosk/foundation/ProgramFlags.h"

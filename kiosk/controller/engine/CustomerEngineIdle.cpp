@@ -1,9 +1,9 @@
 // The return to idle and the machine test that decides whether the kiosk may
 // serve the next customer.
 
-#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"
+#include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/PocketBookkeeping.h"

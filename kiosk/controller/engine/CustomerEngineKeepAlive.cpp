@@ -3,9 +3,9 @@
 // scheduled shut-down) and the one-shot watchdog shared by the device-reply
 // wait and the image wait.
 
-#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 
+#include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/Database.h"
 
 #include "kiosk/devices/cardreader/frmCardReader.h"

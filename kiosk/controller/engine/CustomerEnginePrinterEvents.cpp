@@ -3,9 +3,9 @@
 // presenter (the serial printer's kind) reports through the mUserPrinter
 // handlers, one without (the USB printer's kind) through mUserPrinterUsb.
 
-#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 
+#include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/frmLogger.h"
 

@@ -3,12 +3,12 @@
 // the endorsement printer and stamp, the scanner ready again, and a missing
 // image.
 
-#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 
 #include "kiosk/controller/CustomerMovie.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/PocketBookkeeping.h"

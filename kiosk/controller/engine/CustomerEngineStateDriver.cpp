@@ -2,10 +2,10 @@
 // which state follows which.
 
 #include "kiosk/controller/CustomerMovie.h"
-#include "kiosk/controller/CustomerState.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/ScreenServices.h"
+#include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/frmLogger.h"
 

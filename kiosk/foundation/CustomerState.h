@@ -7,7 +7,8 @@
 // and the journal print them, and supervisors know them. 1 to 107 show a
 // screen of their own; from 1001 up they are hand-overs and time-outs
 // without one. Where a screen comes in two, the second is for a kiosk whose
-// receipt printer is not working.
+// receipt printer is not working. They live here, below the engine, because
+// the supervisor's menus send the engine a state too.
 namespace State {
 
 // Before the first state: the engine start shows the start-up screen.
