@@ -10,6 +10,7 @@
 // "ratio:"; the kiosk's screens and where the time went go to stderr.
 
 #include "FastKiosk.h"
+#include "PathTimers.h"
 
 #include <QApplication>
 
@@ -17,6 +18,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -26,6 +28,11 @@ constexpr int StartUpLimitMs = 60000;
 constexpr int DepositLimitMs = 180000;
 constexpr int ChequesInFullDeposit = 30;
 constexpr int DepositsBeforeFirstSample = 10;
+// How long after the last cut the printer simulator's last page is awaited.
+constexpr qint64 LastPageDrawnMs = 1000;
+// The queue entries of a receipt with the 30 cheques' pictures: eight pages
+// of heads, fields, pictures, feeds, page numbers and cuts.
+constexpr int ImageReceiptEntries = 138;
 
 int depositsForMemory()
 {
@@ -70,8 +77,15 @@ void BM_StartUpToWelcomeScreen(benchmark::State &state)
         state.SetIterationTime(seconds);
         state.counters["start_s"] = seconds;
         state.counters["ratio_to_10s"] = seconds / StartUpBudgetSeconds;
+        const std::vector<TimerWait> timers = PathTimers::startUp();
+        const double timerSeconds = PathTimers::sumMs(timers) / 1000.0;
+        PathTimers::list("from /RUN to the welcome screen", timers);
+        state.counters["timers_s"] = timerSeconds;
+        state.counters["ratio_to_timers"] = seconds / timerSeconds;
         std::printf("ratio: start-up /RUN to welcome screen %.2f s / %.0f s budget = %.3f\n", seconds,
                     StartUpBudgetSeconds, seconds / StartUpBudgetSeconds);
+        std::printf("ratio: start-up /RUN to welcome screen %.2f s / timers on its path %.2f s = %.3f\n", seconds,
+                    timerSeconds, seconds / timerSeconds);
     }
 }
 
@@ -99,8 +113,9 @@ void BM_ThirtyChequeDeposit(benchmark::State &state)
             fail(state, kiosk, QStringLiteral("the receipt choice did not come"));
             return;
         }
-        // A long receipt comes in pages; it is complete with its last page,
-        // before the kiosk asks about a next transaction.
+        // A long receipt comes in pages; the kiosk asks about a next
+        // transaction once it has cut the last one, which the printer
+        // simulator draws a little later.
         int receipts = kiosk.receiptCount();
         const int receiptsBefore = receipts;
         qint64 receiptMs = -1;
@@ -110,7 +125,8 @@ void BM_ThirtyChequeDeposit(benchmark::State &state)
                     receipts = now;
                     receiptMs = kiosk.elapsedMs();
                 }
-                return kiosk.timesShown(QStringLiteral("A12")) >= 1;
+                const qint64 askedMs = kiosk.shownAtMs(QStringLiteral("A12"), 1);
+                return askedMs >= 0 && kiosk.elapsedMs() - askedMs >= LastPageDrawnMs;
             },
             DepositLimitMs);
         if (receipts == receiptsBefore) {
@@ -144,10 +160,18 @@ void BM_ThirtyChequeDeposit(benchmark::State &state)
         state.counters["s_per_cheque"] = perCheque;
         state.counters["ratio_to_600ms"] = perCheque / ScannerCycleSeconds;
         std::fprintf(stderr, "receipt pages: %d\n", receipts - receiptsBefore);
+        const std::vector<TimerWait> timers
+            = PathTimers::deposit(imageReceipt ? ImageReceiptEntries : PathTimers::PlainReceiptEntries);
+        const double timerSeconds = PathTimers::sumMs(timers) / 1000.0;
+        PathTimers::list("from the card to the receipt", timers);
+        state.counters["timers_s"] = timerSeconds;
+        state.counters["ratio_to_timers"] = seconds / timerSeconds;
         std::printf("ratio: 30-cheque deposit, %s receipt: card to receipt %.2f s, %.0f ms per cheque / 600 ms = %.3f "
                     "(back at the welcome screen after %.2f s); while scanning %.0f ms per cheque / 600 ms = %.3f\n",
                     imageReceipt ? "image" : "plain", seconds, perCheque * 1000.0, perCheque / ScannerCycleSeconds, double(idleMs - cardMs) / 1000.0,
                     scanPerCheque * 1000.0, scanPerCheque / ScannerCycleSeconds);
+        std::printf("ratio: 30-cheque deposit, %s receipt: card to receipt %.2f s / timers on its path %.2f s = %.3f\n",
+                    imageReceipt ? "image" : "plain", seconds, timerSeconds, seconds / timerSeconds);
     }
 }
 

@@ -71,11 +71,29 @@ int main(int argc, char *argv[])
         err << "scanner-sim: listening on " << address.toString() << ":" << simulator.port() << Qt::endl;
     }
     // A scanner reports its status once its interface is up: the kiosk waits
-    // for that first report before it serves customers.
-    QObject::connect(&simulator, &ScannerSimulator::clientConnected, &app, [&simulator] {
-        QTimer::singleShot(500, &simulator, [&simulator] { simulator.sendIdleStatus(); });
+    // for that first report before it serves customers. The interface is up
+    // when the kiosk first speaks to it, or half a second after the kiosk
+    // connected for a kiosk that says nothing.
+    bool firstStatusOwed = false;
+    QTimer firstStatus;
+    firstStatus.setSingleShot(true);
+    firstStatus.setInterval(500);
+    const auto sendFirstStatus = [&simulator, &firstStatus, &firstStatusOwed] {
+        firstStatus.stop();
+        if (!firstStatusOwed)
+            return;
+        firstStatusOwed = false;
+        simulator.sendIdleStatus();
+    };
+    QObject::connect(&firstStatus, &QTimer::timeout, &app, sendFirstStatus);
+    QObject::connect(&simulator, &ScannerSimulator::clientConnected, &app, [&firstStatus, &firstStatusOwed] {
+        firstStatusOwed = true;
+        firstStatus.start();
     });
     QObject::connect(&simulator, &ScannerSimulator::commandReceived, &app,
-                     [&err](const QString &verb) { err << "scanner-sim: " << verb << Qt::endl; });
+                     [&err, &sendFirstStatus](const QString &verb) {
+                         err << "scanner-sim: " << verb << Qt::endl;
+                         sendFirstStatus();
+                     });
     return app.exec();
 }
