@@ -162,8 +162,10 @@ CREATE INDEX EVENT_LOG_TM      ON EVENT_LOG (MACH_ID, LOG_TM);
 CREATE INDEX EVENT_LOG_DT      ON EVENT_LOG (LOG_DT);
 -- A deposit's events by date first, so that deposits read in time order find
 -- theirs side by side; in the order the deposit's exception code is chosen
--- (the time, then the row id that every index ends with).
-CREATE INDEX EVENT_LOG_DEPOSIT ON EVENT_LOG (MACH_ID, DT, HEAD_ID, SEVE_LEVEL, LOG_TM);
+-- (the time, then the row id that every index ends with), with the code, so
+-- that a report listing thousands of deposits finds each one's code from the
+-- index alone.
+CREATE INDEX EVENT_LOG_DEPOSIT ON EVENT_LOG (MACH_ID, DT, HEAD_ID, SEVE_LEVEL, LOG_TM, EXCEP_CODE);
 -- The machine's events of some codes over a period, from the index alone;
 -- the machine first, so that a code and a machine together find them.
 CREATE INDEX EVENT_LOG_CODE    ON EVENT_LOG (MACH_ID, EXCEP_CODE, LOG_TM);
@@ -513,4 +515,4 @@ INSERT INTO ERR_EXCEPTION (EXCEP_CODE, EXCEP_DESC, SCREEN_NO) VALUES
 
 COMMIT;
 
-PRAGMA user_version = 4;
+PRAGMA user_version = 5;

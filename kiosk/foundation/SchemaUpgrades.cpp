@@ -120,6 +120,17 @@ bool depositByCodeIndexes(Database &db, QString *error)
         error);
 }
 
+// Version 5: a deposit's exception code from the index alone.
+bool exceptionCodeIndex(Database &db, QString *error)
+{
+    return db.executeScript(
+        QStringLiteral("DROP INDEX IF EXISTS EVENT_LOG_DEPOSIT;"
+                       "CREATE INDEX EVENT_LOG_DEPOSIT ON EVENT_LOG (MACH_ID, DT, HEAD_ID, SEVE_LEVEL, LOG_TM, "
+                       "EXCEP_CODE);"
+                       "ANALYZE EVENT_LOG_DEPOSIT;"),
+        error);
+}
+
 } // namespace
 
 const std::map<int, SchemaUpgradeStep> &schemaUpgradeSteps()
@@ -128,6 +139,7 @@ const std::map<int, SchemaUpgradeStep> &schemaUpgradeSteps()
         { 1, cardNumbersAtRest },
         { 2, reportIndexes },
         { 3, depositByCodeIndexes },
+        { 4, exceptionCodeIndex },
     };
     return steps;
 }

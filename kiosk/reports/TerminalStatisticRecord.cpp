@@ -93,8 +93,7 @@ std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &con
         const QVariantList machineAndPeriod = QVariantList { machId } + period.bounds();
 
         // The events of the period's deposits, one pass. Every code counted
-        // here sorts between '2010' and '4' as text; the range keeps the
-        // deposits' other events out of the sums. Over a long period the
+        // here sorts between '2010' and '4' as text. Over a long period the
         // events of the counted codes are far fewer than the deposits: they
         // are read first, and each finds its deposit in an index.
         const QString cancellation = QStringLiteral("'2010'");
@@ -104,7 +103,13 @@ std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &con
             = QStringLiteral("'2130', '2131', '2132', '2141', '2268', '2269', '2270', '2272', '2273'");
         QVariantList depositEventParams;
         QString depositsAndEvents;
+        // Read deposit by deposit, each deposit's events are one range of its
+        // codes in the index. Read first, the events are of the counted codes
+        // already: the range would reach into their look-ups and widen each
+        // into a scan of every code between '2010' and '4'.
+        QString countedCodes = QStringLiteral(" AND e.EXCEP_CODE >= '2010' AND e.EXCEP_CODE < '4'");
         if (period.readsEventsFirst()) {
+            countedCodes.clear();
             // Host rejections are every code of four digits that starts with 3.
             const QString eventsOfCodes = QStringLiteral(
                 "SELECT MACH_ID, DT, HEAD_ID, EXCEP_CODE FROM EVENT_LOG WHERE MACH_ID = ? AND DT IS NOT NULL AND ");
@@ -128,8 +133,7 @@ std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &con
                 + QStringLiteral(")), 0) FROM ") + depositsAndEvents
                 + QStringLiteral(" ON e.MACH_ID = h.MACH_ID AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT "
                                  "WHERE h.MACH_ID = ? AND ")
-                + ReportPeriod::condition(QStringLiteral("h.TM"))
-                + QStringLiteral(" AND e.EXCEP_CODE >= '2010' AND e.EXCEP_CODE < '4'"),
+                + ReportPeriod::condition(QStringLiteral("h.TM")) + countedCodes,
             depositEventParams);
         s.cancellations = depositEvents.field(0).toLongLong();
         s.hostRejections = depositEvents.field(1).toLongLong();

@@ -23,7 +23,9 @@ ReportText TransactionDetailsReport::build(Database &conn, const QString &machId
 
     const QChar tab(QLatin1Char('\t'));
     QString &content = report.content;
-    const auto line = [&content, tab](QLatin1StringView label, const QString &value) {
+    // The labels in the string's own encoding: over a whole history they are
+    // appended millions of times.
+    const auto line = [&content, tab](QStringView label, const QString &value) {
         content += label;
         content += tab;
         content += value;
@@ -32,14 +34,13 @@ ReportText TransactionDetailsReport::build(Database &conn, const QString &machId
     int pageCounter = 0;
     while (rows.next()) {
         const QString accNo = rows.text(4);
-        line(QLatin1StringView("Transaction"),
-             MakeTransRef(rows.text(0), rows.stamp(1).date(), int(rows.number(2))));
-        line(QLatin1StringView("Time       "), FormatReportDateTime(rows.stamp(3)));
-        line(QLatin1StringView("Deposit Acc"), accNo);
-        line(QLatin1StringView("Acc Type   "), DepositKind(accNo, accountNumberLength));
-        line(QLatin1StringView("Number of CHQ"), ZeroFilled(rows.number(5), 2));
-        line(QLatin1StringView("Deposit AMT"), FormatAmount(QStringLiteral("THB"), rows.number(6)));
-        line(QLatin1StringView("Customer Ref"), PadText(rows.text(7), QStringLiteral(" "), 1, 6));
+        line(u"Transaction", MakeTransRef(rows.text(0), rows.stamp(1).date(), int(rows.number(2))));
+        line(u"Time       ", FormatReportDateTime(rows.stamp(3)));
+        line(u"Deposit Acc", accNo);
+        line(u"Acc Type   ", DepositKind(accNo, accountNumberLength));
+        line(u"Number of CHQ", ZeroFilled(rows.number(5), 2));
+        line(u"Deposit AMT", FormatAmount(QStringLiteral("THB"), rows.number(6)));
+        line(u"Customer Ref", PadText(rows.text(7), QStringLiteral(" "), 1, 6));
         content += ReportCrLf;
         if (++pageCounter == BlocksPerPage) {
             content += PageMark + ReportCrLf + ReportCrLf;

@@ -258,13 +258,18 @@ TEST(DatabaseUpgradeTest, WithoutTheKeyCardNumbersStayAsTheyWereAndTheFileIsRefu
 // indexes of a new one, and keeps its rows.
 TEST(DatabaseOpenTest, UpgradeGivesTheIndexesOfANewDatabase)
 {
-    // Version 3 had no deposit-by-code indexes; version 2 had, besides, its
-    // deposit and event indexes in another order.
+    // Version 4 found a deposit's exception code in the table; version 3
+    // had, besides, no deposit-by-code indexes; version 2 had its deposit and
+    // event indexes in another order.
+    const QString beforeVersion5 = QStringLiteral(
+        "DROP INDEX EVENT_LOG_DEPOSIT;"
+        "CREATE INDEX EVENT_LOG_DEPOSIT ON EVENT_LOG (MACH_ID, DT, HEAD_ID, SEVE_LEVEL, LOG_TM);");
     const QString beforeVersion4
-        = QStringLiteral("DROP INDEX TRANS_HEAD_DEPOSIT; DROP INDEX EVENT_LOG_CODE_DEPOSIT;");
+        = beforeVersion5 + QStringLiteral("DROP INDEX TRANS_HEAD_DEPOSIT; DROP INDEX EVENT_LOG_CODE_DEPOSIT;");
     const std::pair<int, QString> versions[] = {
+        { 4, beforeVersion5 },
         { 3, beforeVersion4 },
-        { 2, beforeVersion4
+        { 2, QStringLiteral("DROP INDEX TRANS_HEAD_DEPOSIT; DROP INDEX EVENT_LOG_CODE_DEPOSIT;")
               + QStringLiteral(
                   "DROP INDEX TRANS_HEAD_TM; CREATE INDEX TRANS_HEAD_TM ON TRANS_HEAD (MACH_ID, TM);"
                   "DROP INDEX TRANS_DET_UNREAD_MICR;"
