@@ -183,6 +183,45 @@ TEST_F(AdvertisementLoading, EveryRefusalKeepsTheAdvertisementsAndTheSequence)
     }
 }
 
+// The package's key header is not left in the working folder once the key
+// is checked, and only the supervisor's account may enter the folder.
+TEST_F(AdvertisementLoading, TheWorkingFolderIsPrivateAndKeepsNoKeyHeader)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+        | QFileDevice::ExeOther;
+    const QFileDevice::Permissions owner
+        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    struct Case
+    {
+        const char *name;
+        QString key;
+        QString box; // where the loading stopped
+    };
+    const Case cases[] = {
+        { "a wrong key", QStringLiteral("0000AAAA"),
+            QStringLiteral("Invalid Password entered.\r\nPlease try again.") },
+        { "the right key", QString::fromLatin1(Key),
+            QStringLiteral("Advertising graphics loading completed successfully.") },
+    };
+    for (const Case &c : cases) {
+        putPackage(downloadPackage(), adsArchive());
+        const WorkFolders work;
+        prompter.boxes.clear();
+        load(c.key);
+        // The window is closed but not yet deleted: its folder is still there.
+        const QStringList folders = work.paths();
+        ASSERT_EQ(folders.size(), 1) << c.name;
+        EXPECT_EQ(QFile::permissions(folders.first()) & (owner | others), owner) << c.name;
+        EXPECT_FALSE(
+            QFileInfo::exists(QDir(folders.first()).filePath(QStringLiteral("Licence.dat"))))
+            << c.name;
+        EXPECT_EQ(boxTexts().value(1), c.box) << c.name;
+        deleteClosedWindows();
+        EXPECT_TRUE(work.paths().isEmpty()) << c.name;
+    }
+}
+
 TEST_F(AdvertisementLoading, AKeyOfTheWrongLengthKeepsTheWindowOpen)
 {
     putPackage(downloadPackage(), adsArchive());

@@ -19,10 +19,22 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
 using StoreFiles = QMap<QString, QByteArray>;
+
+// The drives as laid out; once `later` is set, every look after the first
+// finds it instead: the diskette taken out while the supervisor is asked for it.
+class ChangingDrives : public FakeRemovableMedia
+{
+public:
+    QList<Drive> drives() const override { return looks++ == 0 || !later ? list : *later; }
+
+    std::optional<QList<Drive>> later;
+    mutable int looks = 0;
+};
 
 // A kiosk whose certificate folder holds a working set, and a diskette drive.
 class CertLoadTest : public MaintenanceSite
@@ -90,7 +102,7 @@ protected:
     QTemporaryDir store;
     QTemporaryDir diskette;
     StoreFiles before;
-    FakeRemovableMedia drives;
+    ChangingDrives drives;
     FakePowerControl power;
 };
 
@@ -202,7 +214,7 @@ public:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(bytes);
     }
-    FakeRemovableMedia &media() { return drives; }
+    ChangingDrives &media() { return drives; }
     RecordingPrompter &answers() { return prompter; }
     QString disketteFile(const QString &name) const { return QDir(diskette.path()).filePath(name); }
 };
@@ -277,6 +289,14 @@ INSTANTIATE_TEST_SUITE_P(
                                                   test.disketteFile(QStringLiteral("kelv_sarv_ca.crt"))));
                       },
                       InvalidFiles, InvalidFilesJournal },
+        RefusedCase { "TwoClientFiles",
+                      [](CertLoadTest &t) {
+                          auto &test = static_cast<CertLoadRefusedTest &>(t);
+                          test.diskette_();
+                          ASSERT_TRUE(QFile::copy(test.disketteFile(QStringLiteral("miv0001.p12")),
+                                                  test.disketteFile(QStringLiteral("MIV0001-old.p12"))));
+                      },
+                      InvalidFiles, InvalidFilesJournal },
         RefusedCase { "OnlyAnotherMachinesFile",
                       [](CertLoadTest &t) {
                           TestDisketteOptions options;
@@ -330,6 +350,19 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       QStringLiteral("No certificate loading floppy diskette found.\r\n"),
                       QStringLiteral("CERTIFICATE LOADING - No certificate loading floppy diskette found.") },
+        RefusedCase { "ADriveStillNotReadyAtOk",
+                      [](CertLoadTest &t) {
+                          auto &test = static_cast<CertLoadRefusedTest &>(t);
+                          test.diskette_();
+                          test.media().later = QList<RemovableMedia::Drive> {
+                              { LoadingSupport::RemovableDrive, QString(), false, 0 }
+                          };
+                          test.answers().answers << Prompter::Ok;
+                      },
+                      QStringLiteral("Invalid certificate diskette or floppy drive not ready, please check.\r\n"
+                                     "Use another certificate diskette if any."),
+                      QStringLiteral("CERTIFICATE LOADING - Invalid certificate diskette or floppy drive not "
+                                     "ready.") },
         RefusedCase { "CancelAtTheDiskettesQuestion",
                       [](CertLoadTest &t) {
                           auto &test = static_cast<CertLoadRefusedTest &>(t);
@@ -339,6 +372,17 @@ INSTANTIATE_TEST_SUITE_P(
                       QStringLiteral("Certificate loading has been aborted."),
                       QStringLiteral("CERTIFICATE LOADING - Certificate loading has been aborted.") }),
     [](const ::testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
+
+// The machine's name in the file name is compared without regard to case.
+TEST_F(CertLoadTest, AClientFileNamedInCapitalsIsTaken)
+{
+    makeDiskette({ .clientFileName = QStringLiteral("MIV0001.p12") });
+    load();
+    EXPECT_EQ(power.calls, QStringList { QStringLiteral("reboot") }) << lastMessage().toStdString();
+    EXPECT_NE(storeFiles(), before);
+    qint16 days = 0;
+    EXPECT_TRUE(ValidateCert(2, QStringLiteral("My"), QStringLiteral("MIV0001"), days));
+}
 
 TEST_F(CertLoadTest, TheKeyMustBeEightToSixteenCharacters)
 {

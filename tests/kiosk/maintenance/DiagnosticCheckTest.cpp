@@ -1,6 +1,7 @@
 #include "MaintenanceSite.h"
 
 #include "kiosk/devices/cardreader/frmCardReader.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/devices/scanner/frmScanner.h"
 #include "kiosk/foundation/NamedValues.h"
 #include "kiosk/foundation/SystemParameters.h"
@@ -19,6 +20,7 @@
 #include <QTabWidget>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -340,6 +342,28 @@ TEST_F(DiagnosticCheckTest, ClosingClosesTheDevicesItUsedAndGivesTheReaderBack)
     window->txtTrack2->clear();
     emit reader->CardInPosition(QString(), QStringLiteral(";4000001234567899=2912?"), QString(), 0);
     EXPECT_TRUE(window->txtTrack2->text().isEmpty());
+}
+
+// The engine is stopped: the window closes a printer that reports a fault,
+// and only while it is open.
+TEST_F(DiagnosticCheckTest, APrinterFaultClosesThePrinterWhileTheWindowIsOpen)
+{
+    const std::pair<const char *, void (ReceiptPrinters::*)()> faults[] = {
+        { "failure", &ReceiptPrinters::Failure },
+        { "paper end", &ReceiptPrinters::PaperEnd },
+    };
+    ReceiptPrinters &printers = ReceiptPrinters::instance();
+    for (const auto &[name, fault] : faults) {
+        printer.closes = 0;
+        (printers.*fault)();
+        EXPECT_EQ(printer.closes, 0) << name << " before the window";
+        open(frmDiagnosticCheck::DiagnosticSession);
+        (printers.*fault)();
+        EXPECT_EQ(printer.closes, 1) << name;
+        window.reset();
+        (printers.*fault)();
+        EXPECT_EQ(printer.closes, 1) << name << " after the window";
+    }
 }
 
 TEST_F(DiagnosticCheckTest, AReaderThatNeverAnswersLeavesTheWindowFreeToClose)

@@ -10,7 +10,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QMap>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // The maintenance site with the machine's drives and its power faked, a CD
@@ -73,6 +75,39 @@ protected:
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+    // While it lives, the loading windows make their working folders in a
+    // folder of the test's own, where a test can see them.
+    class WorkFolders
+    {
+    public:
+        WorkFolders()
+            : m_saved(qgetenv("TMPDIR"))
+            , m_wasSet(qEnvironmentVariableIsSet("TMPDIR"))
+        {
+            qputenv("TMPDIR", QFile::encodeName(m_parent.path()));
+        }
+        ~WorkFolders()
+        {
+            if (m_wasSet)
+                qputenv("TMPDIR", m_saved);
+            else
+                qunsetenv("TMPDIR");
+        }
+        QStringList paths() const
+        {
+            QStringList found;
+            const QDir parent(m_parent.path());
+            for (const QString &name : parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+                found << parent.filePath(name);
+            return found;
+        }
+
+    private:
+        QTemporaryDir m_parent;
+        QByteArray m_saved;
+        bool m_wasSet;
+    };
 
     FakeRemovableMedia media;
     FakePowerControl power;

@@ -252,6 +252,66 @@ TEST_F(ProgramLoading, ARefusedPackageIsNeitherSplitNorRun)
     }
 }
 
+TEST_F(ProgramLoading, APackageFromTheCdLeavesTheDownloadFolderAsItIs)
+{
+    insertCd();
+    putPackage(QDir(cd.path()).filePath(QStringLiteral("ZarnUpd.zip")),
+        VersionTree::installer(QStringLiteral("1.1.0")));
+    PackageMaker::writeFile(QDir(cd.path()).filePath(QStringLiteral("Update.lst")),
+        UpdateListText(QStringLiteral("1.1.0"), QStringLiteral("Built 1.1.0"), Database::SchemaVersion)
+            .toLatin1());
+    downloadPackage(VersionTree::installer(QStringLiteral("1.2.0")), QStringLiteral("1.2.0"));
+    const QMap<QString, QByteArray> downloaded = filesIn(gSettings.AppDownPath);
+    prompter.answers = { Prompter::Ok };
+    loadWithKey();
+
+    EXPECT_EQ(prompter.boxes.first().title, QStringLiteral("Insert Installation CD"));
+    EXPECT_EQ(versionFolders(), QStringList({ QStringLiteral("1.0.0"), QStringLiteral("1.1.0") }));
+    EXPECT_EQ(power.calls, QStringList({ QStringLiteral("reboot") }));
+    EXPECT_EQ(filesIn(gSettings.AppDownPath), downloaded);
+    EXPECT_TRUE(QFileInfo::exists(QDir(cd.path()).filePath(QStringLiteral("ZarnUpd.zip"))));
+}
+
+// The package's key header is not left in the working folder once the key
+// is checked, and only the supervisor's account may enter the folder.
+TEST_F(ProgramLoading, TheWorkingFolderIsPrivateAndKeepsNoKeyHeader)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+        | QFileDevice::ExeOther;
+    const QFileDevice::Permissions owner
+        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    struct Case
+    {
+        const char *name;
+        QString key;
+        QString box; // where the loading stopped
+    };
+    const Case cases[] = {
+        { "a wrong key", QStringLiteral("0000AAAA"),
+            QStringLiteral("Invalid Password entered.\r\nPlease try again.") },
+        { "the right key for the running version", QString::fromLatin1(Key),
+            QStringLiteral("Unable to proceed.\r\nThere is an existing version that is the same "
+                           "or newer than the CD version.") },
+    };
+    downloadPackage(VersionTree::installer(QStringLiteral("1.0.0")), QStringLiteral("1.0.0"));
+    for (const Case &c : cases) {
+        const char *name = c.name;
+        const WorkFolders work;
+        prompter.boxes.clear();
+        loadWithKey(c.key);
+        // The window is closed but not yet deleted: its folder is still there.
+        const QStringList folders = work.paths();
+        ASSERT_EQ(folders.size(), 1) << name;
+        EXPECT_EQ(QFile::permissions(folders.first()) & (owner | others), owner) << name;
+        EXPECT_FALSE(QFileInfo::exists(QDir(folders.first()).filePath(QStringLiteral("Licence.dat"))))
+            << name;
+        EXPECT_EQ(boxTexts().value(1), c.box) << name;
+        deleteClosedWindows();
+        EXPECT_TRUE(work.paths().isEmpty()) << name;
+    }
+}
+
 TEST_F(ProgramLoading, AVersionAsNewAsAKeptOneIsRefused)
 {
     // 1.1.0 ran before and is kept; 1.0.0 was switched back to.
