@@ -127,6 +127,12 @@ bool KioskRig::createSite(QString *error, int moreChequesSeconds)
     m_site = m_folder.path() + QStringLiteral("/site/");
     if (!SiteBuilder::init(m_site, error))
         return false;
+    // Past the cut-off the kiosk asks whether to deposit for the next business
+    // day, which the rig's customers do not expect: their deposits are the
+    // day's, whatever the hour the tests run at.
+    if (!setIni(QStringLiteral("CUTOFF"), QStringLiteral("CutOffHour"), QStringLiteral("23"), error)
+        || !setIni(QStringLiteral("CUTOFF"), QStringLiteral("CutOffMinute"), QStringLiteral("59"), error))
+        return false;
     QDir(m_site).mkpath(QStringLiteral("Receipts"));
     QFile::setPermissions(receiptsFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
