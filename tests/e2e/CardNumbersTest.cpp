@@ -1,8 +1,10 @@
 #include "E2eFixture.h"
+#include "ini_component/IniFile.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <zip.h>
@@ -106,12 +108,17 @@ struct CardSearch
     QSet<int> shown;
     QStringList revealing; // "file: line" of every line that shows a middle digit
     QStringList wholeNumber;
+    // Numbers the rig draws at random (the hosts' ports), which may share four
+    // digits with the card by chance: they are left out of the search.
+    QStringList drawn;
 
     bool isMiddle(int position) const { return position >= 6 && position < card.size() - 4; }
 
     void text(const QString &where, const QString &content)
     {
-        for (const QString &line : content.split(QLatin1Char('\n'))) {
+        for (QString line : content.split(QLatin1Char('\n'))) {
+            for (const QString &number : drawn)
+                line.replace(QRegularExpression(QStringLiteral("(?<![0-9*])%1(?![0-9*])").arg(number)), QStringLiteral(" "));
             const QSet<int> digits = shownDigits(line, card);
             shown.unite(digits);
             for (const int position : digits) {
@@ -224,7 +231,12 @@ TEST_F(E2eTest, CreditCardDepositKeepsTheCardNumberMaskedEverywhereOnTheSite)
     // Every file of the site: the tables, the logs, the journal, the agent
     // log, the receipts, the staged batch, and the zips unpacked but for the
     // batch description Jox must receive.
-    CardSearch search { CardNumber, {}, {}, {} };
+    CardSearch search { CardNumber, {}, {}, {}, {} };
+    IniFile ini;
+    for (const char *section : { "TESKPARAMS", "JOXPARAMSKELV", "JOXPARAMSVOSK" })
+        search.drawn << ini.ReadINI(QString::fromLatin1(section), QStringLiteral("PortNo"),
+                                    rig->site() + QStringLiteral("ZarnKiosk.ini"));
+    search.drawn.removeAll(QString());
     search.text(QStringLiteral("tables"), tableDump(rig->database()));
     int batchesWithTheNumber = 0;
     for (QDirIterator it(rig->site(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
