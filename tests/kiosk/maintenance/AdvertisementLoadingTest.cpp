@@ -187,11 +187,6 @@ TEST_F(AdvertisementLoading, EveryRefusalKeepsTheAdvertisementsAndTheSequence)
 // is checked, and only the supervisor's account may enter the folder.
 TEST_F(AdvertisementLoading, TheWorkingFolderIsPrivateAndKeepsNoKeyHeader)
 {
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
-        | QFileDevice::ExeOther;
-    const QFileDevice::Permissions owner
-        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     struct Case
     {
         const char *name;
@@ -212,7 +207,7 @@ TEST_F(AdvertisementLoading, TheWorkingFolderIsPrivateAndKeepsNoKeyHeader)
         // The window is closed but not yet deleted: its folder is still there.
         const QStringList folders = work.paths();
         ASSERT_EQ(folders.size(), 1) << c.name;
-        EXPECT_EQ(QFile::permissions(folders.first()) & (owner | others), owner) << c.name;
+        EXPECT_TRUE(WorkFolders::privateToOwner(folders.first())) << c.name;
         EXPECT_FALSE(
             QFileInfo::exists(QDir(folders.first()).filePath(QStringLiteral("Licence.dat"))))
             << c.name;

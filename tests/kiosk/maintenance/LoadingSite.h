@@ -94,6 +94,16 @@ protected:
             else
                 qunsetenv("TMPDIR");
         }
+        // Only the owner may enter the folder, and the owner fully.
+        static bool privateToOwner(const QString &folder)
+        {
+            const QFileDevice::Permissions owner
+                = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+            const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+                | QFileDevice::ExeOther;
+            return (QFile::permissions(folder) & (owner | others)) == owner;
+        }
         QStringList paths() const
         {
             QStringList found;

@@ -276,11 +276,6 @@ TEST_F(ProgramLoading, APackageFromTheCdLeavesTheDownloadFolderAsItIs)
 // is checked, and only the supervisor's account may enter the folder.
 TEST_F(ProgramLoading, TheWorkingFolderIsPrivateAndKeepsNoKeyHeader)
 {
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
-        | QFileDevice::ExeOther;
-    const QFileDevice::Permissions owner
-        = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     struct Case
     {
         const char *name;
@@ -303,7 +298,7 @@ TEST_F(ProgramLoading, TheWorkingFolderIsPrivateAndKeepsNoKeyHeader)
         // The window is closed but not yet deleted: its folder is still there.
         const QStringList folders = work.paths();
         ASSERT_EQ(folders.size(), 1) << name;
-        EXPECT_EQ(QFile::permissions(folders.first()) & (owner | others), owner) << name;
+        EXPECT_TRUE(WorkFolders::privateToOwner(folders.first())) << name;
         EXPECT_FALSE(QFileInfo::exists(QDir(folders.first()).filePath(QStringLiteral("Licence.dat"))))
             << name;
         EXPECT_EQ(boxTexts().value(1), c.box) << name;
