@@ -442,6 +442,7 @@ private:
     void finishCancelledTransaction();
     void writeRetainedLine();
     void finishClose(const QString &endLogPrefix);
+    void endTransaction();
     void sendCompletion(const QString &code);
     void countDepositForUploads();
     void releaseReceipt(bool goprint, bool teskClose);

@@ -174,17 +174,23 @@ void CustomerEngine::CLOSETRANSACTION()
         if (m_deposit.TransResult.strReason1 == CardRetainedReason)
             WriteJournal(CardRetainedReason);
         m_deposit.TransExceptionCode = GetTransExceptionCode(m_deposit.tr.strmachid, m_deposit.tr.intheadid, m_deposit.tr.strdt);
-        recordTransactionEnd();
-        countDepositForUploads();
-        finishClose(QStringLiteral("End of transaction, accepted:"));
-        frmScanner::instance().CloseGate();
-        flushPendingPocketCount();
-        EnforceBinFull();
-        LogEvent(m_deposit, QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
-        WriteJournal(EndStamp());
+        endTransaction();
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("CLOSETRANSACTION"));
     }
+}
+
+// The end both regular closes share, after their own journal lines.
+void CustomerEngine::endTransaction()
+{
+    recordTransactionEnd();
+    countDepositForUploads();
+    finishClose(QStringLiteral("End of transaction, accepted:"));
+    frmScanner::instance().CloseGate();
+    flushPendingPocketCount();
+    EnforceBinFull();
+    LogEvent(m_deposit, QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
+    WriteJournal(EndStamp());
 }
 
 void CustomerEngine::ExitTransaction()
@@ -205,14 +211,7 @@ void CustomerEngine::ExitTransaction()
         if (RetainedDoc > 0)
             writeRetainedLine();
         WriteJournal(ReceiptFlagLine(false));
-        recordTransactionEnd();
-        countDepositForUploads();
-        finishClose(QStringLiteral("End of transaction, accepted:"));
-        frmScanner::instance().CloseGate();
-        flushPendingPocketCount();
-        EnforceBinFull();
-        LogEvent(m_deposit, QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
-        WriteJournal(EndStamp());
+        endTransaction();
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("EXITTRANSACTION"));
     }
