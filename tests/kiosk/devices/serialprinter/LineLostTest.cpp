@@ -1,3 +1,4 @@
+#include "tests/kiosk/devices/serialprinter/PrinterFixture.h"
 #include "kiosk/devices/serialprinter/PrinterEngine.h"
 #include "kiosk/devices/serialprinter/SerialPrinterEngine.h"
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
@@ -34,14 +35,7 @@ protected:
 
     void start(const MakePrinter &make)
     {
-        RegistrySettings::setRoot(dir.filePath(QStringLiteral("config")));
-        gSettings.TempPicPath = dir.filePath(QStringLiteral("TempPic")) + QLatin1Char('/');
-        gSettings.ImgPath = dir.filePath(QStringLiteral("Img")) + QLatin1Char('/');
-        QDir().mkpath(gSettings.TempPicPath);
-        QDir().mkpath(gSettings.ImgPath);
-        gFlags = ProgramFlags {};
-        ClearTrans(deposit);
-        ClearTransResult(deposit);
+        preparePrinterSite(dir, deposit);
         deposit.tr.strtm = QStringLiteral("2026-03-05 14:03:09");
         deposit.tr.intttlchq = 1;
         deposit.tr.curttlamt = 50000;

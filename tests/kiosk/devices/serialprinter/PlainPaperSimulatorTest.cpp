@@ -1,3 +1,4 @@
+#include "tests/kiosk/devices/serialprinter/PrinterFixture.h"
 #include "kiosk/devices/serialprinter/SerialPrinterEngine.h"
 #include "kiosk/devices/serialprinter/frmUserPrinterOri.h"
 #include "kiosk/foundation/ProgramFlags.h"
@@ -26,14 +27,7 @@ class PlainPaperSimulatorTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        RegistrySettings::setRoot(dir.filePath(QStringLiteral("config")));
-        gSettings.TempPicPath = dir.filePath(QStringLiteral("TempPic")) + QLatin1Char('/');
-        gSettings.ImgPath = dir.filePath(QStringLiteral("Img")) + QLatin1Char('/');
-        QDir().mkpath(gSettings.TempPicPath);
-        QDir().mkpath(gSettings.ImgPath);
-        gFlags = ProgramFlags {};
-        ClearTrans(deposit);
-        ClearTransResult(deposit);
+        preparePrinterSite(dir, deposit);
 
         // Pictures the printer can read: a framed head, a rule, a tail note.
         savePicture(frmUserPrinterOri::EnglishHeadPicture, 576, 60);

@@ -67,6 +67,20 @@ private:
     }
 };
 
+// The printer's settings, picture folders and flags in the test's folder, and
+// a cleared deposit: where every serial printer test starts.
+inline void preparePrinterSite(const QTemporaryDir &dir, Deposit &deposit)
+{
+    RegistrySettings::setRoot(dir.filePath(QStringLiteral("config")));
+    gSettings.TempPicPath = dir.filePath(QStringLiteral("TempPic")) + QLatin1Char('/');
+    gSettings.ImgPath = dir.filePath(QStringLiteral("Img")) + QLatin1Char('/');
+    QDir().mkpath(gSettings.TempPicPath);
+    QDir().mkpath(gSettings.ImgPath);
+    gFlags = ProgramFlags {};
+    ClearTrans(deposit);
+    ClearTransResult(deposit);
+}
+
 // A printer on a fake engine, with its settings, logs and flags in a
 // temporary folder and reset afterwards.
 class PrinterFixture : public ::testing::Test
@@ -76,16 +90,9 @@ protected:
     {
         QObject::disconnect(logConnection);
         logLines.clear();
-        RegistrySettings::setRoot(dir.filePath(QStringLiteral("config")));
         gSettings.AppPath = dir.path() + QLatin1Char('/');
-        gSettings.TempPicPath = dir.filePath(QStringLiteral("TempPic")) + QLatin1Char('/');
-        gSettings.ImgPath = dir.filePath(QStringLiteral("Img")) + QLatin1Char('/');
-        QDir().mkpath(gSettings.TempPicPath);
-        QDir().mkpath(gSettings.ImgPath);
-        gFlags = ProgramFlags {};
         deposit = Deposit {};
-        ClearTrans(deposit);
-        ClearTransResult(deposit);
+        preparePrinterSite(dir, deposit);
         auto fake = std::make_unique<FakePrinterEngine>();
         engine = fake.get();
         printer = std::make_unique<frmUserPrinter>(std::move(fake));

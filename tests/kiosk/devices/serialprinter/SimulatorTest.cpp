@@ -1,3 +1,4 @@
+#include "tests/kiosk/devices/serialprinter/PrinterFixture.h"
 #include "kiosk/devices/serialprinter/SerialPrinterEngine.h"
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
 #include "kiosk/foundation/ProgramFlags.h"
@@ -25,14 +26,7 @@ class SimulatorTest : public ::testing::Test
 protected:
     void start(const QByteArray &scenarioJson)
     {
-        RegistrySettings::setRoot(dir.filePath(QStringLiteral("config")));
-        gSettings.TempPicPath = dir.filePath(QStringLiteral("TempPic")) + QLatin1Char('/');
-        gSettings.ImgPath = dir.filePath(QStringLiteral("Img")) + QLatin1Char('/');
-        QDir().mkpath(gSettings.TempPicPath);
-        QDir().mkpath(gSettings.ImgPath);
-        gFlags = ProgramFlags {};
-        ClearTrans(deposit);
-        ClearTransResult(deposit);
+        preparePrinterSite(dir, deposit);
 
         QString error;
         simulator = std::make_unique<PrinterSimulator>(PrinterScenario::fromJson(scenarioJson, &error),
