@@ -1,5 +1,3 @@
-#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
-#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 // The scanner takes up to 100 documents a minute, a cheque every 600 ms.
 // This is the kiosk's own work for one accepted cheque, on the real
 // controller and foundation code in this process: the scanner's messages
@@ -19,6 +17,8 @@
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/frmMain.h"
+#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/devices/scanner/ScannerLink.h"
 #include "kiosk/devices/scanner/frmScanner.h"
 #include "kiosk/foundation/ChequeDocs.h"

@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <unistd.h>
+
 namespace {
 
 QJsonObject answer(const QString &command, const QString &args, const QJsonObject &set = {})
@@ -191,6 +193,22 @@ FastKiosk::Memory FastKiosk::kioskMemory() const
     memory.anonymousKb = rollup.value("Anonymous", -1);
     memory.privateKb = rollup.value("Private_Clean", -1) + rollup.value("Private_Dirty", -1);
     return memory;
+}
+
+qint64 FastKiosk::kioskProcessorMs() const
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(m_rig->kioskPid()));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // The command name in parentheses may hold spaces: the fields are
+    // counted from its closing parenthesis, after which utime and stime are
+    // the 12th and 13th.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    const qint64 ticks = fields.at(11).toLongLong() + fields.at(12).toLongLong();
+    return ticks * 1000 / sysconf(_SC_CLK_TCK);
 }
 
 QString FastKiosk::diagnosis()

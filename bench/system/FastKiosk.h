@@ -75,6 +75,9 @@ public:
         qint64 privateKb = 0;
     };
     Memory kioskMemory() const;
+    // The processor time the kiosk has used so far (user and system, all its
+    // threads), ms; -1 when it cannot be read.
+    qint64 kioskProcessorMs() const;
 
     // Screens and the tail of the kiosk's log, for a run that went wrong.
     QString diagnosis();

@@ -3,7 +3,9 @@
 //  - start-up: from ZarnKiosk /RUN (both hosts up) to the welcome screen,
 //    against a budget of 10 s;
 //  - a 30-cheque deposit from the card to the receipt, per cheque against
-//    the 600 ms cycle of a 100 documents-per-minute scanner;
+//    the 600 ms cycle of a 100 documents-per-minute scanner, and in its
+//    stretches against the timers on them, with the processor time the
+//    kiosk used on the way;
 //  - the kiosk's memory after N one-cheque deposits against after 10
 //    (N from ZARN_BENCH_DEPOSITS, 1000 when unset): it must not grow.
 // Each benchmark runs once and prints its ratios on lines beginning
@@ -13,6 +15,7 @@
 #include "PathTimers.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 
 #include <benchmark/benchmark.h>
 
@@ -49,6 +52,24 @@ void fail(benchmark::State &state, FastKiosk &kiosk, const QString &what)
     }
     std::fprintf(stderr, "%s\n%s\n", qPrintable(what), qPrintable(kiosk.diagnosis()));
     state.SkipWithError(qPrintable(what));
+}
+
+// The kiosk's own time per cheque as the scanner link saw it in the last
+// batch (the scanner simulator's count of its waits on the kiosk), ms; -1
+// when the simulator has not told it.
+double kioskTurnPerChequeMs(FastKiosk &kiosk)
+{
+    static const QRegularExpression batchEnd(
+        QStringLiteral("batch of (\\d+) documents, the kiosk's turns ([0-9.]+) ms"));
+    double perCheque = -1.0;
+    QRegularExpressionMatchIterator it = batchEnd.globalMatch(kiosk.rig().scannerOutput());
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const int documents = match.captured(1).toInt();
+        if (documents > 0)
+            perCheque = match.captured(2).toDouble() / documents;
+    }
+    return perCheque;
 }
 
 void printTimeline(FastKiosk &kiosk, qint64 fromMs)
@@ -107,6 +128,7 @@ void BM_ThirtyChequeDeposit(benchmark::State &state)
         }
         // The customer inserts the card the moment the welcome screen shows.
         const qint64 cardMs = kiosk.shownAtMs(QStringLiteral("A01A"), 1);
+        const qint64 processorAtCardMs = kiosk.kioskProcessorMs();
         // The receipt is the first the printer completes after the customer
         // asked for it (the start-up slip came before).
         if (!kiosk.waitFor([&] { return kiosk.timesShown(QStringLiteral("E01")) >= 1; }, DepositLimitMs)) {
@@ -119,11 +141,13 @@ void BM_ThirtyChequeDeposit(benchmark::State &state)
         int receipts = kiosk.receiptCount();
         const int receiptsBefore = receipts;
         qint64 receiptMs = -1;
+        qint64 processorAtReceiptMs = -1;
         kiosk.waitFor(
             [&] {
                 if (const int now = kiosk.receiptCount(); now > receipts) {
                     receipts = now;
                     receiptMs = kiosk.elapsedMs();
+                    processorAtReceiptMs = kiosk.kioskProcessorMs();
                 }
                 const qint64 askedMs = kiosk.shownAtMs(QStringLiteral("A12"), 1);
                 return askedMs >= 0 && kiosk.elapsedMs() - askedMs >= LastPageDrawnMs;
@@ -160,18 +184,53 @@ void BM_ThirtyChequeDeposit(benchmark::State &state)
         state.counters["s_per_cheque"] = perCheque;
         state.counters["ratio_to_600ms"] = perCheque / ScannerCycleSeconds;
         std::fprintf(stderr, "receipt pages: %d\n", receipts - receiptsBefore);
-        const std::vector<TimerWait> timers
-            = PathTimers::deposit(imageReceipt ? ImageReceiptEntries : PathTimers::PlainReceiptEntries);
+        const int receiptEntries
+            = imageReceipt ? PathTimers::ThirtyPictureReceiptEntries : PathTimers::PlainReceiptEntries;
+        const std::vector<TimerWait> timers = PathTimers::deposit(receiptEntries);
         const double timerSeconds = PathTimers::sumMs(timers) / 1000.0;
         PathTimers::list("from the card to the receipt", timers);
+        // Each stretch beside its timers: what is left over is either a
+        // running timer's phase (counted at half) or work, the kiosk's or a
+        // simulator's.
+        const qint64 stretchEnds[] = { cardMs,
+                                       kiosk.shownAtMs(QStringLiteral("A03"), 1),
+                                       firstCheque,
+                                       lastCheque,
+                                       kiosk.shownAtMs(QStringLiteral("E01"), 1),
+                                       receiptMs };
+        const std::vector<PathTimers::Segment> segments = PathTimers::depositSegments(receiptEntries);
+        for (size_t i = 0; i < segments.size(); ++i)
+            std::fprintf(stderr, "  %6.2f s measured, timers %6.2f s (at most %6.2f s): %s\n",
+                         double(stretchEnds[i + 1] - stretchEnds[i]) / 1000.0,
+                         PathTimers::sumMs(segments[i].waits) / 1000.0,
+                         PathTimers::longestMs(segments[i].waits) / 1000.0, segments[i].what);
+        // The kiosk's own time on the path is at most the processor time it
+        // used over it (all its threads, waits excluded).
+        const double processorSeconds = processorAtCardMs >= 0 && processorAtReceiptMs >= 0
+            ? double(processorAtReceiptMs - processorAtCardMs) / 1000.0
+            : 0.0;
+        const double longestTimerSeconds = PathTimers::longestMs(timers) / 1000.0;
         state.counters["timers_s"] = timerSeconds;
         state.counters["ratio_to_timers"] = seconds / timerSeconds;
+        state.counters["ratio_to_longest_timers"] = seconds / longestTimerSeconds;
+        state.counters["kiosk_processor_s"] = processorSeconds;
         std::printf("ratio: 30-cheque deposit, %s receipt: card to receipt %.2f s, %.0f ms per cheque / 600 ms = %.3f "
                     "(back at the welcome screen after %.2f s); while scanning %.0f ms per cheque / 600 ms = %.3f\n",
                     imageReceipt ? "image" : "plain", seconds, perCheque * 1000.0, perCheque / ScannerCycleSeconds, double(idleMs - cardMs) / 1000.0,
                     scanPerCheque * 1000.0, scanPerCheque / ScannerCycleSeconds);
-        std::printf("ratio: 30-cheque deposit, %s receipt: card to receipt %.2f s / timers on its path %.2f s = %.3f\n",
-                    imageReceipt ? "image" : "plain", seconds, timerSeconds, seconds / timerSeconds);
+        std::printf("ratio: 30-cheque deposit, %s receipt: card to receipt %.2f s / timers on its path %.2f s = %.3f "
+                    "(running timers at half their interval); / %.2f s = %.3f (at their whole interval)\n",
+                    imageReceipt ? "image" : "plain", seconds, timerSeconds, seconds / timerSeconds,
+                    longestTimerSeconds, seconds / longestTimerSeconds);
+        const double turnMs = kioskTurnPerChequeMs(kiosk);
+        state.counters["kiosk_ms_per_cheque_at_scanner"] = turnMs;
+        std::printf("ratio: 30-cheque deposit, %s receipt: the kiosk's own time per cheque at the scanner link "
+                    "%.2f ms / 600 ms = %.4f (goal 6 ms, aim 2 ms)\n",
+                    imageReceipt ? "image" : "plain", turnMs, turnMs / 1000.0 / ScannerCycleSeconds);
+        std::printf("ratio: 30-cheque deposit, %s receipt: timers %.2f s + the kiosk's processor time on the path "
+                    "%.2f s / timers = %.3f\n",
+                    imageReceipt ? "image" : "plain", timerSeconds, processorSeconds,
+                    (timerSeconds + processorSeconds) / timerSeconds);
     }
 }
 

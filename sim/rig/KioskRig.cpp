@@ -271,6 +271,12 @@ QString KioskRig::cardReaderOutput()
     return QString::fromUtf8(m_cardReaderOutput);
 }
 
+QString KioskRig::scannerOutput()
+{
+    m_scannerOutput += m_scanner.readAll();
+    return QString::fromUtf8(m_scannerOutput);
+}
+
 bool KioskRig::startPrinter(const QByteArray &scenarioJson, QString *error)
 {
     const QString file = m_folder.path() + QStringLiteral("/printer.json");

@@ -66,6 +66,9 @@ public:
     // What the card reader simulator has told so far ("kiosk sent capture",
     // "card left"...).
     QString cardReaderOutput();
+    // What the scanner simulator has told so far (each command, each batch's
+    // end with the kiosk's turns).
+    QString scannerOutput();
 
     // ZarnKiosk /RUN with the customer of this scenario (the format of
     // CustomerScenario) answering after answerDelayMs.
@@ -143,6 +146,7 @@ private:
     QProcess m_uploader;
     QByteArray m_kioskOutput;
     QByteArray m_cardReaderOutput;
+    QByteArray m_scannerOutput;
     QStringList m_kioskSwitches;
     QString m_killPoint;
     std::unique_ptr<Database> m_database;

@@ -206,18 +206,21 @@ void ScannerSimulator::handleCommand(const QString &verb, const QStringList &arg
     } else if (verb == QLatin1String("CLOSEGATE")) {
         m_gateOpen = false;
     } else if (verb == QLatin1String("ROUTE") && m_stage == Stage::WaitingRoute) {
+        kioskAnswered();
         if (first == QLatin1String("R"))
             returnCheque();
         else
             parkCheque();
     } else if (verb == QLatin1String("STORE")) {
         if (m_stage == Stage::WaitingStore) {
+            kioskAnswered();
             storeByName(m_cheque.images != QLatin1String("storefail"));
         } else {
             write(encodeLine(QStringLiteral("ERR"), { QStringLiteral("No document to store") }));
             write(encodeLine(QStringLiteral("REPLY"), { QStringLiteral("STORE"), QStringLiteral("0") }));
         }
     } else if (verb == QLatin1String("SORT") && m_stage == Stage::WaitingSort) {
+        kioskAnswered();
         m_sorted.insert(m_document, first.toInt());
         m_sortTimer->stop();
         documentDone();
@@ -262,6 +265,7 @@ void ScannerSimulator::openGate(int documents)
     m_gateOpen = true;
     m_documentsAllowed = documents;
     m_inBatch = 0;
+    m_kioskTurnsNs = 0;
     if (m_batch >= m_scenario.batches.size() || m_scenario.batches.at(m_batch).isEmpty()) {
         // Nobody places cheques: once the kiosk's wait for the first
         // document has passed, the insertion time-out, then the end.
@@ -311,6 +315,7 @@ void ScannerSimulator::feedNext()
     m_stage = Stage::WaitingRoute;
     sendMessage(QStringLiteral("|") + m_cheque.codeLine + QStringLiteral("|") + QString::number(m_document)
                 + QStringLiteral("|"));
+    m_kioskTurn.start();
 }
 
 void ScannerSimulator::endBatch()
@@ -320,6 +325,15 @@ void ScannerSimulator::endBatch()
     if (m_batch < m_scenario.batches.size())
         ++m_batch;
     sendStatus(endStatus());
+    emit batchEnded(m_inBatch, m_kioskTurnsNs);
+}
+
+void ScannerSimulator::kioskAnswered()
+{
+    if (!m_kioskTurn.isValid())
+        return;
+    m_kioskTurnsNs += m_kioskTurn.nsecsElapsed();
+    m_kioskTurn.invalidate();
 }
 
 void ScannerSimulator::returnCheque()
@@ -359,6 +373,7 @@ void ScannerSimulator::parkCheque()
     if (kind == QLatin1String("message") || kind == QLatin1String("storefail")) {
         m_stage = Stage::WaitingStore;
         notice(23, m_document);
+        m_kioskTurn.start();
         return;
     }
     m_stage = Stage::WaitingSort;
@@ -378,6 +393,7 @@ void ScannerSimulator::parkCheque()
         writeDither(front, root + QStringLiteral(".front"));
     write(encodeLine(QStringLiteral("STORED"),
                      { stored ? QStringLiteral("0") : QStringLiteral("1"), QString::number(m_document), root }));
+    m_kioskTurn.start();
 }
 
 void ScannerSimulator::storeByName(bool succeed)
@@ -405,6 +421,7 @@ void ScannerSimulator::storeByName(bool succeed)
     write(encodeLine(QStringLiteral("REPLY"), { QStringLiteral("STORE"), stored ? QStringLiteral("1") : QStringLiteral("0") }));
     m_stage = Stage::WaitingSort;
     m_sortTimer->start(m_scenario.sortWaitMs);
+    m_kioskTurn.start();
 }
 
 void ScannerSimulator::documentDone()

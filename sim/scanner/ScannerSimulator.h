@@ -3,6 +3,7 @@
 #include "sim/scanner/ScannerScenario.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMap>
 #include <QObject>
@@ -66,6 +67,11 @@ public:
 signals:
     void commandReceived(const QString &verb);
     void clientConnected();
+    // A batch has ended: its documents, and how long the scanner waited on
+    // the kiosk in it (from a code line to the kiosk's route order, from the
+    // stored images to its sort order), which is the kiosk's own time on
+    // the cheques as the scanner link sees it.
+    void batchEnded(int documents, qint64 kioskTurnsNs);
 
 private:
     enum class Stage { Idle, WaitingRoute, WaitingStore, WaitingSort };
@@ -83,6 +89,7 @@ private:
     void parkCheque();
     void storeByName(bool succeed);
     void documentDone();
+    void kioskAnswered();
     void returnCheque();
     // "@/F": the document left in the track goes out, and the scanner reports
     // its idle status and announces itself ready (MACHOK).
@@ -117,4 +124,6 @@ private:
     int m_insertTimeoutMs = 0;
     ScannerScenario::Cheque m_cheque;
     QTimer *m_sortTimer = nullptr;
+    QElapsedTimer m_kioskTurn;
+    qint64 m_kioskTurnsNs = 0;
 };

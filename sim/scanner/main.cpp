@@ -95,5 +95,9 @@ int main(int argc, char *argv[])
                          err << "scanner-sim: " << verb << Qt::endl;
                          sendFirstStatus();
                      });
+    QObject::connect(&simulator, &ScannerSimulator::batchEnded, &app, [&err](int documents, qint64 kioskTurnsNs) {
+        err << "scanner-sim: batch of " << documents << " documents, the kiosk's turns "
+            << QString::number(double(kioskTurnsNs) / 1e6, 'f', 2) << " ms" << Qt::endl;
+    });
     return app.exec();
 }

@@ -1,7 +1,7 @@
-#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
-#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "tests/kiosk/controller/engine/EngineFixture.h"
 
+#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
 #include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 #include "kiosk/foundation/TextFunctions.h"

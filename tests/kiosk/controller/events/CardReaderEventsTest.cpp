@@ -1,9 +1,9 @@
-#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
-#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "tests/kiosk/controller/events/EventsFixture.h"
 
 #include "kiosk/controller/MainSupervisorHost.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"
+#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/SystemParameters.h"

@@ -1,7 +1,7 @@
-#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
-#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "tests/kiosk/controller/events/EventsFixture.h"
 
+#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/devices/scanner/frmScanner.h"
 #include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 #include "kiosk/foundation/PocketBookkeeping.h"

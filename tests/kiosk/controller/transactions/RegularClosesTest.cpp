@@ -1,10 +1,10 @@
-#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
-#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 // The two regular closes of a deposit: their journal blocks, the head row,
 // the named values and the completion message.
 
 #include "tests/kiosk/controller/transactions/ChequeStageFixture.h"
 
+#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 
 namespace {

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QThread>
 
 namespace {
 
@@ -132,6 +133,39 @@ TEST_F(ScannerSimulatorRunTest, BatchOfChequesIsReadJudgedSortedAndImaged)
     const QImage bmp(dithered.first());
     EXPECT_EQ(bmp.width(), 640);
     EXPECT_EQ(bmp.depth(), 1);
+}
+
+// The bench reads the kiosk's own time per cheque from the batch's end: the
+// time the scanner waited on the kiosk's route and sort orders.
+TEST_F(ScannerSimulatorRunTest, TheBatchEndTellsHowLongTheScannerWaitedOnTheKiosk)
+{
+    ScannerScenario scenario;
+    scenario.batches << QList<ScannerScenario::Cheque> { cheque("o000101o024d001t1234567890o01"),
+                                                         cheque("o000102o024d001t1234567890o01") };
+    simulator.setScenario(scenario);
+    constexpr int KioskMsPerOrder = 30;
+    QObject::connect(scanner.get(), &frmScanner::CodelineReady, scanner.get(), [this] {
+        QThread::msleep(KioskMsPerOrder);
+        scanner->Park();
+    });
+    QObject::connect(scanner.get(), &frmScanner::OnBoardImageReady, scanner.get(), [this] {
+        QThread::msleep(KioskMsPerOrder);
+        scanner->Sort(1);
+    });
+    QList<QPair<int, qint64>> ends;
+    QObject::connect(&simulator, &ScannerSimulator::batchEnded, &simulator,
+                     [&ends](int documents, qint64 kioskTurnsNs) { ends.append({ documents, kioskTurnsNs }); });
+
+    ASSERT_TRUE(scanner->init());
+    scanner->SetImagePath();
+    scanner->ResetCount();
+    scanner->OpenGate(30);
+    ASSERT_TRUE(waitUntil([&] { return batchEnded(); }, Bound)) << events.names.join(' ').toStdString();
+
+    ASSERT_EQ(ends.size(), 1);
+    EXPECT_EQ(ends.first().first, 2);
+    // Two orders for each of the two cheques.
+    EXPECT_GE(ends.first().second, 4LL * KioskMsPerOrder * 1000000);
 }
 
 TEST_F(ScannerSimulatorRunTest, NoChequesPlacedGivesTheInsertionTimeout)
