@@ -3,7 +3,6 @@
 #include "ini_component/CodePage.h"
 #include "kiosk/foundation/ProgramSettings.h"
 
-#include <QStringDecoder>
 
 namespace {
 
@@ -30,22 +29,28 @@ QString bankCodePageName()
     return configured.isEmpty() ? QString::fromLatin1(CodePage::Name) : configured;
 }
 
-bool decodeBankText(const QByteArray &bytes, QString *text, QString *reason)
+BankTextDecoder::BankTextDecoder()
+    : m_codePage(bankCodePageName()),
+      m_decoder(m_codePage.toLatin1().constData(), QStringDecoder::Flag::Stateless)
 {
-    const QString codePage = bankCodePageName();
-    QStringDecoder decoder(codePage.toLatin1().constData(), QStringDecoder::Flag::Stateless);
-    if (!decoder.isValid()) {
-        *reason = QStringLiteral("Unknown code page ") + codePage;
+}
+
+bool BankTextDecoder::decode(const QByteArray &bytes, QString *text, QString *reason)
+{
+    if (!m_decoder.isValid()) {
+        *reason = QStringLiteral("Unknown code page ") + m_codePage;
         return false;
     }
-    *text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        *reason = QStringLiteral("not text of code page ") + codePage;
+    // Each line on its own: an error of the line before does not carry over.
+    m_decoder.resetState();
+    *text = m_decoder.decode(bytes);
+    if (m_decoder.hasError()) {
+        *reason = QStringLiteral("not text of code page ") + m_codePage;
         return false;
     }
     for (qsizetype i = 0; i < text->size(); ++i) {
         if (!isText(text->at(i))) {
-            *reason = QStringLiteral("character %1 is not text of code page %2").arg(i + 1).arg(codePage);
+            *reason = QStringLiteral("character %1 is not text of code page %2").arg(i + 1).arg(m_codePage);
             return false;
         }
     }

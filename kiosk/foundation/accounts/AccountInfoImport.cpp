@@ -186,6 +186,7 @@ bool stageFile(Database &db, QFile &file, bool card, qint64 *lines)
             " (LINE_NO, ACCNUMBER, NAME, COUNTRY, ACCOFFICERCODE, LASTUPDATE, TRANXFLAG) "
             "VALUES (?, ?, ?, ?, ?, ?, ?)");
     qint64 lineNo = 0;
+    BankTextDecoder decoder;
     while (!file.atEnd()) {
         QCoreApplication::processEvents();
         Database::Transaction batch(db);
@@ -206,7 +207,7 @@ bool stageFile(Database &db, QFile &file, bool card, qint64 *lines)
             // are stored as the characters they are.
             QString line;
             QString fault;
-            if (decodeBankText(bytes, &line, &fault))
+            if (decoder.decode(bytes, &line, &fault))
                 fault = recordFault(line, card);
             if (!fault.isEmpty()) {
                 // Nothing of the record itself: it may hold a card number.
