@@ -52,12 +52,14 @@ function(zarn_subsystem_library name)
     target_link_libraries(${name} PUBLIC zarn_config ${ARG_LIBS})
 endfunction()
 
-# zarn_test_suite(NAME [WITHOUT_WIDGETS] [TIMEOUT seconds] LIBS ...)
+# zarn_test_suite(NAME [WITHOUT_WIDGETS] [ON_A_WEEKDAY] [TIMEOUT seconds] LIBS ...)
 # One GoogleTest program per test folder, from every test source in it.
 # WITHOUT_WIDGETS: the program's application is no widget application, so
 # that a widget made by the code under test aborts it.
+# ON_A_WEEKDAY: the program runs with the clock of a working day
+# (scripts/on-a-weekday), for tests of whole deposits on the real clock.
 function(zarn_test_suite name)
-    cmake_parse_arguments(ARG "WITHOUT_WIDGETS" "TIMEOUT" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "WITHOUT_WIDGETS;ON_A_WEEKDAY" "TIMEOUT" "LIBS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
@@ -79,6 +81,10 @@ function(zarn_test_suite name)
     add_executable(${name} ${sources})
     zarn_autogen_follows_sources(${name} ${sources})
     target_link_libraries(${name} PRIVATE zarn_config zarn_testsupport ${ARG_LIBS})
+    if(ARG_ON_A_WEEKDAY)
+        # The test commands (and the listing of the tests) go through it.
+        set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/scripts/on-a-weekday)
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZARN_TEST=1" TIMEOUT ${ARG_TIMEOUT})
