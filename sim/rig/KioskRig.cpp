@@ -199,6 +199,7 @@ bool KioskRig::startHosts(const TeskScenario &tesk, const JoxScenario &jox, QStr
     const QString certs = m_site + QStringLiteral("Certs");
     if (!m_tesk.start(certs, 0, error) || !m_jox.start(certs, 0, error))
         return false;
+    m_drawnNumbers << QString::number(m_tesk.port()) << QString::number(m_jox.port());
     return setIni(QStringLiteral("TESKPARAMS"), QStringLiteral("PortNo"), QString::number(m_tesk.port()), error)
         && setIni(QStringLiteral("JOXPARAMSKELV"), QStringLiteral("PortNo"), QString::number(m_jox.port()), error)
         && setIni(QStringLiteral("JOXPARAMSVOSK"), QStringLiteral("PortNo"), QString::number(m_jox.port()), error);
@@ -214,6 +215,7 @@ bool KioskRig::startDevice(QProcess &process, const QString &name, const QString
         *error = name + QStringLiteral(" did not start: ") + process.errorString();
         return false;
     }
+    m_drawnNumbers << QString::number(process.processId());
     QByteArray output;
     const bool ready = waitUntil(
         [&] {
@@ -246,6 +248,7 @@ bool KioskRig::startScanner(const QByteArray &scenarioJson, QString *error)
         *error = QStringLiteral("scanner-sim names no port: ") + line;
         return false;
     }
+    m_drawnNumbers << port.captured(1);
     // The kiosk finds the scanner at the address of its scanner settings.
     const QString settings = m_site + QStringLiteral("config/frmDAV.conf");
     QString text = readText(settings);
@@ -318,6 +321,7 @@ bool KioskRig::startKiosk(const QByteArray &customerJson, QString *error, int an
         *error = QStringLiteral("ZarnKiosk did not start: ") + m_kiosk.errorString();
         return false;
     }
+    m_drawnNumbers << QString::number(m_kiosk.processId());
     return true;
 }
 
@@ -401,6 +405,7 @@ bool KioskRig::startUploader(QString *error)
         *error = QStringLiteral("zarnUpload did not start: ") + m_uploader.errorString();
         return false;
     }
+    m_drawnNumbers << QString::number(m_uploader.processId());
     if (!waitUntil([&] { return uploaderPid() == m_uploader.processId() || m_uploader.state() == QProcess::NotRunning; },
                    ProgramStartMs)
         || uploaderPid() != m_uploader.processId()) {

@@ -91,6 +91,11 @@ public:
     bool kioskRunning() const;
     qint64 kioskPid() const;
 
+    // The numbers this rig drew or was given by the system as it went: the
+    // hosts' and the scanner's ports, the process ids of the programs it
+    // started. They land in the site's files and logs.
+    QStringList drawnNumbers() const { return m_drawnNumbers; }
+
     // The uploader the kiosk started (from its instance lock), 0 when none runs.
     qint64 uploaderPid() const;
     void killUploader();
@@ -149,5 +154,6 @@ private:
     QByteArray m_scannerOutput;
     QStringList m_kioskSwitches;
     QString m_killPoint;
+    QStringList m_drawnNumbers;
     std::unique_ptr<Database> m_database;
 };

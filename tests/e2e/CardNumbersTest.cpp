@@ -1,11 +1,13 @@
+#include "CardSearch.h"
 #include "E2eFixture.h"
-#include "ini_component/IniFile.h"
+#include "kiosk/foundation/cards/CardKeys.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSet>
+#include <QSysInfo>
 
 #include <zip.h>
 
@@ -50,91 +52,29 @@ bool isBinary(const QString &fileName)
     return false;
 }
 
-// The positions (0-based) of the card's digits that a line shows. A run of
-// digits and "*" shows the digits it holds at an alignment against the card
-// where each of its digits is the card's and at least 4 are; a run of digits
-// shows every piece of 4 or more of it that is a piece of the card, wherever
-// it stands (so "00" in front of a shifted card number hides nothing).
-QSet<int> shownDigits(const QString &line, const QString &card)
+// The digest of every file of the site, by its path in the site.
+QMap<QString, QByteArray> fileDigests(const QString &site)
 {
-    QSet<int> shown;
-    const qsizetype n = card.size();
-    qsizetype i = 0;
-    while (i < line.size()) {
-        if (!line.at(i).isDigit() && line.at(i) != QLatin1Char('*')) {
-            ++i;
-            continue;
-        }
-        qsizetype end = i;
-        while (end < line.size() && (line.at(end).isDigit() || line.at(end) == QLatin1Char('*')))
-            ++end;
-        const QString run = line.mid(i, end - i);
-        i = end;
-        for (qsizetype offset = -run.size() + 1; offset < n; ++offset) {
-            QList<int> matched;
-            bool mismatch = false;
-            for (qsizetype k = 0; k < run.size() && !mismatch; ++k) {
-                const qsizetype at = offset + k;
-                if (at < 0 || at >= n || run.at(k) == QLatin1Char('*'))
-                    continue;
-                if (run.at(k) == card.at(at))
-                    matched << int(at);
-                else
-                    mismatch = true;
-            }
-            if (!mismatch && matched.size() >= 4)
-                shown.unite(QSet<int>(matched.begin(), matched.end()));
-        }
-        for (const QString &digits : run.split(QLatin1Char('*'), Qt::SkipEmptyParts)) {
-            for (qsizetype from = 0; from + 4 <= digits.size(); ++from) {
-                for (qsizetype length = 4; from + length <= digits.size(); ++length) {
-                    const qsizetype at = card.indexOf(digits.mid(from, length));
-                    if (at < 0)
-                        break;
-                    for (qsizetype k = 0; k < length; ++k)
-                        shown.insert(int(at + k));
-                }
-            }
-        }
+    QMap<QString, QByteArray> digests;
+    for (QDirIterator it(site, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        QFile file(path);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (file.open(QIODevice::ReadOnly) && hash.addData(&file))
+            digests.insert(path.mid(site.size()), hash.result());
     }
-    return shown;
+    return digests;
 }
 
-// What the kiosk keeps of a card number may show its first 6 and last 4
-// digits, all files and lines taken together, and nothing in between.
-struct CardSearch
+// The process id a lock file names (its first line), when it can be one.
+QString lockHolder(const QByteArray &content)
 {
-    QString card;
-    QSet<int> shown;
-    QStringList revealing; // "file: line" of every line that shows a middle digit
-    QStringList wholeNumber;
-    // Numbers the rig draws at random (the hosts' ports), which may share four
-    // digits with the card by chance: they are left out of the search.
-    QStringList drawn;
-
-    bool isMiddle(int position) const { return position >= 6 && position < card.size() - 4; }
-
-    void text(const QString &where, const QString &content)
-    {
-        for (QString line : content.split(QLatin1Char('\n'))) {
-            for (const QString &number : drawn)
-                line.replace(QRegularExpression(QStringLiteral("(?<![0-9*])%1(?![0-9*])").arg(number)), QStringLiteral(" "));
-            const QSet<int> digits = shownDigits(line, card);
-            shown.unite(digits);
-            for (const int position : digits) {
-                if (isMiddle(position)) {
-                    revealing << where + QStringLiteral(": ") + line.trimmed().left(300);
-                    break;
-                }
-            }
-        }
-    }
-    void bytes(const QString &where, const QByteArray &content)
-    {
-        if (content.contains(card.toLatin1()))
-            wholeNumber << where;
-    }
-};
+    const QString first = QString::fromLatin1(content.left(content.indexOf('\n'))).trimmed();
+    bool ok = false;
+    const qint64 pid = first.toLongLong(&ok);
+    const qint64 pidMax = fileBytes(QStringLiteral("/proc/sys/kernel/pid_max")).trimmed().toLongLong();
+    return ok && pid > 0 && pid <= pidMax ? first : QString();
+}
 
 QString tableDump(Database &db)
 {
@@ -179,6 +119,12 @@ QMap<QString, QByteArray> zipContent(const QString &fileName)
 
 TEST_F(E2eTest, CreditCardDepositKeepsTheCardNumberMaskedEverywhereOnTheSite)
 {
+    // The site was made just now; what the programs write from here on carries
+    // the clock's readings from then on.
+    const QDateTime began = QDateTime::currentDateTime().addSecs(-60);
+    // The site as it was before the card existed: a file still as it was then
+    // (the keys and certificates drawn for the site, the screens) cannot hold it.
+    const QMap<QString, QByteArray> beforeTheCard = fileDigests(rig->site());
     QString error;
     ASSERT_TRUE(rig->addCreditCard(CardNumber, QStringLiteral("RIG CARDHOLDER"), &error)) << error.toStdString();
     // The site as the site tool leaves it: nothing for other users.
@@ -204,6 +150,7 @@ TEST_F(E2eTest, CreditCardDepositKeepsTheCardNumberMaskedEverywhereOnTheSite)
         << "the images do not reach Jox\n" << diagnosis();
     ASSERT_TRUE(waitForScreen(QStringLiteral("A01A"), 2)) << diagnosis();
     ASSERT_TRUE(rig->stopKiosk());
+    const QDateTime ended = QDateTime::currentDateTime();
 
     // The hosts got the card as their messages carry it: Tesk its digits in
     // the deposit request, Jox the whole number in the batch.
@@ -230,23 +177,46 @@ TEST_F(E2eTest, CreditCardDepositKeepsTheCardNumberMaskedEverywhereOnTheSite)
 
     // Every file of the site: the tables, the logs, the journal, the agent
     // log, the receipts, the staged batch, and the zips unpacked but for the
-    // batch description Jox must receive.
-    CardSearch search { CardNumber, {}, {}, {}, {} };
-    IniFile ini;
-    for (const char *section : { "TESKPARAMS", "JOXPARAMSKELV", "JOXPARAMSVOSK" })
-        search.drawn << ini.ReadINI(QString::fromLatin1(section), QStringLiteral("PortNo"),
-                                    rig->site() + QStringLiteral("ZarnKiosk.ini"));
-    search.drawn.removeAll(QString());
-    search.text(QStringLiteral("tables"), tableDump(rig->database()));
-    int batchesWithTheNumber = 0;
+    // batch description Jox must receive. What the run drew or derived at
+    // random is left out by its source: the rig's ports and process ids, the
+    // clock, the rig's folder, the machine's names, the keyed hash and the
+    // sealed copy of the number (each checked to be what it stands for).
+    CardSearch search(CardNumber);
+    for (const QString &number : rig->drawnNumbers())
+        search.leaveOut(number);
+    search.leaveOutClock(began, ended);
+    search.leaveOut(QFileInfo(QDir(rig->site()).absolutePath()).path());
+    search.leaveOut(QSysInfo::machineHostName());
+    search.leaveOut(QString::fromLatin1(QSysInfo::machineUniqueId()));
+    search.leaveOut(QString::fromLatin1(QSysInfo::bootUniqueId()));
+    ASSERT_TRUE(CardKeys::load(rig->site() + QStringLiteral("Keys/card.key"), &error)) << error.toStdString();
+    const QString lookupKey = CardKeys::lookupKey(CardNumber);
+    EXPECT_EQ(rig->value(QStringLiteral("SELECT COUNT(*) FROM ACCNUMBER WHERE ACCNUMBER = ?"), { lookupKey }).toInt(), 1);
+    search.leaveOut(lookupKey);
+    const QString sealed = head.field(QStringLiteral("ACC_NO_SEALED")).toString();
+    QString unsealed;
+    ASSERT_TRUE(CardKeys::unseal(sealed, &unsealed));
+    EXPECT_EQ(unsealed, CardNumber);
+    search.leaveOut(sealed);
+    QMap<QString, QByteArray> siteFiles;
     for (QDirIterator it(rig->site(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
         const QString path = it.next();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        siteFiles.insert(path, file.readAll());
+        if (path.endsWith(QLatin1String(".lock")))
+            search.leaveOut(lockHolder(siteFiles.value(path)));
+    }
+    search.text(QStringLiteral("tables"), tableDump(rig->database()));
+    int batchesWithTheNumber = 0;
+    for (auto file = siteFiles.cbegin(); file != siteFiles.cend(); ++file) {
+        const QString &path = file.key();
+        const QByteArray &content = file.value();
         const QString where = path.mid(rig->site().size());
         // Written during the deposit as well.
         EXPECT_TRUE(ownerOnly(QFileInfo(path))) << where.toStdString();
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << where.toStdString();
-        const QByteArray content = file.readAll();
+        if (beforeTheCard.value(where) == QCryptographicHash::hash(content, QCryptographicHash::Sha256))
+            continue;
         if (where.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive)) {
             const QMap<QString, QByteArray> entries = zipContent(path);
             for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
@@ -263,9 +233,9 @@ TEST_F(E2eTest, CreditCardDepositKeepsTheCardNumberMaskedEverywhereOnTheSite)
             search.text(where, QString::fromUtf8(content));
     }
     EXPECT_EQ(batchesWithTheNumber, 1) << "the zip Jox received, kept in the Done folder";
-    EXPECT_TRUE(search.wholeNumber.isEmpty()) << search.wholeNumber.join(u'\n').toStdString();
-    EXPECT_TRUE(search.revealing.isEmpty()) << search.revealing.join(u'\n').toStdString();
-    for (const int position : search.shown)
+    EXPECT_TRUE(search.wholeNumber().isEmpty()) << search.wholeNumber().join(u'\n').toStdString();
+    EXPECT_TRUE(search.revealing().isEmpty()) << search.revealing().join(u'\n').toStdString();
+    for (const int position : search.shown())
         EXPECT_FALSE(search.isMiddle(position)) << "digit " << position + 1 << " of the card is shown";
-    EXPECT_TRUE(search.shown.contains(0) && search.shown.contains(15)) << "the masked number is nowhere to be seen";
+    EXPECT_TRUE(search.shown().contains(0) && search.shown().contains(15)) << "the masked number is nowhere to be seen";
 }
