@@ -1,12 +1,11 @@
 #include "kiosk/foundation/versions/PendingSwitch.h"
 
+#include "ini_component/CodePage.h"
 #include "ini_component/ReadWriteINI.h"
+#include "kiosk/foundation/FileFunctions.h"
 #include "kiosk/foundation/versions/VersionText.h"
 
-#include <QFile>
 #include <QFileInfo>
-
-#include <cstdio>
 
 namespace {
 
@@ -26,27 +25,21 @@ bool pendingFailure(QString *error, const QString &text)
 
 } // namespace
 
-bool PendingSwitch::write(_ReadWriteINI &ini, const QString &file, QString *error) const
+bool PendingSwitch::write(const QString &file, QString *error) const
 {
-    const QString fresh = file + QStringLiteral(".new");
-    QFile::remove(fresh);
     const std::pair<const char *, QString> keys[] = {
         { "Kind", kindText(kind) },
         { "FromVersion", fromVersion },
         { "ToVersion", toVersion },
         { "ToDate", toDate },
     };
-    for (const auto &[key, value] : keys) {
-        if (ini.WriteINI(PendingSection, QString::fromLatin1(key), value, fresh) == 0) {
-            QFile::remove(fresh);
-            return pendingFailure(error, QStringLiteral("Cannot write ") + fresh);
-        }
-    }
-    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(file).constData()) != 0) {
-        QFile::remove(fresh);
-        return pendingFailure(error, QStringLiteral("Cannot write ") + file);
-    }
-    return true;
+    QString text = QLatin1Char('[') + PendingSection + QStringLiteral("]\r\n");
+    for (const auto &[key, value] : keys)
+        text += QString::fromLatin1(key) + QLatin1Char('=') + value + QStringLiteral("\r\n");
+    QByteArray bytes;
+    if (!CodePage::fromUnicode(text, &bytes))
+        return pendingFailure(error, QStringLiteral("The pending switch cannot be written in the INI files' code page"));
+    return ReplaceFile(file, bytes, error);
 }
 
 bool PendingSwitch::read(

@@ -70,6 +70,17 @@ bool ProgramVersions::pointCurrentAt(const QString &version, QString *error) con
     return true;
 }
 
+bool ProgramVersions::keepDatabaseBackup(const QString &version, const QString &copy, QString *error) const
+{
+    const QString kept = databaseBackup(version);
+    if (!kept.isEmpty()
+        && ::rename(QFile::encodeName(copy).constData(), QFile::encodeName(kept).constData()) == 0)
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot keep the database backup ") + copy + QStringLiteral(" as ") + kept;
+    return false;
+}
+
 bool ProgramVersions::removeVersion(const QString &version) const
 {
     const QString folder = versionFolder(version);

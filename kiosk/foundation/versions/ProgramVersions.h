@@ -48,6 +48,10 @@ public:
     // renamed over the old one), so the link is always one or the other.
     bool pointCurrentAt(const QString &version, QString *error = nullptr) const;
 
+    // Makes the copy the version's database backup, in place of the one kept
+    // before, in one step: the old backup stays until the new one is in place.
+    bool keepDatabaseBackup(const QString &version, const QString &copy, QString *error = nullptr) const;
+
     // Deletes a version's folder and its database backup; the version the
     // current link points to is never deleted.
     bool removeVersion(const QString &version) const;

@@ -1,6 +1,8 @@
 #include "kiosk/foundation/versions/VersionList.h"
 
+#include "ini_component/CodePage.h"
 #include "ini_component/ReadWriteINI.h"
+#include "kiosk/foundation/FileFunctions.h"
 #include "kiosk/foundation/versions/VersionText.h"
 
 #include <QStringList>
@@ -8,16 +10,6 @@
 namespace {
 
 const QString VersionsSection = QStringLiteral("Versions");
-
-bool writeKeys(
-    _ReadWriteINI &ini, const QString &file, const QList<std::pair<const char *, QString>> &keys)
-{
-    for (const auto &[key, value] : keys) {
-        if (ini.WriteINI(VersionsSection, QString::fromLatin1(key), value, file) == 0)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -75,24 +67,23 @@ void VersionList::recordSwitch(const QString &selected)
     CurrentVersion = selected;
 }
 
-bool VersionList::writeAfterLoad(_ReadWriteINI &ini, const QString &file) const
+bool VersionList::write(const QString &file, QString *error) const
 {
-    return writeKeys(ini, file,
-        { { "CurrentVersion", CurrentVersion }, { "FirstVersion", FirstVersion },
-            { "SecondVersion", SecondVersion }, { "RemovedVersion", RemovedVersion } });
-}
-
-bool VersionList::writeAfterSwitch(_ReadWriteINI &ini, const QString &file) const
-{
-    return writeKeys(ini, file,
-        { { "CurrentVersion", CurrentVersion }, { "FirstVersion", FirstVersion },
-            { "SecondVersion", SecondVersion } });
-}
-
-bool VersionList::write(_ReadWriteINI &ini, const QString &file) const
-{
-    return writeKeys(ini, file,
-        { { "CurrentVersion", CurrentVersion }, { "FirstVersion", FirstVersion },
-            { "SecondVersion", SecondVersion }, { "RemovedVersion", RemovedVersion },
-            { "StartVersion", StartVersion } });
+    const std::pair<const char *, QString> keys[] = {
+        { "CurrentVersion", CurrentVersion },
+        { "FirstVersion", FirstVersion },
+        { "SecondVersion", SecondVersion },
+        { "RemovedVersion", RemovedVersion },
+        { "StartVersion", StartVersion },
+    };
+    QString text = QLatin1Char('[') + VersionsSection + QStringLiteral("]\r\n");
+    for (const auto &[key, value] : keys)
+        text += QString::fromLatin1(key) + QLatin1Char('=') + value + QStringLiteral("\r\n");
+    QByteArray bytes;
+    if (!CodePage::fromUnicode(text, &bytes)) {
+        if (error)
+            *error = QStringLiteral("The version list cannot be written in the INI files' code page");
+        return false;
+    }
+    return ReplaceFile(file, bytes, error);
 }
