@@ -285,11 +285,22 @@ TEST_F(frmShowAdvTest, AQmlMovieIsPlayedFullSizeUntilTouched)
     EXPECT_TRUE(player->ShowFlash->source().isEmpty());
 }
 
-TEST_F(frmShowAdvTest, AMovieThatDoesNotLoadIsLogged)
+// A movie that does not load leaves no empty window over the kiosk: nothing
+// is shown, the reason is logged and the kiosk goes back to idle.
+TEST_F(frmShowAdvTest, AMovieThatDoesNotLoadShowsNothingAndIsLogged)
 {
+    file(QStringLiteral("a.png"));
+    sequence({ { QStringLiteral("01"), QStringLiteral("a.png") } });
+    player->SelAdScreen();
+    main->entered.clear();
+    player->Show();
+    ASSERT_TRUE(player->isLoaded());
     LogRecorder log;
     player->ShowAdFlash(gSettings.AdsPath + QStringLiteral("missing.qml"));
     EXPECT_TRUE(log.contains(QStringLiteral("Advertisement movie cannot be played: ")));
+    EXPECT_FALSE(player->ShowFlash && player->ShowFlash->isVisibleTo(player.get()));
+    EXPECT_FALSE(player->isLoaded());
+    EXPECT_EQ(main->entered, QList<qint32>({ 1001 }));
 }
 
 } // namespace
