@@ -1,8 +1,7 @@
 #include "kiosk/foundation/versions/PendingSwitch.h"
 
-#include "ini_component/CodePage.h"
 #include "ini_component/ReadWriteINI.h"
-#include "kiosk/foundation/FileFunctions.h"
+#include "kiosk/foundation/versions/ProgramVersions.h"
 #include "kiosk/foundation/versions/VersionText.h"
 
 #include <QFileInfo>
@@ -27,19 +26,10 @@ bool pendingFailure(QString *error, const QString &text)
 
 bool PendingSwitch::write(const QString &file, QString *error) const
 {
-    const std::pair<const char *, QString> keys[] = {
-        { "Kind", kindText(kind) },
-        { "FromVersion", fromVersion },
-        { "ToVersion", toVersion },
-        { "ToDate", toDate },
-    };
-    QString text = QLatin1Char('[') + PendingSection + QStringLiteral("]\r\n");
-    for (const auto &[key, value] : keys)
-        text += QString::fromLatin1(key) + QLatin1Char('=') + value + QStringLiteral("\r\n");
-    QByteArray bytes;
-    if (!CodePage::fromUnicode(text, &bytes))
-        return pendingFailure(error, QStringLiteral("The pending switch cannot be written in the INI files' code page"));
-    return ReplaceFile(file, bytes, error);
+    return WriteListFile(file, PendingSection,
+        { { QStringLiteral("Kind"), kindText(kind) }, { QStringLiteral("FromVersion"), fromVersion },
+            { QStringLiteral("ToVersion"), toVersion }, { QStringLiteral("ToDate"), toDate } },
+        error);
 }
 
 bool PendingSwitch::read(

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 class _ReadWriteINI;
 struct SiteLayout;
@@ -66,5 +69,10 @@ private:
 // version's programs read, SQLite's user_version).
 QString ApplicationListIn(const QString &folder);
 int SchemaVersionIn(_ReadWriteINI &ini, const QString &folder);
+// Writes a list file of the backup folder whole in one step (ReplaceFile):
+// one section with its keys, in the INI files' code page.
+bool WriteListFile(const QString &file, const QString &section,
+    const QList<std::pair<QString, QString>> &keys, QString *error = nullptr);
+
 // The text of a version's "Update.lst" (schema 0 leaves SchemaVersion out).
 QString UpdateListText(const QString &version, const QString &date, int schema);

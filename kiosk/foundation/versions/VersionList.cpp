@@ -1,8 +1,7 @@
 #include "kiosk/foundation/versions/VersionList.h"
 
-#include "ini_component/CodePage.h"
 #include "ini_component/ReadWriteINI.h"
-#include "kiosk/foundation/FileFunctions.h"
+#include "kiosk/foundation/versions/ProgramVersions.h"
 #include "kiosk/foundation/versions/VersionText.h"
 
 #include <QStringList>
@@ -69,21 +68,9 @@ void VersionList::recordSwitch(const QString &selected)
 
 bool VersionList::write(const QString &file, QString *error) const
 {
-    const std::pair<const char *, QString> keys[] = {
-        { "CurrentVersion", CurrentVersion },
-        { "FirstVersion", FirstVersion },
-        { "SecondVersion", SecondVersion },
-        { "RemovedVersion", RemovedVersion },
-        { "StartVersion", StartVersion },
-    };
-    QString text = QLatin1Char('[') + VersionsSection + QStringLiteral("]\r\n");
-    for (const auto &[key, value] : keys)
-        text += QString::fromLatin1(key) + QLatin1Char('=') + value + QStringLiteral("\r\n");
-    QByteArray bytes;
-    if (!CodePage::fromUnicode(text, &bytes)) {
-        if (error)
-            *error = QStringLiteral("The version list cannot be written in the INI files' code page");
-        return false;
-    }
-    return ReplaceFile(file, bytes, error);
+    return WriteListFile(file, VersionsSection,
+        { { QStringLiteral("CurrentVersion"), CurrentVersion }, { QStringLiteral("FirstVersion"), FirstVersion },
+            { QStringLiteral("SecondVersion"), SecondVersion }, { QStringLiteral("RemovedVersion"), RemovedVersion },
+            { QStringLiteral("StartVersion"), StartVersion } },
+        error);
 }

@@ -50,49 +50,26 @@ mode_t modeOf(int flags, va_list arguments)
 
 extern "C" {
 
-int open(const char *path, int flags, ...)
-{
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    if (opensForChange(flags))
-        change();
-    ZARN_FORWARD(open, int (*)(const char *, int, ...), path, flags, mode);
-}
+// The open family takes its mode only with O_CREAT or O_TMPFILE.
+#define ZARN_OPEN(name, leadingParameters, leadingArguments)                                        \
+    int name(leadingParameters const char *path, int flags, ...)                                     \
+    {                                                                                                \
+        va_list arguments;                                                                           \
+        va_start(arguments, flags);                                                                  \
+        const mode_t mode = modeOf(flags, arguments);                                                \
+        va_end(arguments);                                                                           \
+        if (opensForChange(flags))                                                                   \
+            change();                                                                                \
+        ZARN_FORWARD(name, int (*)(leadingParameters const char *, int, ...), leadingArguments path, \
+                     flags, mode);                                                                   \
+    }
+#define ZARN_FOLDER_PARAMETER int folder,
+#define ZARN_FOLDER_ARGUMENT folder,
 
-int open64(const char *path, int flags, ...)
-{
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    if (opensForChange(flags))
-        change();
-    ZARN_FORWARD(open64, int (*)(const char *, int, ...), path, flags, mode);
-}
-
-int openat(int folder, const char *path, int flags, ...)
-{
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    if (opensForChange(flags))
-        change();
-    ZARN_FORWARD(openat, int (*)(int, const char *, int, ...), folder, path, flags, mode);
-}
-
-int openat64(int folder, const char *path, int flags, ...)
-{
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = modeOf(flags, arguments);
-    va_end(arguments);
-    if (opensForChange(flags))
-        change();
-    ZARN_FORWARD(openat64, int (*)(int, const char *, int, ...), folder, path, flags, mode);
-}
+ZARN_OPEN(open, , )
+ZARN_OPEN(open64, , )
+ZARN_OPEN(openat, ZARN_FOLDER_PARAMETER, ZARN_FOLDER_ARGUMENT)
+ZARN_OPEN(openat64, ZARN_FOLDER_PARAMETER, ZARN_FOLDER_ARGUMENT)
 
 int creat(const char *path, mode_t mode)
 {
