@@ -123,13 +123,13 @@ void frmLoadMiv::cmdOk_Click()
             Prompter::Icon::Critical);
         logException(e, QStringLiteral("frmLoadMiv_cmdOK_Click"));
         // The key's header and the payload never stay behind; advertisements
-        // moved aside and not yet put back stay for the next start.
+        // moved aside go back (or stay, and are told, when they cannot).
         if (m_work) {
             QFile::remove(m_work->filePath(InstallationPackage::HeaderFileName));
             QFile::remove(m_work->filePath(InstallationPackage::Advertisements.payload));
         }
         if (AdvertisementBackup::isPending(gSettings.AdsPath))
-            tellBackupKept(QString());
+            RollBack();
         close();
     }
 }
