@@ -16,6 +16,7 @@ int main(int argc, char **argv)
     QTextStream(stderr) << "zarn-apply-switch: " << result.message << '\n';
     switch (result.outcome) {
     case SwitchApplier::Outcome::NothingPending:
+    case SwitchApplier::Outcome::Ready:
     case SwitchApplier::Outcome::Applied:
         return 0;
     case SwitchApplier::Outcome::Refused:

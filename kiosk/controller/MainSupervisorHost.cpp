@@ -83,8 +83,10 @@ void MainSupervisorHost::holdCardReader(bool held)
 void MainSupervisorHost::restartUploader()
 {
     frmAgent *agent = m_engine.mAgent;
-    // A stopped engine starts the uploader when it starts.
-    if (!agent || !m_engine.EngineIsRunning || agent->UploaderHalted)
+    // The uploader outlives an engine stop (the supervisor's functions run
+    // with the engine stopped): a running one is restarted whatever the
+    // engine does; one that is not running reads the id when it starts.
+    if (!agent || agent->UploaderHalted)
         return;
     agent->StopUploader();
     agent->JoxStartup();

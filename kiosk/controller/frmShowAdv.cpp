@@ -279,6 +279,11 @@ void frmShowAdv::ShowAdFlash(const QString &path)
             messages << error.toString();
         frmLogger::instance().Warn(QStringLiteral("Advertisement movie cannot be played: ") + path + QLatin1Char(' ')
                                    + messages.join(QStringLiteral("; ")));
+        // No empty screen waits for a touch: the showing ends at once.
+        ShowFlash->setSource(QUrl());
+        ShowFlash->hide();
+        returnToIdle();
+        return;
     }
     ShowFlash->setGeometry(rect());
     ShowFlash->show();

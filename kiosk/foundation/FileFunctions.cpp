@@ -15,6 +15,8 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -210,6 +212,29 @@ bool SyncToDisk(const QStringList &paths)
     return ok;
 }
 
+bool ReplaceFile(const QString &path, const QByteArray &contents, QString *error)
+{
+    const QString fresh = path + QStringLiteral(".new");
+    const auto failed = [&](const QString &text) {
+        QFile::remove(fresh);
+        if (error)
+            *error = text;
+        return false;
+    };
+    QFile::remove(fresh);
+    QFile out(fresh);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly) || out.write(contents) != contents.size()
+        || !out.flush() || ::fsync(out.handle()) != 0)
+        return failed(QStringLiteral("Cannot write ") + fresh);
+    out.close();
+    // rename(2) replaces the old file in one step; QFile::rename does not
+    // replace an existing name.
+    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) != 0)
+        return failed(QStringLiteral("Cannot replace ") + path);
+    syncFolder(QFileInfo(path).absolutePath());
+    return true;
+}
+
 bool CreateFolderTree(const QString &path)
 {
     if (path.isEmpty())
@@ -289,15 +314,24 @@ int RunAndWait(const QString &program, const QStringList &arguments, int timeout
     process.setProgram(program);
     process.setArguments(arguments);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
+    // A process group of its own: whatever the program starts belongs to it.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
     process.start();
     if (!process.waitForStarted(-1))
         return -1;
+    const pid_t group = pid_t(process.processId());
+    // Nothing of it goes on running, so that none of it holds or writes files
+    // the caller goes on to use (or has given up and removed).
+    const auto endGroup = [group] {
+        if (group > 0)
+            ::kill(-group, SIGKILL);
+    };
     if (!process.waitForFinished(timeoutMs >= 1 ? timeoutMs : -1)) {
-        // Past its limit: stopped, so it cannot hold files the caller goes on to use.
-        process.kill();
+        endGroup();
         process.waitForFinished(-1);
         return ProcessStillActive;
     }
+    endGroup();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 

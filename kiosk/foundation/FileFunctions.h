@@ -16,6 +16,12 @@ bool CreateFolderTree(const QString &path);
 // Names of one file (hard links) cost one sync of its contents.
 bool SyncToDisk(const QStringList &paths);
 
+// Replaces the file's whole contents in one step: they are written to
+// path + ".new" (a name the next call reuses, so that a write cut short
+// leaves nothing behind for long), made durable and renamed over the file.
+// The file holds either its old contents or the new ones, never a part.
+bool ReplaceFile(const QString &path, const QByteArray &contents, QString *error = nullptr);
+
 enum ShellOperation { ShellCopy = 0, ShellMove = 1, ShellRename = 2, ShellDelete = 3 };
 
 // One file operation on a file, folder or wildcard pattern. flags holds six

@@ -1,5 +1,6 @@
 #include "kiosk/foundation/ProgramStartup.h"
 
+#include "kiosk/foundation/AdvertisementBackup.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/FileFunctions.h"
@@ -8,6 +9,10 @@
 #include "kiosk/foundation/StartupCommands.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/cards/CardKeys.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "kiosk/foundation/versions/PendingSwitch.h"
+#include "kiosk/foundation/versions/ProgramVersions.h"
+#include "kiosk/foundation/versions/SwitchApplier.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Prompter.h"
 #include "platform/RegistrySettings.h"
@@ -127,9 +132,67 @@ bool createOneFolder(const QString &path)
     return QDir().mkdir(path) || QFileInfo(path).isDir();
 }
 
+// What start-up mended before the journal was open, told once it is.
+struct StartupNotes
+{
+    QString adsRollBack; // the outcome of a roll-back of advertisements, when there was one
+    bool adsRolledBack = false;
+};
+
+// An advertisement loading cut short (a kill, a power cut) is rolled back
+// before the folders are checked: its new advertisement folder may be missing.
+void rollBackAdvertisementLoading(StartupNotes *notes)
+{
+    if (!AdvertisementBackup::isPending(gSettings.AdsPath))
+        return;
+    QString problem;
+    notes->adsRolledBack = AdvertisementBackup::putBack(gSettings.AdsPath, &problem);
+    notes->adsRollBack = notes->adsRolledBack
+        ? QStringLiteral("The advertisements before a loading that did not end are back in ") + gSettings.AdsPath
+        : QStringLiteral("The advertisements before the loading are kept in ")
+            + AdvertisementBackup::folderFor(gSettings.AdsPath) + QStringLiteral(": ") + problem;
+}
+
+void reportAdvertisementRollBack(const StartupNotes &notes)
+{
+    if (notes.adsRollBack.isEmpty())
+        return;
+    if (notes.adsRolledBack)
+        frmLogger::instance().Warn(notes.adsRollBack);
+    else
+        frmLogger::instance().Error(notes.adsRollBack);
+    WriteJournal(QStringLiteral("ADVERTISING GRAPHICS LOADING - ") + notes.adsRollBack);
+}
+
+// The switch applier runs before the kiosk and tells a switch it refuses
+// only on its own output: a switch still pending is told here.
+void reportSwitchLeftPending()
+{
+    const ProgramVersions versions = ProgramVersions::ofSite(gSettings.site());
+    if (versions.folder().isEmpty() || !QFileInfo::exists(versions.pendingSwitchPath()))
+        return;
+    PendingSwitch record;
+    QString error;
+    const bool readable = PendingSwitch::read(*gSettings.IniObject, versions.pendingSwitchPath(), &record, &error);
+    const SwitchApplier::Result check
+        = SwitchApplier::check(versions, gSettings.DatabaseFile, *gSettings.IniObject);
+    const QString reason = check.outcome == SwitchApplier::Outcome::Ready
+        ? QStringLiteral("the switch applier has not completed it")
+        : check.message;
+    const QString text = readable
+        ? QStringLiteral("The program version switch from %1 to %2 was not applied: %3")
+              .arg(record.fromVersion, record.toVersion, reason)
+        : QStringLiteral("The pending program version switch was not applied: ") + reason;
+    frmLogger::instance().Error(text);
+    WriteJournal(readable ? QStringLiteral("PROGRAM VERSION SWITCH FROM VERSION: %1 TO VERSION: %2 NOT APPLIED")
+                                .arg(record.fromVersion, record.toVersion)
+                          : QStringLiteral("PROGRAM VERSION SWITCH NOT APPLIED"));
+    logErrorEntry({ 0, QStringLiteral("zarn-apply-switch"), text }, QStringLiteral("Main"));
+}
+
 // Runs the checks and settings of start-up up to the open connection; a
 // returned stop is shown by the caller.
-std::optional<StartupStop> prepare(const QStringList &arguments)
+std::optional<StartupStop> prepare(const QStringList &arguments, StartupNotes *notes)
 {
     gSettings.AppPath = siteFolderFromArguments(arguments);
     RegistrySettings::setRoot(gSettings.AppPath + QStringLiteral("config"));
@@ -168,6 +231,7 @@ std::optional<StartupStop> prepare(const QStringList &arguments)
     gSettings.site() = SiteLayout::read(gSettings.AppPath, [](const QString &section, const QString &key) {
         return gSettings.readIni(section, key);
     });
+    rollBackAdvertisementLoading(notes);
     for (const SiteFolderCheck &entry : siteFolderChecks) {
         const QString &setting = gSettings.*entry.folder;
         const bool exists = !setting.isEmpty() && QFileInfo::exists(setting);
@@ -262,7 +326,8 @@ bool Main(const QStringList &arguments, const StartupHooks &hooks)
         return false;
     };
     try {
-        if (const std::optional<StartupStop> failure = prepare(arguments))
+        StartupNotes notes;
+        if (const std::optional<StartupStop> failure = prepare(arguments, &notes))
             return stop(*failure);
 
         const QString startupCommands = gSettings.AppPath + QStringLiteral("UpSync.sys");
@@ -276,6 +341,8 @@ bool Main(const QStringList &arguments, const StartupHooks &hooks)
         }
 
         OpenJournal();
+        reportAdvertisementRollBack(notes);
+        reportSwitchLeftPending();
 
         const QString houseKeeping = gSettings.AppPath + QStringLiteral("HouseKeep.exe");
         if (QFileInfo(houseKeeping).isExecutable())

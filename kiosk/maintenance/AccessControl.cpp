@@ -292,5 +292,6 @@ void AccessControl::closeEvent(QCloseEvent *event)
 {
     // The reader stays closed until the engine brings the devices up again.
     releaseCardReader();
+    AccessControlWindows::closeWindows();
     QWidget::closeEvent(event);
 }

@@ -10,6 +10,7 @@
 #include "kiosk/maintenance/frmTerminal.h"
 
 #include <QLineEdit>
+#include <QList>
 
 #include <map>
 
@@ -27,7 +28,7 @@ const std::map<AccessFunction, Opener> &accessOpeners()
             [](AccessControl &panel) {
                 if (SupervisorWindow<JammedChqRemoval>::current()
                     || devicesFree(panel.host(), QStringLiteral("Jammed Cheque Removal")))
-                    SupervisorWindow<JammedChqRemoval>::show();
+                    SupervisorWindow<JammedChqRemoval>::show(panel.host());
             } },
         { AccessFunction::ProgramLoading,
             [](AccessControl &) { frmPrgLoad::showScreen(frmPrgLoad::ProgramLoading); } },
@@ -49,6 +50,17 @@ Opener openerOf(AccessFunction function)
 {
     const auto found = accessOpeners().find(function);
     return found == accessOpeners().end() ? Opener() : found->second;
+}
+
+void closeWindows()
+{
+    const QList<QWidget *> windows { SupervisorWindow<frmParamEnq>::current(),
+        SupervisorWindow<JammedChqRemoval>::current(), frmPrgLoad::current(), SupervisorWindow<frmTerminal>::current(),
+        SupervisorWindow<frmCertLoad>::current() };
+    for (QWidget *window : windows) {
+        if (window)
+            window->close();
+    }
 }
 
 } // namespace AccessControlWindows

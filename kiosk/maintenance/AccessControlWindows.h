@@ -23,4 +23,8 @@ using Opener = std::function<void(AccessControl &panel)>;
 // and then the panel does not offer the function.
 Opener openerOf(AccessFunction function);
 
+// Closes every window the panel opens: none of them outlives the panel that
+// let the supervisors in.
+void closeWindows();
+
 } // namespace AccessControlWindows

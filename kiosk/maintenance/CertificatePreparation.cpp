@@ -9,6 +9,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
+#include <openssl/provider.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
 #include <openssl/x509v3.h>
@@ -43,6 +44,35 @@ QString openSslReason()
     ERR_error_string_n(code, text, sizeof text);
     return QStringLiteral(" (") + QString::fromLatin1(text) + QLatin1Char(')');
 }
+
+// Client files of older tools encrypt the certificate with RC2-40, a cipher
+// of OpenSSL's legacy provider. The file is opened in a library context of
+// its own that has it beside the default provider; the rest of the program
+// keeps the default one alone.
+OSSL_LIB_CTX *legacyContext()
+{
+    static OSSL_LIB_CTX *const context = [] {
+        OSSL_LIB_CTX *made = OSSL_LIB_CTX_new();
+        if (made && OSSL_PROVIDER_load(made, "default"))
+            OSSL_PROVIDER_load(made, "legacy");
+        ERR_clear_error();
+        return made;
+    }();
+    return context;
+}
+
+// The legacy context is the default one of this thread while it lives.
+class LegacyContextScope
+{
+public:
+    LegacyContextScope() : m_previous(OSSL_LIB_CTX_set0_default(legacyContext())) { }
+    ~LegacyContextScope() { OSSL_LIB_CTX_set0_default(m_previous); }
+    LegacyContextScope(const LegacyContextScope &) = delete;
+    LegacyContextScope &operator=(const LegacyContextScope &) = delete;
+
+private:
+    OSSL_LIB_CTX *m_previous;
+};
 
 BioPtr memoryBio(const QByteArray &bytes)
 {
@@ -149,6 +179,7 @@ CertStore::Contents PrepareCertificates(const CertificateFiles &files, const QBy
     ERR_clear_error();
     const X509Ptr ca = readCaCertificate(files.caCertificate);
 
+    const LegacyContextScope legacy;
     BioPtr in = memoryBio(files.clientPackage);
     std::unique_ptr<PKCS12, decltype(&PKCS12_free)> package(in ? d2i_PKCS12_bio(in.get(), nullptr) : nullptr,
                                                             PKCS12_free);

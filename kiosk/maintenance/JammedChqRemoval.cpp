@@ -4,6 +4,7 @@
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "kiosk/maintenance/DevicesInUse.h"
 #include "platform/ComPorts.h"
 #include "platform/Prompter.h"
 #include "platform/RegistrySettings.h"
@@ -25,9 +26,14 @@ constexpr int PortSettleMs = 250;
 
 } // namespace
 
-JammedChqRemoval::JammedChqRemoval(QWidget *parent) : JammedChqRemoval(frmScanner::instance(), parent) { }
+JammedChqRemoval::JammedChqRemoval(MaintenanceHost &host, QWidget *parent)
+    : JammedChqRemoval(host, frmScanner::instance(), parent)
+{ }
 
-JammedChqRemoval::JammedChqRemoval(frmScanner &scanner, QWidget *parent) : QWidget(parent), m_scanner(scanner)
+JammedChqRemoval::JammedChqRemoval(MaintenanceHost &host, frmScanner &scanner, QWidget *parent)
+    : QWidget(parent)
+    , m_host(host)
+    , m_scanner(scanner)
 {
     setWindowTitle(JamTitle);
     lblHeading = new QLabel(JamTitle, this);
@@ -128,6 +134,9 @@ void JammedChqRemoval::showNotWorking()
 
 void JammedChqRemoval::cmdRemove_Click()
 {
+    // The engine may have started since the window opened.
+    if (!devicesFree(m_host, JamTitle))
+        return;
     const bool throughLink = m_scanner.DAVImg().isOpen();
     if (!throughLink && !(MSComm1 && MSComm1->isOpen())) {
         // Neither the link nor a port of our own reaches the scanner.

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class MaintenanceHost;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -11,7 +12,8 @@ class frmScanner;
 // Sends the cheque scanner its jammed cheque removal command. While the
 // scanner's link is open the command goes through it; otherwise the window
 // opens the scanner's serial port itself, which works only while nobody else
-// holds that port, and keeps it until it closes.
+// holds that port, and keeps it until it closes. Like the other windows that
+// drive the engine's devices, it sends nothing while the engine runs.
 class JammedChqRemoval : public QWidget
 {
     Q_OBJECT
@@ -20,8 +22,8 @@ public:
     // The scanner's removal command, five characters in all.
     static inline const QByteArray RemoveCommand = QByteArrayLiteral("@/F\r\n");
 
-    explicit JammedChqRemoval(frmScanner &scanner, QWidget *parent = nullptr);
-    JammedChqRemoval(QWidget *parent = nullptr);
+    JammedChqRemoval(MaintenanceHost &host, frmScanner &scanner, QWidget *parent = nullptr);
+    explicit JammedChqRemoval(MaintenanceHost &host, QWidget *parent = nullptr);
     ~JammedChqRemoval() override;
 
     QLabel *lblHeading = nullptr;
@@ -49,5 +51,6 @@ private:
     void closePort();
     void showNotWorking();
 
+    MaintenanceHost &m_host;
     frmScanner &m_scanner;
 };

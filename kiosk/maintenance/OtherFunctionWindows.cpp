@@ -2,6 +2,7 @@
 
 #include "kiosk/maintenance/AccessControl.h"
 #include "kiosk/maintenance/DevicesInUse.h"
+#include "kiosk/maintenance/JammedChqRemoval.h"
 #include "kiosk/maintenance/MaintenanceHost.h"
 #include "kiosk/maintenance/SupervisorWindow.h"
 #include "kiosk/maintenance/frmAlignCAS.h"
@@ -82,6 +83,8 @@ void closeDeviceWindows()
         diagnostics->close();
     if (frmAlignCAS *alignment = SupervisorWindow<frmAlignCAS>::current())
         alignment->close();
+    if (JammedChqRemoval *jam = SupervisorWindow<JammedChqRemoval>::current())
+        jam->close();
 }
 
 } // namespace OtherFunctionWindows

@@ -29,7 +29,7 @@ using Opener = std::function<void(frmSystemConfig &menu)>;
 Opener openerOf(OtherFunction function);
 
 // Closes the windows that drive the customer engine's devices (diagnostics,
-// alignment), so that none outlives the menu: the report menu's exit starts
+// alignment, jammed cheque removal), so that none outlives the menu: the report menu's exit starts
 // the engine again.
 void closeDeviceWindows();
 

@@ -82,7 +82,8 @@ void frmAbout::Form_Load()
 {
     setWindowTitle(QStringLiteral("About ") + ApplicationTitle);
     lblTitle->setText(ApplicationTitle);
-    const QString logo = gSettings.AppPath + QStringLiteral("Bmp/KelvLogo.jpg");
+    // The site's picture folder, where the receipt pictures are too.
+    const QString logo = gSettings.AppPath + QStringLiteral("bmp/KelvLogo.jpg");
     const QPixmap picture(logo);
     if (QFileInfo::exists(logo) && !picture.isNull())
         picLogo->setPixmap(picture);

@@ -11,6 +11,7 @@
 #include "kiosk/maintenance/MachineRestart.h"
 #include "kiosk/maintenance/OnScreenKeypad.h"
 #include "kiosk/maintenance/SupervisorJournal.h"
+#include "kiosk/packages/PackageSignature.h"
 #include "link_control/CertStore.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -260,6 +261,13 @@ bool frmCertLoad::loadFromDiskette(const QString &key)
     CertificateFiles files;
     files.caCertificate = readCertificateFileOrThrow(diskette.caFile);
     files.clientPackage = readCertificateFileOrThrow(diskette.clientFile);
+    // The new CA becomes the trust anchor of both hosts: the diskette cannot
+    // vouch for it, the bank's signature (the package signing key) must.
+    QString unsignedReason;
+    if (!PackageSignature::verifyBytes(
+            files.caCertificate, diskette.caFile, PackageSignature::pinnedKeyPath(), &unsignedReason))
+        throw ZarnError(0, QStringLiteral("frmCertLoad"),
+            QStringLiteral("The CA certificate file is not signed by the bank: ") + unsignedReason);
     QByteArray keyBytes = key.toUtf8();
     const auto forgetKeyBytes = qScopeGuard([&keyBytes] { forget(keyBytes); });
     // Everything is checked before the store is touched.

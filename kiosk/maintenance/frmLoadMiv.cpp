@@ -1,5 +1,6 @@
 #include "kiosk/maintenance/frmLoadMiv.h"
 
+#include "kiosk/foundation/AdvertisementBackup.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/FileFunctions.h"
 #include "kiosk/foundation/ProgramSettings.h"
@@ -13,7 +14,6 @@
 #include "kiosk/packages/InstallationPackage.h"
 #include "kiosk/packages/PackageSignature.h"
 #include "kiosk/widgets/BusyCursor.h"
-#include "platform/SiteFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,14 +35,6 @@ const QString AdsJournalPrefix = QStringLiteral(": ADVERTISING GRAPHICS LOADING 
 void adsBox(const QString &text, Prompter::Icon icon)
 {
     showMessage(AdsTitle, text, icon);
-}
-
-// Whether a folder holds anything at all.
-bool holdsEntries(const QString &folder)
-{
-    return !QDir(folder)
-                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System)
-                .isEmpty();
 }
 
 } // namespace
@@ -131,17 +123,13 @@ void frmLoadMiv::cmdOk_Click()
             Prompter::Icon::Critical);
         logException(e, QStringLiteral("frmLoadMiv_cmdOK_Click"));
         // The key's header and the payload never stay behind; advertisements
-        // moved aside and not yet restored do, for the administrator.
+        // moved aside go back (or stay, and are told, when they cannot).
         if (m_work) {
             QFile::remove(m_work->filePath(InstallationPackage::HeaderFileName));
             QFile::remove(m_work->filePath(InstallationPackage::Advertisements.payload));
-            const QString backup = m_work->filePath(QStringLiteral("Ads"));
-            if (holdsEntries(backup)) {
-                m_work->setAutoRemove(false);
-                frmLogger::instance().Error(
-                    QStringLiteral("The advertisements before the loading are kept in ") + backup);
-            }
         }
+        if (AdvertisementBackup::isPending(gSettings.AdsPath))
+            RollBack();
         close();
     }
 }
@@ -229,15 +217,13 @@ void frmLoadMiv::LoadAdvertising(const QString &key)
     const bool split = m_package->Unzip(QFileInfo(staged).absolutePath(), m_work->path());
     QFile::remove(m_work->filePath(InstallationPackage::HeaderFileName));
     QFile::remove(staged);
-    const QString backupFolder = m_work->filePath(QStringLiteral("Ads"));
     if (!split) {
         extractionFailed();
-        CleanUp(backupFolder);
+        CleanUp();
         return;
     }
 
-    QDir().mkpath(backupFolder);
-    if (!BackupAdvertisements(backupFolder)) {
+    if (!BackupAdvertisements()) {
         setMessage(QStringLiteral("Backup of the current advertisement graphics failed."));
         WriteLoadingJournal(AdsJournalPrefix
             + QStringLiteral("Backup of the current advertisement graphics failed."));
@@ -245,12 +231,7 @@ void frmLoadMiv::LoadAdvertising(const QString &key)
                 + QStringLiteral(
                     "Please consult with your System Administrator for further action."),
             Prompter::Icon::Exclamation);
-        // Whatever the failed move took away goes back before the backup
-        // folder is deleted.
-        if (holdsEntries(backupFolder))
-            ShellFileOperation(withTrailingSlash(backupFolder) + QStringLiteral("*"),
-                gSettings.AdsPath, ShellMove, QStringLiteral("110100"));
-        CleanUp(backupFolder);
+        CleanUp();
         return;
     }
 
@@ -262,12 +243,14 @@ void frmLoadMiv::LoadAdvertising(const QString &key)
         adsBox(QStringLiteral("The setup program file is missing.") + AdsCrLf
                 + QStringLiteral("Please check."),
             Prompter::Icon::Information);
-        RollBack(backupFolder);
-        CleanUp(backupFolder);
+        RollBack();
+        CleanUp();
         return;
     }
     setMessage(QStringLiteral("Advertising graphics loading is in progress..."));
     if (AdvertisementArchive::extract(payload, gSettings.AdsPath, &problem)) {
+        // The new files are in place: the old ones are no longer needed.
+        AdvertisementBackup::drop(gSettings.AdsPath);
         // Every position becomes empty: the supervisor defines the sequence
         // of the new files.
         RunStatement(gSettings.database(),
@@ -283,50 +266,51 @@ void frmLoadMiv::LoadAdvertising(const QString &key)
                 + QStringLiteral("Please check."),
             Prompter::Icon::Information);
         WriteLoadingJournal(QStringLiteral(": ADVERTISING GRAPHICS LOADING FAILED."));
-        RollBack(backupFolder);
+        RollBack();
     }
-    CleanUp(backupFolder);
+    CleanUp();
 }
 
-bool frmLoadMiv::BackupAdvertisements(const QString &backupFolder)
+bool frmLoadMiv::BackupAdvertisements()
 {
     const QString adsPath = gSettings.AdsPath;
     if (!QFileInfo(adsPath).isDir()) {
         CreateFolderTree(adsPath);
         return false;
     }
-    // An empty advertisement folder is backed up as it is: there is nothing
-    // to move.
-    if (!holdsEntries(adsPath))
+    QString problem;
+    if (AdvertisementBackup::moveAside(adsPath, &problem))
         return true;
-    return ShellFileOperation(
-        adsPath + QStringLiteral("*"), backupFolder, ShellMove, QStringLiteral("110100"));
+    frmLogger::instance().Error(problem);
+    return false;
 }
 
-void frmLoadMiv::RollBack(const QString &backupFolder)
+void frmLoadMiv::RollBack()
 {
-    if (!QFileInfo(backupFolder).isDir())
+    QString problem;
+    if (AdvertisementBackup::putBack(gSettings.AdsPath, &problem))
         return;
-    const QString adsPath = gSettings.AdsPath;
-    // The loading wrote files only.
-    if (holdsEntries(adsPath))
-        ShellFileOperation(
-            adsPath + QStringLiteral("*"), QString(), ShellDelete, QStringLiteral("110010"));
-    if (!holdsEntries(backupFolder))
-        return;
-    if (!ShellFileOperation(withTrailingSlash(backupFolder) + QStringLiteral("*"), adsPath,
-            ShellCopy, QStringLiteral("110100")))
-        showMessage(AdsTitle,
-            QStringLiteral("Advertising graphic files are rolled back unsuccessfully.") + AdsCrLf
-                + QStringLiteral(
-                    "Please consult with your System Administrator for further action."),
-            Prompter::Icon::Critical);
+    showMessage(AdsTitle,
+        QStringLiteral("Advertising graphic files are rolled back unsuccessfully.") + AdsCrLf
+            + QStringLiteral("Please consult with your System Administrator for further action."),
+        Prompter::Icon::Critical);
+    tellBackupKept(problem);
 }
 
-void frmLoadMiv::CleanUp(const QString &backupFolder)
+void frmLoadMiv::tellBackupKept(const QString &problem)
 {
-    if (QFileInfo(backupFolder).isDir())
-        QDir(backupFolder).removeRecursively();
+    // The only copy of the old advertisements: never deleted, and told where
+    // it is. The next start tries to put it back again.
+    const QString kept = QStringLiteral("The advertisements before the loading are kept in ")
+        + AdvertisementBackup::folderFor(gSettings.AdsPath);
+    if (!problem.isEmpty())
+        frmLogger::instance().Error(problem);
+    frmLogger::instance().Error(kept);
+    WriteLoadingJournal(AdsJournalPrefix + kept);
+}
+
+void frmLoadMiv::CleanUp()
+{
     QFile::remove(m_work->filePath(InstallationPackage::Advertisements.payload));
     QFile::remove(m_work->filePath(InstallationPackage::HeaderFileName));
     // Only the package that was loaded goes: one loaded from a CD leaves the

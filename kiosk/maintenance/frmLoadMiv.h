@@ -49,9 +49,14 @@ private:
     void LoadAdvertising(const QString &key);
     // The package on a CD, else in the download folder; "" after a refusal.
     QString findPackage();
-    bool BackupAdvertisements(const QString &backupFolder);
-    void RollBack(const QString &backupFolder);
-    void CleanUp(const QString &backupFolder);
+    // Moves the advertisement folder aside (AdvertisementBackup) for the new
+    // files; false when it is missing (then made) or cannot be moved.
+    bool BackupAdvertisements();
+    // Puts the old advertisements back; a backup that cannot be put back is
+    // kept and told.
+    void RollBack();
+    void tellBackupKept(const QString &problem);
+    void CleanUp();
     void setMessage(const QString &text);
 
     std::unique_ptr<QTemporaryDir> m_work;

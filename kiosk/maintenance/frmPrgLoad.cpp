@@ -386,8 +386,7 @@ void frmPrgLoad::LoadProgram(const QString &key)
 
     progress(50);
     setMessage(QStringLiteral("Program loading is in progress..."));
-    if (!BackupAndInstall(
-            packageVersion, packageDate, currentVersion, m_versions.currentFolder())) {
+    if (!BackupAndInstall(packageVersion, currentVersion, m_versions.currentFolder())) {
         setMessage(QStringLiteral("Program loading is not completed."));
         loadBox(QStringLiteral("The installation of new version is unable to proceed.") + LoadCrLf
                 + QStringLiteral("Please check."),
@@ -522,7 +521,7 @@ frmPrgLoad::RunningBackup frmPrgLoad::backUpRunningVersion(
                                                                    : RunningBackup::Failed;
 }
 
-bool frmPrgLoad::BackupAndInstall(const QString &newVersion, const QString &newDate,
+bool frmPrgLoad::BackupAndInstall(const QString &newVersion,
     const QString &currentVersion, const QString &sourceFolder)
 {
     QString source = sourceFolder;
@@ -582,19 +581,19 @@ bool frmPrgLoad::BackupAndInstall(const QString &newVersion, const QString &newD
     progress(80);
     setMessage(QStringLiteral("The update program is completing..."));
     // The version list and SYSTEM_PARAM change when the new version does run.
+    // Its date is its own: the list beside the package is outside the
+    // package's signature.
     PendingSwitch record;
     record.kind = PendingSwitch::Kind::Load;
     record.fromVersion = currentVersion;
     record.toVersion = newVersion;
-    record.toDate = newDate;
-    if (!record.write(*gSettings.IniObject, m_versions.pendingSwitchPath(), &problem)) {
+    record.toDate = applicationKey(ApplicationListIn(m_versions.versionFolder(newVersion)), "AppDate").trimmed();
+    if (!m_versions.keepDatabaseBackup(currentVersion, databaseBackup, &problem)
+        || !record.write(m_versions.pendingSwitchPath(), &problem)) {
         frmLogger::instance().Error(problem);
         m_versions.removeVersion(newVersion);
         return loadingFailed();
     }
-    const QString keptDatabase = m_versions.databaseBackup(currentVersion);
-    QFile::remove(keptDatabase);
-    QFile::rename(databaseBackup, keptDatabase);
     progress(90);
     setMessage(QStringLiteral("Program loading completed."));
     loadBox(QStringLiteral("Program loading completed successfully."));

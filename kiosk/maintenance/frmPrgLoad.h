@@ -82,7 +82,8 @@ private:
     QString FindCDDrive();
     bool findPackage();
     bool CheckVersion(QString &currentVersion, QString &packageVersion, QString &packageDate);
-    bool BackupAndInstall(const QString &newVersion, const QString &newDate,
+    // The new version's date is the one its own list names once installed.
+    bool BackupAndInstall(const QString &newVersion,
         const QString &currentVersion, const QString &sourceFolder);
     bool installNewVersion(const QString &newVersion);
     void deleteLoadedPackage();

@@ -141,8 +141,7 @@ bool frmPrgLoad::switchTo(const QString &selected, QString *databaseBackup)
     progress(20);
     setMessage(QStringLiteral("Backing up the current running application is in progress..."));
     QString problem;
-    if (backUpRunningVersion(m_keys.CurrentVersion, databaseBackup, &problem)
-        != RunningBackup::Done) {
+    const auto backupFailed = [&] {
         frmLogger::instance().Error(
             QStringLiteral("Backup of the running version failed: ") + problem);
         setMessage(
@@ -153,7 +152,10 @@ bool frmPrgLoad::switchTo(const QString &selected, QString *databaseBackup)
         WriteLoadingJournal(SwitchJournal
             + QStringLiteral("The backup of the current running version is not successful."));
         return false;
-    }
+    };
+    if (backUpRunningVersion(m_keys.CurrentVersion, databaseBackup, &problem)
+        != RunningBackup::Done)
+        return backupFailed();
 
     progress(40);
     setMessage(
@@ -205,16 +207,16 @@ bool frmPrgLoad::switchTo(const QString &selected, QString *databaseBackup)
     setMessage(QStringLiteral("Preparing a system reboot for program version switching..."));
     // The version list and SYSTEM_PARAM change when the selected version does
     // run; a switch that cannot be recorded does not happen, and says so.
+    if (!m_versions.keepDatabaseBackup(m_keys.CurrentVersion, *databaseBackup, &problem))
+        return backupFailed();
+    databaseBackup->clear();
     PendingSwitch record;
     record.kind = PendingSwitch::Kind::Switch;
     record.fromVersion = m_keys.CurrentVersion;
     record.toVersion = selected;
     record.toDate = selectedDate;
-    if (!record.write(*gSettings.IniObject, m_versions.pendingSwitchPath(), &problem))
+    if (!record.write(m_versions.pendingSwitchPath(), &problem))
         throw ZarnError(75, QStringLiteral("SwitchVersion"), problem);
-    const QString keptDatabase = m_versions.databaseBackup(m_keys.CurrentVersion);
-    QFile::remove(keptDatabase);
-    QFile::rename(*databaseBackup, keptDatabase);
 
     progress(100);
     WriteLoadingJournal(QStringLiteral(": PROGRAM VERSION SWITCHING COMPLETED"));

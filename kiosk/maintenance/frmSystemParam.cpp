@@ -121,7 +121,7 @@ void frmSystemParam::createControls()
     for (QCheckBox *box : { chkReenterAmt, chkPrintChqImage, chkHKICLEndorseLine,
              chkBankEndorseLine, chkFrontCrossing, chkSplitDeposit })
         chequeLayout->addWidget(box);
-    // Kept and written with the others, never offered.
+    // Read with the others, never offered nor written.
     for (QCheckBox *hidden : { chkBankEndorseLine, chkFrontCrossing, chkSplitDeposit })
         hidden->hide();
 
@@ -228,15 +228,19 @@ void frmSystemParam::Form_Load()
 void frmSystemParam::tmrDate_Timer()
 {
     const QDate today = Clock::instance().today();
-    for (int i = 0; i < 3; ++i)
-        txtDate[i]->setText(today.toString(QString::fromLatin1(datePatterns[i])));
+    for (int i = 0; i < 3; ++i) {
+        m_shownDate[i] = today.toString(QString::fromLatin1(datePatterns[i]));
+        txtDate[i]->setText(m_shownDate[i]);
+    }
 }
 
 void frmSystemParam::tmrTime_Timer()
 {
     const QTime now = Clock::instance().now().time();
-    for (int i = 0; i < 3; ++i)
-        txtTime[i]->setText(now.toString(QString::fromLatin1(timePatterns[i])));
+    for (int i = 0; i < 3; ++i) {
+        m_shownTime[i] = now.toString(QString::fromLatin1(timePatterns[i]));
+        txtTime[i]->setText(m_shownTime[i]);
+    }
 }
 
 void frmSystemParam::fieldFocused(QLineEdit *field)
@@ -288,8 +292,23 @@ bool frmSystemParam::ValidateDateTime()
     return false;
 }
 
+QDateTime frmSystemParam::typedDateTime(bool dateTyped, bool timeTyped) const
+{
+    const QDateTime now = Clock::instance().now();
+    const QTime nowToTheSecond(now.time().hour(), now.time().minute(), now.time().second());
+    return QDateTime(dateTyped ? m_newDateTime.date() : now.date(), timeTyped ? m_newDateTime.time() : nowToTheSecond);
+}
+
 void frmSystemParam::cmdUpdate_Click()
 {
+    // The fields stop following the clock once they take the focus: only a
+    // field typed in says what the clock should be.
+    bool dateTyped = false;
+    bool timeTyped = false;
+    for (int i = 0; i < 3; ++i) {
+        dateTyped = dateTyped || txtDate[i]->text() != m_shownDate[i];
+        timeTyped = timeTyped || txtTime[i]->text() != m_shownTime[i];
+    }
     if (!ValidateDateTime()) {
         showMessage(QStringLiteral("Date/Time error"),
             QStringLiteral("Invalid date or time.\r\nPlease try to set again."),
@@ -299,12 +318,15 @@ void frmSystemParam::cmdUpdate_Click()
     try {
         // Business dates and the cut-off follow the clock: a refused setting
         // stops the update, and a change is on record.
-        const QDateTime before = Clock::instance().now();
-        if (!ClockSetter::instance().setDateTime(m_newDateTime))
-            throw ZarnError(0, QStringLiteral("ClockSetter"),
-                QStringLiteral("The clock was not set to ") + FormatJournalDateTime(m_newDateTime));
-        WriteEditorJournal(QStringLiteral("Clock set from ") + FormatJournalDateTime(before)
-            + QStringLiteral(" to ") + FormatJournalDateTime(m_newDateTime) + QLatin1Char('.'));
+        if (dateTyped || timeTyped) {
+            const QDateTime before = Clock::instance().now();
+            const QDateTime wanted = typedDateTime(dateTyped, timeTyped);
+            if (!ClockSetter::instance().setDateTime(wanted))
+                throw ZarnError(0, QStringLiteral("ClockSetter"),
+                    QStringLiteral("The clock was not set to ") + FormatJournalDateTime(wanted));
+            WriteEditorJournal(QStringLiteral("Clock set from ") + FormatJournalDateTime(before)
+                + QStringLiteral(" to ") + FormatJournalDateTime(wanted) + QLatin1Char('.'));
+        }
         tmrTime->start();
         tmrDate->start();
         writeParameters();
@@ -322,7 +344,10 @@ void frmSystemParam::cmdUpdate_Click()
     }
 }
 
-// The switches and both time-outs, all or none.
+// The switches the window shows and both time-outs, all or none. The
+// switches it never shows (bank endorsement, front crossing, split deposit)
+// keep what is stored: a Null one is in effect as set, while its box shows
+// it clear, and the supervisor cannot see what an update would write.
 void frmSystemParam::writeParameters()
 {
     Database &conn = gSettings.database();
@@ -330,11 +355,9 @@ void frmSystemParam::writeParameters()
     const int feeder = timeoutSeconds(txtFields[1]);
     WriteTransaction transaction(conn);
     RunStatement(conn,
-        QStringLiteral("UPDATE SYSTEM_PARAM SET REENTER_AMT = ?, CHQ_IMAGE = ?, HKICL_ENDORSE = ?, "
-                       "BANK_ENDORSE = ?, "
-                       "FRONT_CROSSING = ?, SPLIT_DEP = ? WHERE MACH_ID = ?"),
+        QStringLiteral("UPDATE SYSTEM_PARAM SET REENTER_AMT = ?, CHQ_IMAGE = ?, HKICL_ENDORSE = ? "
+                       "WHERE MACH_ID = ?"),
         { boxValue(chkReenterAmt), boxValue(chkPrintChqImage), boxValue(chkHKICLEndorseLine),
-            boxValue(chkBankEndorseLine), boxValue(chkFrontCrossing), boxValue(chkSplitDeposit),
             machID });
     RunStatement(conn,
         QStringLiteral("UPDATE SYSTEM_TIMER SET TIMER_SEC = ? WHERE TIMER_CODE = '100C'"),

@@ -53,8 +53,15 @@ private:
     void fieldFocused(QLineEdit *field);
     void txtFields_Change(int Index);
     bool ValidateDateTime();
+    // The date and time the clock is set to: what the supervisor typed, the
+    // part not typed taken from the clock as it is now.
+    QDateTime typedDateTime(bool dateTyped, bool timeTyped) const;
     void writeParameters();
 
     // The date and time that passed the checks.
     QDateTime m_newDateTime;
+    // What the refresh last put into the date and time fields: a field that
+    // still holds it was not typed in.
+    QString m_shownDate[3];
+    QString m_shownTime[3];
 };

@@ -47,6 +47,44 @@ bool stagingFailure(QString *problem, const QString &text)
     return false;
 }
 
+using VerifyContext = std::unique_ptr<EVP_MD_CTX, VerifyContextFree>;
+
+// A check of the file's detached signature (file + ".sig") against the key,
+// ready to be fed the file's bytes; null, with *problem, when there is no
+// key or no signature.
+VerifyContext startVerifying(
+    const QString &file, const QString &keyFile, QByteArray *signature, QString *problem)
+{
+    const auto key = readPublicKey(keyFile);
+    if (!key) {
+        stagingFailure(problem, QStringLiteral("No package signing key in ") + keyFile);
+        return {};
+    }
+    QFile signatureFile(file + PackageSignature::SignatureSuffix);
+    if (!signatureFile.open(QIODevice::ReadOnly)) {
+        stagingFailure(problem, QStringLiteral("Not signed: no ") + signatureFile.fileName());
+        return {};
+    }
+    *signature = signatureFile.read(MaxSignatureBytes + 1);
+    if (signature->isEmpty() || signature->size() > MaxSignatureBytes) {
+        stagingFailure(problem, QStringLiteral("Not a signature: ") + signatureFile.fileName());
+        return {};
+    }
+    VerifyContext context(EVP_MD_CTX_new());
+    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1) {
+        stagingFailure(problem, QStringLiteral("The package signing key cannot check signatures"));
+        return {};
+    }
+    return context;
+}
+
+bool signatureMatches(EVP_MD_CTX *context, const QByteArray &signature)
+{
+    return EVP_DigestVerifyFinal(context, reinterpret_cast<const unsigned char *>(signature.constData()),
+               size_t(signature.size()))
+        == 1;
+}
+
 } // namespace
 
 namespace PackageSignature {
@@ -59,24 +97,10 @@ QString pinnedKeyPath()
 bool stageVerified(const QString &package, const QString &folder, const QString &keyFile,
     QString *staged, QString *problem)
 {
-    const auto key = readPublicKey(keyFile);
-    if (!key)
-        return stagingFailure(problem, QStringLiteral("No package signing key in ") + keyFile);
-
-    QFile signatureFile(package + SignatureSuffix);
-    if (!signatureFile.open(QIODevice::ReadOnly))
-        return stagingFailure(
-            problem, QStringLiteral("The package is not signed: no ") + signatureFile.fileName());
-    const QByteArray signature = signatureFile.read(MaxSignatureBytes + 1);
-    if (signature.isEmpty() || signature.size() > MaxSignatureBytes)
-        return stagingFailure(
-            problem, QStringLiteral("Not a signature: ") + signatureFile.fileName());
-
-    std::unique_ptr<EVP_MD_CTX, VerifyContextFree> context(EVP_MD_CTX_new());
-    if (!context
-        || EVP_DigestVerifyInit(context.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1)
-        return stagingFailure(
-            problem, QStringLiteral("The package signing key cannot check signatures"));
+    QByteArray signature;
+    const VerifyContext context = startVerifying(package, keyFile, &signature, problem);
+    if (!context)
+        return false;
 
     QFile source(package);
     if (!source.open(QIODevice::ReadOnly))
@@ -104,14 +128,23 @@ bool stageVerified(const QString &package, const QString &folder, const QString 
     }
     if (!copy.flush())
         return abandon(QStringLiteral("Copying the package failed: ") + copy.errorString());
-    if (EVP_DigestVerifyFinal(context.get(),
-            reinterpret_cast<const unsigned char *>(signature.constData()),
-            size_t(signature.size()))
-        != 1)
+    if (!signatureMatches(context.get(), signature))
         return abandon(QStringLiteral("The package's signature does not match it: ") + package);
     copy.close();
     if (staged)
         *staged = target;
+    return true;
+}
+
+bool verifyBytes(const QByteArray &data, const QString &file, const QString &keyFile, QString *problem)
+{
+    QByteArray signature;
+    const VerifyContext context = startVerifying(file, keyFile, &signature, problem);
+    if (!context)
+        return false;
+    if (EVP_DigestVerifyUpdate(context.get(), data.constData(), size_t(data.size())) != 1
+        || !signatureMatches(context.get(), signature))
+        return stagingFailure(problem, QStringLiteral("The signature does not match ") + file);
     return true;
 }
 

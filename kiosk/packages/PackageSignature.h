@@ -24,4 +24,9 @@ QString pinnedKeyPath();
 bool stageVerified(const QString &package, const QString &folder, const QString &keyFile,
     QString *staged, QString *problem);
 
+// Whether the signature file beside a file (file + ".sig") signs exactly
+// these bytes of it, the bytes the caller goes on to use; *problem tells why
+// not.
+bool verifyBytes(const QByteArray &data, const QString &file, const QString &keyFile, QString *problem);
+
 } // namespace PackageSignature

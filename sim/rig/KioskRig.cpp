@@ -125,7 +125,7 @@ bool KioskRig::createSite(QString *error, int moreChequesSeconds)
         return false;
     }
     m_site = m_folder.path() + QStringLiteral("/site/");
-    if (!SiteBuilder::init(m_site, error))
+    if (!SiteBuilder::init(m_site, error, QString(), SiteBuilder::SigningKey::Test))
         return false;
     // Past the cut-off the kiosk asks whether to deposit for the next business
     // day, which the rig's customers do not expect: their deposits are the

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QScopeGuard>
 
+#include <functional>
+
 // Records every message box and answers from a queue (the default button
 // once the queue is empty). Installs itself for its lifetime.
 class RecordingPrompter : public Prompter
@@ -17,6 +19,8 @@ public:
     Button ask(const Box &box) override
     {
         boxes.append(box);
+        if (onAsk)
+            onAsk(box);
         if (!answers.isEmpty())
             return answers.takeFirst();
         return box.defaultButton;
@@ -32,6 +36,8 @@ public:
 
     QList<Box> boxes;
     QList<Button> answers;
+    // Run for every box as it is shown: what happens meanwhile on the machine.
+    std::function<void(const Box &)> onAsk;
     QList<TextBox> textBoxes;
     QStringList textAnswers;
 };

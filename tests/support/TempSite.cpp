@@ -16,7 +16,8 @@
 
 TempSite::TempSite()
 {
-    m_valid = m_dir.isValid() && SiteBuilder::init(m_dir.path(), &m_error);
+    m_valid = m_dir.isValid()
+        && SiteBuilder::init(m_dir.path(), &m_error, QString(), SiteBuilder::SigningKey::Test);
 }
 
 TempSite::~TempSite()

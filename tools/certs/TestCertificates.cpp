@@ -1,5 +1,7 @@
 #include "tools/certs/TestCertificates.h"
 
+#include "tools/certs/TestPackageSigning.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -7,6 +9,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
+#include <openssl/provider.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
@@ -225,9 +228,21 @@ bool TestCertificates::createDiskette(const QString &folder, QString *error, con
         return fail(error, QStringLiteral("Cannot make the client certificate"));
 
     const QByteArray name = options.clientSubject.toUtf8();
+    // The legacy ciphers live in a library context of their own, so that the
+    // program reading the file has to find them itself.
+    std::unique_ptr<OSSL_LIB_CTX, decltype(&OSSL_LIB_CTX_free)> legacy(nullptr, OSSL_LIB_CTX_free);
+    if (options.legacyClientFile) {
+        legacy.reset(OSSL_LIB_CTX_new());
+        if (!legacy || !OSSL_PROVIDER_load(legacy.get(), "legacy") || !OSSL_PROVIDER_load(legacy.get(), "default"))
+            return fail(error, QStringLiteral("Cannot load OpenSSL's legacy provider"));
+    }
     std::unique_ptr<PKCS12, decltype(&PKCS12_free)> package(
-        PKCS12_create(options.transportKey.constData(), name.constData(), clientKey.get(), client.get(), nullptr, 0,
-                      0, 0, 0, 0),
+        options.legacyClientFile
+            ? PKCS12_create_ex(options.transportKey.constData(), name.constData(), clientKey.get(), client.get(),
+                               nullptr, NID_pbe_WithSHA1And3_Key_TripleDES_CBC, NID_pbe_WithSHA1And40BitRC2_CBC, 0, 0,
+                               0, legacy.get(), nullptr)
+            : PKCS12_create(options.transportKey.constData(), name.constData(), clientKey.get(), client.get(),
+                            nullptr, 0, 0, 0, 0, 0),
         PKCS12_free);
     if (!package)
         return fail(error, QStringLiteral("Cannot make the client certificate file"));
@@ -242,5 +257,8 @@ bool TestCertificates::createDiskette(const QString &folder, QString *error, con
     if (!writeFile(diskette.filePath(options.caFileName), certPem(ca.get()))
         || !writeFile(diskette.filePath(options.clientFileName), packageBytes))
         return fail(error, QStringLiteral("Cannot write the diskette files into ") + folder);
+    if (!options.caSigningKey.isEmpty()
+        && !TestPackageSigning::signFile(options.caSigningKey, diskette.filePath(options.caFileName)))
+        return fail(error, QStringLiteral("Cannot sign the CA file with ") + options.caSigningKey);
     return true;
 }

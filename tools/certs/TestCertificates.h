@@ -36,6 +36,13 @@ struct TestDisketteOptions
     int clientValidDays = 825; // below 0: expired that many days ago
     bool caIsCa = true; // false: the CA file holds a certificate that may not sign
     bool clientFromOtherCa = false; // the client certificate is signed by a CA not on the diskette
+    // The private key of the bank's package signing key: the CA file gets its
+    // detached signature beside it (<CA file>.sig). Empty: no signature.
+    QString caSigningKey = QString();
+    // The client file encrypted as older tools write it (RC2-40 for the
+    // certificate, 3DES for the key), which OpenSSL 3 reads only with its
+    // legacy provider.
+    bool legacyClientFile = false;
 };
 
 class TestCertificates

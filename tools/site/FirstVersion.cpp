@@ -39,7 +39,7 @@ bool programFilesIn(const QString &programFolder, QStringList *files, QString *e
     return true;
 }
 
-bool layOut(const ProgramVersions &versions, _ReadWriteINI &ini, const QString &version,
+bool layOut(const ProgramVersions &versions, const QString &version,
     const QString &date, int schema, const QString &programFolder, QString *error)
 {
     const QString folder = versions.versionFolder(version);
@@ -73,9 +73,7 @@ bool layOut(const ProgramVersions &versions, _ReadWriteINI &ini, const QString &
     VersionList versionList;
     versionList.CurrentVersion = version;
     versionList.StartVersion = version;
-    if (!versionList.write(ini, versions.versionListPath()))
-        return refuse(error, QStringLiteral("Cannot write ") + versions.versionListPath());
-    return true;
+    return versionList.write(versions.versionListPath(), error);
 }
 
 } // namespace FirstVersion

@@ -4,7 +4,6 @@
 #include <QStringList>
 
 class ProgramVersions;
-class _ReadWriteINI;
 
 // The first program version of a new site's backup folder, laid out as the
 // switch applier and program loading expect a version: a folder of the
@@ -20,7 +19,7 @@ bool programFilesIn(const QString &programFolder, QStringList *files, QString *e
 
 // schema: the database schema the programs read. Refused when the backup
 // folder holds a version list or a current link already.
-bool layOut(const ProgramVersions &versions, _ReadWriteINI &ini, const QString &version,
+bool layOut(const ProgramVersions &versions, const QString &version,
     const QString &date, int schema, const QString &programFolder, QString *error);
 
 } // namespace FirstVersion

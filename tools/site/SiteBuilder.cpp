@@ -72,8 +72,7 @@ bool copyPrinterFiles(const QString &site, const QString &imgPath, QString *erro
 
 // The version carries the date the new database records for the program,
 // so that the version list and SYSTEM_PARAM agree from the start.
-bool layOutFirstVersion(
-    const SiteLayout &layout, _ReadWriteINI &ini, const QString &programFolder, QString *error)
+bool layOutFirstVersion(const SiteLayout &layout, const QString &programFolder, QString *error)
 {
     Database db;
     QString dbError;
@@ -84,8 +83,7 @@ bool layOutFirstVersion(
         return fail(error, QStringLiteral("Cannot read the program date: ") + date.error());
     const QString programDate = date.field(0).toString();
     db.close();
-    return FirstVersion::layOut(ProgramVersions::ofSite(layout), ini,
-        QStringLiteral(ZARN_VERSION), programDate, Database::SchemaVersion, programFolder, error);
+    return FirstVersion::layOut(ProgramVersions::ofSite(layout), QStringLiteral(ZARN_VERSION), programDate, Database::SchemaVersion, programFolder, error);
 }
 
 } // namespace
@@ -105,7 +103,8 @@ bool SiteBuilder::installScreens(const QString &folder, QString *error)
     return true;
 }
 
-bool SiteBuilder::init(const QString &folder, QString *error, const QString &programFolder)
+bool SiteBuilder::init(
+    const QString &folder, QString *error, const QString &programFolder, SigningKey signingKey)
 {
     const QString site = withTrailingSlash(QDir(folder).absolutePath());
     const QString iniFile = SiteLayout::iniFileIn(site);
@@ -155,7 +154,7 @@ bool SiteBuilder::init(const QString &folder, QString *error, const QString &pro
 
     // The key the kiosk checks packages against; tests and the demo sign
     // their packages with the private half.
-    if (!TestPackageSigning::create(site + QStringLiteral("Certs"), &certError))
+    if (signingKey == SigningKey::Test && !TestPackageSigning::create(site + QStringLiteral("Certs"), &certError))
         return fail(error, certError);
 
     QString copyError;
@@ -167,7 +166,7 @@ bool SiteBuilder::init(const QString &folder, QString *error, const QString &pro
     if (!QDir().mkpath(QFileInfo(keyFile).absolutePath()) || !CardKeys::createKeyFile(keyFile, &keyError))
         return fail(error, QStringLiteral("Cannot create the card key: ") + keyError);
 
-    if (!programFolder.isEmpty() && !layOutFirstVersion(layout, ini, programFolder, error))
+    if (!programFolder.isEmpty() && !layOutFirstVersion(layout, programFolder, error))
         return false;
 
     // Customer data lives all over the site (database, logs, journal,

@@ -1,12 +1,10 @@
 #include "kiosk/foundation/versions/PendingSwitch.h"
 
 #include "ini_component/ReadWriteINI.h"
+#include "kiosk/foundation/versions/ProgramVersions.h"
 #include "kiosk/foundation/versions/VersionText.h"
 
-#include <QFile>
 #include <QFileInfo>
-
-#include <cstdio>
 
 namespace {
 
@@ -26,27 +24,12 @@ bool pendingFailure(QString *error, const QString &text)
 
 } // namespace
 
-bool PendingSwitch::write(_ReadWriteINI &ini, const QString &file, QString *error) const
+bool PendingSwitch::write(const QString &file, QString *error) const
 {
-    const QString fresh = file + QStringLiteral(".new");
-    QFile::remove(fresh);
-    const std::pair<const char *, QString> keys[] = {
-        { "Kind", kindText(kind) },
-        { "FromVersion", fromVersion },
-        { "ToVersion", toVersion },
-        { "ToDate", toDate },
-    };
-    for (const auto &[key, value] : keys) {
-        if (ini.WriteINI(PendingSection, QString::fromLatin1(key), value, fresh) == 0) {
-            QFile::remove(fresh);
-            return pendingFailure(error, QStringLiteral("Cannot write ") + fresh);
-        }
-    }
-    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(file).constData()) != 0) {
-        QFile::remove(fresh);
-        return pendingFailure(error, QStringLiteral("Cannot write ") + file);
-    }
-    return true;
+    return WriteListFile(file, PendingSection,
+        { { QStringLiteral("Kind"), kindText(kind) }, { QStringLiteral("FromVersion"), fromVersion },
+            { QStringLiteral("ToVersion"), toVersion }, { QStringLiteral("ToDate"), toDate } },
+        error);
 }
 
 bool PendingSwitch::read(

@@ -20,8 +20,8 @@ struct PendingSwitch
     // The new version's program date, for SYSTEM_PARAM.PROGRAM_DATE.
     QString toDate;
 
-    // Writes the whole record in one step (a complete file renamed into place).
-    bool write(_ReadWriteINI &ini, const QString &file, QString *error = nullptr) const;
+    // Writes the whole record in one step (ReplaceFile).
+    bool write(const QString &file, QString *error = nullptr) const;
     // False when there is no record or it is not one of ours; *error says which.
     static bool read(
         _ReadWriteINI &ini, const QString &file, PendingSwitch *record, QString *error = nullptr);

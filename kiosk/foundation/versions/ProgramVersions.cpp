@@ -1,6 +1,8 @@
 #include "kiosk/foundation/versions/ProgramVersions.h"
 
+#include "ini_component/CodePage.h"
 #include "ini_component/ReadWriteINI.h"
+#include "kiosk/foundation/FileFunctions.h"
 #include "kiosk/foundation/versions/VersionText.h"
 #include "platform/SiteFolder.h"
 #include "platform/SiteLayout.h"
@@ -70,6 +72,17 @@ bool ProgramVersions::pointCurrentAt(const QString &version, QString *error) con
     return true;
 }
 
+bool ProgramVersions::keepDatabaseBackup(const QString &version, const QString &copy, QString *error) const
+{
+    const QString kept = databaseBackup(version);
+    if (!kept.isEmpty()
+        && ::rename(QFile::encodeName(copy).constData(), QFile::encodeName(kept).constData()) == 0)
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot keep the database backup ") + copy + QStringLiteral(" as ") + kept;
+    return false;
+}
+
 bool ProgramVersions::removeVersion(const QString &version) const
 {
     const QString folder = versionFolder(version);
@@ -108,6 +121,21 @@ int SchemaVersionIn(_ReadWriteINI &ini, const QString &folder)
               .trimmed()
               .toInt(&ok);
     return ok && version > 0 ? version : 0;
+}
+
+bool WriteListFile(const QString &file, const QString &section,
+    const QList<std::pair<QString, QString>> &keys, QString *error)
+{
+    QString text = QLatin1Char('[') + section + QStringLiteral("]\r\n");
+    for (const auto &[key, value] : keys)
+        text += key + QLatin1Char('=') + value + QStringLiteral("\r\n");
+    QByteArray bytes;
+    if (!CodePage::fromUnicode(text, &bytes)) {
+        if (error)
+            *error = file + QStringLiteral(" cannot be written in the INI files' code page");
+        return false;
+    }
+    return ReplaceFile(file, bytes, error);
 }
 
 QString UpdateListText(const QString &version, const QString &date, int schema)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 class _ReadWriteINI;
 struct SiteLayout;
@@ -48,6 +51,10 @@ public:
     // renamed over the old one), so the link is always one or the other.
     bool pointCurrentAt(const QString &version, QString *error = nullptr) const;
 
+    // Makes the copy the version's database backup, in place of the one kept
+    // before, in one step: the old backup stays until the new one is in place.
+    bool keepDatabaseBackup(const QString &version, const QString &copy, QString *error = nullptr) const;
+
     // Deletes a version's folder and its database backup; the version the
     // current link points to is never deleted.
     bool removeVersion(const QString &version) const;
@@ -62,5 +69,10 @@ private:
 // version's programs read, SQLite's user_version).
 QString ApplicationListIn(const QString &folder);
 int SchemaVersionIn(_ReadWriteINI &ini, const QString &folder);
+// Writes a list file of the backup folder whole in one step (ReplaceFile):
+// one section with its keys, in the INI files' code page.
+bool WriteListFile(const QString &file, const QString &section,
+    const QList<std::pair<QString, QString>> &keys, QString *error = nullptr);
+
 // The text of a version's "Update.lst" (schema 0 leaves SchemaVersion out).
 QString UpdateListText(const QString &version, const QString &date, int schema);

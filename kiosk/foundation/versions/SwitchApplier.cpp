@@ -63,34 +63,48 @@ VersionCheck VersionCheck::of(const ProgramVersions &versions, const QString &ve
     return check;
 }
 
-SwitchApplier::Result SwitchApplier::apply(
-    const ProgramVersions &versions, const QString &databaseFile, _ReadWriteINI &ini)
+namespace {
+
+// What a run finds before it changes anything.
+struct SwitchPlan
 {
+    PendingSwitch record;
+    VersionList list;
+    // The version list names the new version already: a run cut short wrote it.
+    bool recorded = false;
+    int programVer = 0;
+};
+
+// Every check of the pending switch, on the database opened here; Ready when
+// it can go through.
+SwitchApplier::Result planSwitch(const ProgramVersions &versions, const QString &databaseFile,
+    _ReadWriteINI &ini, Database &db, SwitchPlan *plan)
+{
+    using Outcome = SwitchApplier::Outcome;
     const QString recordFile = versions.pendingSwitchPath();
     if (versions.folder().isEmpty() || !QFileInfo::exists(recordFile))
         return outcome(Outcome::NothingPending, QStringLiteral("No pending switch"));
 
-    PendingSwitch record;
     QString error;
-    if (!PendingSwitch::read(ini, recordFile, &record, &error))
+    if (!PendingSwitch::read(ini, recordFile, &plan->record, &error))
         return outcome(Outcome::Refused, error);
+    const PendingSwitch &record = plan->record;
     const QString to = record.toVersion;
     if (!QFileInfo(versions.versionListPath()).isFile())
         return outcome(
             Outcome::Refused, QStringLiteral("No version list ") + versions.versionListPath());
-    VersionList list = VersionList::read(ini, versions.versionListPath());
-    const bool recorded = list.CurrentVersion == to;
-    if (!recorded && list.CurrentVersion != record.fromVersion) {
+    plan->list = VersionList::read(ini, versions.versionListPath());
+    plan->recorded = plan->list.CurrentVersion == to;
+    if (!plan->recorded && plan->list.CurrentVersion != record.fromVersion) {
         return outcome(Outcome::Refused,
             QStringLiteral("The switch from %1 was asked while %2 runs")
-                .arg(record.fromVersion, list.CurrentVersion));
+                .arg(record.fromVersion, plan->list.CurrentVersion));
     }
-    const int programVer = VersionNumber(to);
-    if (programVer < 0)
+    plan->programVer = VersionNumber(to);
+    if (plan->programVer < 0)
         return outcome(
             Outcome::Refused, QStringLiteral("Version %1 has no program number").arg(to));
 
-    Database db;
     if (!db.openAsStored(databaseFile, &error))
         return outcome(Outcome::Failed, QStringLiteral("Cannot open the database: ") + error);
     const Recordset schema = db.query(QStringLiteral("PRAGMA user_version"));
@@ -100,33 +114,56 @@ SwitchApplier::Result SwitchApplier::apply(
     const VersionCheck check = VersionCheck::of(versions, to, ini, schema.field(0).toInt());
     if (check.result != VersionCheck::Ready)
         return outcome(Outcome::Refused, check.problem);
+    return outcome(Outcome::Ready, QStringLiteral("Version %1 can run").arg(to));
+}
+
+} // namespace
+
+SwitchApplier::Result SwitchApplier::check(
+    const ProgramVersions &versions, const QString &databaseFile, _ReadWriteINI &ini)
+{
+    Database db;
+    SwitchPlan plan;
+    return planSwitch(versions, databaseFile, ini, db, &plan);
+}
+
+SwitchApplier::Result SwitchApplier::apply(
+    const ProgramVersions &versions, const QString &databaseFile, _ReadWriteINI &ini)
+{
+    Database db;
+    SwitchPlan plan;
+    const Result planned = planSwitch(versions, databaseFile, ini, db, &plan);
+    if (planned.outcome != Outcome::Ready)
+        return planned;
+    const PendingSwitch &record = plan.record;
+    const QString to = record.toVersion;
+    VersionList &list = plan.list;
+    QString error;
 
     // From here on the switch goes through: each step can be repeated by a
-    // later run when this one is cut short.
+    // later run when this one is cut short, and the version list is written
+    // whole, so a later run finds it either before or after the switch.
     if (!versions.pointCurrentAt(to, &error))
         return outcome(Outcome::Failed, error);
-    if (!recorded) {
-        bool written = false;
+    if (!plan.recorded) {
         if (record.kind == PendingSwitch::Kind::Load) {
             const QString dropped = list.versionToDelete();
             if (!dropped.isEmpty() && dropped != to && dropped != record.fromVersion
                 && !versions.removeVersion(dropped))
                 return outcome(Outcome::Failed, QStringLiteral("Cannot delete version ") + dropped);
             list.recordLoad(to);
-            written = list.writeAfterLoad(ini, versions.versionListPath());
         } else {
             list.recordSwitch(to);
-            written = list.writeAfterSwitch(ini, versions.versionListPath());
         }
-        if (!written)
-            return outcome(
-                Outcome::Failed, QStringLiteral("Cannot write ") + versions.versionListPath());
+        if (!list.write(versions.versionListPath(), &error))
+            return outcome(Outcome::Failed, error);
     }
     if (!db.execute(QStringLiteral("UPDATE SYSTEM_PARAM SET PROGRAM_VER = ?, PROGRAM_DATE = ?"),
-            { programVer, record.toDate }, QStringLiteral("SwitchApplier")))
+            { plan.programVer, record.toDate }, QStringLiteral("SwitchApplier")))
         return outcome(
             Outcome::Failed, QStringLiteral("Cannot record version %1 in SYSTEM_PARAM").arg(to));
     db.close();
+    const QString recordFile = versions.pendingSwitchPath();
     if (!QFile::remove(recordFile))
         return outcome(Outcome::Failed, QStringLiteral("Cannot remove ") + recordFile);
     return outcome(Outcome::Applied, QStringLiteral("Version %1 runs from now on").arg(to));

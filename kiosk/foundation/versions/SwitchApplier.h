@@ -34,7 +34,8 @@ struct VersionCheck
 class SwitchApplier
 {
 public:
-    enum class Outcome { NothingPending, Applied, Refused, Failed };
+    // Ready: check() found nothing against the switch.
+    enum class Outcome { NothingPending, Ready, Applied, Refused, Failed };
     struct Result
     {
         Outcome outcome = Outcome::NothingPending;
@@ -42,6 +43,10 @@ public:
     };
 
     static Result apply(
+        const ProgramVersions &versions, const QString &databaseFile, _ReadWriteINI &ini);
+    // The checks of apply() alone, changing nothing: why a pending switch
+    // would be refused.
+    static Result check(
         const ProgramVersions &versions, const QString &databaseFile, _ReadWriteINI &ini);
     // The same for the site folder's INI file and database.
     static Result applyForSite(const QString &siteFolder);

@@ -1,6 +1,7 @@
 #include "kiosk/foundation/versions/VersionList.h"
 
 #include "ini_component/ReadWriteINI.h"
+#include "kiosk/foundation/versions/ProgramVersions.h"
 #include "kiosk/foundation/versions/VersionText.h"
 
 #include <QStringList>
@@ -8,16 +9,6 @@
 namespace {
 
 const QString VersionsSection = QStringLiteral("Versions");
-
-bool writeKeys(
-    _ReadWriteINI &ini, const QString &file, const QList<std::pair<const char *, QString>> &keys)
-{
-    for (const auto &[key, value] : keys) {
-        if (ini.WriteINI(VersionsSection, QString::fromLatin1(key), value, file) == 0)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -75,24 +66,11 @@ void VersionList::recordSwitch(const QString &selected)
     CurrentVersion = selected;
 }
 
-bool VersionList::writeAfterLoad(_ReadWriteINI &ini, const QString &file) const
+bool VersionList::write(const QString &file, QString *error) const
 {
-    return writeKeys(ini, file,
-        { { "CurrentVersion", CurrentVersion }, { "FirstVersion", FirstVersion },
-            { "SecondVersion", SecondVersion }, { "RemovedVersion", RemovedVersion } });
-}
-
-bool VersionList::writeAfterSwitch(_ReadWriteINI &ini, const QString &file) const
-{
-    return writeKeys(ini, file,
-        { { "CurrentVersion", CurrentVersion }, { "FirstVersion", FirstVersion },
-            { "SecondVersion", SecondVersion } });
-}
-
-bool VersionList::write(_ReadWriteINI &ini, const QString &file) const
-{
-    return writeKeys(ini, file,
-        { { "CurrentVersion", CurrentVersion }, { "FirstVersion", FirstVersion },
-            { "SecondVersion", SecondVersion }, { "RemovedVersion", RemovedVersion },
-            { "StartVersion", StartVersion } });
+    return WriteListFile(file, VersionsSection,
+        { { QStringLiteral("CurrentVersion"), CurrentVersion }, { QStringLiteral("FirstVersion"), FirstVersion },
+            { QStringLiteral("SecondVersion"), SecondVersion }, { QStringLiteral("RemovedVersion"), RemovedVersion },
+            { QStringLiteral("StartVersion"), StartVersion } },
+        error);
 }

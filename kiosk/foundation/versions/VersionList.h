@@ -30,11 +30,8 @@ struct VersionList
     // version that ran takes its place, keeping the pair newer first.
     void recordSwitch(const QString &selected);
 
-    // Writes the keys each record changes, in the order CurrentVersion,
-    // FirstVersion, SecondVersion (and RemovedVersion after a loading); false
-    // when a key could not be written.
-    bool writeAfterLoad(_ReadWriteINI &ini, const QString &file) const;
-    bool writeAfterSwitch(_ReadWriteINI &ini, const QString &file) const;
-    // Writes every key, as a new backup folder's list starts.
-    bool write(_ReadWriteINI &ini, const QString &file) const;
+    // Writes the whole list in one step (ReplaceFile): a run cut short at
+    // any point leaves either the list before or the list after, never a
+    // list with some keys of each. False with *error when it was not written.
+    bool write(const QString &file, QString *error = nullptr) const;
 };

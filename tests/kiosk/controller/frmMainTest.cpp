@@ -1,8 +1,11 @@
 #include "kiosk/controller/frmBScreen.h"
+#include "kiosk/controller/MainSupervisorHost.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/controller/frmShowAdv.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "kiosk/host/frmAgent.h"
 #include "kiosk/host/queue/JoxUploadControl.h"
 #include "kiosk/maintenance/StatusDecoder.h"
 #include "kiosk/maintenance/SupervisorWindow.h"
@@ -15,6 +18,7 @@
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -137,6 +141,45 @@ TEST_F(frmMainTest, AboutOpensTheAboutBoxWhoseSystemInfoIsTheConfiguredTool)
     ASSERT_EQ(prompter.boxes.size(), 1);
     EXPECT_EQ(prompter.boxes[0].text, QStringLiteral("System Information Is Unavailable At This Time"));
     delete box.data();
+}
+
+// Maintenance stops the engine but not the uploader: a new machine id
+// restarts a running uploader all the same, so that it sends the new id.
+TEST_F(frmMainTest, ANewMachineIdRestartsTheRunningUploaderWithTheEngineStopped)
+{
+    const QString starts = site.path() + QStringLiteral("uploader-starts");
+    const QString script = site.path() + QStringLiteral("zarnUpload");
+    QFile program(script);
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.write("#!/bin/sh\necho started >> '" + starts.toLocal8Bit() + "'\n");
+    program.close();
+    program.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    JoxUploadControl::setUploaderProgram(script);
+    const auto startCount = [&starts] {
+        QFile file(starts);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    };
+
+    frmMain window;
+    window.mnuHostOnline->setChecked(false);
+    window.Form_Load({ QStringLiteral("ZarnKiosk"), QStringLiteral("/RUN") });
+    ASSERT_TRUE(window.engineRunning());
+    ASSERT_TRUE(waitUntil([&] { return startCount() == 1; }, 5000));
+    window.engine().StopEngine();
+    ASSERT_FALSE(window.engineRunning());
+    frmAgent *agent = window.engine().mAgent;
+    ASSERT_TRUE(agent);
+    ASSERT_FALSE(agent->UploaderHalted);
+
+    // The uploader answers the stop request at once.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [agent] { agent->UploaderHalted = true; });
+    answer.start(20);
+    MainSupervisorHost maintenance(window.engine());
+    maintenance.restartUploader();
+    answer.stop();
+    EXPECT_TRUE(waitUntil([&] { return startCount() == 2; }, 5000)) << "the uploader was not started again";
+    EXPECT_FALSE(agent->UploaderHalted);
 }
 
 } // namespace

@@ -71,6 +71,16 @@ protected:
             movie.write("movie");
         }
     }
+    // A showing of a picture of a kind the player does not show: the player
+    // is loaded and shows nothing, waiting for a touch.
+    void showAnUnknownKind()
+    {
+        file(QStringLiteral("d.png"));
+        sequence({ { QStringLiteral("01"), QStringLiteral("d.png") } });
+        player->SelAdScreen();
+        main->entered.clear();
+        player->Show();
+    }
     // Plays one showing to its end; returns what was shown.
     QString showing()
     {
@@ -171,11 +181,7 @@ TEST_F(frmShowAdvTest, NothingPlayableReturnsToIdleAtOnce)
 
 TEST_F(frmShowAdvTest, OtherFileKindsShowNothingUntilTouched)
 {
-    file(QStringLiteral("d.png"));
-    sequence({ { QStringLiteral("01"), QStringLiteral("d.png") } });
-    player->SelAdScreen();
-    main->entered.clear();
-    player->Show();
+    showAnUnknownKind();
     EXPECT_TRUE(player->isLoaded());
     EXPECT_FALSE(player->tmrImage->isActive());
     EXPECT_TRUE(backend->played.isEmpty());
@@ -263,11 +269,7 @@ TEST_F(frmShowAdvTest, AQmlMovieIsPlayedFullSizeUntilTouched)
     ASSERT_TRUE(movie.open(QIODevice::WriteOnly));
     movie.write("import QtQuick\nRectangle { color: \"navy\"; property string shown: \"eleven\" }\n");
     movie.close();
-    file(QStringLiteral("a.png"));
-    sequence({ { QStringLiteral("01"), QStringLiteral("a.png") } });
-    player->SelAdScreen();
-    main->entered.clear();
-    player->Show();
+    showAnUnknownKind();
     ASSERT_TRUE(player->isLoaded());
 
     player->ShowAdFlash(movie.fileName());
@@ -285,11 +287,18 @@ TEST_F(frmShowAdvTest, AQmlMovieIsPlayedFullSizeUntilTouched)
     EXPECT_TRUE(player->ShowFlash->source().isEmpty());
 }
 
-TEST_F(frmShowAdvTest, AMovieThatDoesNotLoadIsLogged)
+// A movie that does not load leaves no empty window over the kiosk: nothing
+// is shown, the reason is logged and the kiosk goes back to idle.
+TEST_F(frmShowAdvTest, AMovieThatDoesNotLoadShowsNothingAndIsLogged)
 {
+    showAnUnknownKind();
+    ASSERT_TRUE(player->isLoaded());
     LogRecorder log;
     player->ShowAdFlash(gSettings.AdsPath + QStringLiteral("missing.qml"));
     EXPECT_TRUE(log.contains(QStringLiteral("Advertisement movie cannot be played: ")));
+    EXPECT_FALSE(player->ShowFlash && player->ShowFlash->isVisibleTo(player.get()));
+    EXPECT_FALSE(player->isLoaded());
+    EXPECT_EQ(main->entered, QList<qint32>({ 1001 }));
 }
 
 } // namespace

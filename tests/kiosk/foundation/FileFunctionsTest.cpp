@@ -2,6 +2,7 @@
 #include "kiosk/foundation/FileFunctions.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "platform/RegistrySettings.h"
+#include "platform/WaitUntil.h"
 #include "tests/support/FakeRemovableMedia.h"
 #include "tests/support/RecordingPrompter.h"
 
@@ -11,6 +12,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -146,6 +149,30 @@ TEST_F(FileFunctionsTest, RunAndWaitGivesTheExitCodeOrTheStillActiveCode)
     makeFile(QStringLiteral("victim"));
     EXPECT_NE(RunAndWait(QStringLiteral("ls"), { at(QStringLiteral("x; rm ")) + at(QStringLiteral("victim")) }, 10000), 0);
     EXPECT_TRUE(QFileInfo::exists(at(QStringLiteral("victim"))));
+}
+
+// A program past its limit ends with every process it started: none of them
+// goes on writing once its caller has given up on it.
+TEST_F(FileFunctionsTest, RunAndWaitEndsTheChildrenOfAProgramPastItsLimit)
+{
+    const QString pidFile = at(QStringLiteral("child.pid"));
+    const QString written = at(QStringLiteral("late"));
+    const QString script = QStringLiteral("( while :; do echo x >> '%1'; sleep 0.05; done ) & echo $! > '%2'; exec sleep 30")
+                               .arg(written, pidFile);
+    EXPECT_EQ(RunAndWait(QStringLiteral("sh"), { QStringLiteral("-c"), script }, 300), ProcessStillActive);
+    QFile pid(pidFile);
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+    const pid_t child = pid_t(pid.readAll().trimmed().toInt());
+    ASSERT_GT(child, 0);
+    // Gone, or a zombie waiting for its new parent: either way it writes nothing more.
+    const auto ended = [child] {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+        return !stat.open(QIODevice::ReadOnly) || stat.readAll().contains(") Z ");
+    };
+    const bool childEnded = waitUntil(ended, 3000);
+    if (!childEnded)
+        ::kill(child, SIGKILL);
+    EXPECT_TRUE(childEnded) << "the program's child still runs";
 }
 
 TEST_F(FileFunctionsTest, RegWriteValueByTypeCodeInAnyCase)

@@ -2,12 +2,15 @@
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/ProgramStartup.h"
+#include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "tests/support/LogRecorder.h"
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/TempSite.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -244,6 +247,39 @@ TEST_F(ProgramStartupTest, MissingBranchCodeLengthDoesNotStopStartup)
     site.setIni(QStringLiteral("MICRCODELINE"), QStringLiteral("BranchCodeLength"), {});
     EXPECT_TRUE(startAndWatch());
     EXPECT_TRUE(gSettings.BranchCodeLength.isEmpty());
+}
+
+// The switch applier runs before the kiosk and refuses a switch it cannot
+// run, leaving its record: the kiosk tells the supervisor's side at start.
+TEST_F(ProgramStartupTest, ASwitchLeftPendingIsReportedAtStart)
+{
+    const QString backup = pathSetting(site, QStringLiteral("ZarnBackupPath"));
+    ASSERT_TRUE(QDir().mkpath(backup));
+    QFile record(backup + QStringLiteral("PendingSwitch.lst"));
+    ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+    record.write("[PendingSwitch]\r\nKind=Load\r\nFromVersion=1.0.0\r\nToVersion=1.1.0\r\nToDate=Built 1.1.0\r\n");
+    record.close();
+    QFile list(backup + QStringLiteral("Versions.lst"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("[Versions]\r\nCurrentVersion=1.0.0\r\nStartVersion=1.0.0\r\n");
+    list.close();
+    LogRecorder log;
+    EXPECT_TRUE(startAndWatch());
+    const QString told = QStringLiteral("The program version switch from 1.0.0 to 1.1.0 was not applied: No folder of version 1.1.0");
+    EXPECT_TRUE(log.contains(told));
+    EXPECT_TRUE(log.contains(QStringLiteral("Error Description: ") + told));
+    EXPECT_TRUE(log.contains(QStringLiteral("Procedure: Main")));
+    QFile journal(CurrentJournalPath());
+    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(journal.readAll().contains("PROGRAM VERSION SWITCH FROM VERSION: 1.0.0 TO VERSION: 1.1.0 NOT APPLIED"));
+    // The record stays for the next run of the applier.
+    EXPECT_TRUE(QFileInfo::exists(record.fileName()));
+
+    // Without a record nothing is told.
+    ASSERT_TRUE(QFile::remove(record.fileName()));
+    log.lines.clear();
+    EXPECT_TRUE(startAndWatch());
+    EXPECT_FALSE(log.contains(QStringLiteral("program version switch")));
 }
 
 } // namespace

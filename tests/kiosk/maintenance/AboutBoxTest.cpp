@@ -46,13 +46,15 @@ TEST_F(AboutBoxTest, ShowsTitleVersionAndTheLogoWhenThereIsOne)
     EXPECT_EQ(window->lblDisclaimer->text().count(QLatin1Char('\n')), 4) << "five lines";
     EXPECT_TRUE(window->picLogo->isHidden()) << "no logo file: no picture box";
 
-    QDir().mkpath(gSettings.AppPath + QStringLiteral("Bmp"));
+    // The logo goes into the picture folder the site tool laid out.
+    const QStringList folders = QDir(gSettings.AppPath).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_TRUE(folders.contains(QStringLiteral("bmp"))) << folders.join(QLatin1Char(' ')).toStdString();
     QImage logo(40, 20, QImage::Format_RGB32);
     logo.fill(Qt::blue);
-    ASSERT_TRUE(logo.save(gSettings.AppPath + QStringLiteral("Bmp/KelvLogo.jpg"), "JPG"));
+    ASSERT_TRUE(logo.save(gSettings.AppPath + QStringLiteral("bmp/KelvLogo.jpg"), "JPG"));
     auto withLogo = open();
     EXPECT_FALSE(withLogo->picLogo->isHidden());
-    EXPECT_FALSE(withLogo->picLogo->pixmap().isNull());
+    EXPECT_EQ(withLogo->picLogo->pixmap().size(), QSize(40, 20));
 }
 
 TEST(AboutVersion, MajorMinorRevision)

@@ -312,6 +312,26 @@ TEST_F(AccessControlTest, TheUnlockedPanelOpensItsWindows)
     EXPECT_TRUE(panel->isVisible()) << "the panel stays open behind";
 }
 
+// Nothing the panel opened outlives it: the machine id cannot be changed,
+// nor a version loaded, once the panel is closed.
+TEST_F(AccessControlTest, TheWindowsOfThePanelCloseWithIt)
+{
+    setAccessDual(QStringLiteral("N"));
+    open();
+    panel->cmdParamQuery->click();
+    panel->cmdTerminal->click();
+    panel->cmdLoadCert->click();
+    panel->cmdProgLoad->click();
+    const QList<QPointer<QWidget>> opened { SupervisorWindow<frmParamEnq>::current(),
+        SupervisorWindow<frmTerminal>::current(), SupervisorWindow<frmCertLoad>::current(), frmPrgLoad::current() };
+    for (const QPointer<QWidget> &window : opened)
+        ASSERT_TRUE(window);
+    panel->cmdClose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (int i = 0; i < opened.size(); ++i)
+        EXPECT_FALSE(opened.at(i)) << "window " << i << " is still open";
+}
+
 TEST_F(AccessControlTest, TheMenusHiddenButtonOpensThePanel)
 {
     setAccessDual(QStringLiteral("N"));

@@ -9,6 +9,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 class AdvertisementLoading : public LoadingSite
@@ -181,6 +186,66 @@ TEST_F(AdvertisementLoading, EveryRefusalKeepsTheAdvertisementsAndTheSequence)
         EXPECT_EQ(QFileInfo::exists(downloadPackage()), c.packageStays) << c.name;
         EXPECT_FALSE(SupervisorWindow<frmLoadMiv>::current()) << c.name;
     }
+}
+
+// The roll-back cannot put the old advertisements back (the advertisement
+// folder was replaced by a file while the new ones were refused): their
+// backup stays, and the log says where.
+TEST_F(AdvertisementLoading, ABackupThatCannotBeRolledBackIsKeptAndTold)
+{
+    putPackage(downloadPackage(),
+        PackageMaker::archive({ { QStringLiteral("05K.jpg"), "five" }, { QStringLiteral("../01K.jpg"), "evil" } }));
+    const QString adsFolder = QDir(gSettings.AdsPath).absolutePath();
+    prompter.onAsk = [&](const Prompter::Box &box) {
+        if (box.text.startsWith(QStringLiteral("Advertising graphics loading failed."))) {
+            QDir(adsFolder).removeRecursively();
+            PackageMaker::writeFile(adsFolder, "in the way");
+        }
+    };
+    const qsizetype start = journal().size();
+    load();
+    deleteClosedWindows();
+    prompter.onAsk = nullptr;
+    EXPECT_TRUE(boxTexts().contains(QStringLiteral("Advertising graphic files are rolled back unsuccessfully.\r\n"
+                                                   "Please consult with your System Administrator for further action.")));
+    const QString told = QStringLiteral("The advertisements before the loading are kept in ");
+    QString kept;
+    for (const QString &line : log.lines) {
+        if (line.contains(told))
+            kept = line.mid(line.indexOf(told) + told.size()).trimmed();
+    }
+    ASSERT_FALSE(kept.isEmpty()) << log.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(filesIn(kept), adsBefore);
+    EXPECT_TRUE(journalSince(start).contains(told.toUtf8() + kept.toUtf8()));
+}
+
+// A loading cut short while the new files were written (the program killed
+// as a power cut would) is rolled back when the kiosk starts again.
+TEST_F(AdvertisementLoading, ALoadingKilledWhileExtractingIsRolledBackAtTheNextStart)
+{
+    // The second file outgrows the file size the loading may write.
+    constexpr rlim_t WriteLimit = 1 << 20;
+    putPackage(downloadPackage(),
+        PackageMaker::archive({ { QStringLiteral("05K.jpg"), "new five" },
+            { QStringLiteral("07K.avi"), QByteArray(2 * WriteLimit, '\0') } }));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit { WriteLimit, WriteLimit };
+        const rlimit noCore { 0, 0 };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        load();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the loading was not cut short: " << status;
+    EXPECT_NE(filesIn(gSettings.AdsPath), adsBefore);
+
+    ASSERT_TRUE(site.start());
+    EXPECT_EQ(filesIn(gSettings.AdsPath), adsBefore);
+    EXPECT_EQ(sequence(), sequenceBefore);
 }
 
 // The package's key header is not left in the working folder once the key

@@ -8,6 +8,7 @@
 #include "kiosk/maintenance/LoadingSupport.h"
 #include "link_control/CertStore.h"
 #include "tools/certs/TestCertificates.h"
+#include "tools/certs/TestPackageSigning.h"
 #include "tests/support/FakePowerControl.h"
 #include "tests/support/FakeRemovableMedia.h"
 
@@ -67,8 +68,12 @@ protected:
         }
         return files;
     }
-    void makeDiskette(const TestDisketteOptions &options = {})
+    // The CA file signed with the site's package signing key, as the bank
+    // signs it, unless the options name another key.
+    void makeDiskette(TestDisketteOptions options = {})
     {
+        if (options.caSigningKey.isEmpty())
+            options.caSigningKey = TestPackageSigning::privateKeyPath(site.path() + QStringLiteral("Certs"));
         QString error;
         ASSERT_TRUE(TestCertificates::createDiskette(diskette.path(), &error, options)) << error.toStdString();
     }
@@ -216,6 +221,13 @@ public:
     }
     ChangingDrives &media() { return drives; }
     RecordingPrompter &answers() { return prompter; }
+    // A key pair that is not the site's.
+    QString otherSigningKey()
+    {
+        EXPECT_TRUE(otherKeys.isValid() && TestPackageSigning::create(otherKeys.path()));
+        return TestPackageSigning::privateKeyPath(otherKeys.path());
+    }
+    QTemporaryDir otherKeys;
     QString disketteFile(const QString &name) const { return QDir(diskette.path()).filePath(name); }
 };
 
@@ -280,6 +292,35 @@ INSTANTIATE_TEST_SUITE_P(
                           static_cast<CertLoadRefusedTest &>(t).diskette_(options);
                       },
                       NotSuccessful + QStringLiteral("The CA certificate file holds no CA certificate"),
+                      NotSuccessfulJournal },
+        // The CA becomes the trust anchor of both hosts: the diskette cannot
+        // vouch for itself, the bank's signature must.
+        RefusedCase { "ACaWithoutTheBanksSignature",
+                      [](CertLoadTest &t) {
+                          auto &test = static_cast<CertLoadRefusedTest &>(t);
+                          test.diskette_();
+                          ASSERT_TRUE(QFile::remove(test.disketteFile(QStringLiteral("kelv_miv_ca.crt.sig"))));
+                      },
+                      NotSuccessful + QStringLiteral("The CA certificate file is not signed by the bank"),
+                      NotSuccessfulJournal },
+        RefusedCase { "ACaSignedWithAnotherKey",
+                      [](CertLoadTest &t) {
+                          auto &test = static_cast<CertLoadRefusedTest &>(t);
+                          TestDisketteOptions options;
+                          options.caSigningKey = test.otherSigningKey();
+                          test.diskette_(options);
+                      },
+                      NotSuccessful + QStringLiteral("The CA certificate file is not signed by the bank"),
+                      NotSuccessfulJournal },
+        RefusedCase { "ACaChangedAfterItWasSigned",
+                      [](CertLoadTest &t) {
+                          auto &test = static_cast<CertLoadRefusedTest &>(t);
+                          test.diskette_();
+                          QFile ca(test.disketteFile(QStringLiteral("kelv_miv_ca.crt")));
+                          ASSERT_TRUE(ca.open(QIODevice::Append));
+                          ca.write("\n");
+                      },
+                      NotSuccessful + QStringLiteral("The CA certificate file is not signed by the bank"),
                       NotSuccessfulJournal },
         RefusedCase { "TwoCaFiles",
                       [](CertLoadTest &t) {
@@ -384,6 +425,16 @@ TEST_F(CertLoadTest, AClientFileNamedInCapitalsIsTaken)
     EXPECT_TRUE(ValidateCert(2, QStringLiteral("My"), QStringLiteral("MIV0001"), days));
 }
 
+// Client files written by older tools (RC2-40) open with the transport key.
+TEST_F(CertLoadTest, ALegacyClientFileIsLoaded)
+{
+    makeDiskette({ .legacyClientFile = true });
+    load();
+    EXPECT_EQ(power.calls, QStringList { QStringLiteral("reboot") }) << lastMessage().toStdString();
+    qint16 days = 0;
+    EXPECT_TRUE(ValidateCert(2, QStringLiteral("My"), QStringLiteral("MIV0001"), days));
+}
+
 TEST_F(CertLoadTest, TheKeyMustBeEightToSixteenCharacters)
 {
     struct Case
@@ -405,6 +456,8 @@ TEST_F(CertLoadTest, TheKeyMustBeEightToSixteenCharacters)
         makeDiskette({ .transportKey = c.key.trimmed().toLatin1() });
         prompter.boxes.clear();
         power.calls.clear();
+        // The focus elsewhere before Ok, so that only the refusal gives it back.
+        open().cmdClose->setFocus();
         load(c.key);
         if (c.message.isEmpty()) {
             EXPECT_EQ(power.calls, QStringList { QStringLiteral("reboot") }) << c.key.toStdString();
@@ -412,8 +465,8 @@ TEST_F(CertLoadTest, TheKeyMustBeEightToSixteenCharacters)
             EXPECT_EQ(lastMessage(), c.message) << c.key.toStdString();
             EXPECT_EQ(prompter.boxes.size(), 1);
             ASSERT_NE(SupervisorWindow<frmCertLoad>::current(), nullptr) << "the window stays for another try";
-            EXPECT_TRUE(SupervisorWindow<frmCertLoad>::current()->txtTransKey->hasFocus()
-                        || !SupervisorWindow<frmCertLoad>::current()->isActiveWindow());
+            frmCertLoad *window = SupervisorWindow<frmCertLoad>::current();
+            EXPECT_EQ(window->focusWidget(), window->txtTransKey) << c.key.toStdString();
         }
         delete SupervisorWindow<frmCertLoad>::current();
     }

@@ -25,6 +25,8 @@ protected:
     void SetUp() override
     {
         MaintenanceSite::SetUp();
+        // The window drives the scanner only while the engine is stopped.
+        host.engineRunning = false;
         scanner = std::make_unique<frmScanner>();
     }
     void TearDown() override
@@ -42,7 +44,7 @@ protected:
     }
     JammedChqRemoval &open()
     {
-        window = std::make_unique<JammedChqRemoval>(*scanner);
+        window = std::make_unique<JammedChqRemoval>(host, *scanner);
         window->show();
         return *window;
     }
@@ -170,6 +172,43 @@ TEST_F(JammedChequeRemovalTest, ThePanelsButtonOpensTheWindow)
     panel->cmdJammedChq->click();
     ASSERT_NE(SupervisorWindow<JammedChqRemoval>::current(), nullptr);
     EXPECT_TRUE(SupervisorWindow<JammedChqRemoval>::current()->isVisible());
+}
+
+// The window drives the scanner itself: a Remove while the engine runs (a
+// customer perhaps at the kiosk) sends nothing, and the window goes when the
+// menus close, port and all.
+TEST_F(JammedChequeRemovalTest, TheWindowSendsNothingWhileTheEngineRunsAndClosesWithTheMenus)
+{
+    ASSERT_TRUE(SetNVR(QStringLiteral("ACCESS_DUAL"), QStringLiteral("N")));
+    host.engineRunning = false;
+    PseudoTerminal line;
+    ASSERT_TRUE(line.open());
+    ComPorts::setDevice(2, line.slavePath());
+    mainMenu *menu = mainMenu::showForSupervisor(host);
+    menu->cmdOtherFunctions->click();
+    frmSystemConfig::current()->cmdAccessDualCtrlOp_Click();
+    SupervisorWindow<AccessControl>::current()->cmdJammedChq->click();
+    QPointer<JammedChqRemoval> jam = SupervisorWindow<JammedChqRemoval>::current();
+    ASSERT_TRUE(jam);
+    ASSERT_TRUE(jam->MSComm1 && jam->MSComm1->isOpen());
+
+    host.engineRunning = true;
+    const qsizetype before = journal().size();
+    prompter.boxes.clear();
+    jam->cmdRemove->click();
+    ASSERT_EQ(prompter.boxes.size(), 1);
+    EXPECT_EQ(prompter.boxes[0].text,
+        QStringLiteral("The devices are in use by the running kiosk.\r\nHalt the program, then try again."));
+    EXPECT_EQ(removalLines(before), 0);
+    EXPECT_TRUE(jam->lblMsg->text().isEmpty());
+    waitFor(50);
+    EXPECT_TRUE(line.readAll().isEmpty());
+
+    frmSystemConfig::current()->cmdExit_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(jam);
+    QSerialPort again(line.slavePath());
+    EXPECT_TRUE(again.open(QIODevice::ReadWrite)) << again.errorString().toStdString();
 }
 
 } // namespace

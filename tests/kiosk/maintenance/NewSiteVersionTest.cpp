@@ -5,6 +5,7 @@
 #include "kiosk/foundation/versions/SwitchApplier.h"
 #include "kiosk/foundation/versions/VersionList.h"
 #include "platform/SiteLayout.h"
+#include "tools/certs/TestPackageSigning.h"
 #include "tools/site/SiteBuilder.h"
 
 #include <QDir>
@@ -107,6 +108,21 @@ TEST_F(NewSite, WithoutOneOfItsProgramsThereIsNoVersion)
         }
         writeProgram(name);
     }
+}
+
+// Whoever holds the kiosk's account could sign packages with a private key
+// kept in the site: a site gets the test key pair only when asked, and a
+// bank's site pins the bank's own public key.
+TEST(NewSiteSigningKey, ASiteLaidOutWithoutAskingHoldsNoSigningKey)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString site = dir.filePath(QStringLiteral("site"));
+    QString error;
+    ASSERT_TRUE(SiteBuilder::init(site, &error)) << error.toStdString();
+    const QString certs = site + QStringLiteral("/Certs");
+    EXPECT_FALSE(QFileInfo::exists(TestPackageSigning::privateKeyPath(certs)));
+    EXPECT_FALSE(QFileInfo::exists(TestPackageSigning::publicKeyPath(certs)));
 }
 
 } // namespace

@@ -134,6 +134,40 @@ TEST_F(ProgramLoading, ANewVersionIsInstalledBesideAndRunsAfterTheRestart)
         QStringLiteral("Built 1.1.0"));
 }
 
+// The Update.lst beside the package is outside its signature: the version
+// and its date come from what the signed installer laid out.
+TEST_F(ProgramLoading, TheDateOfTheVersionIsTheInstalledVersionsOwn)
+{
+    putPackage(gSettings.AppDownPath + QStringLiteral("ZarnUpd.zip"), VersionTree::installer(QStringLiteral("1.1.0")));
+    PackageMaker::writeFile(gSettings.AppDownPath + QStringLiteral("Update.lst"),
+        UpdateListText(QStringLiteral("1.1.0"), QStringLiteral("NOT FROM THE BANK"), Database::SchemaVersion).toLatin1());
+    loadWithKey();
+    ASSERT_EQ(power.calls, QStringList({ QStringLiteral("reboot") })) << boxTexts().join(QLatin1Char('|')).toStdString();
+    const SwitchApplier::Result applied = SwitchApplier::applyForSite(site.path());
+    ASSERT_EQ(applied.outcome, SwitchApplier::Outcome::Applied) << applied.message.toStdString();
+    EXPECT_EQ(storedValue(QStringLiteral("SELECT PROGRAM_DATE FROM SYSTEM_PARAM")).toString(),
+        QStringLiteral("Built 1.1.0"));
+}
+
+// The running version's database backup takes the place of the kept one in
+// one step, or the change does not happen.
+TEST_F(ProgramLoading, ADatabaseBackupThatCannotBeKeptStopsTheLoading)
+{
+    // Something in the way of the kept database that no rename replaces.
+    ASSERT_TRUE(QDir().mkpath(tree.folder() + QStringLiteral("1.0.0.db/in-the-way")));
+    downloadPackage(VersionTree::installer(QStringLiteral("1.1.0")));
+    loadWithKey();
+    deleteClosedWindows();
+    EXPECT_EQ(boxTexts().mid(1),
+        QStringList({ QStringLiteral("Program loading failed.\r\nPlease check."),
+            QStringLiteral("The installation of new version is unable to proceed.\r\nPlease check.") }));
+    EXPECT_TRUE(log.contains(QStringLiteral("Cannot keep the database backup ")));
+    EXPECT_FALSE(QFileInfo::exists(tree.folder() + QStringLiteral("PendingSwitch.lst")));
+    EXPECT_FALSE(QFileInfo::exists(tree.folder() + QStringLiteral("1.0.0.db.new")));
+    EXPECT_EQ(versionFolders(), QStringList({ QStringLiteral("1.0.0"), QStringLiteral("1.0.0.db") }));
+    EXPECT_TRUE(power.calls.isEmpty());
+}
+
 TEST_F(ProgramLoading, AFailedInstallationLeavesEverythingAsItWas)
 {
     struct Case
@@ -453,6 +487,19 @@ TEST_F(VersionSwitching, AVersionThatCannotRunIsNotSwitchedTo)
         tree.addVersion(QStringLiteral("1.1.0"));
         tree.addVersion(QStringLiteral("1.0.0"));
     }
+}
+
+TEST_F(VersionSwitching, ADatabaseBackupThatCannotBeKeptStopsTheSwitch)
+{
+    ASSERT_TRUE(QDir().mkpath(tree.folder() + QStringLiteral("1.2.0.db/in-the-way")));
+    switchTo(0);
+    deleteClosedWindows();
+    EXPECT_EQ(boxTexts().value(1),
+        QStringLiteral("The backup of the current running version is not successful.\r\nPlease check."));
+    EXPECT_TRUE(log.contains(QStringLiteral("Cannot keep the database backup ")));
+    EXPECT_FALSE(QFileInfo::exists(tree.folder() + QStringLiteral("PendingSwitch.lst")));
+    EXPECT_FALSE(QFileInfo::exists(tree.folder() + QStringLiteral("1.2.0.db.new")));
+    EXPECT_TRUE(power.calls.isEmpty());
 }
 
 TEST_F(VersionSwitching, WithoutKeptVersionsThereIsNothingToSwitchTo)

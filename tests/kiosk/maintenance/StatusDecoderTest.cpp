@@ -120,6 +120,41 @@ protected:
     bool engineRunning = true;
 };
 
+// The 25 captions as the operator must read them, lamp 1 first, each with
+// the bit that lights it alone.
+TEST_F(StatusDecoderTest, TheLampsCarryTheirCaptionsAndLightForTheirBits)
+{
+    struct Caption
+    {
+        const char *text;
+        int bit;
+    };
+    const Caption captions[ScannerStatusLamps::LampCount] = {
+        { "WITHDRAWN_DOCS  (0x00000001)", 0 }, { "FEEDER_EMPTY  (0x00000002)", 1 },
+        { "MACHINE_UNAVAILABLE  (0x00000004)", 2 }, { "SYSTEMHALTED  (0x00000008)", 3 },
+        { "HOSTLINE_BREAK  (0x00000010)", 4 }, { "HOSTLINE_ERROR  (0x00000020)", 5 },
+        { "HOST_ERROR  (0x00000040)", 6 }, { "MACHINE_FAILURE  (0x00000080)", 7 },
+        { "LIFT_KO  (0x00000400)", 10 }, { "JAM_READ  (0x00000800)", 11 },
+        { "MISSING_24V  (0x00001000)", 12 }, { "DSP_KO  (0x00002000)", 13 },
+        { "DRUM_KO  (0x00004000)", 14 }, { "JAM_PREEFED  (0x00020000)", 17 },
+        { "JAM_AT_INIT  (0x00040000)", 18 }, { "JAM_PRINTING  (0x00080000)", 19 },
+        { "JAM_SORTING  (0x00200000)", 21 }, { "DOCUMENT_EXPOSED  (0x00400000)", 22 },
+        { "JAM_FEED  (0x00800000)", 23 }, { "BOX_FULL  (0x02000000)", 25 },
+        { "USER_SLOT_ENG  (0x04000000)", 26 }, { "INTERNAL_ERROR  (0x10000000)", 28 },
+        { "END_OF_COUNT  (0x20000000)", 29 }, { "INITIALIZING  (0x40000000)", 30 },
+        { "JAMMED  (0x80000000)", 31 },
+    };
+    open();
+    for (int i = 0; i < ScannerStatusLamps::LampCount; ++i) {
+        const QString caption = QString::fromLatin1(captions[i].text);
+        EXPECT_EQ(decoder->Label[size_t(i)]->text(), caption) << "lamp " << i + 1;
+        const QString word = QStringLiteral("#%1").arg(1u << captions[i].bit, 8, 16, QLatin1Char('0'));
+        const auto lit = ScannerStatusLamps::litBy(word);
+        for (int lamp = 0; lamp < ScannerStatusLamps::LampCount; ++lamp)
+            EXPECT_EQ(lit[size_t(lamp)], lamp == i) << caption.toStdString() << " lamp " << lamp + 1;
+    }
+}
+
 TEST_F(StatusDecoderTest, EachActivationAddsTheLampsOfTheLastWord)
 {
     ASSERT_TRUE(scanner->init(true));

@@ -32,7 +32,7 @@ protected:
     void pending(PendingSwitch::Kind kind, const QString &from, const QString &to)
     {
         PendingSwitch record { kind, from, to, QStringLiteral("Built ") + to };
-        ASSERT_TRUE(record.write(ini, versions.pendingSwitchPath()));
+        ASSERT_TRUE(record.write(versions.pendingSwitchPath()));
     }
     SwitchApplier::Result apply() { return SwitchApplier::apply(versions, databaseFile, ini); }
 

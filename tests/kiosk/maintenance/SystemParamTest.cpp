@@ -151,6 +151,53 @@ TEST_F(SystemParamTest, AnUpdateSetsTheClockAndWritesTheSwitchesAndTimeouts)
     EXPECT_TRUE(window.isVisible());
 }
 
+// Opened a little before midnight, a time-out changed and Update pressed
+// after it: the date fields stood still since the day field took the focus,
+// and the clock is not set from them.
+TEST_F(SystemParamTest, AnUpdateWithTheDateAndTimeAsShownLeavesTheClock)
+{
+    clock.set(QDateTime(QDate(2026, 3, 5), QTime(23, 59, 50)));
+    frmSystemParam &window = open();
+    focus(window.txtDate[0]);
+    window.txtFields[0]->setText(QStringLiteral("30"));
+    clock.set(QDateTime(QDate(2026, 3, 6), QTime(0, 0, 10)));
+    window.tmrTime_Timer();
+    const qsizetype before = journal().size();
+    window.cmdUpdate->click();
+    EXPECT_TRUE(clockSetter.settings.isEmpty());
+    EXPECT_EQ(clock.now(), QDateTime(QDate(2026, 3, 6), QTime(0, 0, 10)));
+    EXPECT_EQ(seconds("100C"), QVariant(30));
+    EXPECT_EQ(journalSince(before),
+        QByteArray("UPDATE SYSTEM PARAMETERS\r\n"
+                   "06Mar2026 00:00 MIV 0001 System Parameters are successfully updated.\r\n"));
+
+    // A typed time sets the clock to the date shown and the time typed.
+    window.txtTime[0]->setText(QStringLiteral("8"));
+    window.txtTime[1]->setText(QStringLiteral("15"));
+    window.txtTime[2]->setText(QStringLiteral("0"));
+    window.cmdUpdate->click();
+    EXPECT_EQ(clockSetter.settings, (QList<QDateTime> { QDateTime(QDate(2026, 3, 6), QTime(8, 15)) }));
+}
+
+// The switches the window never shows are in effect as stored, a Null one
+// as set: an update leaves them as they are.
+TEST_F(SystemParamTest, AnUpdateWritesOnlyTheSwitchesTheWindowShows)
+{
+    exec(QStringLiteral("UPDATE SYSTEM_PARAM SET BANK_ENDORSE = NULL, FRONT_CROSSING = NULL, SPLIT_DEP = 1"));
+    frmSystemParam &window = open();
+    window.chkReenterAmt->setChecked(false);
+    window.chkPrintChqImage->setChecked(false);
+    window.chkHKICLEndorseLine->setChecked(true);
+    window.cmdUpdate->click();
+    EXPECT_EQ(prompter.boxes.last().text, QStringLiteral("System Parameters are successfully updated."));
+    const QVariantList stored = switches();
+    ASSERT_EQ(stored.size(), 6);
+    EXPECT_EQ(stored.mid(0, 3), (QVariantList { 0, 0, 1 }));
+    EXPECT_TRUE(stored.at(3).isNull()) << stored.at(3).toString().toStdString();
+    EXPECT_TRUE(stored.at(4).isNull()) << stored.at(4).toString().toStdString();
+    EXPECT_EQ(stored.at(5), QVariant(1));
+}
+
 TEST_F(SystemParamTest, AnInvalidDateSetsNothing)
 {
     frmSystemParam &window = open();

@@ -3,6 +3,7 @@
 #include "kiosk/foundation/versions/VersionList.h"
 #include "tests/support/LogRecorder.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -163,7 +164,8 @@ TEST(VersionListRecord, TheListIsReadTrimmedAndWrittenUnderItsKeys)
     EXPECT_EQ(list.CurrentVersion, QStringLiteral("1.2.0"));
     EXPECT_EQ(list.StartVersion, QStringLiteral("1.0.0"));
     list.recordLoad(QStringLiteral("1.3.0"));
-    ASSERT_TRUE(list.writeAfterLoad(ini, file));
+    ASSERT_TRUE(list.write(file));
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".new")));
     const VersionList again = VersionList::read(ini, file);
     EXPECT_EQ(again.CurrentVersion, QStringLiteral("1.3.0"));
     EXPECT_EQ(again.FirstVersion, QStringLiteral("1.2.0"));

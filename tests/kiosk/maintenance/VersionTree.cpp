@@ -49,9 +49,7 @@ QString VersionTree::currentVersion() const
 void VersionTree::writeList(const QString &current, const QString &first, const QString &second,
     const QString &removed, const QString &start) const
 {
-    IniFile ini;
-    VersionList { current, first, second, removed, start }.write(
-        ini, m_folder + QStringLiteral("Versions.lst"));
+    VersionList { current, first, second, removed, start }.write(m_folder + QStringLiteral("Versions.lst"));
 }
 
 QString VersionTree::listKey(const QString &key) const
