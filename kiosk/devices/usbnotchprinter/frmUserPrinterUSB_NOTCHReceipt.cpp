@@ -11,10 +11,11 @@
 
 namespace {
 
-// Layout of a form, in millimetres.
+// Layout of a form, in millimetres. The cheque pictures' size has names of
+// its own: the class's PictureWidth is in dots.
 constexpr double EmptyFieldAdvance = 4;
-constexpr double PictureWidth = 75;
-constexpr double PictureHeight = 35;
+constexpr double FormPictureWidth = 75;
+constexpr double FormPictureHeight = 35;
 constexpr double UpperPicturesTop = 55;
 constexpr double LowerPicturesTop = 222;
 constexpr int PicturesPerForm = 4;
@@ -162,8 +163,8 @@ void frmUserPrinterUSB_NOTCH::PrintWithNotch()
                 if (onForm == 3)
                     p.setCurrentY(LowerPicturesTop);
                 p.setCurrentX(0);
-                p.PaintPicture(picture, 0, p.CurrentY(), PictureWidth, PictureHeight);
-                p.setCurrentY(p.CurrentY() + PictureHeight);
+                p.PaintPicture(picture, 0, p.CurrentY(), FormPictureWidth, FormPictureHeight);
+                p.setCurrentY(p.CurrentY() + FormPictureHeight);
                 --remaining;
                 if (onForm < PicturesPerForm) {
                     if (remaining == 0)
