@@ -109,9 +109,17 @@ public:
     // Prints "dummy printing" on its own document; nothing in the kiosk calls it.
     void DummyPrint();
 
-    // Waits for the printer, then reads its status: false only when paper is
-    // not present. The first near paper end it meets raises NearPaperEnd.
-    bool WaitPrinterStatus();
+    // What the printer says after a form went out: ready (near paper end
+    // included), paper out, or a fault (a read that failed, a jam, an
+    // unrecoverable error), which is no delivery.
+    enum class FormCheck { Ready, PaperOut, Fault };
+    // Waits for the printer, then reads its status; a fault is logged. The
+    // first near paper end it meets raises NearPaperEnd.
+    FormCheck WaitPrinterStatus();
+    // The log line's leader for a status word that is a fault of the
+    // printer whatever else it says (a jam, an unrecoverable error); empty
+    // for any other word.
+    static QString printerFault(long statusWord);
 
     // Settings: the loaders return true when loading failed (LoadSet and
     // SaveSet: the printer name).
@@ -191,7 +199,10 @@ private:
     void printOrSkip(const QString &text);
     void printPageNumber(bool shortForm);
     void endForm(double endMark);
+    // What a form check that did not pass does to the receipt.
+    void stopReceipt(FormCheck check);
     void partialDelivery();
+    void undelivered();
     void failedReceipt(const std::exception &e);
 
     MillimetrePrinter m_printer;

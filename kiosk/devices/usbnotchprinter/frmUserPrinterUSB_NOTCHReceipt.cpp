@@ -175,8 +175,8 @@ void frmUserPrinterUSB_NOTCH::PrintWithNotch()
                     break;
                 printPageNumber(false);
                 endForm(FullFormEndMark);
-                if (!WaitPrinterStatus()) {
-                    partialDelivery();
+                if (const FormCheck check = WaitPrinterStatus(); check != FormCheck::Ready) {
+                    stopReceipt(check);
                     return;
                 }
                 onForm = 0;
@@ -198,8 +198,8 @@ void frmUserPrinterUSB_NOTCH::PrintWithNotch()
         return;
     }
 
-    if (!WaitPrinterStatus()) {
-        partialDelivery();
+    if (const FormCheck check = WaitPrinterStatus(); check != FormCheck::Ready) {
+        stopReceipt(check);
         return;
     }
     emit ReceiptDelivered();
@@ -207,6 +207,24 @@ void frmUserPrinterUSB_NOTCH::PrintWithNotch()
     waitForEmptyQueue();
     FlushQ();
     tmrUserPrinterUSB->start();
+}
+
+void frmUserPrinterUSB_NOTCH::stopReceipt(FormCheck check)
+{
+    if (check == FormCheck::PaperOut)
+        partialDelivery();
+    else
+        undelivered();
+}
+
+void frmUserPrinterUSB_NOTCH::undelivered()
+{
+    // Nothing says the forms came out: the holder hears of a failure; the
+    // paper is not known to have ended.
+    emit Failure();
+    frmLogger::instance().Warn(QStringLiteral("Receipt Not Delivered: the printer failed"));
+    DeviceClose();
+    FlushQ();
 }
 
 void frmUserPrinterUSB_NOTCH::partialDelivery()
