@@ -174,7 +174,13 @@ public:
     void setStatusWait(int ms) { m_statusWaitMs = ms; }
 
 protected:
-    QString deviceName() const override { return m_printer.device().DeviceName(); }
+    const PrinterObject &printerObject() const override { return m_printer.device(); }
+    // Ready: read, no fault, paper present (near its end included).
+    bool statusIsReady(const UsbStatus::Reply &status) const override
+    {
+        return status.result == UsbStatus::ReadOk && printerFault(status.second).isEmpty()
+            && !(status.second & PaperNotPresentBit);
+    }
 
 private:
     bool loadNumber(const QString &section, const QString &key, int *value, QString *field);

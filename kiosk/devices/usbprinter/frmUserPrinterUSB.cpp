@@ -316,9 +316,15 @@ void frmUserPrinterUSB::DeviceClose()
     logger().Info(QStringLiteral("Printer '") + PrinterObject::instance().DeviceName() + QStringLiteral("' disabled."));
 }
 
-QString frmUserPrinterUSB::deviceName() const
+const PrinterObject &frmUserPrinterUSB::printerObject() const
 {
-    return PrinterObject::instance().DeviceName();
+    return PrinterObject::instance();
+}
+
+bool frmUserPrinterUSB::statusIsReady(const UsbStatus::Reply &status) const
+{
+    return (status.result == UsbStatus::ReadOk || status.result == UsbStatus::ReadCached)
+        && (status.second == UsbStatus::StatusNormal || status.second == UsbStatus::StatusNearPaperEnd);
 }
 
 void frmUserPrinterUSB::FlushQ()
