@@ -193,7 +193,9 @@ bool frmUserPrinterUSB_NOTCH::init(int polltime, bool TestPrint)
 
 void frmUserPrinterUSB_NOTCH::readLabelFile()
 {
-    const QString name = gSettings.ImgPath + gSettings.readIni(QStringLiteral("Printer"), QStringLiteral("txtChiCas"));
+    // The notch forms' own label file: its fields mean the forms' head
+    // labels and status texts, not the live USB receipt's words.
+    const QString name = gSettings.ImgPath + gSettings.readIni(QStringLiteral("Printer"), LabelFileKey);
     const QFileInfo file(name);
     // A label file of another size holds other fields than the receipt's.
     if (file.isFile() && file.size() != UsbLabelFile::FileLength)
@@ -205,7 +207,9 @@ void frmUserPrinterUSB_NOTCH::readLabelFile()
 
 QString frmUserPrinterUSB_NOTCH::chineseLabel(int field) const
 {
-    return m_chineseLabels.value(field - 1);
+    // The blanks that fill a field are not part of its word: status lines 2
+    // and 3 are printed as one.
+    return m_chineseLabels.value(field - 1).trimmed();
 }
 
 void frmUserPrinterUSB_NOTCH::DeviceClose()

@@ -33,6 +33,8 @@ public:
     static inline const QString AppName = QStringLiteral("Zarn USB Notch Printer");
     static inline const QString NotchDistanceKey = QStringLiteral("NotchDistance");
     static inline const QString NPEOffsetKey = QStringLiteral("NPEOffset");
+    // INI [Printer] key naming its Chinese label file in the image folder.
+    static inline const QString LabelFileKey = QStringLiteral("txtChiCasNotch");
     // Not a valid CUPS queue name (CUPS refuses blanks and "/" in one): a
     // site names its own queue in the dialog.
     static inline const QString DefaultPrinterName = QStringLiteral("Custom VKP80 NOTCH (200dpi)");
