@@ -56,6 +56,32 @@ TEST_F(frmPrinterConfigTest, TheNotchPrinterIsTakenWhenNamedButNotOffered)
     ReceiptPrinters::instance().choose(frmPrinterConfig::UsbPrinter);
 }
 
+TEST_F(frmPrinterConfigTest, AModelTheWindowDoesNotOfferStaysAsItIs)
+{
+    for (const QString &model : { QStringLiteral("USB Notch Printer"), QStringLiteral("Serial Plain Paper Printer") }) {
+        SCOPED_TRACE(model.toStdString());
+        site.setIni(QStringLiteral("Printer"), QStringLiteral("Printer Type"), model);
+        {
+            frmPrinterConfig window;
+            for (const QRadioButton *button : std::as_const(window.modelButtons))
+                EXPECT_FALSE(button->isChecked()) << button->text().toStdString();
+            QString shownModel;
+            window.showModelSettings = [&](const ReceiptPrinterModel &shown, QWidget *) { shownModel = shown.choice; };
+            window.cmdConfig_Click();
+            EXPECT_EQ(shownModel, model) << "the settings of the site's own printer";
+            EXPECT_EQ(stored(), model);
+            window.cmdSaveSetting_Click();
+            EXPECT_EQ(stored(), model);
+        }
+        // Choosing an offered model still changes it.
+        frmPrinterConfig window;
+        window.optSerial->setChecked(true);
+        window.cmdSaveSetting_Click();
+        EXPECT_EQ(stored(), frmPrinterConfig::SerialPrinter);
+    }
+    ReceiptPrinters::instance().choose(frmPrinterConfig::UsbPrinter);
+}
+
 TEST_F(frmPrinterConfigTest, MissingFileChoosesUsb)
 {
     gSettings.IniFile = site.path() + QStringLiteral("missing.ini");
