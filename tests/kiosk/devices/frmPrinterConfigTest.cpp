@@ -2,6 +2,7 @@
 #include "kiosk/devices/receiptprinter/ReceiptPrinterModels.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
+#include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "tests/support/TempSite.h"
 
@@ -80,6 +81,20 @@ TEST_F(frmPrinterConfigTest, AModelTheWindowDoesNotOfferStaysAsItIs)
         EXPECT_EQ(stored(), frmPrinterConfig::SerialPrinter);
     }
     ReceiptPrinters::instance().choose(frmPrinterConfig::UsbPrinter);
+}
+
+TEST_F(frmPrinterConfigTest, APrinterTakenIntoUseStartsReadyForTheCardHost)
+{
+    // The serial printer ran out of paper; the site changes to the USB
+    // printer, whose state the card host hears as 0.
+    site.setIni(QStringLiteral("Printer"), QStringLiteral("Printer Type"), frmPrinterConfig::SerialPrinter);
+    frmPrinterConfig::init();
+    gFlags.PrinterState = 1;
+    frmPrinterConfig::init();
+    EXPECT_EQ(gFlags.PrinterState, 1) << "the same printer at the next bring-up keeps its state";
+    site.setIni(QStringLiteral("Printer"), QStringLiteral("Printer Type"), frmPrinterConfig::UsbPrinter);
+    frmPrinterConfig::init();
+    EXPECT_EQ(gFlags.PrinterState, 0);
 }
 
 TEST_F(frmPrinterConfigTest, MissingFileChoosesUsb)
