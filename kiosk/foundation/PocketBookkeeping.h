@@ -9,8 +9,9 @@
 // The machine's pocket state below is written only by the functions of this
 // file; everything else reads it.
 
-// Seven one-digit values sent in every host request: printer state, pockets
-// 1 to 4 full, a field always 0, retract bin full.
+// Seven one-digit values sent in every host request: printer state (taken
+// from ProgramFlags::PrinterState when a request is built), pockets 1 to 4
+// full, a field always 0, retract bin full.
 extern std::array<int, 7> DeviceStatus;
 // The pocket the last cheque was sorted into, and its count.
 extern int CurrentBin;

@@ -25,7 +25,8 @@ struct TeskTerminal
     // The seven device status digits.
     std::array<int, 7> devStatus {};
 
-    // The machine as the system parameters and the pocket bookkeeping have it now.
+    // The machine as the system parameters, the receipt printer's state and
+    // the pocket bookkeeping have it now.
     static TeskTerminal current();
 };
 

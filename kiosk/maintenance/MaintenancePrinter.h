@@ -13,8 +13,8 @@ bool AlignCAS(int whichToPrint);
 bool TestCASPrinter(const QString &text, const QString &picture);
 // Waits, yielding to the event loop, until the printer has delivered what
 // it was released to print, at most limitMs; a delivery that does not come
-// takes the print release back. True when delivered (the USB printer prints
-// at once).
+// takes the print release back. True when delivered (a USB printer's job has
+// left its queue and the printer answers well).
 bool awaitDelivery(int limitMs);
 // Closes the printer in use when it is working; the engine opens it again.
 void closeIfWorking();

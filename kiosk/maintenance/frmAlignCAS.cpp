@@ -71,7 +71,8 @@ bool frmAlignCAS::TestPrint(int pattern)
         txtStatus->appendPlainText(QStringLiteral("Printing asterisks on CAS Alignment..."));
         if (!MaintenancePrinter::AlignCAS(pattern))
             return false;
-        // The serial printer prints from its queue; the USB one has printed.
+        // The serial printer prints from its queue; the USB one's job leaves
+        // its print queue.
         return MaintenancePrinter::awaitDelivery(m_deliveryLimitMs);
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("TestPrint"));

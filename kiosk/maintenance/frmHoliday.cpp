@@ -6,6 +6,7 @@
 #include "kiosk/foundation/ProgramStartup.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "kiosk/maintenance/MaintenancePrinter.h"
 #include "kiosk/maintenance/MaintenanceStatements.h"
 #include "kiosk/maintenance/SupervisorJournal.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-// The serial printer prints what it was given while the window waits.
+// The printer prints what it was given while the window waits.
 constexpr int HolidayPrintWaitMs = 300000;
 
 const QString HolidaysOfYear = QStringLiteral(
@@ -268,10 +269,9 @@ void frmHoliday::printHolidayBtn_Click()
         holidayList->setAccessibleDescription(QString::fromLatin1(text));
 
         ReceiptPrinter &printer = ReceiptPrinters::instance().inUse();
-        const bool printed = printer.printFile(m_outputFile);
-        // Closing a printer at once would drop what it still has to print.
-        if (printed)
-            printer.waitForDelivery(HolidayPrintWaitMs);
+        // Closing a printer at once would drop what it still has to print; a
+        // print that never arrives is no print.
+        const bool printed = printer.printFile(m_outputFile) && MaintenancePrinter::awaitDelivery(HolidayPrintWaitMs);
         if (printer.working())
             printer.close();
         if (!printed) {

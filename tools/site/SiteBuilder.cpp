@@ -49,6 +49,7 @@ bool copyPrinterFiles(const QString &site, const QString &imgPath, QString *erro
     const struct { const char *resource; QString folder; const char *name; } files[] = {
         { "ChiCas.txt", imgPath, "ChiCas.txt" },
         { "ThaiCas.txt", imgPath, "ThaiCas.txt" },
+        { "ChiCasNotch.txt", imgPath, "ChiCasNotch.txt" },
         { "blurusb.bmp", imgPath, "blurusb.bmp" },
         { "blurcom.bmp", imgPath, "blurcom.bmp" },
         { "headEn.bmp", bmpPath, "headEn.bmp" },

@@ -16,7 +16,10 @@ BarCodeParser::Result BarCodeParser::feed(char byte)
     case Ack:
     case Nak:
     case Enq:
-        clear();
+        // They end a code being read; an over-long run goes on being
+        // dropped up to its LF.
+        m_buffer.clear();
+        m_code.clear();
         return Pending;
     default:
         break;
@@ -32,6 +35,18 @@ BarCodeParser::Result BarCodeParser::feed(char byte)
     return Pending;
 }
 
+qsizetype BarCodeParser::dropIfQuiet(qint64 nowMs)
+{
+    const bool quiet = m_lastByteMs && nowMs - *m_lastByteMs > QuietMs;
+    m_lastByteMs = nowMs;
+    if (!quiet)
+        return 0;
+    const qsizetype dropped = m_buffer.size();
+    m_buffer.clear();
+    m_dropping = false;
+    return dropped;
+}
+
 QByteArray BarCodeParser::takeCode()
 {
     QByteArray code;
@@ -44,4 +59,5 @@ void BarCodeParser::clear()
     m_buffer.clear();
     m_code.clear();
     m_dropping = false;
+    m_lastByteMs.reset();
 }

@@ -2,11 +2,16 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 // The barcode reader's output, one byte at a time: a code is the characters
 // before an LF; CR is ignored; ACK, NAK and ENQ, which the reader sends about
 // its own state, throw away what came before them. A run that grows past
 // MaxCodeLength without an LF is noise on the line: it is dropped whole, up to
-// the LF that ends it, rather than kept without limit.
+// the LF that ends it, rather than kept without limit. The reader sends a
+// code's characters back to back: characters left without an LF when the
+// line falls quiet are a partial code that no LF will complete, and are
+// dropped before the next byte (dropIfQuiet).
 class BarCodeParser
 {
 public:
@@ -18,6 +23,9 @@ public:
 
     // Far longer than any code a handheld reader delivers.
     static constexpr qsizetype MaxCodeLength = 4096;
+    // A pause in the line longer than this ends what was sent before it: at
+    // 9600 baud a code's characters are about a millisecond apart.
+    static constexpr qint64 QuietMs = 500;
 
     enum Result {
         Pending, // nothing to report yet
@@ -25,6 +33,11 @@ public:
         RunTooLong, // the run passed MaxCodeLength and is being dropped (once per run)
     };
 
+    // Called as each byte arrives (nowMs: the time it arrived), before it is
+    // fed: when the line was quiet for more than QuietMs since the last
+    // byte, drops the partial code (and ends an over-long run, which was
+    // reported when it began). The number of characters dropped; 0: none.
+    qsizetype dropIfQuiet(qint64 nowMs);
     Result feed(char byte);
 
     // The code that the last CodeReady completed; empty afterwards.
@@ -38,4 +51,6 @@ private:
     QByteArray m_buffer;
     QByteArray m_code;
     bool m_dropping = false;
+    // When the last byte arrived; none yet.
+    std::optional<qint64> m_lastByteMs;
 };

@@ -2,6 +2,7 @@
 
 #include "kiosk/devices/barcode/frmBarCodeDialog.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "platform/Clock.h"
 
 frmBarCode::frmBarCode(QObject *parent)
     : QObject(parent)
@@ -133,7 +134,11 @@ void frmBarCode::SerialBarCode_OnComm()
     // One character at a time: the owner's handler of a code may close or
     // set up the port again.
     char byte = 0;
+    const qint64 now = Clock::instance().now().toMSecsSinceEpoch();
     while (m_port.isOpen() && m_port.bytesAvailable() > 0 && m_port.getChar(&byte)) {
+        if (const qsizetype dropped = m_parser.dropIfQuiet(now))
+            frmLogger::instance().Warn(QStringLiteral("BarCode: a partial code of ") + QString::number(dropped)
+                + QStringLiteral(" characters, dropped after a quiet line"));
         switch (m_parser.feed(byte)) {
         case BarCodeParser::CodeReady:
             emit BarCodeReady(QString::fromLatin1(m_parser.takeCode()));

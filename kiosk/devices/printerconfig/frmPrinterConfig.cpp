@@ -47,9 +47,9 @@ frmPrinterConfig::frmPrinterConfig(QWidget *parent)
     connect(cmdCancel, &QPushButton::clicked, this, &frmPrinterConfig::cmdCancel_Click);
 
     init();
-    const QString inUse = ReceiptPrinters::instance().choice();
+    m_inUse = ReceiptPrinters::instance().choice();
     for (QRadioButton *button : std::as_const(modelButtons))
-        button->setChecked(button->text() == inUse);
+        button->setChecked(button->text() == m_inUse);
 }
 
 QString frmPrinterConfig::storedChoice()
@@ -68,7 +68,9 @@ QString frmPrinterConfig::choice() const
         if (button->isChecked())
             return button->text();
     }
-    return UsbPrinter;
+    // No button is checked when the site's model is one the window does not
+    // offer: it stays the site's printer until someone chooses another.
+    return m_inUse;
 }
 
 void frmPrinterConfig::storeChoice()

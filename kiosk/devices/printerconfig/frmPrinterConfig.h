@@ -9,7 +9,8 @@ class QRadioButton;
 struct ReceiptPrinterModel;
 
 // The choice of the receipt printer model, kept in the INI file ([Printer]
-// "Printer Type"). The window offers every model registered as offered; its
+// "Printer Type"). The window offers every model registered as offered; a
+// site whose model is not offered keeps it until another is checked. Its
 // Configuration button shows the chosen model's own settings. The stored
 // choice takes effect at the next bring-up of the devices.
 class frmPrinterConfig : public QDialog
@@ -44,4 +45,7 @@ public:
 private:
     QString choice() const;
     void storeChoice();
+
+    // The model in use when the window opened.
+    QString m_inUse;
 };

@@ -1,6 +1,7 @@
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 
 #include "kiosk/devices/receiptprinter/ReceiptPrinterModels.h"
+#include "kiosk/foundation/ProgramFlags.h"
 
 ReceiptPrinters &ReceiptPrinters::instance()
 {
@@ -11,8 +12,13 @@ ReceiptPrinters &ReceiptPrinters::instance()
 void ReceiptPrinters::choose(const QString &choice)
 {
     const ReceiptPrinterModel &model = receiptPrinterModel(choice);
+    ReceiptPrinter *printer = &model.printer();
+    // The state the card host hears belongs to the printer that reported it:
+    // a printer taken into use has reported nothing yet.
+    if (m_chosen && m_chosen != printer)
+        gFlags.PrinterState = 0;
     m_choice = model.choice;
-    m_chosen = &model.printer();
+    m_chosen = printer;
     attach(m_instead ? m_instead : m_chosen);
 }
 

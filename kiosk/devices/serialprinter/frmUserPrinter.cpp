@@ -6,12 +6,26 @@
 
 namespace {
 const QByteArray FormFeedCommand("\x1B\x64\x13", 3);
+frmUserPrinter *installedSerialPrinter = nullptr;
 } // namespace
 
 frmUserPrinter &frmUserPrinter::instance()
 {
+    if (installedSerialPrinter)
+        return *installedSerialPrinter;
     static frmUserPrinter *printer = new frmUserPrinter;
     return *printer;
+}
+
+void frmUserPrinter::setInstance(frmUserPrinter *printer)
+{
+    installedSerialPrinter = printer;
+}
+
+frmUserPrinter::~frmUserPrinter()
+{
+    if (installedSerialPrinter == this)
+        installedSerialPrinter = nullptr;
 }
 
 frmUserPrinter::frmUserPrinter(std::unique_ptr<PrinterEngine> engine, QObject *parent)

@@ -14,11 +14,13 @@ public:
     static inline const QByteArray CutPresentCommand { "\x0A\x0A\x0A\x1D\xF8\x1B\x69\x1D\x65\x03\xC8", 11 };
     static inline const QByteArray EjectCommand { "\x1D\xF8\x1D\x65\x05\x00", 6 };
 
-    // The program-wide printer.
+    // The program-wide printer; tests may install their own.
     static frmUserPrinter &instance();
+    static void setInstance(frmUserPrinter *printer);
 
     // Without an engine the printer drives the serial-port engine.
     explicit frmUserPrinter(std::unique_ptr<PrinterEngine> engine = nullptr, QObject *parent = nullptr);
+    ~frmUserPrinter() override;
 
     int intCutCnt() const { return m_intCutCnt; }
     void setIntCutCnt(int value) { m_intCutCnt = value; }

@@ -12,12 +12,26 @@
 namespace {
 // The last page of a printed file is filled to this many lines.
 constexpr int PlainPageLines = 23;
+frmUserPrinterOri *installedPlainPaperPrinter = nullptr;
 } // namespace
 
 frmUserPrinterOri &frmUserPrinterOri::instance()
 {
+    if (installedPlainPaperPrinter)
+        return *installedPlainPaperPrinter;
     static frmUserPrinterOri *printer = new frmUserPrinterOri;
     return *printer;
+}
+
+void frmUserPrinterOri::setInstance(frmUserPrinterOri *printer)
+{
+    installedPlainPaperPrinter = printer;
+}
+
+frmUserPrinterOri::~frmUserPrinterOri()
+{
+    if (installedPlainPaperPrinter == this)
+        installedPlainPaperPrinter = nullptr;
 }
 
 frmUserPrinterOri::frmUserPrinterOri(std::unique_ptr<PrinterEngine> engine, QObject *parent)

@@ -27,11 +27,13 @@ public:
     // The line the holder's name is fitted to on the English head.
     static constexpr int LineWidth = 42;
 
-    // The program's plain-paper printer.
+    // The program's plain-paper printer; tests may install their own.
     static frmUserPrinterOri &instance();
+    static void setInstance(frmUserPrinterOri *printer);
 
     // Without an engine the printer drives the serial-port engine.
     explicit frmUserPrinterOri(std::unique_ptr<PrinterEngine> engine = nullptr, QObject *parent = nullptr);
+    ~frmUserPrinterOri() override;
 
     void PrintHead(const Receipt &receipt, bool RepeatInd) override;
     void Cut(int intNoOfDocs) override;

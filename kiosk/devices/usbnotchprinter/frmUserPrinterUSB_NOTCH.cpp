@@ -193,7 +193,9 @@ bool frmUserPrinterUSB_NOTCH::init(int polltime, bool TestPrint)
 
 void frmUserPrinterUSB_NOTCH::readLabelFile()
 {
-    const QString name = gSettings.ImgPath + gSettings.readIni(QStringLiteral("Printer"), QStringLiteral("txtChiCas"));
+    // The notch forms' own label file: its fields mean the forms' head
+    // labels and status texts, not the live USB receipt's words.
+    const QString name = gSettings.ImgPath + gSettings.readIni(QStringLiteral("Printer"), LabelFileKey);
     const QFileInfo file(name);
     // A label file of another size holds other fields than the receipt's.
     if (file.isFile() && file.size() != UsbLabelFile::FileLength)
@@ -205,7 +207,9 @@ void frmUserPrinterUSB_NOTCH::readLabelFile()
 
 QString frmUserPrinterUSB_NOTCH::chineseLabel(int field) const
 {
-    return m_chineseLabels.value(field - 1);
+    // The blanks that fill a field are not part of its word: status lines 2
+    // and 3 are printed as one.
+    return m_chineseLabels.value(field - 1).trimmed();
 }
 
 void frmUserPrinterUSB_NOTCH::DeviceClose()
@@ -288,22 +292,43 @@ void frmUserPrinterUSB_NOTCH::PrintAsteric()
     }
 }
 
-bool frmUserPrinterUSB_NOTCH::WaitPrinterStatus()
+frmUserPrinterUSB_NOTCH::FormCheck frmUserPrinterUSB_NOTCH::WaitPrinterStatus()
 {
     // The printer is given the time to move the paper to the next notch
     // before it is asked; nothing else runs meanwhile.
     QThread::msleep(ulong(m_statusWaitMs));
     const UsbStatus::Reply status = m_status->readStatus(m_printerNumber);
+    // A read that failed says nothing of the form: CUPS reports an offline
+    // printer so.
+    if (status.result != UsbStatus::ReadOk) {
+        notchLog().Error(QStringLiteral("Printer status not read after the form: 0x") + UsbStatus::hexWord(status.result));
+        return FormCheck::Fault;
+    }
+    const QString text = UsbStatus::statusText(status.first, status.second);
+    if (const QString fault = printerFault(status.second); !fault.isEmpty()) {
+        notchLog().Error(fault + text);
+        return FormCheck::Fault;
+    }
     if (status.second & PaperNotPresentBit)
-        return false;
+        return FormCheck::PaperOut;
     // Near paper end leaves paper for the receipts NPEOffset allows: it is
     // reported once and counted, and does not stop the receipt.
     if ((status.second & NearPaperEndBit) && !m_nearPaperEnd) {
         m_nearPaperEnd = true;
         emit NearPaperEnd();
-        notchLog().Warn(QStringLiteral("Near Paper End: ") + UsbStatus::statusText(status.first, status.second));
+        notchLog().Warn(QStringLiteral("Near Paper End: ") + text);
     }
-    return true;
+    return FormCheck::Ready;
+}
+
+QString frmUserPrinterUSB_NOTCH::printerFault(long statusWord)
+{
+    // Whole words: a jam's word (255) carries the paper bits as well.
+    if (statusWord == UsbStatus::StatusRecoverable)
+        return QStringLiteral("Printer Error Recoverable: ");
+    if (statusWord == UsbStatus::StatusCritical)
+        return QStringLiteral("Unrecoverable Printer Error: ");
+    return QString();
 }
 
 void frmUserPrinterUSB_NOTCH::EndPrintJob()

@@ -33,6 +33,8 @@ public:
     static inline const QString AppName = QStringLiteral("Zarn USB Notch Printer");
     static inline const QString NotchDistanceKey = QStringLiteral("NotchDistance");
     static inline const QString NPEOffsetKey = QStringLiteral("NPEOffset");
+    // INI [Printer] key naming its Chinese label file in the image folder.
+    static inline const QString LabelFileKey = QStringLiteral("txtChiCasNotch");
     // Not a valid CUPS queue name (CUPS refuses blanks and "/" in one): a
     // site names its own queue in the dialog.
     static inline const QString DefaultPrinterName = QStringLiteral("Custom VKP80 NOTCH (200dpi)");
@@ -109,9 +111,17 @@ public:
     // Prints "dummy printing" on its own document; nothing in the kiosk calls it.
     void DummyPrint();
 
-    // Waits for the printer, then reads its status: false only when paper is
-    // not present. The first near paper end it meets raises NearPaperEnd.
-    bool WaitPrinterStatus();
+    // What the printer says after a form went out: ready (near paper end
+    // included), paper out, or a fault (a read that failed, a jam, an
+    // unrecoverable error), which is no delivery.
+    enum class FormCheck { Ready, PaperOut, Fault };
+    // Waits for the printer, then reads its status; a fault is logged. The
+    // first near paper end it meets raises NearPaperEnd.
+    FormCheck WaitPrinterStatus();
+    // The log line's leader for a status word that is a fault of the
+    // printer whatever else it says (a jam, an unrecoverable error); empty
+    // for any other word.
+    static QString printerFault(long statusWord);
 
     // Settings: the loaders return true when loading failed (LoadSet and
     // SaveSet: the printer name).
@@ -166,7 +176,13 @@ public:
     void setStatusWait(int ms) { m_statusWaitMs = ms; }
 
 protected:
-    QString deviceName() const override { return m_printer.device().DeviceName(); }
+    const PrinterObject &printerObject() const override { return m_printer.device(); }
+    // Ready: read, no fault, paper present (near its end included).
+    bool statusIsReady(const UsbStatus::Reply &status) const override
+    {
+        return status.result == UsbStatus::ReadOk && printerFault(status.second).isEmpty()
+            && !(status.second & PaperNotPresentBit);
+    }
 
 private:
     bool loadNumber(const QString &section, const QString &key, int *value, QString *field);
@@ -191,7 +207,10 @@ private:
     void printOrSkip(const QString &text);
     void printPageNumber(bool shortForm);
     void endForm(double endMark);
+    // What a form check that did not pass does to the receipt.
+    void stopReceipt(FormCheck check);
     void partialDelivery();
+    void undelivered();
     void failedReceipt(const std::exception &e);
 
     MillimetrePrinter m_printer;

@@ -11,10 +11,11 @@
 
 namespace {
 
-// Layout of a form, in millimetres.
+// Layout of a form, in millimetres. The cheque pictures' size has names of
+// its own: the class's PictureWidth is in dots.
 constexpr double EmptyFieldAdvance = 4;
-constexpr double PictureWidth = 75;
-constexpr double PictureHeight = 35;
+constexpr double FormPictureWidth = 75;
+constexpr double FormPictureHeight = 35;
 constexpr double UpperPicturesTop = 55;
 constexpr double LowerPicturesTop = 222;
 constexpr int PicturesPerForm = 4;
@@ -162,8 +163,8 @@ void frmUserPrinterUSB_NOTCH::PrintWithNotch()
                 if (onForm == 3)
                     p.setCurrentY(LowerPicturesTop);
                 p.setCurrentX(0);
-                p.PaintPicture(picture, 0, p.CurrentY(), PictureWidth, PictureHeight);
-                p.setCurrentY(p.CurrentY() + PictureHeight);
+                p.PaintPicture(picture, 0, p.CurrentY(), FormPictureWidth, FormPictureHeight);
+                p.setCurrentY(p.CurrentY() + FormPictureHeight);
                 --remaining;
                 if (onForm < PicturesPerForm) {
                     if (remaining == 0)
@@ -174,8 +175,8 @@ void frmUserPrinterUSB_NOTCH::PrintWithNotch()
                     break;
                 printPageNumber(false);
                 endForm(FullFormEndMark);
-                if (!WaitPrinterStatus()) {
-                    partialDelivery();
+                if (const FormCheck check = WaitPrinterStatus(); check != FormCheck::Ready) {
+                    stopReceipt(check);
                     return;
                 }
                 onForm = 0;
@@ -197,8 +198,8 @@ void frmUserPrinterUSB_NOTCH::PrintWithNotch()
         return;
     }
 
-    if (!WaitPrinterStatus()) {
-        partialDelivery();
+    if (const FormCheck check = WaitPrinterStatus(); check != FormCheck::Ready) {
+        stopReceipt(check);
         return;
     }
     emit ReceiptDelivered();
@@ -206,6 +207,24 @@ void frmUserPrinterUSB_NOTCH::PrintWithNotch()
     waitForEmptyQueue();
     FlushQ();
     tmrUserPrinterUSB->start();
+}
+
+void frmUserPrinterUSB_NOTCH::stopReceipt(FormCheck check)
+{
+    if (check == FormCheck::PaperOut)
+        partialDelivery();
+    else
+        undelivered();
+}
+
+void frmUserPrinterUSB_NOTCH::undelivered()
+{
+    // Nothing says the forms came out: the holder hears of a failure; the
+    // paper is not known to have ended.
+    emit Failure();
+    frmLogger::instance().Warn(QStringLiteral("Receipt Not Delivered: the printer failed"));
+    DeviceClose();
+    FlushQ();
 }
 
 void frmUserPrinterUSB_NOTCH::partialDelivery()

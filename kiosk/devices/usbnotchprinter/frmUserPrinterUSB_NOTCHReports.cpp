@@ -19,6 +19,8 @@ constexpr double ReportContinueMark = 470;
 constexpr double ReportNextPageTop = 50;
 // A report line count is an Integer.
 constexpr qsizetype ReportLineLimit = 32767;
+// A report line that starts so is a cut, not a line.
+const QString ReportPageMark = QStringLiteral("!-");
 
 // Where the end mark of a report stands, by where its text ended.
 std::pair<double, QString> reportEndMark(double textEnd)
@@ -141,9 +143,25 @@ bool frmUserPrinterUSB_NOTCH::PrintLog(const QString &FileName)
             if (lines.size() > ReportLineLimit)
                 throw ZarnError(6, QStringLiteral("frmUserPrinterUSB_NOTCH"), QStringLiteral("Overflow"));
 
+            const auto endForm = [&] {
+                const auto [position, mark] = reportEndMark(p.CurrentY());
+                p.setCurrentY(position);
+                p.Print(mark);
+                p.EndDoc();
+                ResetPrinterScale();
+                setCourierFont(ReportFontSize);
+            };
             for (qsizetype i = 0; i < lines.size(); ++i) {
-                p.Print(lines[i]);
                 const bool last = i + 1 == lines.size();
+                // A page mark cuts: the form ends where its text ended and
+                // the next part starts a form of its own, as a report does.
+                if (lines[i].startsWith(ReportPageMark)) {
+                    if (p.device().documentOpen())
+                        endForm();
+                    p.setCurrentY(NotchDistance + 50);
+                    continue;
+                }
+                p.Print(lines[i]);
                 if (!last && p.CurrentY() >= ReportPageEnd) {
                     p.setCurrentY(ReportContinueMark);
                     p.Print(QStringLiteral("........"));
@@ -152,12 +170,7 @@ bool frmUserPrinterUSB_NOTCH::PrintLog(const QString &FileName)
                     setCourierFont(ReportFontSize);
                     p.setCurrentY(ReportNextPageTop);
                 } else if (last) {
-                    const auto [position, mark] = reportEndMark(p.CurrentY());
-                    p.setCurrentY(position);
-                    p.Print(mark);
-                    p.EndDoc();
-                    ResetPrinterScale();
-                    setCourierFont(ReportFontSize);
+                    endForm();
                 }
             }
             log.Info(QStringLiteral("Log File: ") + FileName + QStringLiteral(" is successfully printed on ") + reportTime());

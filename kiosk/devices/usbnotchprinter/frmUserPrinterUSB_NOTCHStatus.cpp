@@ -68,6 +68,13 @@ void frmUserPrinterUSB_NOTCH::tmrUserPrinterUSB_Timer()
             status.second = again->second;
         }
 
+        // A jam or a fault of the printer is a failure on every read: its
+        // word carries paper bits, and it must never pass for a steady status.
+        if (const QString fault = printerFault(status.second); !fault.isEmpty()) {
+            m_lastStatus = status.second;
+            closeWithFailure(fault + text);
+            return;
+        }
         if (status.second == m_lastStatus)
             break;
         m_lastStatus = status.second;

@@ -57,6 +57,8 @@ void PrinterObject::setFont(const QString &family, int pointSize, bool bold, boo
 
 std::unique_ptr<QPrinter> PrinterObject::makePrinter() const
 {
+    if (m_printerMaker)
+        return m_printerMaker();
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     if (m_pdfFolder.isEmpty()) {
         printer->setOutputFormat(QPrinter::NativeFormat);
@@ -76,12 +78,13 @@ void PrinterObject::beginDocument()
 {
     if (m_printer)
         return;
+    m_lastDocumentSent = false;
     m_printer = makePrinter();
     m_document = PrintedDocument {};
     m_document.printerName = m_deviceName;
     m_document.paperSize = m_paperSize;
     m_document.dotsPerInch = m_printer->resolution();
-    if (!m_pdfFolder.isEmpty()) {
+    if (!m_pdfFolder.isEmpty() && !m_printerMaker) {
         QDir().mkpath(m_pdfFolder);
         m_document.outputFile = QDir(m_pdfFolder).filePath(
             QStringLiteral("job%1.pdf").arg(++m_documentNumber, 4, 10, QLatin1Char('0')));
@@ -207,12 +210,22 @@ void PrinterObject::EndDoc()
 {
     if (!m_printer)
         return;
-    m_painter.end();
+    // The painter's end hands the job over: a job the print system did not
+    // take is no print, whatever was drawn.
+    const bool taken = m_painter.end();
     m_printer.reset();
     CurrentX = 0;
     CurrentY = 0;
     const PrintedDocument document = m_document;
     m_document = PrintedDocument {};
+    if (!taken) {
+        if (!document.outputFile.isEmpty())
+            QFile::remove(document.outputFile);
+        throw ZarnError(482, QStringLiteral("Printer"),
+                        QStringLiteral("Printer error: the print system did not take the document for '") + m_deviceName
+                            + QLatin1Char('\''));
+    }
+    m_lastDocumentSent = true;
     emit documentEnded(document);
 }
 
@@ -237,6 +250,8 @@ void PrinterObject::reset()
     CurrentY = 0;
     m_deviceName.clear();
     m_pdfFolder.clear();
+    m_printerMaker = nullptr;
+    m_lastDocumentSent = true;
     m_resolution = 0;
     m_paperSize = 0;
     m_pageSize = QPageSize();

@@ -7,6 +7,7 @@
 #include <QPageSize>
 #include <QPainter>
 
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -49,6 +50,15 @@ public:
     }
     QString pdfFolder() const { return m_pdfFolder; }
 
+    // Tests hand in a printer of their own (one whose print system fails),
+    // used as it is; nullptr: the print system's or the PDF files.
+    using PrinterMaker = std::function<std::unique_ptr<QPrinter>()>;
+    void setPrinterMaker(PrinterMaker maker)
+    {
+        m_printerMaker = std::move(maker);
+        m_resolution = 0;
+    }
+
     // Paper of the following documents; an invalid size keeps the current one.
     void setPaperSize(int number, const QPageSize &size);
     // The size a media name describes, for papers the site names in the INI
@@ -79,10 +89,16 @@ public:
     // Resolution of the printer the documents go to.
     int DotsPerInch();
 
+    // Hands the document to the print system; throws ZarnError when the
+    // print system does not take it (the document is dropped).
     void EndDoc();
     // Drops the document being drawn.
     void KillDoc();
     bool documentOpen() const { return m_printer != nullptr; }
+    // Whether the last document went to the print system whole: false while
+    // one is being drawn, after one was dropped and after one the print
+    // system did not take.
+    bool lastDocumentSent() const { return m_lastDocumentSent; }
 
     // Forgets the device name, the paper, the font and any open document.
     void reset();
@@ -100,6 +116,7 @@ private:
 
     QString m_deviceName;
     QString m_pdfFolder;
+    PrinterMaker m_printerMaker;
     int m_paperSize = 0;
     QPageSize m_pageSize;
     QFont m_font;
@@ -109,5 +126,6 @@ private:
 
     std::unique_ptr<QPrinter> m_printer;
     QPainter m_painter;
+    bool m_lastDocumentSent = true;
     PrintedDocument m_document;
 };

@@ -6,8 +6,10 @@
 #include "kiosk/foundation/frmLogger.h"
 #include "platform/Prompter.h"
 #include "platform/RegistrySettings.h"
+#include "platform/WaitUntil.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTimer>
 
 UsbReceiptPrinter::UsbReceiptPrinter(const QString &appName, const QString &defaultPrinterName, PrintQueue *queue,
@@ -91,6 +93,43 @@ void UsbReceiptPrinter::cmdGetSpoolerJob_Click()
 void UsbReceiptPrinter::waitForEmptyQueue()
 {
     UsbSpooler(*m_queue).waitForEmptyQueue(deviceName(), m_spoolerWaitPauseMs);
+}
+
+bool UsbReceiptPrinter::waitForDelivery(int limitMs)
+{
+    const auto undelivered = [](const QString &why) {
+        frmLogger::instance().Warn(QStringLiteral("Print not delivered: ") + why);
+        return false;
+    };
+    if (!printerObject().lastDocumentSent())
+        return undelivered(QStringLiteral("the print system did not take it"));
+
+    // The printer's own reports while the job waits end the wait.
+    bool failed = false;
+    QObject watch;
+    connect(this, &ReceiptPrinter::Failure, &watch, [&failed] { failed = true; });
+    connect(this, &ReceiptPrinter::PaperEnd, &watch, [&failed] { failed = true; });
+    UsbSpooler spooler(*m_queue);
+    const QDeadlineTimer deadline(limitMs);
+    int jobs = spooler.GetSpoolerJob(deviceName());
+    while (jobs != 0 && jobs != QueueUnreadable && !failed && !deadline.hasExpired()) {
+        waitFor(qMax(1, m_spoolerWaitPauseMs));
+        jobs = spooler.GetSpoolerJob(deviceName());
+    }
+    if (failed)
+        return undelivered(QStringLiteral("the printer failed"));
+    if (jobs == QueueUnreadable)
+        return undelivered(QStringLiteral("the queue of '") + deviceName() + QStringLiteral("' cannot be read"));
+    if (jobs != 0)
+        return undelivered(QString::number(jobs) + QStringLiteral(" job(s) still in the queue of '") + deviceName()
+                           + QLatin1Char('\''));
+    // An empty queue is no proof: a printer that went offline or jammed
+    // leaves the queue too.
+    const UsbStatus::Reply status = m_status->readStatus(m_printerNumber);
+    if (!statusIsReady(status))
+        return undelivered(QStringLiteral("the printer reports ") + UsbStatus::statusText(status.first, status.second)
+                           + QStringLiteral(", read result 0x") + UsbStatus::hexWord(status.result));
+    return true;
 }
 
 // ---------------------------------------------------------------------------

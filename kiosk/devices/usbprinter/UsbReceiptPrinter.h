@@ -3,6 +3,7 @@
 #include "kiosk/devices/receiptprinter/PrintRelease.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinter.h"
 #include "kiosk/devices/usbprinter/PrintQueue.h"
+#include "kiosk/devices/usbprinter/PrinterObject.h"
 #include "kiosk/devices/usbprinter/UsbSpooler.h"
 #include "kiosk/devices/usbprinter/UsbStatus.h"
 
@@ -84,8 +85,10 @@ public:
     bool working() const override { return Working; }
     void picture(const QString &file) override { lstFrontDith.append(file); }
     void cut(int) override { }
-    // A released receipt is printed at once: nothing to wait for or take back.
-    bool waitForDelivery(int) override { return true; }
+    // What was released is printed at once; it is delivered once its last
+    // document went to the print system and its job left the queue of a
+    // printer that still answers well, within limitMs. Nothing to take back.
+    bool waitForDelivery(int limitMs) override;
     void withdrawPrintRelease() override { }
     // Pause between two questions to the queue while waiting for it to
     // empty, in milliseconds.
@@ -101,8 +104,12 @@ protected:
     UsbReceiptPrinter(const QString &appName, const QString &defaultPrinterName, PrintQueue *queue,
                       UsbStatus *status, QObject *parent);
 
-    // The name of the print system's printer the queue tasks address.
-    virtual QString deviceName() const = 0;
+    // The printer object the pages are drawn on; the print system's printer
+    // the queue tasks address is its device.
+    virtual const PrinterObject &printerObject() const = 0;
+    QString deviceName() const { return printerObject().DeviceName(); }
+    // Whether a status read shows a printer that answers and can print.
+    virtual bool statusIsReady(const UsbStatus::Reply &status) const = 0;
 
     // Starts the status monitor on that printer and logs its firmware
     // release; false, with the failure logged and raised, when it cannot.

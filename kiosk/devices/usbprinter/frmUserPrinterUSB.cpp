@@ -207,11 +207,13 @@ void frmUserPrinterUSB::readLabelFiles()
 void frmUserPrinterUSB::tmrUserPrinterUSB_Timer()
 {
     int unrecognised = 0;
+    bool readFailed = false;
     for (;;) {
         const UsbStatus::Reply status = m_status->readStatus(m_printerNumber);
+        readFailed = status.result != UsbStatus::ReadOk && status.result != UsbStatus::ReadCached;
         if (status.result == UsbStatus::ReadOk) {
             m_failedReads = 0;
-        } else if (status.result != UsbStatus::ReadCached) {
+        } else if (readFailed) {
             ++m_failedReads;
             if (m_failedReads > m_failedReadLimit) {
                 logger().Warn(QStringLiteral("Error: ") + QStringLiteral("0x") + UsbStatus::hexWord(status.result)
@@ -266,6 +268,10 @@ void frmUserPrinterUSB::tmrUserPrinterUSB_Timer()
         }
     }
 
+    // A read that failed says nothing of the printer (CUPS reports an offline
+    // printer so): a released receipt waits for a read that tells.
+    if (readFailed)
+        return;
     isPaperAvailable = true;
     if (m_release->blnStartPrint()) {
         tmrUserPrinterUSB->stop();
@@ -310,9 +316,15 @@ void frmUserPrinterUSB::DeviceClose()
     logger().Info(QStringLiteral("Printer '") + PrinterObject::instance().DeviceName() + QStringLiteral("' disabled."));
 }
 
-QString frmUserPrinterUSB::deviceName() const
+const PrinterObject &frmUserPrinterUSB::printerObject() const
 {
-    return PrinterObject::instance().DeviceName();
+    return PrinterObject::instance();
+}
+
+bool frmUserPrinterUSB::statusIsReady(const UsbStatus::Reply &status) const
+{
+    return (status.result == UsbStatus::ReadOk || status.result == UsbStatus::ReadCached)
+        && (status.second == UsbStatus::StatusNormal || status.second == UsbStatus::StatusNearPaperEnd);
 }
 
 void frmUserPrinterUSB::FlushQ()

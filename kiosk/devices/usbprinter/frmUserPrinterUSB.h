@@ -119,7 +119,8 @@ public:
     static constexpr int PictureWidth = 600;
 
 protected:
-    QString deviceName() const override;
+    const PrinterObject &printerObject() const override;
+    bool statusIsReady(const UsbStatus::Reply &status) const override;
 
 private:
     void findPaperSizes(const QString &printer, int &RollSize, int &Size120);

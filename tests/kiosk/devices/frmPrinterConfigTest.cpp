@@ -2,6 +2,7 @@
 #include "kiosk/devices/receiptprinter/ReceiptPrinterModels.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
+#include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "tests/support/TempSite.h"
 
@@ -54,6 +55,46 @@ TEST_F(frmPrinterConfigTest, TheNotchPrinterIsTakenWhenNamedButNotOffered)
         offered << button->text();
     EXPECT_EQ(offered, (QStringList { frmPrinterConfig::UsbPrinter, frmPrinterConfig::SerialPrinter }));
     ReceiptPrinters::instance().choose(frmPrinterConfig::UsbPrinter);
+}
+
+TEST_F(frmPrinterConfigTest, AModelTheWindowDoesNotOfferStaysAsItIs)
+{
+    for (const QString &model : { QStringLiteral("USB Notch Printer"), QStringLiteral("Serial Plain Paper Printer") }) {
+        SCOPED_TRACE(model.toStdString());
+        site.setIni(QStringLiteral("Printer"), QStringLiteral("Printer Type"), model);
+        {
+            frmPrinterConfig window;
+            for (const QRadioButton *button : std::as_const(window.modelButtons))
+                EXPECT_FALSE(button->isChecked()) << button->text().toStdString();
+            QString shownModel;
+            window.showModelSettings = [&](const ReceiptPrinterModel &shown, QWidget *) { shownModel = shown.choice; };
+            window.cmdConfig_Click();
+            EXPECT_EQ(shownModel, model) << "the settings of the site's own printer";
+            EXPECT_EQ(stored(), model);
+            window.cmdSaveSetting_Click();
+            EXPECT_EQ(stored(), model);
+        }
+        // Choosing an offered model still changes it.
+        frmPrinterConfig window;
+        window.optSerial->setChecked(true);
+        window.cmdSaveSetting_Click();
+        EXPECT_EQ(stored(), frmPrinterConfig::SerialPrinter);
+    }
+    ReceiptPrinters::instance().choose(frmPrinterConfig::UsbPrinter);
+}
+
+TEST_F(frmPrinterConfigTest, APrinterTakenIntoUseStartsReadyForTheCardHost)
+{
+    // The serial printer ran out of paper; the site changes to the USB
+    // printer, whose state the card host hears as 0.
+    site.setIni(QStringLiteral("Printer"), QStringLiteral("Printer Type"), frmPrinterConfig::SerialPrinter);
+    frmPrinterConfig::init();
+    gFlags.PrinterState = 1;
+    frmPrinterConfig::init();
+    EXPECT_EQ(gFlags.PrinterState, 1) << "the same printer at the next bring-up keeps its state";
+    site.setIni(QStringLiteral("Printer"), QStringLiteral("Printer Type"), frmPrinterConfig::UsbPrinter);
+    frmPrinterConfig::init();
+    EXPECT_EQ(gFlags.PrinterState, 0);
 }
 
 TEST_F(frmPrinterConfigTest, MissingFileChoosesUsb)

@@ -41,7 +41,9 @@ protected:
         SP.strMachID = QStringLiteral("0001");
         SP.strBankCode = QStringLiteral("024");
         SP.intProgramVer = 100;
-        DeviceStatus = { 1, 0, 0, 0, 0, 0, 2 };
+        // The printer at paper end, the retract bin full.
+        gFlags.PrinterState = 1;
+        DeviceStatus = { 0, 0, 0, 0, 0, 0, 2 };
         ClearTrans(deposit);
         SetAgentLogPart(0);
         gFlags.HostOnline = true;
@@ -50,6 +52,7 @@ protected:
     void TearDown() override
     {
         DeviceStatus = {};
+        gFlags.PrinterState = 0;
         Clock::setInstance(nullptr);
     }
 

@@ -134,6 +134,23 @@ TEST_F(TeskSimulatorTest, BuiltInDepositRepliesMatchTheRequest)
     }
 }
 
+TEST_F(TeskSimulatorTest, TheCardHostHearsThePrinterStateInEachRequest)
+{
+    // Digit 1 of the device status: 0 ready, 1 paper end, 2 near paper end,
+    // 3 not responding; the pockets' digits follow it.
+    for (const int printerState : { 1, 2, 3, 0 }) {
+        SCOPED_TRACE(printerState);
+        events.clear();
+        gFlags.PrinterState = printerState;
+        cardDeposit();
+        agent->sendCQDC(deposit, QStringLiteral("ACQD"));
+        ASSERT_TRUE(waitForEvents(1));
+        const QByteArray received = tesk.messages().last();
+        EXPECT_EQ(received.left(4), "ACQD");
+        EXPECT_EQ(received.mid(13, 7), QByteArray::number(printerState) + "000002") << received.toStdString();
+    }
+}
+
 TEST_F(TeskSimulatorTest, AnEmptyReplyCountsAsNone)
 {
     TeskScenario scenario;

@@ -186,4 +186,27 @@ TEST_F(HolidayTest, TheSerialPrinterFinishesBeforeItIsClosed)
     EXPECT_EQ(printer.closes, 1);
 }
 
+TEST_F(HolidayTest, APrintThatIsNotDeliveredIsReportedAsNotPrinted)
+{
+    holiday("2026-01-01");
+    frmHoliday &window = open();
+    for (const bool usb : { false, true }) {
+        SCOPED_TRACE(usb ? "USB printer" : "serial printer");
+        prompter.boxes.clear();
+        printer.usb = usb;
+        printer.isWorking = true;
+        printer.delivers = false;
+        printer.releaseWithdrawals = 0;
+        window.printHolidayBtn->click();
+        ASSERT_EQ(prompter.boxes.size(), 1);
+        EXPECT_EQ(prompter.boxes.at(0).title, QStringLiteral("Print Log File"));
+        EXPECT_EQ(prompter.boxes.at(0).text,
+            QStringLiteral("Log File of Public Holiday(s) is not successfully printed.\r\n"
+                           "Please check whether the printer is working or \r\n"
+                           "the CAS thermal paper roll is still available."));
+        // What was not printed is not left to print later.
+        EXPECT_EQ(printer.releaseWithdrawals, 1);
+    }
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "tests/kiosk/devices/barcode/BarCodeFixture.h"
 
+#include "platform/Clock.h"
+
 using Command = BarCodeSim::Command;
 
 namespace {
@@ -117,6 +119,22 @@ TEST_F(BarCodeFixture, AnOverLongRunIsDroppedWithOneWarning)
     ASSERT_TRUE(readToEnd());
     EXPECT_EQ(codes, withEnd({ QStringLiteral("OK") }));
     EXPECT_EQ(log.count(QStringLiteral("characters without a line end, dropped")), 1);
+}
+
+TEST_F(BarCodeFixture, HalfACodeLeftOnAQuietLineIsDroppedWithOneWarning)
+{
+    FakeClock clock(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+    Clock::setInstance(&clock);
+    ASSERT_TRUE(reader->init());
+    ASSERT_TRUE(sim.send("xy"));
+    ASSERT_TRUE(waitUntil([&] { return reader->receiveBuffer() == "xy"; }, Limit));
+    clock.advanceSecs(2);
+    sim.presentCode("4006381333931");
+    reader->TriggerOn();
+    ASSERT_TRUE(readToEnd());
+    EXPECT_EQ(codes, withEnd({ QStringLiteral("4006381333931") }));
+    EXPECT_EQ(log.count(QStringLiteral("BarCode: a partial code of 2 characters, dropped after a quiet line")), 1);
+    Clock::setInstance(nullptr);
 }
 
 TEST_F(BarCodeFixture, APortThatCannotBeOpenedFailsInit)

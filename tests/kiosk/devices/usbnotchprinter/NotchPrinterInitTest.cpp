@@ -124,7 +124,7 @@ TEST_F(NotchPrinterInitTest, BadSettingsAndFilesFailTheStartWithTheirLine)
         std::function<void()> arrange;
         const char *line;
     };
-    const QString labels = gSettings.ImgPath + QStringLiteral("ChiCas.txt");
+    const QString labels = gSettings.ImgPath + QStringLiteral("ChiCasNotch.txt");
     const Case cases[] = {
         { "unknown queue",
           [] {

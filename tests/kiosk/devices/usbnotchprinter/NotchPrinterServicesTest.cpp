@@ -205,6 +205,53 @@ TEST_F(NotchPrinterServicesTest, AReportEndsWithTheMarkForWhereItsTextEnded)
     EXPECT_TRUE(loggedPart(QStringLiteral("Procedure: PrintLog")));
 }
 
+TEST_F(NotchPrinterServicesTest, APageMarkInAReportEndsTheFormAndIsNotPrinted)
+{
+    const QString report = gSettings.ReportPath + QStringLiteral("report.txt");
+    write(report, "First part\r\n!-\r\nSecond part\r\nLast line\r\n!-\r\n");
+    ASSERT_TRUE(device.PrintLog(report));
+    ASSERT_EQ(documents.size(), 2);
+    // Each part on a form of its own, ended by the mark for where its text
+    // ended, and starting where a report starts.
+    EXPECT_EQ(documents[0].texts(), (QStringList { QStringLiteral("First part"), QStringLiteral(".") }));
+    EXPECT_EQ(documents[1].texts(),
+              (QStringList { QStringLiteral("Second part"), QStringLiteral("Last line"), QStringLiteral(".") }));
+    for (const PrintedDocument &document : std::as_const(documents)) {
+        const QList<PrintItem> &items = document.pages[0].items;
+        EXPECT_NEAR(mm(document, items.first().position.y()), 50, 0.2);
+        EXPECT_NEAR(mm(document, items.last().position.y()), 140, 0.2);
+    }
+}
+
+TEST_F(NotchPrinterServicesTest, APrintIsDeliveredOnceItsJobLeftTheQueueOfAPrinterThatAnswersWell)
+{
+    using S = ScriptedUsbStatus;
+    struct Case
+    {
+        const char *name;
+        int jobsLeft;
+        UsbStatus::Reply read;
+        bool delivered;
+    };
+    const Case cases[] = {
+        { "printed", 0, S::status(0), true },
+        { "printer offline", 0, S::failedRead(1), false },
+        { "paper jam", 0, S::status(255), false },
+        { "paper out", 0, S::status(1), false },
+        { "job still in the queue", 1, S::status(0), false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        status.script({ S::status(0) });
+        ASSERT_TRUE(device.AlignCAS(1));
+        queue.jobs[NotchQueue] = c.jobsLeft;
+        status.script({ c.read });
+        EXPECT_EQ(device.waitForDelivery(50), c.delivered);
+        EXPECT_EQ(loggedPart(QStringLiteral("Print not delivered: ")), !c.delivered);
+        logLines.clear();
+    }
+}
+
 TEST_F(NotchPrinterServicesTest, TestPageAndMediaSettings)
 {
     EXPECT_TRUE(device.TestCASPrinter(QStringLiteral("Test line"), gSettings.AppPath + QStringLiteral("bmp/headEn.bmp")));

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -12,6 +13,10 @@ namespace {
 struct Form
 {
     QList<double> pictureTops;
+    // Each picture's width and height, and how far its right edge stands
+    // inside the page's (negative: past it), in mm.
+    QList<QSizeF> pictureSizes;
+    QList<double> pictureRoomRight;
     QString pageText;
     double pageTextX = -1;
     double endMark = -1;
@@ -68,6 +73,9 @@ protected:
             const double y = mm(document, item.position.y());
             if (item.kind == PrintItem::Kind::Picture) {
                 form.pictureTops << qRound(y * 10) / 10.0;
+                form.pictureSizes << QSizeF(mm(document, item.size.width()), mm(document, item.size.height()));
+                form.pictureRoomRight << mm(document, document.pages[0].sizePixels.width() - item.position.x()
+                                                          - item.size.width());
                 continue;
             }
             form.texts << item.text;
@@ -112,6 +120,14 @@ TEST_F(NotchReceiptTest, FormsOfAReceiptByItsNumberOfPictures)
             SCOPED_TRACE(i);
             const Form form = formOf(documents[i]);
             EXPECT_EQ(form.pictureTops, c.tops[i]);
+            // Every cheque is printed whole, 75 by 35 mm, on the 80 mm form.
+            ASSERT_EQ(form.pictureSizes.size(), c.tops[i].size());
+            for (const QSizeF &size : std::as_const(form.pictureSizes)) {
+                EXPECT_NEAR(size.width(), 75, 0.2);
+                EXPECT_NEAR(size.height(), 35, 0.2);
+            }
+            for (const double room : std::as_const(form.pictureRoomRight))
+                EXPECT_GE(room, 0);
             EXPECT_EQ(form.pageText, c.pages[i]);
             EXPECT_NEAR(form.pageTextX, 50, 0.2);
             EXPECT_NEAR(form.endMark, c.endMarks[i], 0.2);
@@ -144,6 +160,42 @@ TEST_F(NotchReceiptTest, PaperOutAfterTheFirstFormIsAFailureThenPaperEnd)
     EXPECT_EQ(levelOf(QStringLiteral("Receipt Delivered (Partially).....")), QStringLiteral("W"));
     EXPECT_EQ(levelOf(QStringLiteral("CAS Paper Roll Out of Order!")), QStringLiteral("W"));
     EXPECT_TRUE(device.lstFrontDith.isEmpty());
+}
+
+TEST_F(NotchReceiptTest, APrinterThatCannotBeReadOrJamsAfterAFormIsAFailureNotADelivery)
+{
+    // The printer is read after each form: a read that fails (CUPS reports an
+    // offline printer so) or a jam tells nothing of a delivery.
+    using S = ScriptedUsbStatus;
+    struct Case
+    {
+        const char *name;
+        int pictures;
+        UsbStatus::Reply afterForm;
+        const char *line;
+    };
+    const Case cases[] = {
+        { "offline after the only form", 0, S::failedRead(1), "Printer status not read after the form: 0x0001" },
+        { "jammed after the only form", 0, S::status(255), "Printer Error Recoverable: 0x0012-0x00FF" },
+        { "offline after the first of two forms", 6, S::failedRead(1), "Printer status not read after the form: 0x0001" },
+        { "jammed after the first of two forms", 6, S::status(255), "Printer Error Recoverable: 0x0012-0x00FF" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(startDevice());
+        clearRecords();
+        device.printReceipt(depositWithPictures(c.pictures));
+        release({ ScriptedUsbStatus::status(0), c.afterForm });
+        EXPECT_EQ(events, QStringList { QStringLiteral("Failure") });
+        EXPECT_EQ(documents.size(), 1) << "nothing is printed after the failed read";
+        EXPECT_EQ(levelOf(QString::fromLatin1(c.line)), QStringLiteral("E")) << logTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(levelOf(QStringLiteral("Receipt Not Delivered: the printer failed")), QStringLiteral("W"));
+        EXPECT_FALSE(loggedPart(QStringLiteral("Receipt Delivered")));
+        EXPECT_FALSE(device.Working);
+        EXPECT_FALSE(device.tmrUserPrinterUSB->isActive());
+        EXPECT_FALSE(device.printRelease().blnStartPrint());
+        EXPECT_TRUE(device.lstFrontDith.isEmpty());
+    }
 }
 
 TEST_F(NotchReceiptTest, ReceiptsAfterNearPaperEndAreCountedAgainstTheAllowance)
@@ -246,6 +298,41 @@ TEST_F(NotchReceiptTest, ChineseReceiptDrawsItsStatusAndPageLabelsFromTheLabelFi
     EXPECT_NEAR(line1.y(), 300 * 25.4 / 200, 0.2);
     EXPECT_NEAR(drawnAt(labels[10]).y(), 340 * 25.4 / 200, 0.2);
     EXPECT_NEAR(drawnAt(labels[19]).x(), 554 * 25.4 / 200, 0.2);
+}
+
+TEST_F(NotchReceiptTest, ChineseReceiptsPrintTheWordsOfTheNotchForms)
+{
+    struct Case
+    {
+        const char *status;
+        const char *reason;
+        QStringList words; // status lines 1 and 2 (with 3)
+    };
+    const Case cases[] = {
+        { "Accepted", "", { QStringLiteral("成功") } },
+        { "Cancelled", "Card retained", { QStringLiteral("取消"), QStringLiteral("卡被吞没") } },
+        { "Cancelled", "Account closed", { QStringLiteral("取消"), QStringLiteral("账户已关闭") } },
+        { "Accepted", "Your cheque(s) will be", { QStringLiteral("成功"), QStringLiteral("支票将于下一个工作日处理") } },
+        { "Cancelled", "Others", { QStringLiteral("取消"), QStringLiteral("其他") } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.status) + " " + c.reason);
+        clearRecords();
+        Receipt receipt = depositReceipt(0);
+        receipt.language = 2;
+        receipt.status = QString::fromLatin1(c.status);
+        receipt.reason1 = QString::fromLatin1(c.reason);
+        device.printReceipt(receipt);
+        release();
+        ASSERT_EQ(documents.size(), 1);
+        QStringList drawn;
+        for (const QString &text : documents[0].texts()) {
+            if (text.trimmed().contains(QRegularExpression(QStringLiteral("[\\x{4E00}-\\x{9FFF}]"))))
+                drawn << text.trimmed();
+        }
+        // The status lines, then the page label beside the page number.
+        EXPECT_EQ(drawn, c.words + QStringList { QStringLiteral("页") });
+    }
 }
 
 TEST_F(NotchReceiptTest, APictureThatCannotBePrintedFailsTheReceipt)

@@ -39,6 +39,11 @@ TEST_F(NotchStatusTickTest, EachKindOfReadEndsTheTickItsWay)
         { "paper out", { S::status(1) }, 3, 0, { QStringLiteral("PaperEnd") }, false, "Paper Not Present: 0x0012-0x0001" },
         { "paper out and near end", { S::status(5) }, 3, 0, { QStringLiteral("PaperEnd") }, false,
           "Paper Not Present: 0x0012-0x0005" },
+        // A jam (CUPS media-jam) carries bit 0x01 in its word, and is no paper end.
+        { "jammed", { S::status(255) }, 3, 0, { QStringLiteral("Failure") }, false,
+          "Printer Error Recoverable: 0x0012-0x00FF" },
+        { "unrecoverable error", { S::status(-256) }, 3, 0, { QStringLiteral("Failure") }, false,
+          "Unrecoverable Printer Error: 0x0012-0xFFFFFF00" },
         { "a word that keeps changing", { S::status(2), S::status(8), S::status(2), S::status(8) }, 3, 0,
           { QStringLiteral("Failure") }, false, "Printer Failure: 0x0012-0x0008" },
         { "three changes then steady", { S::status(2), S::status(8), S::status(2), S::status(2) }, 3, 0, {}, true,

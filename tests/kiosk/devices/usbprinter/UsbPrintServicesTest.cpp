@@ -1,3 +1,4 @@
+#include "tests/kiosk/devices/usbprinter/EndFailingPrinter.h"
 #include "tests/kiosk/devices/usbprinter/UsbPrinterFixture.h"
 
 #include <QFile>
@@ -149,6 +150,59 @@ TEST_F(UsbPrintServicesTest, AlignCasStartsADeviceThatIsNotWorking)
     EXPECT_FALSE(device.AlignCAS(1));
     EXPECT_EQ(levelOf(QStringLiteral("USB Printer is not working.")), QStringLiteral("W"));
     EXPECT_EQ(documents.size(), 1);
+}
+
+TEST_F(UsbPrintServicesTest, APrintIsDeliveredOnceItsJobLeftTheQueueOfAPrinterThatAnswersWell)
+{
+    using S = ScriptedUsbStatus;
+    struct Case
+    {
+        const char *name;
+        int jobsLeft; // -1: the queue cannot be read
+        UsbStatus::Reply read;
+        bool delivered;
+    };
+    const Case cases[] = {
+        { "printed", 0, S::status(0), true },
+        { "printed, paper near its end", 0, S::status(4), true },
+        { "printer offline", 0, S::failedRead(1), false },
+        { "paper jam", 0, S::status(255), false },
+        { "paper out", 0, S::status(1), false },
+        { "job still in the queue", 1, S::status(0), false },
+        { "queue cannot be read", -1, S::status(0), false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(startDevice());
+        logLines.clear();
+        ASSERT_TRUE(device.AlignCAS(2));
+        queue.printers = c.jobsLeft < 0 ? QStringList { OfficePrinter } : QStringList { OfficePrinter, ReceiptPrinterName };
+        queue.jobs[ReceiptPrinterName] = qMax(0, c.jobsLeft);
+        status.script({ c.read });
+        EXPECT_EQ(device.waitForDelivery(50), c.delivered);
+        EXPECT_EQ(loggedPart(QStringLiteral("Print not delivered: ")), !c.delivered)
+            << logTexts().join(QLatin1Char('|')).toStdString();
+        queue.printers = { OfficePrinter, ReceiptPrinterName };
+    }
+}
+
+TEST_F(UsbPrintServicesTest, ADocumentThePrintSystemDoesNotTakeIsNoPrint)
+{
+    PrinterObject::instance().setPrinterMaker([] { return std::make_unique<EndFailingPrinter>(); });
+    EXPECT_FALSE(device.TestCASPrinter(QStringLiteral("Line one"), QString()));
+    EXPECT_FALSE(device.AlignCAS(1));
+    EXPECT_TRUE(loggedPart(QStringLiteral("the print system did not take the document")))
+        << logTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(documents.isEmpty());
+
+    // The start-up print of a device that was not working fails inside its
+    // start: the wait for it tells.
+    device.DeviceClose();
+    status.script({ ScriptedUsbStatus::status(0) });
+    device.AlignCAS(2);
+    status.script({ ScriptedUsbStatus::status(0) });
+    EXPECT_FALSE(device.waitForDelivery(50));
+    PrinterObject::instance().setPrinterMaker(nullptr);
 }
 
 } // namespace

@@ -356,6 +356,30 @@ TEST_F(UsbReceiptTest, AFailedPrintIsAFailureNotADelivery)
     EXPECT_EQ(failure.count(), 1);
 }
 
+TEST_F(UsbReceiptTest, AReleasedReceiptWaitsWhileThePrinterCannotBeRead)
+{
+    // CUPS reports an offline printer as a failed read with a good word: the
+    // receipt stays released and is printed by the first tick that reads the
+    // printer well.
+    acceptedDeposit(1);
+    device.PrintHead(DepositReceipt(deposit, context), false);
+    device.printRelease().setBlnStartPrint(true);
+    for (int tick = 0; tick < 2; ++tick) {
+        status.script({ ScriptedUsbStatus::failedRead(1) });
+        device.tmrUserPrinterUSB_Timer();
+    }
+    EXPECT_EQ(delivered, 0);
+    EXPECT_TRUE(documents.isEmpty());
+    EXPECT_TRUE(device.printRelease().blnStartPrint());
+    EXPECT_TRUE(device.Working);
+
+    status.script({ ScriptedUsbStatus::status(0) });
+    device.tmrUserPrinterUSB_Timer();
+    EXPECT_EQ(delivered, 1);
+    ASSERT_EQ(documents.size(), 1);
+    EXPECT_TRUE(documents[0].texts().contains(QStringLiteral("Total Amount:    THB12,345.50")));
+}
+
 TEST_F(UsbReceiptTest, MaskedCopiesAreRemovedAfterThePrint)
 {
     acceptedDeposit(3);
