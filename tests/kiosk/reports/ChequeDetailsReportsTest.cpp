@@ -64,6 +64,28 @@ TEST_F(ChequeDetailsReportsTest, AStaleCutOffEndsThePeriodNow)
     }
 }
 
+// Deposit numbers start again at each business date while DT is the calendar
+// date: a deposit before the cut-off and one after it share DT and number.
+TEST_F(ChequeDetailsReportsTest, EachDepositListsOnlyItsOwnChequesWhenTwoShareDateAndNumber)
+{
+    clock.set(QDateTime(QDate(2026, 3, 5), QTime(18, 30)));
+    setCutOff(QStringLiteral("06/03/2026 17:00"));
+    closedDeposit(1, "2026-03-05 09:15:00", 2, "123456789012", 1, 100, "A", "2026-03-05 09:16:00", -1, 11);
+    closedDeposit(2, "2026-03-05 17:45:00", 2, "987654321098", 2, 200, "D", "2026-03-05 17:46:00", -1, 21);
+    depositEvent("2026-03-05 09:15:30", "2266", 1, "2026-03-05", "123456789012");
+    depositEvent("2026-03-05 17:45:30", "2266", 2, "2026-03-05", "987654321098");
+    const QString blockA = QStringLiteral("Customer Ref\tA     \r\nTXN Ref     \t0001-2266\r\n"
+                                          "Sorter Group & Sequence No.\r\n012-0000011  \r\n\r\n");
+    const QString blockD = QStringLiteral("Customer Ref\tD     \r\nTXN Ref     \t0001-2266\r\n"
+                                          "Sorter Group & Sequence No.\r\n012-0000021  012-0000022  \r\n\r\n");
+    for (const ReportText &report : { unsent(), HardwareFailureReport::build(db(), SP.strMachID, period()) }) {
+        SCOPED_TRACE(report.header.left(40).toStdString());
+        EXPECT_TRUE(report.content.contains(blockA)) << report.content.toStdString();
+        EXPECT_TRUE(report.content.contains(blockD)) << report.content.toStdString();
+        EXPECT_EQ(report.content.count(QStringLiteral("012-00000")), 3);
+    }
+}
+
 TEST_F(ChequeDetailsReportsTest, OnlyQueuedBatchesOfNumberedDepositsWithCheques)
 {
     closedDeposit(1, "2026-03-05 09:00:00", 1, "123456789012", 1, 100, "", "2026-03-05 09:01:00", 0, 1);

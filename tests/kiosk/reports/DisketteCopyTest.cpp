@@ -173,8 +173,8 @@ TEST_F(DisketteCopyTest, TheChequeOnShowIsCopiedWithBothSidesAndNoOtherCheque)
         writeFile(day + QString::fromLatin1(name));
     deposit(1, "2026-03-04 09:15:00", 1, "123456789012", 2, 200000);
     for (const int n : { 1, 2 }) {
-        exec(QStringLiteral("INSERT INTO TRANS_DET (MACH_ID, TRANS_NO, DT, SORTER_GROUP, SEQ_NO, FRONT, REAR) "
-                            "VALUES ('0001', 1, '2026-03-04', '1', ?, ?, ?)"),
+        exec(QStringLiteral("INSERT INTO TRANS_DET (MACH_ID, HEAD_ID, TRANS_NO, DT, SORTER_GROUP, SEQ_NO, FRONT, REAR) "
+                            "VALUES ('0001', 1, 1, '2026-03-04', '1', ?, ?, ?)"),
             { n, QStringLiteral("04Mar26\\04032601000001F0%1.jpg").arg(n),
                 QStringLiteral("04Mar26\\04032601000001R0%1.jpg").arg(n) });
     }
