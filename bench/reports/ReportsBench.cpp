@@ -255,7 +255,7 @@ const Report Reports[] = {
           // The last day's cut-off: its period ends ten minutes after it.
           const QDateTime cutOff(period.end.date(), QTime(17, 0));
           ReportPeriod unsent = period;
-          unsent.end = UnsentChequeReport::periodEnd(cutOff, period.start, period.end);
+          unsent.end = UnsentChequeReport::periodEnd(cutOff, period.end);
           return UnsentChequeReport::build(db, MachineId, unsent, cutOff).content.size();
       } },
     { "HardwareFailureChequeDetails",

@@ -234,11 +234,27 @@ void reportView::tmrWaiting_Timer()
         frmLogger::instance().Warn(QStringLiteral("No report for function ") + m_choice);
         return;
     }
-    (this->*builder)();
-    if (!unloadedCodes.contains(m_choice))
-        loadReportFile();
+    const bool built = (this->*builder)();
+    if (unloadedCodes.contains(m_choice))
+        return;
+    if (!built) {
+        // No report file goes to the printer, whose refusal of a missing
+        // file would read as a printer fault.
+        reportNotBuilt();
+        return;
+    }
+    loadReportFile();
     if (printedCodes.contains(m_choice))
         cmdPrint_Click();
+}
+
+void reportView::reportNotBuilt()
+{
+    const QStringList lines { Label1->text() + QStringLiteral(" could not be built from the database."),
+                              QStringLiteral("Nothing has been printed."),
+                              QStringLiteral("Please consult with the system administrator for further action.") };
+    FileView->setPlainText(lines.join(QLatin1Char('\n')));
+    showMessage(QStringLiteral("Report Not Built"), lines.join(QStringLiteral("\r\n")), Prompter::Icon::Exclamation);
 }
 
 void reportView::loadReportFile()

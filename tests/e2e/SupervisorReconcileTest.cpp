@@ -224,6 +224,27 @@ TEST_F(SupervisorVisitTest, RefusedStatisticsLeaveTheTotalsForTheNextReconciliat
     EXPECT_FALSE(rig->kioskOutput().contains(QStringLiteral("Reset Successful")));
 }
 
+// The power goes while the reset is being written, after the host took the
+// figures: the day is as it was before the reset, never half reset.
+TEST_F(SupervisorVisitTest, APowerCutDuringTheResetLeavesTheDayAsItWas)
+{
+    rig->setKillPoint(QStringLiteral("reconcile-period-written"));
+    startDepositThenSupervisor({}, reconcilingSupervisor);
+    ASSERT_TRUE(waitForClosedDeposits(1));
+    ASSERT_TRUE(rig->waitUntil([&] { return !rig->kioskRunning(); }, DepositLimitMs)) << "the kill point was not reached";
+
+    QByteArrayList teskTypes;
+    for (const QByteArray &message : rig->tesk().messages())
+        teskTypes.append(message.left(4));
+    EXPECT_EQ(teskTypes.count("ACQS"), 1) << teskTypes.join(' ').toStdString();
+    EXPECT_EQ(rig->value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(rig->value(QStringLiteral("SELECT COUNT(*) FROM RECONCILE_DT")).toInt(), 0) << "no new period";
+    EXPECT_EQ(rig->value(QStringLiteral("SELECT SUM(CHQ_NO) FROM CHQBIN")).toInt(), 2) << "the pockets still count";
+    EXPECT_NE(rig->value(QStringLiteral("SELECT VAR_VALUE FROM TEMP_TABLE WHERE VAR_NM = 'strChqLstTrx'")).toString(),
+              QStringLiteral("0"));
+    EXPECT_FALSE(rig->journal().contains(QStringLiteral("Reconcile Date has been reset successfully.")));
+}
+
 // The supervisor looks up today's journal, finds the deposit by its account
 // and prints from there: the journal of the date holds the day's journal as
 // the kiosk wrote it, and the account is found as the kiosk journals it.

@@ -12,12 +12,12 @@ class ChequeDetailsReportsTest : public ReportDayTest
 {
 protected:
     // The unsent report as the viewer builds it: its period ends ten minutes
-    // after the current cut-off.
+    // after the current cut-off, or now when that is later.
     ReportText unsent()
     {
         const QDateTime cutOff = fntCutOffTime();
         ReportPeriod unsentPeriod = period();
-        unsentPeriod.end = UnsentChequeReport::periodEnd(cutOff, unsentPeriod.start, clock.now());
+        unsentPeriod.end = UnsentChequeReport::periodEnd(cutOff, clock.now());
         return UnsentChequeReport::build(db(), SP.strMachID, unsentPeriod, cutOff);
     }
     void setCutOff(const QString &text)
@@ -41,16 +41,40 @@ TEST_F(ChequeDetailsReportsTest, HardwareFailureChequeDetailsGolden)
     EXPECT_EQ(actual, goldenFile(QStringLiteral("hardware-failure-cheque-details.txt"), actual));
 }
 
-TEST_F(ChequeDetailsReportsTest, TheUnsentPeriodEndsTenMinutesAfterTheCutOff)
+TEST_F(ChequeDetailsReportsTest, TheUnsentPeriodEndsTenMinutesAfterTheCutOffOrNowWhicheverIsLater)
 {
-    setCutOff(QStringLiteral("05/03/2026 13:50"));
+    setCutOff(QStringLiteral("05/03/2026 14:00"));
     closedDeposit(1, "2026-03-05 13:59:00", 1, "123456789012", 1, 100, "", "2026-03-05 13:59:50", -1, 1);
-    closedDeposit(2, "2026-03-05 14:01:00", 2, "123456789012", 1, 100, "", "2026-03-05 14:01:50", -1, 2);
+    const ReportText before = unsent();
+    EXPECT_TRUE(before.header.contains(QStringLiteral("To 05Mar2026 14:10"))) << before.header.toStdString();
+    EXPECT_TRUE(before.content.contains(QStringLiteral("Tot unsent trx count   : 0001\r\n")));
+
+    // An hour after the cut-off a queued deposit of 14:50 is unsent as well.
+    setCutOff(QStringLiteral("05/03/2026 13:50"));
+    clock.set(QDateTime(QDate(2026, 3, 5), QTime(14, 55)));
+    closedDeposit(2, "2026-03-05 14:50:00", 2, "123456789012", 1, 100, "", "2026-03-05 14:50:50", -1, 2);
+    const ReportText after = unsent();
+    EXPECT_TRUE(after.header.contains(QStringLiteral("To 05Mar2026 14:55"))) << after.header.toStdString();
+    EXPECT_TRUE(after.content.contains(QStringLiteral("Tot unsent trx count   : 0002\r\n")));
+    EXPECT_TRUE(after.content.contains(QStringLiteral("05Mar2026 14:50")));
+    EXPECT_FALSE(after.content.contains(QStringLiteral("After Cutoff Time"))) << "the same day as the cut-off";
+}
+
+// A card host outage keeps the stored cut-off and the last reconcile both
+// days old: the deposit queued today is still unsent.
+TEST_F(ChequeDetailsReportsTest, AnOldCutOffAfterTheReconcileHidesNoUnsentDeposit)
+{
+    exec(QStringLiteral("DELETE FROM RECONCILE_DT"));
+    reconciled(QStringLiteral("2026-03-01 18:00:00"));
+    setCutOff(QStringLiteral("03/03/2026 17:00"));
+    closedDeposit(1, "2026-03-05 09:00:00", 1, "123456789012", 2, 100, "", "2026-03-05 09:01:00", -1, 1);
     const ReportText report = unsent();
-    EXPECT_TRUE(report.header.contains(QStringLiteral("To 05Mar2026 14:00")));
-    EXPECT_TRUE(report.content.contains(QStringLiteral("Tot unsent trx count   : 0001\r\n"))) << "9 minutes after: in";
-    EXPECT_FALSE(report.content.contains(QStringLiteral("14:01"))) << "11 minutes after: out";
-    EXPECT_FALSE(report.content.contains(QStringLiteral("After Cutoff Time"))) << "the same day as the cut-off";
+    EXPECT_TRUE(report.header.contains(QStringLiteral("From 01Mar2026 18:00 To 05Mar2026 14:03")))
+        << report.header.toStdString();
+    EXPECT_TRUE(report.content.contains(QStringLiteral("Transaction\t202603050001000001\r\n")))
+        << report.content.toStdString();
+    EXPECT_TRUE(report.content.contains(QStringLiteral("Tot unsent trx count   : 0001\r\n")));
+    EXPECT_TRUE(report.content.contains(QStringLiteral("After Cutoff Time"))) << "a later day than the cut-off";
 }
 
 TEST_F(ChequeDetailsReportsTest, AStaleCutOffEndsThePeriodNow)
