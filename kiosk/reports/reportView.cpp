@@ -3,6 +3,7 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/reports/ChequeImageView.h"
+#include "kiosk/reports/JournalOfDate.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/reports/SupervisorHost.h"
 #include "kiosk/reports/mainMenu.h"
@@ -169,8 +170,11 @@ void reportView::Form_Load()
     ShowFraSubForm(false, false, false, false, false);
     folders.reset();
 
+    // A file of the last visit is never shown for this one; the journals of
+    // a date shown before go too, so that they do not pile up.
     if (!m_menu.OutputFile.isEmpty() && QFile::exists(m_menu.OutputFile))
         QFile::remove(m_menu.OutputFile);
+    JournalOfDate::removeFiles(gSettings.ReportPath);
 
     if (m_choice == QLatin1String("06") || m_choice == QLatin1String("07")) {
         bindAgent();

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -268,8 +270,20 @@ TEST_F(SupervisorVisitTest, SupervisorFindsTheDepositInTodaysJournal)
     }
     scenario += "]";
 
+    // A log backup killed mid-way left its zip of a day's logs in the
+    // system's temporary folder: the kiosk removes it when it starts.
+    QTemporaryDir leftover(QDir::tempPath() + QStringLiteral("/zarn-log-backup-XXXXXX"));
+    ASSERT_TRUE(leftover.isValid());
+    leftover.setAutoRemove(false);
+    QFile zip(leftover.filePath(QStringLiteral("MIV0001150105.zip")));
+    ASSERT_TRUE(zip.open(QIODevice::WriteOnly));
+    zip.write("logs of a day");
+    zip.close();
+
     startDepositThenSupervisor({}, scenario);
     waitForTheSupervisorToLeave(presses);
+    EXPECT_FALSE(QFileInfo::exists(leftover.path())) << leftover.path().toStdString();
+    QDir(leftover.path()).removeRecursively();
 
     const QString day = date.toString(QStringLiteral("dd")) + ShortMonthName(date.month())
         + date.toString(QStringLiteral("yyyy"));

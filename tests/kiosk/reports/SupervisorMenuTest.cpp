@@ -192,14 +192,15 @@ TEST_F(SupervisorMenuTest, TheSerialPrinterStartsWithTheMenuAndClosesWithIt)
 TEST_F(SupervisorMenuTest, PrintingAJournalSliceLeavesTheJournalFileWhole)
 {
     mainMenu *menu = open();
+    menu->openFunction(QStringLiteral("11"));
+    reportView *viewer = menu->viewer();
+    // The journal of the date the viewer built.
     const QString journalFile = gSettings.ReportPath + QStringLiteral("Journal 05Mar2026.txt");
     {
         QFile file(journalFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("the whole journal");
     }
-    menu->openFunction(QStringLiteral("11"));
-    reportView *viewer = menu->viewer();
     viewer->JournalOfDateFile = journalFile;
     QString text;
     for (int i = 0; i < 100; ++i)
