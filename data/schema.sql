@@ -118,8 +118,9 @@ CREATE INDEX TRANS_HEAD_JOX_SENT  ON TRANS_HEAD (JOX_SENT, TM);
 CREATE INDEX TRANS_HEAD_DEPOSIT   ON TRANS_HEAD (MACH_ID, DT, HEAD_ID, TM, TRANS_NO);
 
 -- ---------------------------------------------------------------------------
--- One row per accepted cheque; belongs to its deposit by machine, date and
--- transaction number.
+-- One row per accepted cheque; belongs to its deposit by the deposit's key
+-- (MACH_ID, HEAD_ID, DT). TRANS_NO starts again at each business date while
+-- DT is the calendar date, so (DT, TRANS_NO) can name two deposits.
 CREATE TABLE TRANS_DET (
     MACH_ID          TEXT,
     TRANS_NO         INTEGER,
@@ -138,11 +139,12 @@ CREATE TABLE TRANS_DET (
     CHQ_TRX_CD       TEXT,
     MICR             TEXT,     -- code line as read, "?" for an unreadable character
     CHQ_TYPE         TEXT,
-    CHQ_AMT          INTEGER   -- cheque amount, cents; not filled by the kiosk
+    CHQ_AMT          INTEGER,  -- cheque amount in cents; not filled by the kiosk
+    HEAD_ID          INTEGER   -- the deposit's; NULL: an old row of no single deposit
 );
-CREATE INDEX TRANS_DET_DEPOSIT ON TRANS_DET (MACH_ID, DT, TRANS_NO);
+CREATE INDEX TRANS_DET_DEPOSIT ON TRANS_DET (MACH_ID, DT, HEAD_ID);
 -- The few cheques whose code line was not read whole, for the statistics.
-CREATE INDEX TRANS_DET_UNREAD_MICR ON TRANS_DET (MACH_ID, DT, TRANS_NO) WHERE INSTR(MICR, '?') > 0;
+CREATE INDEX TRANS_DET_UNREAD_MICR ON TRANS_DET (MACH_ID, DT, HEAD_ID) WHERE INSTR(MICR, '?') > 0;
 
 -- ---------------------------------------------------------------------------
 -- Every notable machine event: numbered exceptions and transaction markers.
@@ -515,4 +517,4 @@ INSERT INTO ERR_EXCEPTION (EXCEP_CODE, EXCEP_DESC, SCREEN_NO) VALUES
 
 COMMIT;
 
-PRAGMA user_version = 5;
+PRAGMA user_version = 6;

@@ -52,6 +52,18 @@ void RemovableMedia::setInstance(RemovableMedia *media)
     installed = media;
 }
 
+bool RemovableMedia::isMountedRemovable(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString wanted = QDir::cleanPath(path);
+    for (const Drive &drive : instance().drives()) {
+        if (drive.type == 1 && drive.ready && !drive.path.isEmpty() && QDir::cleanPath(drive.path) == wanted)
+            return true;
+    }
+    return false;
+}
+
 QList<RemovableMedia::Drive> SystemRemovableMedia::drives() const
 {
     QList<Drive> result;

@@ -24,6 +24,11 @@ public:
     static RemovableMedia &instance();
     // Installs a source for the whole program; nullptr restores the system one.
     static void setInstance(RemovableMedia *media);
+
+    // Whether a removable volume is mounted, ready and writable at the path
+    // now: a medium taken out leaves its mount point a bare folder of the
+    // machine's own disk.
+    static bool isMountedRemovable(const QString &path);
 };
 
 class SystemRemovableMedia : public RemovableMedia

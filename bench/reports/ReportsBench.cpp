@@ -106,8 +106,8 @@ bool generate(const QString &fileName)
         Statement head(db, "INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, TM, TRANS_NO, ACC_NO, TTL_CHQ, TTL_AMT, "
                            "REF_NO, FST_ACCEPT, FST_ATTEMPT, END_TM, JOX_SENT) "
                            "VALUES ('0001', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        Statement cheque(db, "INSERT INTO TRANS_DET (MACH_ID, TRANS_NO, DT, SORTER_GROUP, SEQ_NO, MICR, FRONT, REAR) "
-                             "VALUES ('0001', ?, ?, '12', ?, ?, ?, ?)");
+        Statement cheque(db, "INSERT INTO TRANS_DET (MACH_ID, HEAD_ID, TRANS_NO, DT, SORTER_GROUP, SEQ_NO, MICR, FRONT, "
+                             "REAR) VALUES ('0001', ?, ?, ?, '12', ?, ?, ?, ?)");
         Statement event(db, "INSERT INTO EVENT_LOG (LOG_DT, LOG_TM, MACH_ID, HEAD_ID, DT, SEVE_LEVEL, EXCEP_CODE, "
                             "ACC_NO, EVENT) VALUES (?, ?, '0001', ?, ?, ?, ?, ?, ?)");
         QRandomGenerator random(18);
@@ -144,12 +144,13 @@ bool generate(const QString &fileName)
                     return false;
                 for (int c = 1; c <= cheques; ++c) {
                     const QByteArray seq = QByteArray::number(headId * 10 + c);
-                    cheque.number(1, transNo)
-                        .text(2, dt)
-                        .number(3, headId * 10 + c)
-                        .text(4, random.bounded(50) == 0 ? QByteArray("0241?3456789") : QByteArray("024123456789"))
-                        .text(5, dt + "/F" + seq + ".jpg")
-                        .text(6, dt + "/R" + seq + ".jpg");
+                    cheque.number(1, headId)
+                        .number(2, transNo)
+                        .text(3, dt)
+                        .number(4, headId * 10 + c)
+                        .text(5, random.bounded(50) == 0 ? QByteArray("0241?3456789") : QByteArray("024123456789"))
+                        .text(6, dt + "/F" + seq + ".jpg")
+                        .text(7, dt + "/R" + seq + ".jpg");
                     if (!cheque.run())
                         return false;
                 }
@@ -254,7 +255,7 @@ const Report Reports[] = {
           // The last day's cut-off: its period ends ten minutes after it.
           const QDateTime cutOff(period.end.date(), QTime(17, 0));
           ReportPeriod unsent = period;
-          unsent.end = UnsentChequeReport::periodEnd(cutOff, period.start, period.end);
+          unsent.end = UnsentChequeReport::periodEnd(cutOff, period.end);
           return UnsentChequeReport::build(db, MachineId, unsent, cutOff).content.size();
       } },
     { "HardwareFailureChequeDetails",

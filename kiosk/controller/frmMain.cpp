@@ -7,6 +7,7 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/ProgramStartup.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "kiosk/reports/LogBackup.h"
 #include "kiosk/reports/mainMenu.h"
 
 #include <QAction>
@@ -72,6 +73,8 @@ QString frmMain::caption()
 void frmMain::Form_Load(const QStringList &arguments)
 {
     QDir::setCurrent(gSettings.AppPath);
+    // A log backup the last run did not finish left the day's logs zipped.
+    LogBackup::removeLeftovers(QDir::tempPath());
     const QString commandLine = arguments.mid(1).join(QLatin1Char(' ')).toUpper();
     m_engine->EngineIsRunning = false;
     // "/OFFLINE" is the operator's untick of Online, made before the start.

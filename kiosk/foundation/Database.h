@@ -92,7 +92,7 @@ private:
 class Database
 {
 public:
-    static constexpr int SchemaVersion = 5;
+    static constexpr int SchemaVersion = 6;
 
     Database() = default;
     ~Database();

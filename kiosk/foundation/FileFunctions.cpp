@@ -102,9 +102,7 @@ bool transfer(const QFileInfo &item, QString targetPath, bool move, const ShellF
         if (flags.renameOnCollision && !move) {
             targetPath = collisionName(targetPath);
         } else {
-            if (!flags.noConfirmation
-                && !confirm(QStringLiteral("Confirm File Replace"),
-                            QStringLiteral("Replace the existing ") + targetPath + QStringLiteral("?")))
+            if (!flags.noConfirmation && !ConfirmFileReplace(targetPath))
                 return false;
             if (!removeItem(QFileInfo(targetPath), false))
                 return false;
@@ -277,6 +275,11 @@ bool ShellFileOperation(const QString &source, const QString &target, int operat
     default:
         return false;
     }
+}
+
+bool ConfirmFileReplace(const QString &target)
+{
+    return confirm(QStringLiteral("Confirm File Replace"), QStringLiteral("Replace the existing ") + target + QStringLiteral("?"));
 }
 
 bool FileExists(const QString &path)

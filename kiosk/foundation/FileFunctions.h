@@ -31,6 +31,9 @@ enum ShellOperation { ShellCopy = 0, ShellMove = 1, ShellRename = 2, ShellDelete
 // only, 6 deleted files go to the trash. Questions go through the Prompter.
 // True when every item succeeded.
 bool ShellFileOperation(const QString &source, const QString &target, int operation, const QString &flags);
+// The question before a copy replaces a file: "Replace the existing
+// <target>?" (Yes or No, No by default). True for Yes.
+bool ConfirmFileReplace(const QString &target);
 
 // True for an existing, writable file that can be opened for reading and
 // writing; patterns with "*" or "?" are false without touching the disk.

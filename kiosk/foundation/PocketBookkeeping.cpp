@@ -186,13 +186,13 @@ void MarkBinFull(int binNo)
     }
 }
 
-void BinIsClear(const QString &binNo)
+bool BinIsClear(const QString &binNo)
 {
     try {
         if (binNo.trimmed().isEmpty()) {
             checkedExecute(QStringLiteral("UPDATE CHQBIN SET CHQ_NO = 0, BIN_FULL = 0 WHERE BIN_NO <> 0"), {},
                            QStringLiteral("BinIsClear"));
-            return;
+            return true;
         }
         bool ok = false;
         const int bin = binNo.trimmed().toInt(&ok);
@@ -200,8 +200,10 @@ void BinIsClear(const QString &binNo)
             throw ZarnError(13, QStringLiteral("ZarnKiosk"), QStringLiteral("Type mismatch: ") + binNo);
         checkedExecute(QStringLiteral("UPDATE CHQBIN SET CHQ_NO = 0, BIN_FULL = 0 WHERE BIN_NO = ?"), { bin },
                        QStringLiteral("BinIsClear"));
+        return true;
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("BinIsClear"));
+        return false;
     }
 }
 

@@ -36,7 +36,8 @@ void RefreshBinInfo();
 bool RetractBinInfo(int &count);
 void MarkBinFull(int binNo);
 // Empties one pocket, or with an empty text all four (never the retract bin).
-void BinIsClear(const QString &binNo = QString());
+// False when it could not (the error entry is written).
+bool BinIsClear(const QString &binNo = QString());
 void UpdateBin(int binNo, int count);
 void AddToRetractBin(int count);
 void AddToCurrentBin();

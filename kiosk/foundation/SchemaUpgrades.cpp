@@ -4,6 +4,11 @@
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/cards/CardKeys.h"
 #include "kiosk/foundation/cards/CardMask.h"
+#include "kiosk/foundation/frmLogger.h"
+
+#include <QDate>
+#include <QMap>
+#include <QRegularExpression>
 
 namespace {
 
@@ -131,6 +136,79 @@ bool exceptionCodeIndex(Database &db, QString *error)
         error);
 }
 
+// Version 6, its second pass: a cheque row whose key several deposits share
+// goes to the one whose business date names the folder of its front image
+// ("DDMMMYY\..."), as the kiosk files each deposit's images.
+bool chequesByImageFolder(Database &db, QString *error)
+{
+    const Recordset cheques = db.query(QStringLiteral(
+        "SELECT d.rowid, d.FRONT, h.HEAD_ID, h.BUSS_DATE FROM TRANS_DET d JOIN TRANS_HEAD h "
+        "ON h.MACH_ID = d.MACH_ID AND h.DT = d.DT AND h.TRANS_NO = d.TRANS_NO "
+        "WHERE d.HEAD_ID IS NULL AND d.FRONT <> '' ORDER BY d.rowid"));
+    if (cheques.isFailed())
+        return failStep(error, cheques.error());
+    // Each row's candidates in turn; a row is given a deposit only when one
+    // of them, and no other, filed the image.
+    QMap<qint64, QVariantList> found;
+    for (const QVariantList &row : cheques.rows()) {
+        const qint64 rowId = row.at(0).toLongLong();
+        const QString folder = row.at(1).toString().section(QRegularExpression(QStringLiteral("[\\\\/]")), 0, 0);
+        const QString dateFolder = FormatShortDate(QDate::fromString(row.at(3).toString().left(10), Qt::ISODate));
+        if (dateFolder.isEmpty() || folder.compare(dateFolder, Qt::CaseInsensitive) != 0)
+            continue;
+        found[rowId] << row.at(2);
+    }
+    for (auto it = found.cbegin(); it != found.cend(); ++it) {
+        if (it.value().size() != 1)
+            continue;
+        const Recordset set = db.query(QStringLiteral("UPDATE TRANS_DET SET HEAD_ID = ? WHERE rowid = ?"),
+                                       { it.value().first(), it.key() });
+        if (set.isFailed())
+            return failStep(error, set.error());
+    }
+    return true;
+}
+
+// Version 6: a cheque row names its deposit by the deposit's own key. Rows
+// of an older file get the head id of the one deposit their machine, date
+// and number find, else of the one whose business date filed their image;
+// the rest keep no head id and are named in the log.
+bool chequesOfTheirDeposit(Database &db, QString *error)
+{
+    if (!db.executeScript(
+            QStringLiteral(
+                "ALTER TABLE TRANS_DET ADD COLUMN HEAD_ID INTEGER;"
+                "UPDATE TRANS_DET SET HEAD_ID = (SELECT h.HEAD_ID FROM TRANS_HEAD h WHERE h.MACH_ID = TRANS_DET.MACH_ID "
+                "AND h.DT = TRANS_DET.DT AND h.TRANS_NO = TRANS_DET.TRANS_NO) "
+                "WHERE (SELECT COUNT(*) FROM TRANS_HEAD h WHERE h.MACH_ID = TRANS_DET.MACH_ID "
+                "AND h.DT = TRANS_DET.DT AND h.TRANS_NO = TRANS_DET.TRANS_NO) = 1;"),
+            error)
+        || !chequesByImageFolder(db, error))
+        return false;
+    const Recordset left = db.query(QStringLiteral(
+        "SELECT MACH_ID, DT, TRANS_NO, COUNT(*), (SELECT COUNT(*) FROM TRANS_HEAD h WHERE h.MACH_ID = d.MACH_ID "
+        "AND h.DT = d.DT AND h.TRANS_NO = d.TRANS_NO) FROM TRANS_DET d WHERE HEAD_ID IS NULL "
+        "GROUP BY MACH_ID, DT, TRANS_NO ORDER BY DT, MACH_ID, TRANS_NO"));
+    if (left.isFailed())
+        return failStep(error, left.error());
+    for (const QVariantList &row : left.rows()) {
+        frmLogger::instance().Warn(
+            QStringLiteral("Database upgrade: %1 cheque row(s) of machine %2, date %3, transaction number %4 "
+                           "belong to no single deposit (%5 deposits have that key); they keep no head id "
+                           "and no deposit lists them")
+                .arg(row.at(3).toString(), row.at(0).toString(), row.at(1).toString(), row.at(2).toString(),
+                     row.at(4).toString()));
+    }
+    return db.executeScript(
+        QStringLiteral("DROP INDEX IF EXISTS TRANS_DET_DEPOSIT;"
+                       "CREATE INDEX TRANS_DET_DEPOSIT ON TRANS_DET (MACH_ID, DT, HEAD_ID);"
+                       "DROP INDEX IF EXISTS TRANS_DET_UNREAD_MICR;"
+                       "CREATE INDEX TRANS_DET_UNREAD_MICR ON TRANS_DET (MACH_ID, DT, HEAD_ID) "
+                       "WHERE INSTR(MICR, '?') > 0;"
+                       "ANALYZE TRANS_DET;"),
+        error);
+}
+
 } // namespace
 
 const std::map<int, SchemaUpgradeStep> &schemaUpgradeSteps()
@@ -140,6 +218,7 @@ const std::map<int, SchemaUpgradeStep> &schemaUpgradeSteps()
         { 2, reportIndexes },
         { 3, depositByCodeIndexes },
         { 4, exceptionCodeIndex },
+        { 5, chequesOfTheirDeposit },
     };
     return steps;
 }

@@ -109,10 +109,10 @@ bool ReadSealedAccount(const QVariant &sealed, const QVariant &stored, QString *
 
 bool InsertTransDet(const TransDetRow &row)
 {
-    return run(QStringLiteral("INSERT INTO TRANS_DET (MACH_ID, TRANS_NO, DT, SORTER_GROUP, SEQ_NO, BIN_NO, "
+    return run(QStringLiteral("INSERT INTO TRANS_DET (MACH_ID, HEAD_ID, TRANS_NO, DT, SORTER_GROUP, SEQ_NO, BIN_NO, "
                               "BIN_SEQ_NO, FRONT, REAR, CHQ_NO, CHQ_BANK, CHQ_BRANCH, CHQ_ACC, CHQ_CHECK_DIGIT, "
-                              "CHQ_TRX_CD, MICR, CHQ_TYPE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               { row.MACH_ID, row.TRANS_NO, dateValue(row.DT), row.SORTER_GROUP, row.SEQ_NO, row.BIN_NO,
+                              "CHQ_TRX_CD, MICR, CHQ_TYPE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               { row.MACH_ID, row.HEAD_ID, row.TRANS_NO, dateValue(row.DT), row.SORTER_GROUP, row.SEQ_NO, row.BIN_NO,
                  row.BIN_SEQ_NO, row.FRONT, row.REAR, row.CHQ_NO, row.CHQ_BANK, row.CHQ_BRANCH, row.CHQ_ACC,
                  row.CHQ_CHECK_DIGIT, row.CHQ_TRX_CD, row.MICR, row.CHQ_TYPE },
                QStringLiteral("InsertTransDet"));

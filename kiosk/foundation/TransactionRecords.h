@@ -62,10 +62,13 @@ inline const QString OwnBankClearingCode = QStringLiteral("024");
 inline const QString OwnBankCardBin = QStringLiteral("024000");
 inline const QString OtherBankCardBin = QStringLiteral("004000");
 
-// One TRANS_DET row: an accepted cheque. dt is the transaction date "YYYY-MM-DD".
+// One TRANS_DET row: an accepted cheque. It belongs to the deposit of
+// MACH_ID, HEAD_ID and DT (the transaction date "YYYY-MM-DD"); TRANS_NO alone
+// does not name it, since it starts again at each business date.
 struct TransDetRow
 {
     QString MACH_ID;
+    int HEAD_ID = 0;
     int TRANS_NO = 0;
     QString DT;
     QString SORTER_GROUP;

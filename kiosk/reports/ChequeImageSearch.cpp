@@ -106,8 +106,9 @@ Criteria criteria(const QString &keyed, int mode, const QDateTime &now, int keep
     case SearchByTransactionRef:
         if (text.size() != 14)
             return refusedSearch(ImageSearchTitle, ImageItemNotFound, Prompter::Icon::Exclamation);
-        // A day that is no date finds nothing.
-        return searchCondition(QStringLiteral("TD.DT = ? AND TD.TRANS_NO = ?"),
+        // The reference is made of the business date the number belongs to,
+        // as the journal prints it. A day that is no date finds nothing.
+        return searchCondition(QStringLiteral("TH.BUSS_DATE = ? AND TH.TRANS_NO = ?"),
             { ParseHostDate(text.left(8), QStringLiteral("YYYYMMDD")), text.mid(8).toInt() });
     default:
         return refusedSearch(ImageSearchTitle, InvalidImageCriteria, Prompter::Icon::Exclamation);
@@ -120,7 +121,7 @@ QString query(const QString &condition)
                "SELECT TD.FRONT, TD.REAR, TD.SORTER_GROUP, TH.TRANS_NO, TH.TM, TH.ACC_NO, "
                "TH.ACC_NO_SEALED "
                "FROM TRANS_HEAD TH JOIN TRANS_DET TD "
-               "ON TD.MACH_ID = TH.MACH_ID AND TD.DT = TH.DT AND TD.TRANS_NO = TH.TRANS_NO "
+               "ON TD.MACH_ID = TH.MACH_ID AND TD.DT = TH.DT AND TD.HEAD_ID = TH.HEAD_ID "
                "WHERE TH.MACH_ID = ? AND (")
         + condition + QStringLiteral(") ORDER BY TH.MACH_ID, TH.TM, TD.SEQ_NO, TD.rowid");
 }

@@ -14,6 +14,7 @@ namespace {
 // The columns of the listing query.
 enum ListedColumn {
     ListedMachId,
+    ListedHeadId,
     ListedDt,
     ListedTransNo,
     ListedTm,
@@ -39,12 +40,12 @@ void ReadListedDeposits(Database &conn, const QString &condition, const QVariant
     // and not once per cheque.
     ReportRows rows(
         conn,
-        QStringLiteral("WITH listed AS MATERIALIZED (SELECT h.MACH_ID, h.DT, h.TRANS_NO, h.TM, h.ACC_NO, h.TTL_CHQ, "
+        QStringLiteral("WITH listed AS MATERIALIZED (SELECT h.MACH_ID, h.HEAD_ID, h.DT, h.TRANS_NO, h.TM, h.ACC_NO, h.TTL_CHQ, "
                        "h.TTL_AMT, h.REF_NO, (")
             + TransExceptionCodeQuery(QStringLiteral("h.MACH_ID"), QStringLiteral("h.HEAD_ID"), QStringLiteral("h.DT"))
             + QStringLiteral(") AS EXCEPTION_CODE, h.rowid AS HEAD_ROW FROM TRANS_HEAD h WHERE ") + condition
             + QStringLiteral(") SELECT l.*, d.SORTER_GROUP, d.SEQ_NO, d.rowid FROM listed l LEFT JOIN TRANS_DET d "
-                             "ON d.MACH_ID = l.MACH_ID AND d.TRANS_NO = l.TRANS_NO AND d.DT = l.DT "
+                             "ON d.MACH_ID = l.MACH_ID AND d.DT = l.DT AND d.HEAD_ID = l.HEAD_ID "
                              "ORDER BY l.TM, l.HEAD_ROW, d.rowid"),
         params, reportName);
 

@@ -2,9 +2,10 @@
 
 #include "kiosk/foundation/FileFunctions.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "kiosk/reports/MediumCopy.h"
 #include "platform/Prompter.h"
+#include "platform/RemovableMedia.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -20,11 +21,6 @@ bool askOkCancel(const QString &title, const QString &text)
     box.buttons = Prompter::Buttons::OkCancel;
     box.defaultButton = Prompter::Ok;
     return Prompter::instance().ask(box) == Prompter::Ok;
-}
-
-QString onMedium(const QString &drivePath, const QString &file)
-{
-    return QDir(drivePath).filePath(QFileInfo(file).fileName());
 }
 
 } // namespace
@@ -79,13 +75,19 @@ bool askRetry()
     return Prompter::instance().ask(box) == Prompter::Retry;
 }
 
-bool copyToMedium(const QStringList &files, const QString &drivePath, const QString &flags)
+bool copyToMedium(const QStringList &files, const QString &drivePath, bool askBeforeReplacing)
 {
     bool copied = true;
     for (const QString &file : files) {
-        if (!ShellFileOperation(file, drivePath, ShellCopy, flags)) {
+        const QString target = MediumCopy::onMedium(drivePath, file);
+        if (askBeforeReplacing && QFileInfo::exists(target) && !ConfirmFileReplace(target)) {
+            copied = false;
+            continue;
+        }
+        QString why;
+        if (!MediumCopy::copyFile(file, drivePath, &why)) {
             frmLogger::instance().Warn(QStringLiteral("Copy of ") + file + QStringLiteral(" to ") + drivePath
-                + QStringLiteral(" failed."));
+                + QStringLiteral(" failed: ") + why + QLatin1Char('.'));
             copied = false;
         }
     }
@@ -120,7 +122,7 @@ bool BackupFileToFloppy(const QStringList &files, const QString &source)
                     if (QFileInfo(file).isFile())
                         copied << file;
                 }
-                if (copyToMedium(copied, drive, QStringLiteral("000010")))
+                if (copyToMedium(copied, drive, true))
                     break;
             }
         }
@@ -129,7 +131,9 @@ bool BackupFileToFloppy(const QStringList &files, const QString &source)
     }
 
     for (const QString &file : std::as_const(copied)) {
-        if (!QFileInfo(onMedium(drive, file)).isFile()) {
+        const bool whole = RemovableMedia::isMountedRemovable(drive)
+            && MediumCopy::sameContent(file, MediumCopy::onMedium(drive, file));
+        if (!whole) {
             showMessage(QStringLiteral("Backup Failed"),
                 QStringLiteral("Backup is not successfully completed.\r\nPlease check your floppy disk"),
                 Prompter::Icon::Exclamation);

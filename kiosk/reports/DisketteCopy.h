@@ -25,8 +25,9 @@ FilesSize GetFilesSize(const QStringList &files);
 // The supervisor's dialogue for one set of files (one file, or the image
 // files of one cheque): the readiness prompt, the size and room checks, the
 // copy to the medium's root, a retry question after every failed attempt,
-// and afterwards the check that every copied file is on the medium. The
-// messages name the files as source. True when the files are on the medium.
+// and afterwards the check that every copied file reads back from the
+// medium as its source. The messages name the files as source. True when
+// the files are on the medium.
 bool BackupFileToFloppy(const QStringList &files, const QString &source);
 
 // The readiness prompt of the management-information copies: true for OK.
@@ -36,10 +37,11 @@ bool askMediumInserted(const QString &text);
 QString findMedium(qint64 size);
 // "Do you want to retry?": true for Retry.
 bool askRetry();
-// Copies each file to the medium's root; flags as ShellFileOperation takes
-// them. True only when every copy succeeded; a failed copy does not stop the
+// Copies each file to the medium's root (MediumCopy), asking first before a
+// file of the same name there is replaced when askBeforeReplacing. True only
+// when every copy is on the medium whole; a failed copy does not stop the
 // others.
-bool copyToMedium(const QStringList &files, const QString &drivePath, const QString &flags);
+bool copyToMedium(const QStringList &files, const QString &drivePath, bool askBeforeReplacing);
 // The completion message.
 void showBackupComplete();
 

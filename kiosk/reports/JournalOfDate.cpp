@@ -47,6 +47,16 @@ QString fileName(const QString &reportPath, const QDate &day)
         + QString::number(day.year()).rightJustified(4, QLatin1Char('0')) + QStringLiteral(".txt");
 }
 
+void removeFiles(const QString &reportPath)
+{
+    static const QRegularExpression journalName(QStringLiteral("^Journal \\d{2}[A-Za-z]{3}\\d{4}\\.txt$"));
+    const QDir folder(reportPath);
+    for (const QString &name : folder.entryList({ QStringLiteral("Journal *.txt") }, QDir::Files)) {
+        if (journalName.match(name).hasMatch())
+            QFile::remove(folder.filePath(name));
+    }
+}
+
 QStringList partFiles(const QString &logPath, const QDate &day)
 {
     const QRegularExpression partName(QStringLiteral("^Jn") + day.toString(QStringLiteral("ddMMyy"))

@@ -15,6 +15,11 @@ inline const QByteArray EndLine = QByteArray(18, '*') + "END" + QByteArray(18, '
 // ReportPath + "Journal " + the day as DDMMMYYYY + ".txt" ("Journal 05Jan2005.txt").
 QString fileName(const QString &reportPath, const QDate &day);
 
+// Removes the journal-of-date files of the report folder: each is made for
+// one visit of the viewer (shown, printed, backed up) and rebuilt from the
+// journal parts when the day is shown again.
+void removeFiles(const QString &reportPath);
+
 // The paths of the day's parts ("Jn" + DDMMYY + part number + ".log") in the
 // folder, by part number: part 10 after part 9, part 100 after part 99.
 QStringList partFiles(const QString &logPath, const QDate &day);

@@ -1,8 +1,14 @@
 #include "kiosk/reports/LogBackup.h"
 
+#include "kiosk/foundation/frmLogger.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
 
 namespace {
 
@@ -14,6 +20,8 @@ struct DatedLogName
     int dayMonthAt;
     int yearAt;
 };
+
+const QString StagingPrefix = QStringLiteral("zarn-log-backup-");
 
 const DatedLogName datedLogNames[] = {
     { "Ev", 2, 6 },       // Ev DDMMYY hhmm .log
@@ -68,6 +76,29 @@ qint64 folderSize(const QString &folder)
 QString zipName(const QString &machId, const QString &keyed)
 {
     return QStringLiteral("MIV") + machId + keyed + QStringLiteral(".zip");
+}
+
+QString stagingTemplate(const QString &tempFolder)
+{
+    return QDir(tempFolder).filePath(StagingPrefix + QString::number(QCoreApplication::applicationPid())
+                                     + QStringLiteral("-XXXXXX"));
+}
+
+void removeLeftovers(const QString &tempFolder)
+{
+    const QDir folder(tempFolder);
+    for (const QString &name : folder.entryList({ StagingPrefix + QLatin1Char('*') }, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString owner = name.mid(StagingPrefix.size()).section(QLatin1Char('-'), 0, 0);
+        bool named = false;
+        const qint64 pid = owner.toLongLong(&named);
+        // A live process's backup goes on; kill(pid, 0) fails with ESRCH
+        // only when no such process is left.
+        if (named && name.count(QLatin1Char('-')) == 4 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH))
+            continue;
+        if (QDir(folder.filePath(name)).removeRecursively())
+            frmLogger::instance().Warn(QStringLiteral("Left over from an unfinished log backup, removed: ")
+                                       + folder.filePath(name));
+    }
 }
 
 } // namespace LogBackup

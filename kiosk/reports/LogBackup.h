@@ -27,4 +27,13 @@ qint64 folderSize(const QString &folder);
 // "MIV" + machine id + the keyed text + ".zip".
 QString zipName(const QString &machId, const QString &keyed);
 
+// The template of the private folder in which a backup makes its zip: in
+// the temporary folder, named after the process that makes it.
+QString stagingTemplate(const QString &tempFolder);
+
+// Removes the staging folders a backup killed part way left in the
+// temporary folder, with the day's logs zipped in them: those of a process
+// that no longer runs, and those of versions that did not name theirs.
+void removeLeftovers(const QString &tempFolder);
+
 } // namespace LogBackup

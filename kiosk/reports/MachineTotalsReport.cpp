@@ -5,12 +5,14 @@
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/reports/ReportFormats.h"
 #include "kiosk/reports/ReportPeriod.h"
+#include "kiosk/reports/ReportValues.h"
 
 ReportText MachineTotalsReport::build(Database &conn, const QString &machId, const ReportPeriod &period)
 {
     ReportText report;
     report.header = ReportHeaderText(Title, machId, period);
 
+    CheckDepositNumbers(conn, machId, period, { QStringLiteral("TTL_CHQ") }, Name);
     const Recordset rs = GetRst(conn,
                                 QStringLiteral("SELECT COUNT(*), COALESCE(SUM(TTL_CHQ), 0) FROM TRANS_HEAD "
                                                "WHERE MACH_ID = ? AND ")

@@ -30,6 +30,7 @@ ReportText ReconcileTotalsReport::build(Database &conn, const QString &machId, i
     ReportText report;
     report.header = ReportHeaderText(Title, machId, period);
 
+    CheckDepositNumbers(conn, machId, period, { QStringLiteral("TTL_CHQ"), QStringLiteral("TTL_AMT") }, Name);
     // The deposits of the period, less those with a hardware fault event, in
     // one pass; the kinds split by the account number length.
     QVariantList params { accountNumberLength, accountNumberLength, accountNumberLength, accountNumberLength,
@@ -45,8 +46,7 @@ ReportText ReconcileTotalsReport::build(Database &conn, const QString &machId, i
                        "COALESCE(SUM(LENGTH(h.ACC_NO) = ?), 0), "
                        "COALESCE(SUM(CASE WHEN LENGTH(h.ACC_NO) = ? THEN h.TTL_AMT ELSE 0 END), 0), "
                        "COALESCE(SUM(LENGTH(h.ACC_NO) IS NOT ?), 0), "
-                       "COALESCE(SUM(CASE WHEN LENGTH(h.ACC_NO) IS NOT ? THEN h.TTL_AMT ELSE 0 END), 0), "
-                       "COUNT(*) - COUNT(h.TTL_AMT) "
+                       "COALESCE(SUM(CASE WHEN LENGTH(h.ACC_NO) IS NOT ? THEN h.TTL_AMT ELSE 0 END), 0) "
                        "FROM TRANS_HEAD h WHERE h.MACH_ID = ? AND ")
             + ReportPeriod::condition(QStringLiteral("h.TM"))
             + QStringLiteral(" AND h.TRANS_NO > 0 AND h.TTL_CHQ > 0 "
@@ -56,9 +56,6 @@ ReportText ReconcileTotalsReport::build(Database &conn, const QString &machId, i
             + faults + QStringLiteral("))"),
         params);
     if (deposits) {
-        // A deposit without an amount would vanish from the sums.
-        if (deposits.field(7).toLongLong() > 0)
-            throw ZarnError(94, Name, QStringLiteral("Invalid use of Null: a deposit of the period has no TTL_AMT"));
         totals.transactions = deposits.field(0).toLongLong();
         totals.cheques = deposits.field(1).toLongLong();
         totals.amount = deposits.field(2).toLongLong();

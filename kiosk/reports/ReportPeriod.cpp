@@ -37,7 +37,7 @@ QString ReportPeriod::depositEventsJoin() const
 QString ReportPeriod::depositUnreadChequesJoin() const
 {
     static const QString key
-        = QStringLiteral(" ON d.MACH_ID = h.MACH_ID AND d.TRANS_NO = h.TRANS_NO AND d.DT = h.DT AND INSTR(d.MICR, '?') > 0");
+        = QStringLiteral(" ON d.MACH_ID = h.MACH_ID AND d.DT = h.DT AND d.HEAD_ID = h.HEAD_ID AND INSTR(d.MICR, '?') > 0");
     if (readsEventsFirst())
         return QStringLiteral("TRANS_DET d CROSS JOIN TRANS_HEAD h") + key;
     return QStringLiteral("TRANS_HEAD h JOIN TRANS_DET d") + key;

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -22,6 +23,14 @@ qint64 ReportNumber(const QVariant &value, const QString &reportName);
 // A date and time of a row; throws ZarnError 94 for a Null and 13 for a text
 // that is no date and time.
 ReportStamp ReportDateTime(const QVariant &value, const QString &reportName);
+
+// The numbered deposits of the machine in the period, checked before a
+// report sums them in SQL: a sum reads a text as 0 and a condition leaves a
+// Null out, so a value that is no whole number would give a wrong figure.
+// Throws ZarnError (source reportName) naming the column and the deposit:
+// 94 "Invalid use of Null" for a Null, 13 "Type mismatch" for anything else.
+void CheckDepositNumbers(Database &conn, const QString &machId, const ReportPeriod &period,
+                         const QStringList &columns, const QString &reportName);
 
 // The rows of a report's query read one at a time, so that a whole
 // history's rows are never held at once. A failed query (at its start or

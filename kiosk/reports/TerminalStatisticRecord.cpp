@@ -5,6 +5,7 @@
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/reports/ReportFormats.h"
 #include "kiosk/reports/ReportPeriod.h"
+#include "kiosk/reports/ReportValues.h"
 #include "kiosk/reports/RetainedCheques.h"
 
 #include <stdexcept>
@@ -91,6 +92,8 @@ std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &con
     s.businessDate = businessDate;
     try {
         const QVariantList machineAndPeriod = QVariantList { machId } + period.bounds();
+        CheckDepositNumbers(conn, machId, period, { QStringLiteral("TTL_CHQ"), QStringLiteral("TTL_AMT") },
+                            QStringLiteral("TerminalStatisticRecord"));
 
         // The events of the period's deposits, one pass. Every code counted
         // here sorts between '2010' and '4' as text. Over a long period the

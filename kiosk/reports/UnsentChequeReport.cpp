@@ -5,10 +5,12 @@
 #include "kiosk/reports/ReportFormats.h"
 #include "kiosk/reports/ReportPeriod.h"
 
-QDateTime UnsentChequeReport::periodEnd(const QDateTime &cutOff, const QDateTime &periodStart, const QDateTime &now)
+QDateTime UnsentChequeReport::periodEnd(const QDateTime &cutOff, const QDateTime &now)
 {
+    // A stored cut-off can be days old (a card host outage keeps it): the
+    // period never ends before now, so no queued deposit is left out.
     const QDateTime end = cutOff.addSecs(10 * 60);
-    return end < periodStart ? now : end;
+    return end.isValid() && end > now ? end : now;
 }
 
 ReportText UnsentChequeReport::build(Database &conn, const QString &machId, const ReportPeriod &period,

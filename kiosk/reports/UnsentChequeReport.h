@@ -16,10 +16,9 @@ inline const QString Title = QStringLiteral("Display Unsent Cheque Details ");
 inline const QString Name = QStringLiteral("Display Unsent Cheque");
 
 // The end of the report's period: ten minutes after the current cut-off, so
-// that the deposits of the closing business day are in; now when that lies
-// before the period start (a cut-off not renewed since the last reconcile
-// would hide every unsent deposit).
-QDateTime periodEnd(const QDateTime &cutOff, const QDateTime &periodStart, const QDateTime &now);
+// that the deposits of the closing business day are in, and never before
+// now: a cut-off not renewed for days would hide every deposit queued since.
+QDateTime periodEnd(const QDateTime &cutOff, const QDateTime &now);
 
 // period.end as periodEnd() gave it; cutOff the current cut-off, read once.
 ReportText build(Database &conn, const QString &machId, const ReportPeriod &period, const QDateTime &cutOff);

@@ -244,25 +244,33 @@ int mainMenu::isReconcileReq()
                 + QStringLiteral(" AND h.TRANS_NO > 0 AND e.EXCEP_CODE IN (")
                 + faults + QStringLiteral(") LIMIT 1"),
             params, &failed);
-        // A check that could not be made warns as a failure would: the
-        // supervisor decides, rather than the engine restarting unwarned.
-        return (found || failed) ? 2 : 0;
+        // A check that could not be made warns too: the supervisor decides,
+        // rather than the engine restarting unwarned.
+        if (failed)
+            return ReconcileCheckFailed;
+        return found ? HardwareFailuresRecorded : NoReconcileNeeded;
     } catch (const std::exception &e) {
         frmLogger::instance().Error(QStringLiteral("Display Unsent Cheque\r\nError Description: ")
                                     + QString::fromUtf8(e.what()));
-        return 2;
+        return ReconcileCheckFailed;
     }
 }
 
 void mainMenu::CMD_EXIT_Click()
 {
-    if (isReconcileReq() == 2) {
+    const int reconcile = isReconcileReq();
+    if (reconcile != NoReconcileNeeded) {
+        // What was found, or that nothing could be found out.
+        const bool checked = reconcile == HardwareFailuresRecorded;
         Prompter::Box box;
-        box.title = QStringLiteral("Reconcile Needed");
-        box.text = QStringLiteral("There are hardware failure occured. It is recommended to perform the reconciliation.\r\n"
-                                  "Are you sure to EXIT without normal reconciliation?\r\n"
-                                  "Press YES to EXIT\r\n"
-                                  "Press NO to return, Please perform the reconciliation afterwards.");
+        box.title = checked ? QStringLiteral("Reconcile Needed") : QStringLiteral("Reconcile Check Failed");
+        box.text = (checked ? QStringLiteral("There are hardware failure occured.")
+                            : QStringLiteral("The check for hardware failures since the last reconciliation "
+                                             "could not be made."))
+            + QStringLiteral(" It is recommended to perform the reconciliation.\r\n"
+                             "Are you sure to EXIT without normal reconciliation?\r\n"
+                             "Press YES to EXIT\r\n"
+                             "Press NO to return, Please perform the reconciliation afterwards.");
         box.icon = Prompter::Icon::Exclamation;
         box.buttons = Prompter::Buttons::YesNo;
         box.defaultButton = Prompter::Yes;

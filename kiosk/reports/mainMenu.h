@@ -33,8 +33,12 @@ public:
     SupervisorHost &host() const { return m_host; }
     reportView *viewer() const;
 
-    // 0, or 2 when deposits of the period suffered a hardware failure or the
-    // check could not be made.
+    // NoReconcileNeeded, HardwareFailuresRecorded when deposits of the period
+    // suffered a hardware failure, or ReconcileCheckFailed when that could not
+    // be found out.
+    static constexpr int NoReconcileNeeded = 0;
+    static constexpr int HardwareFailuresRecorded = 2;
+    static constexpr int ReconcileCheckFailed = 3;
     int isReconcileReq();
 
     // Opens the viewer for a report button's code.

@@ -3,6 +3,7 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/reports/ChequeImageView.h"
+#include "kiosk/reports/JournalOfDate.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/reports/SupervisorHost.h"
 #include "kiosk/reports/mainMenu.h"
@@ -169,8 +170,11 @@ void reportView::Form_Load()
     ShowFraSubForm(false, false, false, false, false);
     folders.reset();
 
+    // A file of the last visit is never shown for this one; the journals of
+    // a date shown before go too, so that they do not pile up.
     if (!m_menu.OutputFile.isEmpty() && QFile::exists(m_menu.OutputFile))
         QFile::remove(m_menu.OutputFile);
+    JournalOfDate::removeFiles(gSettings.ReportPath);
 
     if (m_choice == QLatin1String("06") || m_choice == QLatin1String("07")) {
         bindAgent();
@@ -234,11 +238,27 @@ void reportView::tmrWaiting_Timer()
         frmLogger::instance().Warn(QStringLiteral("No report for function ") + m_choice);
         return;
     }
-    (this->*builder)();
-    if (!unloadedCodes.contains(m_choice))
-        loadReportFile();
+    const bool built = (this->*builder)();
+    if (unloadedCodes.contains(m_choice))
+        return;
+    if (!built) {
+        // No report file goes to the printer, whose refusal of a missing
+        // file would read as a printer fault.
+        reportNotBuilt();
+        return;
+    }
+    loadReportFile();
     if (printedCodes.contains(m_choice))
         cmdPrint_Click();
+}
+
+void reportView::reportNotBuilt()
+{
+    const QStringList lines { Label1->text() + QStringLiteral(" could not be built from the database."),
+                              QStringLiteral("Nothing has been printed."),
+                              QStringLiteral("Please consult with the system administrator for further action.") };
+    FileView->setPlainText(lines.join(QLatin1Char('\n')));
+    showMessage(QStringLiteral("Report Not Built"), lines.join(QStringLiteral("\r\n")), Prompter::Icon::Exclamation);
 }
 
 void reportView::loadReportFile()

@@ -65,8 +65,9 @@ public:
     // an error.
     bool ReconciliationExpress();
     void DisplayReconcileCommFailure();
-    // The terminal statistics record of the period; nullopt when a figure
-    // could not be read (then nothing is sent).
+    // The terminal statistics record of the period the reconcile totals on
+    // show cover; nullopt when a figure could not be read or no totals were
+    // built (then nothing is sent).
     std::optional<QString> constructCQSMessage();
     void WriteToJournal();
 
@@ -179,6 +180,9 @@ private:
     void backupMIFiles();
     void backupChequeImages();
     void loadReportFile();
+    // Says in the text view and a message that the report of the function
+    // could not be built, and that nothing was printed.
+    void reportNotBuilt();
     // Fills the text view from a text file; false when it cannot be read.
     bool loadTextFile(const QString &path);
     void txtDate_KeyPress();
@@ -198,10 +202,14 @@ private:
     void reconcile();
     void reportUploadFailure();
     void reportStatisticsNotBuilt();
+    void reportResetNotWritten();
 
     mainMenu &m_menu;
     QString m_choice;
     ReportPeriod m_period;
+    // The period of the reconcile totals on show: what Reset uploads and
+    // closes, so that no deposit falls between two printed totals.
+    ReportPeriod m_reconcilePeriod;
     QPointer<frmAgent> m_agent;
     QList<QMetaObject::Connection> m_agentConnections;
     bool blnCQSReplied = false;

@@ -72,7 +72,7 @@ void reportView::backupMIFiles()
         const QString drive = DisketteCopy::findMedium(size);
         if (drive.isEmpty())
             failed = true;
-        if (!failed && DisketteCopy::copyToMedium(files, drive, QStringLiteral("010010"))) {
+        if (!failed && DisketteCopy::copyToMedium(files, drive, false)) {
             WriteJournal(QStringLiteral("MIV ") + SP.strMachID + QStringLiteral(" UPLOAD MACHINE MI REPORT"));
             DisketteCopy::showBackupComplete();
             return;
@@ -143,7 +143,7 @@ void reportView::BackupLogs(const QString &dateText)
 
         // The zip is made in a private folder of its own, never inside the
         // log folder, and goes with that folder when the backup ends.
-        QTemporaryDir staging(QDir::tempPath() + QStringLiteral("/zarn-log-backup-XXXXXX"));
+        QTemporaryDir staging(LogBackup::stagingTemplate(QDir::tempPath()));
         if (!staging.isValid())
             throw ZarnError(75, QStringLiteral("BackupLogs"), staging.errorString());
         const QString zipPath = staging.filePath(LogBackup::zipName(SP.strMachID, keyed));

@@ -1,11 +1,9 @@
-#include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/Journal.h"
-#include "kiosk/foundation/NamedValues.h"
-#include "kiosk/foundation/PocketBookkeeping.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "kiosk/reports/ReconcileReset.h"
 #include "kiosk/reports/ReportPeriod.h"
 #include "kiosk/reports/ReportText.h"
 #include "kiosk/reports/SupervisorHost.h"
@@ -106,21 +104,29 @@ void reportView::reconcile()
     if (!folders.run(gSettings.VellChequeMark, gSettings.TempReconPath))
         return;
 
-    // The next period starts where the uploaded figures ended, so every
-    // deposit is in exactly one reconciliation.
-    Database &conn = gSettings.database();
-    const QString now = DatabaseDateTime(Clock::instance().now());
-    if (!conn.execute(QStringLiteral("INSERT INTO RECONCILE_DT (MACH_ID, CUTOFF_DT, CONCILE_TM, CUTOFF) "
-                                     "VALUES (?, ?, ?, 'N')"),
-                      { SP.strMachID, now, DatabaseDateTime(m_period.end) }, QStringLiteral("cmdBackup_Click")))
+    // The next period starts where the printed and uploaded figures ended,
+    // so every deposit is in exactly one reconciliation.
+    if (!ReconcileReset::write(SP.strMachID, Clock::instance().now(), m_reconcilePeriod.end)) {
+        reportResetNotWritten();
         return;
-    BinIsClear(QStringLiteral("0"));
-    BinIsClear(QString());
-    SetNVR(QStringLiteral("strChqLstTrx"), QStringLiteral("0"));
+    }
     showMessage(QStringLiteral("Reset Successful"), QStringLiteral("Reconcile Date has been reset"),
                 Prompter::Icon::Information);
     WriteJournal(reconcileJournalPrefix() + QStringLiteral(" Reconcile Date has been reset successfully."));
     close();
+}
+
+void reportView::reportResetNotWritten()
+{
+    // The host has the figures, but the day is as it was: a second Reset
+    // sends them again and writes the reset whole.
+    WriteJournal(reconcileJournalPrefix() + QStringLiteral(" Reconcile Date has not been reset.\r\n"));
+    frmLogger::instance().Error(QStringLiteral("Reconcile reset not written: the period, the pockets and "
+                                               "strChqLstTrx are as they were"));
+    showMessage(QStringLiteral("Reset Failed"),
+                QStringLiteral("Reconcile Date has not been reset: nothing of it was written.\r\n"
+                               "Please try again, or consult with the system administrator."),
+                Prompter::Icon::Exclamation);
 }
 
 void reportView::reportStatisticsNotBuilt()

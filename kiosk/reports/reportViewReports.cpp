@@ -85,13 +85,16 @@ bool reportView::DisplayChequeRetainedTxSummary()
 bool reportView::DisplayReconcileTotals()
 {
     ReconcileTotals totals;
+    m_reconcilePeriod = ReportPeriod {};
     const bool built = runReport(ReconcileTotalsReport::Name, [this, &totals](Database &conn) {
         return ReconcileTotalsReport::build(conn, SP.strMachID, gSettings.AccountNumberLength, m_period,
-                                            Clock::instance().now(), totals);
+                                            m_period.end, totals);
     });
     reconcileTotals = totals;
-    if (built)
+    if (built) {
         ReconcileTotalsText = reportContent;
+        m_reconcilePeriod = m_period;
+    }
     // Reset reconciles what this report showed: not offered without it.
     cmdBackup->setEnabled(built);
     return built;
@@ -113,7 +116,7 @@ bool reportView::DisplayUnsentChequeDetails()
 {
     return runReport(UnsentChequeReport::Name, [this](Database &conn) {
         const QDateTime cutOff = fntCutOffTime();
-        m_period.end = UnsentChequeReport::periodEnd(cutOff, m_period.start, m_period.end);
+        m_period.end = UnsentChequeReport::periodEnd(cutOff, m_period.end);
         return UnsentChequeReport::build(conn, SP.strMachID, m_period, cutOff);
     });
 }
@@ -126,11 +129,10 @@ bool reportView::DisplayHardwareFailureChequeDetails()
 
 std::optional<QString> reportView::constructCQSMessage()
 {
-    m_period.end = Clock::instance().now();
     try {
         const QDate businessDate = QDate::fromString(m_menu.host().transBusinessDate().left(10), QStringLiteral("yyyy-MM-dd"));
         const std::optional<TerminalStatistics> statistics =
-            TerminalStatisticRecord::collect(gSettings.database(), SP.strMachID, businessDate, m_period);
+            TerminalStatisticRecord::collect(gSettings.database(), SP.strMachID, businessDate, m_reconcilePeriod);
         if (!statistics)
             return std::nullopt;
         return TerminalStatisticRecord::compose(*statistics);

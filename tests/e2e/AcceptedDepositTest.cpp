@@ -88,7 +88,9 @@ TEST_F(E2eTest, ThreeChequesOneReturnedAcceptedWithAnImageReceipt)
 
     // One row per accepted cheque, in the order scanned, with its image names.
     Recordset cheques = rig->database().query(
-        QStringLiteral("SELECT MICR, FRONT, REAR, SEQ_NO, BIN_NO FROM TRANS_DET WHERE TRANS_NO = ? ORDER BY SEQ_NO"),
+        QStringLiteral("SELECT MICR, FRONT, REAR, SEQ_NO, BIN_NO FROM TRANS_DET d JOIN TRANS_HEAD h "
+                       "ON h.MACH_ID = d.MACH_ID AND h.HEAD_ID = d.HEAD_ID AND h.DT = d.DT "
+                       "WHERE h.TRANS_NO = ? ORDER BY SEQ_NO"),
         { transNo });
     QStringList micrs;
     QStringList fronts;

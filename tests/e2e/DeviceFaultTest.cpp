@@ -105,7 +105,9 @@ TEST_F(E2eTest, ChequeJamMidDepositKeepsTheAcceptedChequeAndGoesOutOfService)
     EXPECT_FALSE(head.field(QStringLiteral("END_TM")).toString().isEmpty());
 
     Recordset cheques = rig->database().query(
-        QStringLiteral("SELECT MICR, FRONT FROM TRANS_DET WHERE TRANS_NO = ? ORDER BY SEQ_NO"), { transNo });
+        QStringLiteral("SELECT MICR, FRONT FROM TRANS_DET d JOIN TRANS_HEAD h ON h.MACH_ID = d.MACH_ID "
+                       "AND h.HEAD_ID = d.HEAD_ID AND h.DT = d.DT WHERE h.TRANS_NO = ? ORDER BY SEQ_NO"),
+        { transNo });
     QStringList micrs;
     for (; cheques.status() == Recordset::Status::Rows && !cheques.EOF_(); cheques.MoveNext())
         micrs << cheques.field(QStringLiteral("MICR")).toString();
@@ -288,7 +290,10 @@ TEST_F(E2eTest, CardLeftAtTheSlotIsRetainedAndTheNextCustomerDeposits)
     EXPECT_EQ(heads.field(QStringLiteral("TTL_CHQ")).toInt(), 1);
     const int transNo = heads.field(QStringLiteral("TRANS_NO")).toInt();
     EXPECT_EQ(rig->value(QStringLiteral("SELECT COUNT(*) FROM TRANS_DET")).toInt(), 1);
-    EXPECT_EQ(rig->value(QStringLiteral("SELECT MICR FROM TRANS_DET WHERE TRANS_NO = ?"), { transNo }).toString(),
+    EXPECT_EQ(rig->value(QStringLiteral("SELECT MICR FROM TRANS_DET d JOIN TRANS_HEAD h ON h.MACH_ID = d.MACH_ID "
+                                        "AND h.HEAD_ID = d.HEAD_ID AND h.DT = d.DT WHERE h.TRANS_NO = ?"),
+                         { transNo })
+                  .toString(),
               QLatin1String(OwnBankCheque));
     ASSERT_TRUE(rig->waitUntil([&] { return rig->jox().uploads().size() == 1; }, DepositLimitMs))
         << "the deposit's images do not reach Jox";

@@ -248,7 +248,9 @@ TEST_F(E2eTest, OfflineDepositTakesTheChequesWithoutTesk)
     // The cheques, numbered in the offline range (from 10010, with the
     // 900 kept free after a start) under sorter group "00".
     Recordset cheques = rig->database().query(
-        QStringLiteral("SELECT MICR, SEQ_NO, SORTER_GROUP FROM TRANS_DET WHERE TRANS_NO = ? ORDER BY SEQ_NO"),
+        QStringLiteral("SELECT MICR, SEQ_NO, SORTER_GROUP FROM TRANS_DET d JOIN TRANS_HEAD h "
+                       "ON h.MACH_ID = d.MACH_ID AND h.HEAD_ID = d.HEAD_ID AND h.DT = d.DT "
+                       "WHERE h.TRANS_NO = ? ORDER BY SEQ_NO"),
         { transNo });
     QStringList micrs;
     QList<int> seqNos;

@@ -39,8 +39,10 @@ const char *const AfterRestartCheque = "o000108o040d0012t9876543210o01";
 QStringList chequeRows(Database &db, int transNo)
 {
     QStringList rows;
-    Recordset r = db.query(QStringLiteral("SELECT MICR, SEQ_NO, FRONT, REAR FROM TRANS_DET WHERE TRANS_NO = ? "
-                                          "ORDER BY SEQ_NO"),
+    // Through the deposit's key, as the kiosk reads a deposit's cheques.
+    Recordset r = db.query(QStringLiteral("SELECT MICR, SEQ_NO, FRONT, REAR FROM TRANS_DET d JOIN TRANS_HEAD h "
+                                          "ON h.MACH_ID = d.MACH_ID AND h.HEAD_ID = d.HEAD_ID AND h.DT = d.DT "
+                                          "WHERE h.TRANS_NO = ? ORDER BY SEQ_NO"),
                            { transNo });
     for (; r.status() == Recordset::Status::Rows && !r.EOF_(); r.MoveNext())
         rows << QStringList({ r.field(0).toString(), r.field(1).toString(), r.field(2).toString(),

@@ -5,6 +5,8 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -224,6 +226,27 @@ TEST_F(SupervisorVisitTest, RefusedStatisticsLeaveTheTotalsForTheNextReconciliat
     EXPECT_FALSE(rig->kioskOutput().contains(QStringLiteral("Reset Successful")));
 }
 
+// The power goes while the reset is being written, after the host took the
+// figures: the day is as it was before the reset, never half reset.
+TEST_F(SupervisorVisitTest, APowerCutDuringTheResetLeavesTheDayAsItWas)
+{
+    rig->setKillPoint(QStringLiteral("reconcile-period-written"));
+    startDepositThenSupervisor({}, reconcilingSupervisor);
+    ASSERT_TRUE(waitForClosedDeposits(1));
+    ASSERT_TRUE(rig->waitUntil([&] { return !rig->kioskRunning(); }, DepositLimitMs)) << "the kill point was not reached";
+
+    QByteArrayList teskTypes;
+    for (const QByteArray &message : rig->tesk().messages())
+        teskTypes.append(message.left(4));
+    EXPECT_EQ(teskTypes.count("ACQS"), 1) << teskTypes.join(' ').toStdString();
+    EXPECT_EQ(rig->value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    EXPECT_EQ(rig->value(QStringLiteral("SELECT COUNT(*) FROM RECONCILE_DT")).toInt(), 0) << "no new period";
+    EXPECT_EQ(rig->value(QStringLiteral("SELECT SUM(CHQ_NO) FROM CHQBIN")).toInt(), 2) << "the pockets still count";
+    EXPECT_NE(rig->value(QStringLiteral("SELECT VAR_VALUE FROM TEMP_TABLE WHERE VAR_NM = 'strChqLstTrx'")).toString(),
+              QStringLiteral("0"));
+    EXPECT_FALSE(rig->journal().contains(QStringLiteral("Reconcile Date has been reset successfully.")));
+}
+
 // The supervisor looks up today's journal, finds the deposit by its account
 // and prints from there: the journal of the date holds the day's journal as
 // the kiosk wrote it, and the account is found as the kiosk journals it.
@@ -247,8 +270,20 @@ TEST_F(SupervisorVisitTest, SupervisorFindsTheDepositInTodaysJournal)
     }
     scenario += "]";
 
+    // A log backup killed mid-way left its zip of a day's logs in the
+    // system's temporary folder: the kiosk removes it when it starts.
+    QTemporaryDir leftover(QDir::tempPath() + QStringLiteral("/zarn-log-backup-XXXXXX"));
+    ASSERT_TRUE(leftover.isValid());
+    leftover.setAutoRemove(false);
+    QFile zip(leftover.filePath(QStringLiteral("MIV0001150105.zip")));
+    ASSERT_TRUE(zip.open(QIODevice::WriteOnly));
+    zip.write("logs of a day");
+    zip.close();
+
     startDepositThenSupervisor({}, scenario);
     waitForTheSupervisorToLeave(presses);
+    EXPECT_FALSE(QFileInfo::exists(leftover.path())) << leftover.path().toStdString();
+    QDir(leftover.path()).removeRecursively();
 
     const QString day = date.toString(QStringLiteral("dd")) + ShortMonthName(date.month())
         + date.toString(QStringLiteral("yyyy"));

@@ -10,7 +10,15 @@ public:
     FakeRemovableMedia() { RemovableMedia::setInstance(this); }
     ~FakeRemovableMedia() override { RemovableMedia::setInstance(nullptr); }
 
-    QList<Drive> drives() const override { return list; }
+    QList<Drive> drives() const override
+    {
+        // The medium is taken out (unmounted) after that many looks.
+        if (unmountAfter >= 0 && looks++ >= unmountAfter)
+            return {};
+        return list;
+    }
 
     QList<Drive> list;
+    int unmountAfter = -1;
+    mutable int looks = 0;
 };

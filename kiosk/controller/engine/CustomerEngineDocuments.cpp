@@ -149,6 +149,7 @@ void CustomerEngine::writeChequeRecord(int id, const QString &front, const QStri
     flushPendingPocketCount();
     TransDetRow row;
     row.MACH_ID = m_deposit.tr.strmachid;
+    row.HEAD_ID = m_deposit.tr.intheadid;
     row.TRANS_NO = m_deposit.tr.inttransno;
     row.DT = m_deposit.tr.strdt;
     row.SORTER_GROUP = m_deposit.SorterGroup;

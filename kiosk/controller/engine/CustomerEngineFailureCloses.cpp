@@ -211,8 +211,8 @@ QString CustomerEngine::PrintSortSeq()
             return QString();
         Recordset rows = GetRst(*gSettings.DBConn,
                                 QStringLiteral("SELECT SORTER_GROUP, SEQ_NO FROM TRANS_DET WHERE MACH_ID = ? "
-                                               "AND TRANS_NO = ? AND DT = ? ORDER BY SEQ_NO"),
-                                { SP.strMachID, m_deposit.tr.inttransno, m_deposit.tr.strdt });
+                                               "AND HEAD_ID = ? AND DT = ? ORDER BY SEQ_NO"),
+                                { SP.strMachID, m_deposit.tr.intheadid, m_deposit.tr.strdt });
         QString text;
         int n = 0;
         for (; rows.hasRows() && !rows.atEnd(); rows.MoveNext()) {

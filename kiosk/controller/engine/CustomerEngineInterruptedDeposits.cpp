@@ -69,8 +69,8 @@ std::optional<QStringList> recordedFronts(const TransHeadRecord &rec)
     if (rec.inttransno <= 0)
         return fronts;
     Recordset rows = GetRst(*gSettings.DBConn,
-                            QStringLiteral("SELECT FRONT FROM TRANS_DET WHERE MACH_ID = ? AND TRANS_NO = ? AND DT = ?"),
-                            { rec.strmachid, rec.inttransno, rec.strdt });
+                            QStringLiteral("SELECT FRONT FROM TRANS_DET WHERE MACH_ID = ? AND HEAD_ID = ? AND DT = ?"),
+                            { rec.strmachid, rec.intheadid, rec.strdt });
     if (rows.isFailed())
         return std::nullopt;
     for (; rows.hasRows() && !rows.atEnd(); rows.MoveNext()) {

@@ -17,9 +17,9 @@ namespace {
 const QString CrLf = QStringLiteral("\r\n");
 const QString Declaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 
-// The join of the deposit head with its cheques. The image names tie each
-// cheque row to this batch; the separator of the day folder may be either
-// slash, so it is matched by "_".
+// The deposit head, by its key, joined with its cheques. The image names tie
+// each cheque row to this batch; the separator of the day folder may be
+// either slash, so it is matched by "_".
 const QString BatchQuery = QStringLiteral(
     "SELECT TRANS_HEAD.TM, TRANS_HEAD.ACC_NO, TRANS_HEAD.TTL_AMT, TRANS_HEAD.TTL_CHQ, "
     "TRANS_HEAD.REF_NO, "
@@ -27,10 +27,10 @@ const QString BatchQuery = QStringLiteral(
     "TRANS_DET.CHQ_ACC, "
     "TRANS_DET.CHQ_CHECK_DIGIT, TRANS_DET.CHQ_TYPE, TRANS_HEAD.ACC_NO_SEALED "
     "FROM TRANS_HEAD INNER JOIN TRANS_DET ON TRANS_HEAD.MACH_ID = TRANS_DET.MACH_ID "
-    "AND TRANS_HEAD.TRANS_NO = TRANS_DET.TRANS_NO AND TRANS_HEAD.DT = TRANS_DET.DT "
-    "WHERE TRANS_HEAD.MACH_ID = ? AND TRANS_HEAD.TRANS_NO = ? AND TRANS_HEAD.DT = ? "
+    "AND TRANS_HEAD.DT = TRANS_DET.DT AND TRANS_HEAD.HEAD_ID = TRANS_DET.HEAD_ID "
+    "WHERE TRANS_HEAD.MACH_ID = ? AND TRANS_HEAD.HEAD_ID = ? AND TRANS_HEAD.DT = ? AND TRANS_HEAD.TRANS_NO = ? "
     "AND TRANS_HEAD.BUSS_DATE = ? AND TRANS_DET.FRONT LIKE ? AND TRANS_DET.REAR LIKE ? "
-    "ORDER BY TRANS_DET.DT, TRANS_DET.TRANS_NO, TRANS_DET.FRONT, TRANS_DET.SEQ_NO");
+    "ORDER BY TRANS_DET.FRONT, TRANS_DET.SEQ_NO");
 
 enum Column {
     TM,
@@ -116,7 +116,7 @@ QString chequeLine(const Recordset &rows)
     return line;
 }
 
-QString buildBatchXml(const QString &transNo, const QString &machId, const QString &transDate,
+QString buildBatchXml(int headId, const QString &transNo, const QString &machId, const QString &transDate,
     const QString &bussDate)
 {
     Database *conn = gSettings.DBConn.get();
@@ -137,7 +137,7 @@ QString buildBatchXml(const QString &transNo, const QString &machId, const QStri
     const QString rearPattern = dayFolder + QLatin1Char('_') + batch + QStringLiteral("R%");
 
     Recordset rows = conn->query(BatchQuery,
-        { machId, transNumber, transDate.left(10), bussDate.left(10), frontPattern, rearPattern });
+        { machId, headId, transDate.left(10), transNumber, bussDate.left(10), frontPattern, rearPattern });
     if (rows.isFailed())
         throw BatchXmlError(rows.error(), 3001);
     if (rows.isEmpty())
@@ -213,11 +213,11 @@ QString maskBatchXmlCardNumber(const QString &xml)
     return masked;
 }
 
-QString doBatchXML(const QString &transNo, const QString &machId, const QString &transDate,
+QString doBatchXML(int headId, const QString &transNo, const QString &machId, const QString &transDate,
     const QString &bussDate)
 {
     try {
-        return buildBatchXml(transNo, machId, transDate, bussDate);
+        return buildBatchXml(headId, transNo, machId, transDate, bussDate);
     } catch (const BatchXmlError &e) {
         frmLogger::instance().Error(
             QStringLiteral("Unable to generate content for XML for Vell ChequeMark. ")

@@ -7,12 +7,13 @@
 // and TRANS_DET through the program's connection. Lines end with CR LF and
 // the text ends right after "</Batch>".
 //
-// transNo is the transaction number in decimal, machId the machine id as
-// stored, transDate and bussDate the transaction and business dates
-// ("YYYY-MM-DD"). Any failure (no connection, no cheque rows, a cheque count
-// that does not match the rows, a value that does not convert) writes one
-// error entry and gives an empty text: the caller must not send the batch.
-QString doBatchXML(const QString &transNo, const QString &machId, const QString &transDate,
+// The deposit is the one of headId, machId (as stored) and transDate (its
+// transaction date, "YYYY-MM-DD"); transNo is its transaction number in
+// decimal and bussDate its business date, which name its images. Any failure
+// (no connection, no cheque rows, a cheque count that does not match the
+// rows, a value that does not convert) writes one error entry and gives an
+// empty text: the caller must not send the batch.
+QString doBatchXML(int headId, const QString &transNo, const QString &machId, const QString &transDate,
     const QString &bussDate);
 
 // The character data of an element: "&", "<" and ">" escaped, and the

@@ -93,7 +93,7 @@ void MultiTiff::GENTIFFZIP(Deposit &deposit)
     const QString folder = deposit.BussDateFolder;
 
     logger().Info(QStringLiteral("before dobatchxml  ") + folder);
-    const QString xml = doBatchXML(QString::number(tr.inttransno), tr.strmachid, tr.strdt, tr.strbussdate);
+    const QString xml = doBatchXML(tr.intheadid, QString::number(tr.inttransno), tr.strmachid, tr.strdt, tr.strbussdate);
     logger().Info(QStringLiteral("after dobatchxml"));
     if (xml.isEmpty()) {
         // An empty description would reach the archive as a batch without

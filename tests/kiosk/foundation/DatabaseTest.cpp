@@ -165,6 +165,13 @@ TEST(DatabaseOpenTest, RefusesMissingForeignAndNewerFiles)
     EXPECT_TRUE(error.contains(QStringLiteral("newer")));
 }
 
+// Before version 6 a cheque row named its deposit by machine, date and
+// transaction number, and its indexes were on those.
+const QString BeforeVersion6 = QStringLiteral(
+    "DROP INDEX TRANS_DET_DEPOSIT; DROP INDEX TRANS_DET_UNREAD_MICR; ALTER TABLE TRANS_DET DROP COLUMN HEAD_ID;"
+    "CREATE INDEX TRANS_DET_DEPOSIT ON TRANS_DET (MACH_ID, DT, TRANS_NO);"
+    "CREATE INDEX TRANS_DET_UNREAD_MICR ON TRANS_DET (MACH_ID, DT, TRANS_NO) WHERE INSTR(MICR, '?') > 0;");
+
 // A database as the version before card numbers left the tables kept them:
 // whole in the deposit's head, its event and the account table.
 QString versionOneDatabase(QTemporaryDir &dir, bool withCards)
@@ -173,7 +180,7 @@ QString versionOneDatabase(QTemporaryDir &dir, bool withCards)
     EXPECT_TRUE(Database::createFromSchema(file));
     Database old;
     EXPECT_TRUE(old.open(file));
-    EXPECT_TRUE(old.executeScript(QStringLiteral(
+    EXPECT_TRUE(old.executeScript(BeforeVersion6 + QStringLiteral(
         "ALTER TABLE TRANS_HEAD DROP COLUMN ACC_NO_SEALED; PRAGMA user_version = 1;"
         "INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, ACC_NO, PAN_CARD, CARD_DDATA) "
         "VALUES ('0001', 1, '2026-03-05', '123456782012', '123456782012', '12345');"
@@ -261,15 +268,16 @@ TEST(DatabaseOpenTest, UpgradeGivesTheIndexesOfANewDatabase)
     // Version 4 found a deposit's exception code in the table; version 3
     // had, besides, no deposit-by-code indexes; version 2 had its deposit and
     // event indexes in another order.
-    const QString beforeVersion5 = QStringLiteral(
+    const QString beforeVersion5 = BeforeVersion6 + QStringLiteral(
         "DROP INDEX EVENT_LOG_DEPOSIT;"
         "CREATE INDEX EVENT_LOG_DEPOSIT ON EVENT_LOG (MACH_ID, DT, HEAD_ID, SEVE_LEVEL, LOG_TM);");
     const QString beforeVersion4
         = beforeVersion5 + QStringLiteral("DROP INDEX TRANS_HEAD_DEPOSIT; DROP INDEX EVENT_LOG_CODE_DEPOSIT;");
     const std::pair<int, QString> versions[] = {
+        { 5, BeforeVersion6 },
         { 4, beforeVersion5 },
         { 3, beforeVersion4 },
-        { 2, QStringLiteral("DROP INDEX TRANS_HEAD_DEPOSIT; DROP INDEX EVENT_LOG_CODE_DEPOSIT;")
+        { 2, BeforeVersion6 + QStringLiteral("DROP INDEX TRANS_HEAD_DEPOSIT; DROP INDEX EVENT_LOG_CODE_DEPOSIT;")
               + QStringLiteral(
                   "DROP INDEX TRANS_HEAD_TM; CREATE INDEX TRANS_HEAD_TM ON TRANS_HEAD (MACH_ID, TM);"
                   "DROP INDEX TRANS_DET_UNREAD_MICR;"
@@ -311,6 +319,53 @@ TEST(DatabaseOpenTest, UpgradeGivesTheIndexesOfANewDatabase)
         EXPECT_EQ(upgraded.query(QStringLiteral("SELECT COUNT(*) FROM TRANS_HEAD")).field(0).toInt(), 1)
             << "version " << version;
     }
+}
+
+// A version 5 file on a day with deposits before and after the cut-off:
+// deposit 1 (business date 5 March) and deposit 5 (6 March) are both number
+// 2 of DT 5 March; deposit 3 is number 3.
+TEST(DatabaseUpgradeTest, ChequeRowsGetTheHeadIdOfTheOneDepositTheyBelongTo)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("version-5.db"));
+    ASSERT_TRUE(Database::createFromSchema(file));
+    {
+        Database old;
+        ASSERT_TRUE(old.open(file));
+        ASSERT_TRUE(old.executeScript(BeforeVersion6 + QStringLiteral(
+            "INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, TM, TRANS_NO, BUSS_DATE) VALUES "
+            "('0001', 1, '2026-03-05', '2026-03-05 09:15:00', 2, '2026-03-05'),"
+            "('0001', 3, '2026-03-05', '2026-03-05 10:00:00', 3, '2026-03-05'),"
+            "('0001', 5, '2026-03-05', '2026-03-05 17:45:00', 2, '2026-03-06');"
+            "INSERT INTO TRANS_DET (MACH_ID, TRANS_NO, DT, SEQ_NO, FRONT) VALUES "
+            "('0001', 3, '2026-03-05', 31, ''),"
+            "('0001', 2, '2026-03-05', 11, '05Mar26\\05032601000002F01.jpg'),"
+            "('0001', 2, '2026-03-05', 51, '06Mar26/06032601000002F01.jpg'),"
+            "('0001', 2, '2026-03-05', 52, ''),"
+            "('0001', 9, '2026-03-05', 91, '05Mar26\\05032601000009F01.jpg');"
+            "PRAGMA user_version = 5;")));
+    }
+    QSignalSpy lines(&frmLogger::instance(), &frmLogger::NotifyEvent);
+    Database db;
+    QString error;
+    ASSERT_TRUE(db.open(file, &error)) << error.toStdString();
+    EXPECT_EQ(db.query(QStringLiteral("PRAGMA user_version")).field(0).toInt(), Database::SchemaVersion);
+    const Recordset rows = db.query(QStringLiteral("SELECT SEQ_NO, HEAD_ID FROM TRANS_DET ORDER BY SEQ_NO"));
+    QStringList heads;
+    for (const QVariantList &row : rows.rows())
+        heads << row.at(0).toString() + QLatin1Char(':') + (row.at(1).isNull() ? QStringLiteral("-") : row.at(1).toString());
+    EXPECT_EQ(heads, QStringList({ "11:1", "31:3", "51:5", "52:-", "91:-" }));
+
+    QStringList told;
+    for (const QList<QVariant> &line : lines)
+        told << line.at(0).toString();
+    const QString said = told.join(QLatin1Char('\n'));
+    EXPECT_TRUE(said.contains(QStringLiteral("1 cheque row(s) of machine 0001, date 2026-03-05, transaction number 2 "
+                                             "belong to no single deposit (2 deposits have that key)")))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("1 cheque row(s) of machine 0001, date 2026-03-05, transaction number 9 "
+                                             "belong to no single deposit (0 deposits have that key)")))
+        << said.toStdString();
 }
 
 TEST(ValidateSqlStatementTest, DoublesEverySingleQuote)

@@ -233,6 +233,7 @@ TEST_F(TransactionRecordsTest, ChequeRowsAreInsertedAndFailuresReported)
 {
     TransDetRow cheque;
     cheque.MACH_ID = SP.strMachID;
+    cheque.HEAD_ID = 7;
     cheque.TRANS_NO = 4;
     cheque.DT = QStringLiteral("2026-03-05");
     cheque.SORTER_GROUP = QStringLiteral("05");
@@ -241,11 +242,14 @@ TEST_F(TransactionRecordsTest, ChequeRowsAreInsertedAndFailuresReported)
     cheque.FRONT = QStringLiteral("F.jpg");
     cheque.MICR = QStringLiteral("<000123<024'001<");
     ASSERT_TRUE(InsertTransDet(cheque));
-    const Recordset row = gSettings.DBConn->query(QStringLiteral("SELECT SEQ_NO, MICR, CHQ_AMT FROM TRANS_DET"));
+    const Recordset row
+        = gSettings.DBConn->query(QStringLiteral("SELECT SEQ_NO, MICR, CHQ_AMT, MACH_ID, HEAD_ID, DT FROM TRANS_DET"));
     ASSERT_EQ(row.rowCount(), 1);
     EXPECT_EQ(row.field(0).toInt(), 10910);
     EXPECT_EQ(row.field(1).toString(), QStringLiteral("<000123<024'001<"));
     EXPECT_TRUE(row.field(2).isNull());
+    // The deposit's own key.
+    EXPECT_EQ(row.rows().first().mid(3), QVariantList({ SP.strMachID, 7, QStringLiteral("2026-03-05") }));
 
     ASSERT_TRUE(gSettings.DBConn->execute(QStringLiteral("DROP TABLE TRANS_DET")));
     EXPECT_FALSE(InsertTransDet(cheque));

@@ -12,12 +12,12 @@ class ChequeDetailsReportsTest : public ReportDayTest
 {
 protected:
     // The unsent report as the viewer builds it: its period ends ten minutes
-    // after the current cut-off.
+    // after the current cut-off, or now when that is later.
     ReportText unsent()
     {
         const QDateTime cutOff = fntCutOffTime();
         ReportPeriod unsentPeriod = period();
-        unsentPeriod.end = UnsentChequeReport::periodEnd(cutOff, unsentPeriod.start, clock.now());
+        unsentPeriod.end = UnsentChequeReport::periodEnd(cutOff, clock.now());
         return UnsentChequeReport::build(db(), SP.strMachID, unsentPeriod, cutOff);
     }
     void setCutOff(const QString &text)
@@ -41,16 +41,40 @@ TEST_F(ChequeDetailsReportsTest, HardwareFailureChequeDetailsGolden)
     EXPECT_EQ(actual, goldenFile(QStringLiteral("hardware-failure-cheque-details.txt"), actual));
 }
 
-TEST_F(ChequeDetailsReportsTest, TheUnsentPeriodEndsTenMinutesAfterTheCutOff)
+TEST_F(ChequeDetailsReportsTest, TheUnsentPeriodEndsTenMinutesAfterTheCutOffOrNowWhicheverIsLater)
 {
-    setCutOff(QStringLiteral("05/03/2026 13:50"));
+    setCutOff(QStringLiteral("05/03/2026 14:00"));
     closedDeposit(1, "2026-03-05 13:59:00", 1, "123456789012", 1, 100, "", "2026-03-05 13:59:50", -1, 1);
-    closedDeposit(2, "2026-03-05 14:01:00", 2, "123456789012", 1, 100, "", "2026-03-05 14:01:50", -1, 2);
+    const ReportText before = unsent();
+    EXPECT_TRUE(before.header.contains(QStringLiteral("To 05Mar2026 14:10"))) << before.header.toStdString();
+    EXPECT_TRUE(before.content.contains(QStringLiteral("Tot unsent trx count   : 0001\r\n")));
+
+    // An hour after the cut-off a queued deposit of 14:50 is unsent as well.
+    setCutOff(QStringLiteral("05/03/2026 13:50"));
+    clock.set(QDateTime(QDate(2026, 3, 5), QTime(14, 55)));
+    closedDeposit(2, "2026-03-05 14:50:00", 2, "123456789012", 1, 100, "", "2026-03-05 14:50:50", -1, 2);
+    const ReportText after = unsent();
+    EXPECT_TRUE(after.header.contains(QStringLiteral("To 05Mar2026 14:55"))) << after.header.toStdString();
+    EXPECT_TRUE(after.content.contains(QStringLiteral("Tot unsent trx count   : 0002\r\n")));
+    EXPECT_TRUE(after.content.contains(QStringLiteral("05Mar2026 14:50")));
+    EXPECT_FALSE(after.content.contains(QStringLiteral("After Cutoff Time"))) << "the same day as the cut-off";
+}
+
+// A card host outage keeps the stored cut-off and the last reconcile both
+// days old: the deposit queued today is still unsent.
+TEST_F(ChequeDetailsReportsTest, AnOldCutOffAfterTheReconcileHidesNoUnsentDeposit)
+{
+    exec(QStringLiteral("DELETE FROM RECONCILE_DT"));
+    reconciled(QStringLiteral("2026-03-01 18:00:00"));
+    setCutOff(QStringLiteral("03/03/2026 17:00"));
+    closedDeposit(1, "2026-03-05 09:00:00", 1, "123456789012", 2, 100, "", "2026-03-05 09:01:00", -1, 1);
     const ReportText report = unsent();
-    EXPECT_TRUE(report.header.contains(QStringLiteral("To 05Mar2026 14:00")));
-    EXPECT_TRUE(report.content.contains(QStringLiteral("Tot unsent trx count   : 0001\r\n"))) << "9 minutes after: in";
-    EXPECT_FALSE(report.content.contains(QStringLiteral("14:01"))) << "11 minutes after: out";
-    EXPECT_FALSE(report.content.contains(QStringLiteral("After Cutoff Time"))) << "the same day as the cut-off";
+    EXPECT_TRUE(report.header.contains(QStringLiteral("From 01Mar2026 18:00 To 05Mar2026 14:03")))
+        << report.header.toStdString();
+    EXPECT_TRUE(report.content.contains(QStringLiteral("Transaction\t202603050001000001\r\n")))
+        << report.content.toStdString();
+    EXPECT_TRUE(report.content.contains(QStringLiteral("Tot unsent trx count   : 0001\r\n")));
+    EXPECT_TRUE(report.content.contains(QStringLiteral("After Cutoff Time"))) << "a later day than the cut-off";
 }
 
 TEST_F(ChequeDetailsReportsTest, AStaleCutOffEndsThePeriodNow)
@@ -61,6 +85,28 @@ TEST_F(ChequeDetailsReportsTest, AStaleCutOffEndsThePeriodNow)
         const ReportText report = unsent();
         EXPECT_TRUE(report.header.contains(QStringLiteral("To 05Mar2026 14:03"))) << cutOff.toStdString();
         EXPECT_TRUE(report.content.contains(QStringLiteral("Tot unsent trx count   : 0001"))) << cutOff.toStdString();
+    }
+}
+
+// Deposit numbers start again at each business date while DT is the calendar
+// date: a deposit before the cut-off and one after it share DT and number.
+TEST_F(ChequeDetailsReportsTest, EachDepositListsOnlyItsOwnChequesWhenTwoShareDateAndNumber)
+{
+    clock.set(QDateTime(QDate(2026, 3, 5), QTime(18, 30)));
+    setCutOff(QStringLiteral("06/03/2026 17:00"));
+    closedDeposit(1, "2026-03-05 09:15:00", 2, "123456789012", 1, 100, "A", "2026-03-05 09:16:00", -1, 11);
+    closedDeposit(2, "2026-03-05 17:45:00", 2, "987654321098", 2, 200, "D", "2026-03-05 17:46:00", -1, 21);
+    depositEvent("2026-03-05 09:15:30", "2266", 1, "2026-03-05", "123456789012");
+    depositEvent("2026-03-05 17:45:30", "2266", 2, "2026-03-05", "987654321098");
+    const QString blockA = QStringLiteral("Customer Ref\tA     \r\nTXN Ref     \t0001-2266\r\n"
+                                          "Sorter Group & Sequence No.\r\n012-0000011  \r\n\r\n");
+    const QString blockD = QStringLiteral("Customer Ref\tD     \r\nTXN Ref     \t0001-2266\r\n"
+                                          "Sorter Group & Sequence No.\r\n012-0000021  012-0000022  \r\n\r\n");
+    for (const ReportText &report : { unsent(), HardwareFailureReport::build(db(), SP.strMachID, period()) }) {
+        SCOPED_TRACE(report.header.left(40).toStdString());
+        EXPECT_TRUE(report.content.contains(blockA)) << report.content.toStdString();
+        EXPECT_TRUE(report.content.contains(blockD)) << report.content.toStdString();
+        EXPECT_EQ(report.content.count(QStringLiteral("012-00000")), 3);
     }
 }
 

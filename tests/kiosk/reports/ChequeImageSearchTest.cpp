@@ -38,13 +38,20 @@ protected:
             << path.toStdString();
         return path;
     }
-    // A cheque of deposit transNo of 4 March 2026; names as the kiosk records them.
-    void cheque(int transNo, int seqNo, const QVariant &front, const QVariant &rear)
+    // A cheque of deposit headId of 4 March 2026; names as the kiosk records them.
+    void cheque(int headId, int seqNo, const QVariant &front, const QVariant &rear)
     {
         exec(QStringLiteral(
-                 "INSERT INTO TRANS_DET (MACH_ID, TRANS_NO, DT, SORTER_GROUP, SEQ_NO, FRONT, REAR) "
-                 "VALUES ('0001', ?, '2026-03-04', '1', ?, ?, ?)"),
-            { transNo, seqNo, front, rear });
+                 "INSERT INTO TRANS_DET (MACH_ID, HEAD_ID, TRANS_NO, DT, SORTER_GROUP, SEQ_NO, FRONT, REAR) "
+                 "SELECT '0001', ?, TRANS_NO, '2026-03-04', '1', ?, ?, ? FROM TRANS_HEAD "
+                 "WHERE MACH_ID = '0001' AND HEAD_ID = ? AND DT = '2026-03-04'"),
+            { headId, seqNo, front, rear, headId });
+    }
+    // Deposits keep the business date their transaction number belongs to.
+    void businessDate(int headId, const QString &date)
+    {
+        exec(QStringLiteral("UPDATE TRANS_HEAD SET BUSS_DATE = ? WHERE MACH_ID = '0001' AND HEAD_ID = ?"),
+            { date, headId });
     }
     static QString recorded(const QString &name) { return QStringLiteral("04Mar26\\") + name; }
     QString listed(const QString &name) const
@@ -58,6 +65,7 @@ protected:
     void threeChequeDeposit()
     {
         deposit(1, "2026-03-04 09:15:00", 1, "123456789012", 3, 300000, "4321");
+        businessDate(1, QStringLiteral("2026-03-04"));
         image(QStringLiteral("04032601000001F01.jpg"));
         image(QStringLiteral("04032601000001R01.tif"), true);
         image(QStringLiteral("04032601000001F03.jpg"));
@@ -228,6 +236,7 @@ TEST_F(ChequeImageSearchTest, EachModeFindsTheDeposit)
 {
     threeChequeDeposit();
     deposit(2, "2026-03-04 11:00:00", 2, "999999999999", 1, 100000, "999");
+    businessDate(2, QStringLiteral("2026-03-04"));
     cheque(2, 1, recorded(QStringLiteral("04032601000002F01.jpg")), QVariant());
     deposit(1, "2026-03-04 09:30:00", 1, "123456789012", 1, 100000, "4321", QStringLiteral("0002"));
 
@@ -255,6 +264,41 @@ TEST_F(ChequeImageSearchTest, EachModeFindsTheDeposit)
         closeViewer(viewer);
     }
     EXPECT_TRUE(prompter.boxes.isEmpty());
+}
+
+// Deposit A at 09:15 is number 2 of its business date, deposit D at 17:45,
+// after the cut-off, number 2 of the next one: both of 4 March.
+TEST_F(ChequeImageSearchTest, TwoDepositsSharingDateAndNumberKeepTheirOwnCheques)
+{
+    deposit(1, "2026-03-04 09:15:00", 2, "123456789012", 1, 100000, "111");
+    businessDate(1, QStringLiteral("2026-03-04"));
+    cheque(1, 1, recorded(QStringLiteral("04032601000002F01.jpg")), QVariant());
+    deposit(2, "2026-03-04 17:45:00", 2, "987654321098", 2, 200000, "222");
+    businessDate(2, QStringLiteral("2026-03-05"));
+    cheque(2, 2, recorded(QStringLiteral("05032601000002F01.jpg")), QVariant());
+    cheque(2, 3, recorded(QStringLiteral("05032601000002F02.jpg")), QVariant());
+
+    const struct
+    {
+        const char *mode;
+        const char *keyed;
+        QStringList fronts;
+    } cases[] = {
+        { "B", "123456789012", { "04032601000002F01.jpg" } },
+        { "C", "222", { "05032601000002F01.jpg", "05032601000002F02.jpg" } },
+        // The transaction reference carries the business date it was made on.
+        { "D", "20260304000002", { "04032601000002F01.jpg" } },
+        { "D", "20260305000002", { "05032601000002F01.jpg", "05032601000002F02.jpg" } },
+    };
+    for (const auto &c : cases) {
+        reportView *viewer = searchImages(QString::fromLatin1(c.mode), QString::fromLatin1(c.keyed));
+        ASSERT_TRUE(viewer);
+        QStringList fronts;
+        for (int row = 0; row < viewer->List1->count(); ++row)
+            fronts << viewer->List1->item(row)->text().section(QLatin1Char('|'), 0, 0).section(QLatin1Char('/'), -1);
+        EXPECT_EQ(fronts, c.fronts) << c.mode << " " << c.keyed;
+        closeViewer(viewer);
+    }
 }
 
 TEST_F(ChequeImageSearchTest, ACardIsFoundByItsWholeNumberNotByItsMaskedForm)

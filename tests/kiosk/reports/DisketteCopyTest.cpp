@@ -4,6 +4,7 @@
 #include "kiosk/reports/ChequeImageView.h"
 #include "kiosk/reports/DisketteCopy.h"
 #include "kiosk/reports/JournalOfDate.h"
+#include "kiosk/reports/MediumCopy.h"
 #include "sim/scanner/ScannerImageWriter.h"
 
 #include <QListWidget>
@@ -131,6 +132,61 @@ TEST_F(DisketteCopyTest, AFailedCopySucceedsThroughRetry)
     EXPECT_EQ(fileBytes(onMedium(QStringLiteral("Journal 05Mar2026.txt"))), QByteArray(30, 'n'));
 }
 
+// A copy counts when it reads back as its source, byte for byte.
+TEST_F(DisketteCopyTest, ACopyIsWholeOnlyWhenItReadsBackAsItsSource)
+{
+    writeFile(source(QStringLiteral("a.txt")), 4000, 'a');
+    const QString copy = source(QStringLiteral("copy.txt"));
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        bool whole;
+    } cases[] = {
+        { "the same bytes", QByteArray(4000, 'a'), true },
+        { "one byte changed", QByteArray(3999, 'a') + 'b', false },
+        { "cut short", QByteArray(3000, 'a'), false },
+        { "longer", QByteArray(4001, 'a'), false },
+    };
+    for (const auto &c : cases) {
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_EQ(MediumCopy::sameContent(source(QStringLiteral("a.txt")), copy), c.whole) << c.name;
+    }
+    EXPECT_FALSE(MediumCopy::sameContent(source(QStringLiteral("gone.txt")), source(QStringLiteral("gone.txt"))));
+}
+
+// The drive check found the medium, then it was taken out: its mount point
+// is a bare folder of the kiosk's own disk, which gets nothing.
+TEST_F(DisketteCopyTest, AMediumGoneAfterTheDriveCheckGetsNothingAndNoSuccessIsShown)
+{
+    writeFile(source(), 500, 'j');
+    insertMedium();
+    media.unmountAfter = 1;
+    prompter.answers = { Prompter::Ok, Prompter::Cancel };
+    EXPECT_FALSE(BackupFileToFloppy({ source() }, source()));
+    EXPECT_TRUE(mediumFiles().isEmpty()) << mediumFiles().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(titles(), QStringList({ "Insert Floppy Disk", "Retry Backup" }));
+    EXPECT_TRUE(log.contains(QStringLiteral("is no longer a mounted removable medium")));
+}
+
+// The new copy cannot be read whole from its source: the one already on the
+// medium stays as it was instead of going first.
+TEST_F(DisketteCopyTest, AFailedReplacementKeepsTheOldCopy)
+{
+    insertMedium();
+    // A file the system reports as a plain file but fails to read.
+    const QString unreadable = QStringLiteral("/proc/self/mem");
+    writeFile(onMedium(QStringLiteral("mem")), 7, 'o');
+    prompter.answers = { Prompter::Ok, Prompter::Yes, Prompter::Cancel };
+    EXPECT_FALSE(BackupFileToFloppy({ unreadable }, unreadable));
+    EXPECT_EQ(titles(), QStringList({ "Insert Floppy Disk", "Confirm File Replace", "Retry Backup" }));
+    EXPECT_EQ(fileBytes(onMedium(QStringLiteral("mem"))), QByteArray(7, 'o'));
+    EXPECT_EQ(mediumFiles(), QStringList({ "mem" })) << "no half copy left beside it";
+}
+
 TEST_F(DisketteCopyTest, TheJournalOfADateIsBackedUpWhole)
 {
     SP.intJournalRetention = 90;
@@ -173,8 +229,8 @@ TEST_F(DisketteCopyTest, TheChequeOnShowIsCopiedWithBothSidesAndNoOtherCheque)
         writeFile(day + QString::fromLatin1(name));
     deposit(1, "2026-03-04 09:15:00", 1, "123456789012", 2, 200000);
     for (const int n : { 1, 2 }) {
-        exec(QStringLiteral("INSERT INTO TRANS_DET (MACH_ID, TRANS_NO, DT, SORTER_GROUP, SEQ_NO, FRONT, REAR) "
-                            "VALUES ('0001', 1, '2026-03-04', '1', ?, ?, ?)"),
+        exec(QStringLiteral("INSERT INTO TRANS_DET (MACH_ID, HEAD_ID, TRANS_NO, DT, SORTER_GROUP, SEQ_NO, FRONT, REAR) "
+                            "VALUES ('0001', 1, 1, '2026-03-04', '1', ?, ?, ?)"),
             { n, QStringLiteral("04Mar26\\04032601000001F0%1.jpg").arg(n),
                 QStringLiteral("04Mar26\\04032601000001R0%1.jpg").arg(n) });
     }

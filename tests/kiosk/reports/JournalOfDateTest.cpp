@@ -362,12 +362,23 @@ TEST_F(JournalOfDateTest, PrintStartsBeforeTheFoundText)
         << "the journal stays whole";
 }
 
-TEST_F(JournalOfDateTest, AReportAfterAJournalLeavesTheJournalWhole)
+// The report after a journal goes to its own file; the journal copies the
+// viewer made go when it is loaded again, so that they do not pile up in the
+// report folder. The management-information files stay.
+TEST_F(JournalOfDateTest, AReportAfterAJournalGoesToItsOwnFileAndTheJournalCopiesGo)
 {
+    const QString earlier = journalOfDate(QDate(2026, 3, 1));
+    const QString summary = gSettings.ReportPath + QStringLiteral("Summary 04Mar2026.txt");
+    for (const QString &path : { earlier, summary }) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept?");
+    }
     writePart(JournalDay, 1, searchedJournal());
     reportView *viewer = showJournal(QStringLiteral("040326"));
     ASSERT_TRUE(viewer);
     const QString journalFile = viewer->JournalOfDateFile;
+    EXPECT_EQ(fileBytes(journalFile), searchedJournal() + JournalEndLine);
     closeViewer(viewer);
     mainMenu *menu = mainMenu::current();
     ASSERT_TRUE(menu && menu->isVisible());
@@ -376,7 +387,9 @@ TEST_F(JournalOfDateTest, AReportAfterAJournalLeavesTheJournalWhole)
     ASSERT_TRUE(waitUntil([this] { return !printer.printed.isEmpty(); }, 5000));
     EXPECT_EQ(printer.printedPaths.at(0), gSettings.ReportPath + QStringLiteral("output.txt"));
     EXPECT_TRUE(printer.printed.at(0).startsWith("Display MIV Total 0001"));
-    EXPECT_EQ(fileBytes(journalFile), searchedJournal() + JournalEndLine);
+    EXPECT_FALSE(QFile::exists(journalFile));
+    EXPECT_FALSE(QFile::exists(earlier));
+    EXPECT_EQ(fileBytes(summary), QByteArray("kept?"));
 }
 
 } // namespace

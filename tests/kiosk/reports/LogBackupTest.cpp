@@ -3,7 +3,9 @@
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/reports/LogBackup.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
+#include <QTemporaryDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +44,27 @@ TEST(LogBackupNames, OnlyTheDaysEventAgentAndUploaderLogsAreTaken)
             << c.name << " keyed " << c.keyed;
     }
     EXPECT_EQ(LogBackup::zipName(QStringLiteral("01"), QStringLiteral("150105")), QStringLiteral("MIV01150105.zip"));
+}
+
+// What a backup killed part way leaves in the temporary folder goes at the
+// next start; a backup still running keeps its folder.
+TEST(LogBackupLeftovers, OnlyTheFoldersOfBackupsThatEndedGo)
+{
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    const QString running = QFileInfo(LogBackup::stagingTemplate(temp.path())).fileName().replace(
+        QStringLiteral("XXXXXX"), QStringLiteral("Zx9Yv8"));
+    EXPECT_TRUE(running.startsWith(QStringLiteral("zarn-log-backup-%1-").arg(QCoreApplication::applicationPid())));
+    for (const QString &name : { QStringLiteral("zarn-log-backup-AbC123"), QStringLiteral("zarn-log-backup-2147483646-Qw3Er5"),
+                                 running, QStringLiteral("zarn-other-folder") }) {
+        ASSERT_TRUE(QDir(temp.path()).mkpath(name));
+        QFile zip(temp.filePath(name + QStringLiteral("/MIV0001150105.zip")));
+        ASSERT_TRUE(zip.open(QIODevice::WriteOnly));
+        zip.write("logs");
+    }
+    LogBackup::removeLeftovers(temp.path());
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList({ running, QStringLiteral("zarn-other-folder") }));
 }
 
 QMap<QString, QByteArray> zipEntries(const QString &path)

@@ -153,8 +153,8 @@ protected:
     }
     void cheque(const QVariant &bank, const QVariant &micr, const QString &machId = QStringLiteral("0001"))
     {
-        exec(QStringLiteral("INSERT INTO TRANS_DET (MACH_ID, TRANS_NO, DT, SEQ_NO, CHQ_BANK, MICR) "
-                            "VALUES (?, 1, '2026-03-04', 1, ?, ?)"),
+        exec(QStringLiteral("INSERT INTO TRANS_DET (MACH_ID, HEAD_ID, TRANS_NO, DT, SEQ_NO, CHQ_BANK, MICR) "
+                            "VALUES (?, 1, 1, '2026-03-04', 1, ?, ?)"),
             { machId, bank, micr });
     }
 

@@ -19,7 +19,8 @@ protected:
         media.list = { { 1, medium.path(), true, freeBytes } };
     }
     QString onMedium(const QString &name) const { return QDir(medium.path()).filePath(name); }
-    QStringList mediumFiles() const { return QDir(medium.path()).entryList(QDir::Files, QDir::Name); }
+    // Every file on it, hidden ones too.
+    QStringList mediumFiles() const { return QDir(medium.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
     // A file of the size given, filled with one letter.
     static void writeFile(const QString &path, qint64 size = 10, char fill = 'x')

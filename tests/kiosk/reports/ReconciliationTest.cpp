@@ -150,8 +150,8 @@ TEST_F(ReconciliationTest, AcceptedUploadResetsTheTotals)
     EXPECT_EQ(statistics.mid(106, 4), QByteArray("0950"));
     EXPECT_TRUE(host.calls.contains(QStringLiteral("checkPassCutOff")));
 
-    // The next period starts where the uploaded figures ended.
-    EXPECT_EQ(reconcileRows(), QStringLiteral("0001 2026-03-04 18:00:00 N|0001 2026-03-05 14:04:09 N"));
+    // The next period starts where the printed and uploaded figures ended.
+    EXPECT_EQ(reconcileRows(), QStringLiteral("0001 2026-03-04 18:00:00 N|0001 2026-03-05 14:03:09 N"));
     EXPECT_EQ(chequesInBins(), 0);
     EXPECT_EQ(GetNVR(QStringLiteral("strChqLstTrx")), QStringLiteral("0"));
     EXPECT_TRUE(titled(QStringLiteral("Reset Successful")));
@@ -239,6 +239,62 @@ TEST_F(ReconciliationTest, AFailedCopyStopsBeforeTheReset)
     EXPECT_EQ(reconcileRows(), QStringLiteral("0001 2026-03-04 18:00:00 N"));
     EXPECT_FALSE(viewer->folders.blnChqMarkCopied);
     EXPECT_TRUE(viewer->isVisible());
+}
+
+// The supervisor prints the totals at 14:03:09 and presses Reset a minute
+// later; a deposit closed in between is on neither the printed totals nor
+// the uploaded figures, so it opens the next period.
+TEST_F(ReconciliationTest, ResetUploadsAndClosesExactlyThePrintedPeriod)
+{
+    reportView *viewer = openReconcileTotals();
+    QPointer<reportView> watched(viewer);
+    ASSERT_TRUE(viewer->ReconcileTotalsText.contains(QStringLiteral("Total No. of Transaction: 01\r\n")));
+    deposit(2, "2026-03-05 14:03:40", 2, "123456789012", 1, 70000, QString(), "0001", "2026-03-05 14:03:55");
+    clock.advanceSecs(60);
+    pressReset(viewer, true);
+
+    const QByteArrayList received = tesk.messages();
+    ASSERT_EQ(received.size(), 1);
+    const QByteArray statistics = received.at(0).mid(23, 110);
+    EXPECT_EQ(statistics.mid(48, 3), QByteArray("001")) << "deposits with cheques: the printed one";
+    EXPECT_EQ(statistics.mid(69, 14), QByteArray("00000000000000")) << "no single deposit";
+    EXPECT_EQ(statistics.mid(87, 3), QByteArray("001")) << "the printed bulk deposit";
+    EXPECT_EQ(reconcileRows(), QStringLiteral("0001 2026-03-04 18:00:00 N|0001 2026-03-05 14:03:09 N"));
+    EXPECT_TRUE(titled(QStringLiteral("Reset Successful")));
+
+    // The next totals start with the deposit the last ones did not show.
+    ASSERT_TRUE(closed(watched));
+    prompter.boxes.clear();
+    printer.printed.clear();
+    reportView *next = openReconcileTotals();
+    EXPECT_TRUE(next->ReconcileTotalsText.contains(QStringLiteral("Total No. of Transaction: 01\r\n")));
+    EXPECT_TRUE(next->ReconcileTotalsText.contains(QStringLiteral("Total TXN Amt           : THB700.00\r\n")))
+        << next->ReconcileTotalsText.toStdString();
+}
+
+// Resetting is one change: with the pockets' counters not writable, the
+// new period, the emptied pockets and the named value are all left unwritten.
+TEST_F(ReconciliationTest, AResetThatCannotBeWrittenWholeChangesNothing)
+{
+    exec(QStringLiteral("CREATE TRIGGER CHQBIN_BROKEN BEFORE UPDATE ON CHQBIN "
+                        "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+    reportView *viewer = openReconcileTotals();
+    QPointer<reportView> watched(viewer);
+    pressReset(viewer, true);
+
+    EXPECT_EQ(statisticRequests(), 1) << "the host took the figures";
+    EXPECT_EQ(reconcileRows(), QStringLiteral("0001 2026-03-04 18:00:00 N")) << "no new period";
+    EXPECT_EQ(chequesInBins(), 5 * 7 + 5) << "the pockets still hold their 40 cheques";
+    EXPECT_EQ(GetNVR(QStringLiteral("strChqLstTrx")), QStringLiteral("5"));
+    EXPECT_FALSE(titled(QStringLiteral("Reset Successful")));
+    EXPECT_FALSE(journal().contains("Reconcile Date has been reset successfully."));
+    ASSERT_TRUE(titled(QStringLiteral("Reset Failed")));
+    EXPECT_EQ(prompter.boxes.last().text,
+              QStringLiteral("Reconcile Date has not been reset: nothing of it was written.\r\n"
+                             "Please try again, or consult with the system administrator."));
+    EXPECT_TRUE(journal().contains("05Mar2026 14:03 MIV 0001 Reconcile Date has not been reset.\r\n"));
+    EXPECT_TRUE(viewer->isVisible()) << "the viewer stays open for another try";
+    EXPECT_TRUE(viewer->isEnabled());
 }
 
 } // namespace

@@ -27,14 +27,14 @@ protected:
              { value, machId, headId, dt });
     }
     // The cheques of a numbered deposit, numbered on from firstSeqNo.
-    void cheques(int transNo, const QString &dt, const QString &sorterGroup, int firstSeqNo, int count,
+    void cheques(int headId, int transNo, const QString &dt, const QString &sorterGroup, int firstSeqNo, int count,
                  const QString &machId = QStringLiteral("0001"))
     {
         for (int i = 0; i < count; ++i) {
             const QString seq = QString::number(firstSeqNo + i);
-            exec(QStringLiteral("INSERT INTO TRANS_DET (MACH_ID, TRANS_NO, DT, SORTER_GROUP, SEQ_NO, BIN_NO, FRONT, "
-                                "REAR, MICR) VALUES (?, ?, ?, ?, ?, 1, ?, ?, '024123456789')"),
-                 { machId, transNo, dt, sorterGroup, firstSeqNo + i, dt + QStringLiteral("/F") + seq + ".jpg",
+            exec(QStringLiteral("INSERT INTO TRANS_DET (MACH_ID, HEAD_ID, TRANS_NO, DT, SORTER_GROUP, SEQ_NO, BIN_NO, "
+                                "FRONT, REAR, MICR) VALUES (?, ?, ?, ?, ?, ?, 1, ?, ?, '024123456789')"),
+                 { machId, headId, transNo, dt, sorterGroup, firstSeqNo + i, dt + QStringLiteral("/F") + seq + ".jpg",
                    dt + QStringLiteral("/R") + seq + ".jpg" });
         }
     }
@@ -65,7 +65,7 @@ protected:
         joxSent(headId, dt, jox, machId);
         depositEvent(tm, QStringLiteral("1"), headId, dt, QString(), QStringLiteral("TRANSACTION START"), machId);
         if (transNo > 0)
-            cheques(transNo, dt, QStringLiteral("12"), firstSeqNo, chequeCount, machId);
+            cheques(headId, transNo, dt, QStringLiteral("12"), firstSeqNo, chequeCount, machId);
     }
 
     void kioskDay()

@@ -197,6 +197,45 @@ TEST_F(ReportFilesTest, AFailedQueryIsAnErrorNotAnEmptyReport)
                  std::exception);
 }
 
+// A number SQL would read as 0, or a count it would leave out, is not read
+// at all: the totals and the statistics record take their error path.
+TEST_F(ReportFilesTest, ANumberThatCannotBeReadIsAnErrorNotAZero)
+{
+    const struct
+    {
+        const char *column;
+        const char *value;
+        bool machineTotalsReadIt;
+    } cases[] = {
+        { "TTL_AMT", "'abc'", false },
+        { "TTL_AMT", "NULL", false },
+        { "TTL_CHQ", "'x'", true },
+        { "TTL_CHQ", "NULL", true },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.value);
+        exec(QStringLiteral("DELETE FROM TRANS_HEAD"));
+        deposit(1, "2026-03-05 09:15:00", 1, "123456789012", 2, 125000);
+        deposit(2, "2026-03-05 10:15:00", 2, "123456789012", 3, 5000);
+        exec(QStringLiteral("UPDATE TRANS_HEAD SET %1 = %2 WHERE HEAD_ID = 2")
+                 .arg(QLatin1String(c.column), QLatin1String(c.value)));
+        ReconcileTotals totals;
+        try {
+            ReconcileTotalsReport::build(db(), SP.strMachID, 12, period(), clock.now(), totals);
+            ADD_FAILURE() << "the reconcile totals were built";
+        } catch (const ZarnError &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String(c.column))) << e.what();
+        }
+        if (c.machineTotalsReadIt) {
+            EXPECT_THROW(MachineTotalsReport::build(db(), SP.strMachID, period()), ZarnError);
+        } else {
+            EXPECT_TRUE(MachineTotalsReport::build(db(), SP.strMachID, period())
+                            .content.startsWith(QStringLiteral("Total No. of Transaction    : 0002\r\n")));
+        }
+        EXPECT_FALSE(TerminalStatisticRecord::collect(db(), SP.strMachID, QDate(2026, 3, 5), period()).has_value());
+    }
+}
+
 TEST_F(ReportFilesTest, CommunicationFailureReport)
 {
     const ReportText report =

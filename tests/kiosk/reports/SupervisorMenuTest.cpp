@@ -108,14 +108,30 @@ TEST_F(SupervisorMenuTest, APrinterThatFailsIsReported)
     EXPECT_EQ(prompter.boxes.at(0).title, QStringLiteral("Print Log File"));
 }
 
-TEST_F(SupervisorMenuTest, AFailedReportLeavesNoFileAndLogsItsName)
+// Nothing goes to the printer, whose refusal of a missing file would read
+// as a printer fault: the viewer says the report was not built.
+TEST_F(SupervisorMenuTest, AReportThatCannotBeBuiltIsNotPrintedAndTheViewerSaysSo)
 {
     exec(QStringLiteral("DROP TABLE TRANS_HEAD"));
     mainMenu *menu = open();
-    runPrinted(menu, menu->CMD_MIV_TOTAL);
-    EXPECT_EQ(printer.printed.value(0), QByteArray("<missing>"));
+    menu->CMD_MIV_TOTAL->click();
+    reportView *viewer = menu->viewer();
+    ASSERT_TRUE(waitUntil([this] { return !prompter.boxes.isEmpty(); }, 5000));
+    EXPECT_TRUE(printer.printed.isEmpty());
+    ASSERT_EQ(prompter.boxes.size(), 1);
+    EXPECT_EQ(prompter.boxes.at(0).title, QStringLiteral("Report Not Built"));
+    EXPECT_EQ(prompter.boxes.at(0).text,
+              QStringLiteral("S01 Display MIV Total could not be built from the database.\r\n"
+                             "Nothing has been printed.\r\n"
+                             "Please consult with the system administrator for further action."));
+    EXPECT_EQ(prompter.boxes.at(0).icon, Prompter::Icon::Exclamation);
+    EXPECT_EQ(viewer->FileView->toPlainText(),
+              QStringLiteral("S01 Display MIV Total could not be built from the database.\n"
+                             "Nothing has been printed.\n"
+                             "Please consult with the system administrator for further action."));
     EXPECT_TRUE(log.contains(QStringLiteral("Display MIV Totals\r\nError Description: ")));
-    EXPECT_TRUE(menu->viewer()->isEnabled());
+    EXPECT_FALSE(QFile::exists(menu->OutputFile));
+    EXPECT_TRUE(viewer->isEnabled());
 }
 
 TEST_F(SupervisorMenuTest, ExitWarnsOfHardwareFailuresSinceTheReconcile)
@@ -176,14 +192,15 @@ TEST_F(SupervisorMenuTest, TheSerialPrinterStartsWithTheMenuAndClosesWithIt)
 TEST_F(SupervisorMenuTest, PrintingAJournalSliceLeavesTheJournalFileWhole)
 {
     mainMenu *menu = open();
+    menu->openFunction(QStringLiteral("11"));
+    reportView *viewer = menu->viewer();
+    // The journal of the date the viewer built.
     const QString journalFile = gSettings.ReportPath + QStringLiteral("Journal 05Mar2026.txt");
     {
         QFile file(journalFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("the whole journal");
     }
-    menu->openFunction(QStringLiteral("11"));
-    reportView *viewer = menu->viewer();
     viewer->JournalOfDateFile = journalFile;
     QString text;
     for (int i = 0; i < 100; ++i)

@@ -177,8 +177,8 @@ TEST_F(TerminalStatisticsTest, DepositEvents)
     event("2026-03-05 10:07:00", "2057");
     event("2026-03-05 10:07:00", "2267");
     event("2026-03-05 10:07:00", "2263");
-    exec(QStringLiteral("INSERT INTO TRANS_DET (MACH_ID, TRANS_NO, DT, MICR) VALUES "
-                        "('0001', 1, '2026-03-05', '12?45'), ('0001', 1, '2026-03-05', '12345')"));
+    exec(QStringLiteral("INSERT INTO TRANS_DET (MACH_ID, HEAD_ID, TRANS_NO, DT, MICR) VALUES "
+                        "('0001', 1, 1, '2026-03-05', '12?45'), ('0001', 1, 1, '2026-03-05', '12345')"));
     const QString text = record();
     EXPECT_EQ(text.mid(9, 3), QStringLiteral("001")) << "cancellations";
     EXPECT_EQ(text.mid(12, 3), QStringLiteral("001")) << "only four-character codes starting 3";
@@ -193,6 +193,18 @@ TEST_F(TerminalStatisticsTest, DepositEvents)
     EXPECT_EQ(text.mid(45, 3), QStringLiteral("001")) << "time-outs";
     EXPECT_EQ(text.mid(64, 5), QStringLiteral("00001")) << "bad code lines";
     EXPECT_EQ(text.size(), 110);
+}
+
+// The deposit before the cut-off and the one after it share DT and number;
+// the unread code line is the second one's alone.
+TEST_F(TerminalStatisticsTest, AnUnreadChequeCountsOnceWhenTwoDepositsShareDateAndNumber)
+{
+    deposit(1, "2026-03-05 09:15:00", 2, "123456789012", 1, 100);
+    deposit(2, "2026-03-05 13:45:00", 2, "987654321098", 2, 200);
+    exec(QStringLiteral("INSERT INTO TRANS_DET (MACH_ID, HEAD_ID, TRANS_NO, DT, MICR) VALUES "
+                        "('0001', 1, 2, '2026-03-05', '12345'), ('0001', 2, 2, '2026-03-05', '12?45'), "
+                        "('0001', 2, 2, '2026-03-05', '12345')"));
+    EXPECT_EQ(at(65, 5), QStringLiteral("00001")) << "bad code lines";
 }
 
 TEST_F(TerminalStatisticsTest, AFailedCountAbortsTheRecord)

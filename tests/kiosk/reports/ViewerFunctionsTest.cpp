@@ -232,7 +232,9 @@ TEST_F(ViewerFunctionsTest, ResetIsOfferedOnlyForBuiltTotals)
     printer.printed.clear();
     menu->CMD_RECON_TOTALS->click();
     viewer = menu->viewer();
-    ASSERT_TRUE(waitUntil([this] { return !printer.printed.isEmpty(); }, 5000));
+    ASSERT_TRUE(waitUntil([this] { return !prompter.boxes.isEmpty(); }, 5000));
+    EXPECT_EQ(prompter.boxes.at(0).title, QStringLiteral("Report Not Built"));
+    EXPECT_TRUE(printer.printed.isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral("Display Reconcile Totals\r\nError Description: ")));
     EXPECT_FALSE(viewer->cmdBackup->isEnabled());
     EXPECT_EQ(viewer->constructCQSMessage(), std::nullopt);
@@ -266,15 +268,22 @@ TEST_F(ViewerFunctionsTest, ExitWarnsWhenTheFailureCheckCannotBeMade)
 {
     exec(QStringLiteral("DROP TABLE EVENT_LOG"));
     mainMenu *menu = open();
-    EXPECT_EQ(menu->isReconcileReq(), 2);
+    EXPECT_EQ(menu->isReconcileReq(), mainMenu::ReconcileCheckFailed);
     prompter.answers << Prompter::No;
     menu->CMD_EXIT->click();
     ASSERT_EQ(prompter.boxes.size(), 1);
-    EXPECT_EQ(prompter.boxes.at(0).title, QStringLiteral("Reconcile Needed"));
+    // It says the check failed, not that failures were found.
+    EXPECT_EQ(prompter.boxes.at(0).title, QStringLiteral("Reconcile Check Failed"));
+    EXPECT_EQ(prompter.boxes.at(0).text,
+              QStringLiteral("The check for hardware failures since the last reconciliation could not be made. "
+                             "It is recommended to perform the reconciliation.\r\n"
+                             "Are you sure to EXIT without normal reconciliation?\r\n"
+                             "Press YES to EXIT\r\n"
+                             "Press NO to return, Please perform the reconciliation afterwards."));
     EXPECT_TRUE(host.calls.isEmpty()) << "the engine is not restarted unwarned";
 
     exec(QStringLiteral("INSERT INTO RECONCILE_DT VALUES ('0001', '2026-03-05 08:00:00', 'unreadable', 'N')"));
-    EXPECT_EQ(menu->isReconcileReq(), 2);
+    EXPECT_EQ(menu->isReconcileReq(), mainMenu::ReconcileCheckFailed);
 }
 
 } // namespace

@@ -47,7 +47,7 @@ protected:
     {
         Recordset rows = gSettings.DBConn->query(
             QStringLiteral("SELECT MACH_ID, TRANS_NO, DT, SORTER_GROUP, SEQ_NO, BIN_NO, BIN_SEQ_NO, FRONT, REAR, "
-                           "CHQ_NO, CHQ_BANK, CHQ_BRANCH, CHQ_ACC, MICR, CHQ_TYPE FROM TRANS_DET"));
+                           "CHQ_NO, CHQ_BANK, CHQ_BRANCH, CHQ_ACC, MICR, CHQ_TYPE, HEAD_ID FROM TRANS_DET"));
         EXPECT_EQ(rows.rowCount(), 1);
         return rows.hasRows() ? rows.rows().first() : QVariantList();
     }
@@ -90,7 +90,8 @@ TEST_F(DocumentsTest, ThirdAcceptedChequeGoldenCase)
                                        100130, bin, binSeqBefore + 1, QStringLiteral("12Aug10\\12081007000042F03.jpg"),
                                        QStringLiteral("12Aug10\\12081007000042R03.jpg"), QStringLiteral("000103"),
                                        QStringLiteral("024"), QStringLiteral("001"), QStringLiteral("1234567890"),
-                                       QStringLiteral("o000103o024d001t1234567890o01"), QStringLiteral("01") }));
+                                       QStringLiteral("o000103o024d001t1234567890o01"), QStringLiteral("01"),
+                                       main->deposit().tr.intheadid }));
     EXPECT_EQ(pocketCount(bin), countBefore + 1);
 
     ASSERT_EQ(main->deposit().images.size(), 1);
@@ -98,6 +99,26 @@ TEST_F(DocumentsTest, ThirdAcceptedChequeGoldenCase)
     EXPECT_EQ(main->deposit().images.at(0).jpgFront, imageFolder + QStringLiteral("12081007000042F03.jpg"));
     EXPECT_EQ(main->deposit().images.at(0).tifRear, imageFolder + QStringLiteral("12081007000042R03.tif"));
     EXPECT_EQ(screen.movie()->GetVariable(QStringLiteral("ChqRcvFieldvar")), QStringLiteral("3"));
+}
+
+// The receipt's sort list of a deposit before the cut-off, whose DT and
+// number the deposit after the cut-off shares.
+TEST_F(DocumentsTest, TheSortListHoldsOnlyTheDepositsOwnCheques)
+{
+    scannerStoresImages();
+    main->mScanner_OnBoardImageReady(ScannerRoot, true);
+    main->deposit().ChequeTexts.at(5) = ScannerRoot;
+    main->mScanner_DOCDONE(5);
+    const int later = main->deposit().tr.intheadid + 1;
+    ASSERT_TRUE(gSettings.DBConn->execute(
+        QStringLiteral("INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, TM, TRANS_NO, TTL_CHQ, BUSS_DATE) "
+                       "VALUES (?, ?, ?, ?, 42, 1, ?)"),
+        { SP.strMachID, later, BussDate, BussDate + QStringLiteral(" 17:45:00"), QStringLiteral("2010-08-13") }));
+    ASSERT_TRUE(gSettings.DBConn->execute(
+        QStringLiteral("INSERT INTO TRANS_DET (MACH_ID, HEAD_ID, TRANS_NO, DT, SORTER_GROUP, SEQ_NO) "
+                       "VALUES (?, ?, 42, ?, '12', 100007)"),
+        { SP.strMachID, later, BussDate }));
+    EXPECT_EQ(main->PrintSortSeq(), QStringLiteral("012-0100130  "));
 }
 
 TEST_F(DocumentsTest, ChequeWithoutItsImagesIsStillRecorded)
@@ -120,7 +141,7 @@ TEST_F(DocumentsTest, ChequeWithoutItsImagesIsStillRecorded)
         main->deposit().ChequeTexts.at(5) = ScannerRoot;
         main->mScanner_DOCDONE(5);
         const QVariantList row = detRow();
-        ASSERT_EQ(row.size(), 15);
+        ASSERT_EQ(row.size(), 16);
         EXPECT_EQ(row.at(7).toString(), QString());
         EXPECT_EQ(row.at(8).toString(), QString());
         EXPECT_EQ(row.at(9).toString(), QStringLiteral("000103"));

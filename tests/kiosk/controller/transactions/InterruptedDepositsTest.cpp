@@ -38,6 +38,7 @@ protected:
             const QString nn = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
             TransDetRow row;
             row.MACH_ID = main->deposit().tr.strmachid;
+            row.HEAD_ID = main->deposit().tr.intheadid;
             row.TRANS_NO = 42;
             row.DT = BussDate;
             row.SORTER_GROUP = QStringLiteral("12");
@@ -125,6 +126,44 @@ TEST_F(InterruptedDepositsTest, AnOpenDepositClosesAsAFailureAndItsBatchIsQueued
     main->queueUnqueuedBatches();
     EXPECT_EQ(queuedFiles().size(), 1);
     EXPECT_EQ(completionsSent().size(), 1);
+}
+
+// A cut-off at 09:30: the deposit of 09:15 was number 42 of business date 12
+// August, the one killed at 10:05 number 42 of 13 August; both of DT 12 August.
+TEST_F(InterruptedDepositsTest, AnOpenDepositCountsOnlyItsOwnCheques)
+{
+    const int killed = main->deposit().tr.intheadid;
+    const int earlier = killed + 1;
+    Database &db = *gSettings.DBConn;
+    ASSERT_TRUE(db.execute(QStringLiteral("INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, TM, TRANS_NO, TTL_CHQ, "
+                                          "TTL_AMT, BUSS_DATE, END_TM, JOX_SENT) VALUES (?, ?, ?, ?, 42, 3, 300, ?, ?, 1)"),
+                           { SP.strMachID, earlier, BussDate, BussDate + QStringLiteral(" 09:15:00"), BussDate,
+                             BussDate + QStringLiteral(" 09:16:00") }));
+    main->deposit().tr.inttransno = 42;
+    main->deposit().tr.strbussdate = QStringLiteral("2010-08-13");
+    ASSERT_TRUE(UpdateTransHead(main->deposit().tr));
+    const struct
+    {
+        int headId;
+        const char *front;
+    } cheques[] = {
+        { earlier, "12Aug10\\12081007000042F01.jpg" },
+        { earlier, "12Aug10\\12081007000042F02.jpg" },
+        { earlier, "12Aug10\\12081007000042F03.jpg" },
+        { killed, "13Aug10\\13081007000042F01.jpg" },
+        { killed, "13Aug10\\13081007000042F02.jpg" },
+    };
+    for (const auto &cheque : cheques)
+        ASSERT_TRUE(db.execute(
+            QStringLiteral("INSERT INTO TRANS_DET (MACH_ID, HEAD_ID, TRANS_NO, DT, FRONT) VALUES (?, ?, 42, ?, ?)"),
+            { SP.strMachID, cheque.headId, BussDate, QString::fromLatin1(cheque.front) }));
+    ClearTrans(main->deposit());
+
+    main->closeInterruptedDeposits();
+    EXPECT_EQ(head(QStringLiteral("TTL_CHQ, JOX_SENT"), killed), QVariantList({ 2, -1 }));
+    EXPECT_TRUE(journalSince().startsWith(QStringLiteral("TOTAL NO OF CHEQUE\r\n  ACCEPTED =  002  REJECTED =  000\r\n")))
+        << journalSince().toStdString();
+    EXPECT_EQ(head(QStringLiteral("TTL_CHQ, JOX_SENT"), earlier), QVariantList({ 3, 1 })) << "the earlier deposit as it was";
 }
 
 // Killed before the card host answered, or working offline: no completion;

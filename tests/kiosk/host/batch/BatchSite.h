@@ -26,6 +26,7 @@ protected:
     static inline const QString MachId = QStringLiteral("07");
     static inline const QString Day = QStringLiteral("2026-03-05");
     static constexpr int TransNo = 42;
+    static constexpr int HeadId = 1;
     static inline const QString Batch = QStringLiteral("05032607000042");
 
     void SetUp() override
@@ -37,6 +38,7 @@ protected:
             [this](const QString &line) { logLines << line; });
         SP.strMachID = MachId;
         tr.strmachid = MachId;
+        tr.intheadid = HeadId;
         tr.strdt = Day;
         tr.strbussdate = Day;
         tr.inttransno = TransNo;
@@ -60,8 +62,8 @@ protected:
         ASSERT_TRUE(
             db().execute(QStringLiteral("INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, TM, "
                                         "TRANS_NO, ACC_NO, TTL_CHQ, TTL_AMT, "
-                                        "BUSS_DATE, REF_NO) VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                { MachId, Day, QStringLiteral("2026-03-05 09:05:07"), TransNo, acc, ttlChq, 1250,
+                                        "BUSS_DATE, REF_NO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                { MachId, HeadId, Day, QStringLiteral("2026-03-05 09:05:07"), TransNo, acc, ttlChq, 1250,
                     Day, ref }));
         for (int i = 1; i <= cheques; ++i)
             insertCheque(i, QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
@@ -70,6 +72,7 @@ protected:
     {
         TransDetRow row;
         row.MACH_ID = MachId;
+        row.HEAD_ID = HeadId;
         row.TRANS_NO = TransNo;
         row.DT = Day;
         row.SEQ_NO = 1000 + i;

@@ -9,7 +9,7 @@ namespace {
 class BatchXmlTest : public BatchSite
 {
 protected:
-    QString build() { return doBatchXML(QString::number(TransNo), MachId, Day, Day); }
+    QString build() { return doBatchXML(HeadId, QString::number(TransNo), MachId, Day, Day); }
 };
 
 TEST_F(BatchXmlTest, TwoChequeDepositGivesTheGoldenText)
@@ -72,6 +72,38 @@ TEST_F(BatchXmlTest, EmptyReferenceAndAccountGiveEmptyElements)
     const QString xml = build();
     EXPECT_TRUE(xml.contains(QStringLiteral("\r\n<DepAccount></DepAccount>\r\n")));
     EXPECT_TRUE(xml.contains(QStringLiteral("\r\n<TelNo></TelNo>\r\n")));
+}
+
+// The deposit after the cut-off (business date 6 March) is number 42 of the
+// same DT as well; each batch holds its own deposit's cheques.
+TEST_F(BatchXmlTest, ADepositSharingDateAndNumberKeepsItsOwnBatch)
+{
+    insertDeposit(1, 1);
+    ASSERT_TRUE(db().execute(
+        QStringLiteral("INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, TM, TRANS_NO, ACC_NO, TTL_CHQ, TTL_AMT, "
+                       "BUSS_DATE, REF_NO) VALUES (?, 2, ?, '2026-03-05 17:45:00', ?, '98765432109', 2, 5000, "
+                       "'2026-03-06', 'LATE')"),
+        { MachId, Day, TransNo }));
+    for (int i = 1; i <= 2; ++i) {
+        TransDetRow row;
+        row.MACH_ID = MachId;
+        row.HEAD_ID = 2;
+        row.TRANS_NO = TransNo;
+        row.DT = Day;
+        row.SEQ_NO = 2000 + i;
+        row.FRONT = QStringLiteral("06Mar26/06032607000042F0%1.jpg").arg(i);
+        row.REAR = QStringLiteral("06Mar26/06032607000042R0%1.jpg").arg(i);
+        row.CHQ_NO = QStringLiteral("99999%1").arg(i);
+        ASSERT_TRUE(InsertTransDet(row));
+    }
+    const QString early = build();
+    EXPECT_TRUE(early.contains(QStringLiteral("<ChqItem>1</ChqItem>"))) << early.toStdString();
+    EXPECT_FALSE(early.contains(QStringLiteral("99999")));
+    const QString late = doBatchXML(2, QString::number(TransNo), MachId, Day, QStringLiteral("2026-03-06"));
+    EXPECT_TRUE(late.contains(QStringLiteral("<TelNo>LATE</TelNo>"))) << late.toStdString();
+    EXPECT_EQ(late.count(QStringLiteral("<Chq>")), 2);
+    EXPECT_TRUE(late.contains(QStringLiteral("<Chq>999991")));
+    EXPECT_TRUE(late.contains(QStringLiteral("<Chq>999992")));
 }
 
 struct FailureCase
