@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryFile>
 
 #include <zip.h>
 
@@ -228,9 +229,21 @@ TEST_F(E2eTest, CreditCardDepositKeepsTheCardNumberMaskedEverywhereOnTheSite)
     const QString receipt = rig->receiptTexts().last();
     EXPECT_TRUE(receipt.contains(QStringLiteral("4921 87** **** 0987"))) << receipt.toStdString();
 
+    // Jox received the whole number in the batch description.
+    {
+        QTemporaryFile received;
+        ASSERT_TRUE(received.open());
+        received.write(rig->jox().uploads().first().body);
+        received.close();
+        int withTheNumber = 0;
+        for (const QByteArray &entry : zipContent(received.fileName()))
+            withTheNumber += entry.contains("<DepAccount>" + CardNumber.toLatin1() + "</DepAccount>");
+        EXPECT_EQ(withTheNumber, 1);
+    }
+
     // Every file of the site: the tables, the logs, the journal, the agent
-    // log, the receipts, the staged batch, and the zips unpacked but for the
-    // batch description Jox must receive.
+    // log, the receipts, the staged batch, and the zips unpacked, the one
+    // kept once Jox acknowledged it among them.
     CardSearch search { CardNumber, {}, {}, {}, {} };
     IniFile ini;
     for (const char *section : { "TESKPARAMS", "JOXPARAMSKELV", "JOXPARAMSVOSK" })
@@ -238,7 +251,6 @@ TEST_F(E2eTest, CreditCardDepositKeepsTheCardNumberMaskedEverywhereOnTheSite)
                                     rig->site() + QStringLiteral("ZarnKiosk.ini"));
     search.drawn.removeAll(QString());
     search.text(QStringLiteral("tables"), tableDump(rig->database()));
-    int batchesWithTheNumber = 0;
     for (QDirIterator it(rig->site(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
         const QString path = it.next();
         const QString where = path.mid(rig->site().size());
@@ -250,11 +262,9 @@ TEST_F(E2eTest, CreditCardDepositKeepsTheCardNumberMaskedEverywhereOnTheSite)
         if (where.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive)) {
             const QMap<QString, QByteArray> entries = zipContent(path);
             for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
-                if (entry.key().endsWith(QLatin1String(".xml"))) {
-                    batchesWithTheNumber += entry.value().contains("<DepAccount>" + CardNumber.toLatin1() + "</DepAccount>");
-                    continue;
-                }
                 search.bytes(where + QLatin1Char('/') + entry.key(), entry.value());
+                if (!isBinary(entry.key()))
+                    search.text(where + QLatin1Char('/') + entry.key(), QString::fromUtf8(entry.value()));
             }
             continue;
         }
@@ -262,7 +272,6 @@ TEST_F(E2eTest, CreditCardDepositKeepsTheCardNumberMaskedEverywhereOnTheSite)
         if (!isBinary(where))
             search.text(where, QString::fromUtf8(content));
     }
-    EXPECT_EQ(batchesWithTheNumber, 1) << "the zip Jox received, kept in the Done folder";
     EXPECT_TRUE(search.wholeNumber.isEmpty()) << search.wholeNumber.join(u'\n').toStdString();
     EXPECT_TRUE(search.revealing.isEmpty()) << search.revealing.join(u'\n').toStdString();
     for (const int position : search.shown)
