@@ -117,9 +117,9 @@ QHash<QString, QSet<QString>> IniFile::Outline(const QString &fileName)
     for (const QByteArray &raw : std::as_const(lines)) {
         const Line line = parseLine(lineText(raw));
         if (line.kind == Line::Section)
-            keys = &outline[line.name.toLower()];
+            keys = &outline[line.name.toCaseFolded()];
         else if (keys && line.kind == Line::Key)
-            keys->insert(line.name.toLower());
+            keys->insert(line.name.toCaseFolded());
     }
     return outline;
 }

@@ -25,9 +25,9 @@ public:
     int RemoveSection(const QString &sSection, const QString &sFileName) override;
     int RemoveKey(const QString &sSection, const QString &sKeyName, const QString &sFileName) override;
 
-    // The file's sections, each with the names of its keys, all in lower
-    // case (names match without regard to case): what the file holds,
-    // whatever the values. Empty for a file that cannot be read.
+    // The file's sections, each with the names of its keys, all case-folded
+    // (QString::toCaseFolded: names match without regard to case): what the
+    // file holds, whatever the values. Empty for a file that cannot be read.
     static QHash<QString, QSet<QString>> Outline(const QString &fileName);
 
 private:

@@ -63,13 +63,13 @@ QStringList IniFileCheck::missing(const QString &fileName)
     const QHash<QString, QSet<QString>> outline = IniFile::Outline(fileName);
     QStringList lacking;
     for (const RequiredSection &section : requiredSections()) {
-        const auto found = outline.constFind(section.name.toLower());
+        const auto found = outline.constFind(section.name.toCaseFolded());
         if (found == outline.cend()) {
             lacking << QLatin1Char('[') + section.name + QLatin1Char(']');
             continue;
         }
         for (const QString &key : section.keys) {
-            if (!found->contains(key.toLower()))
+            if (!found->contains(key.toCaseFolded()))
                 lacking << QLatin1Char('[') + section.name + QStringLiteral("] ") + key;
         }
     }
