@@ -1,14 +1,12 @@
 #include "E2eFixture.h"
 #include "ini_component/IniFile.h"
+#include "tests/support/ZipContent.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryFile>
-
-#include <zip.h>
 
 namespace {
 
@@ -154,27 +152,6 @@ QString tableDump(Database &db)
     return dump;
 }
 
-// The entries of a zip archive by name.
-QMap<QString, QByteArray> zipContent(const QString &fileName)
-{
-    QMap<QString, QByteArray> entries;
-    int error = 0;
-    zip_t *zip = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &error);
-    if (!zip)
-        return entries;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
-        zip_stat_t stat;
-        zip_file_t *file = zip_fopen_index(zip, zip_uint64_t(i), 0);
-        if (!file || zip_stat_index(zip, zip_uint64_t(i), 0, &stat) != 0)
-            continue;
-        QByteArray data(qsizetype(stat.size), '\0');
-        zip_fread(file, data.data(), stat.size);
-        zip_fclose(file);
-        entries.insert(QString::fromUtf8(stat.name), data);
-    }
-    zip_close(zip);
-    return entries;
-}
 
 } // namespace
 
@@ -230,16 +207,10 @@ TEST_F(E2eTest, CreditCardDepositKeepsTheCardNumberMaskedEverywhereOnTheSite)
     EXPECT_TRUE(receipt.contains(QStringLiteral("4921 87** **** 0987"))) << receipt.toStdString();
 
     // Jox received the whole number in the batch description.
-    {
-        QTemporaryFile received;
-        ASSERT_TRUE(received.open());
-        received.write(rig->jox().uploads().first().body);
-        received.close();
-        int withTheNumber = 0;
-        for (const QByteArray &entry : zipContent(received.fileName()))
-            withTheNumber += entry.contains("<DepAccount>" + CardNumber.toLatin1() + "</DepAccount>");
-        EXPECT_EQ(withTheNumber, 1);
-    }
+    int withTheNumber = 0;
+    for (const QByteArray &entry : zipContentOf(rig->jox().uploads().first().body))
+        withTheNumber += entry.contains("<DepAccount>" + CardNumber.toLatin1() + "</DepAccount>");
+    EXPECT_EQ(withTheNumber, 1);
 
     // Every file of the site: the tables, the logs, the journal, the agent
     // log, the receipts, the staged batch, and the zips unpacked, the one

@@ -49,19 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 2)
         return 0;
-    const size_t bundleSize = std::min(size - 2, (size_t(data[0]) << 8) | data[1]);
-    const QByteArray bundle = FuzzSupport::bytesOf(data + 2, bundleSize);
-    const QByteArray machine = FuzzSupport::bytesOf(data + 2 + bundleSize, size - 2 - bundleSize);
+    const QByteArray bundle = FuzzSupport::nextPart(data, size);
+    const QByteArray machine = FuzzSupport::bytesOf(data, size);
     readsBackTheSame(bundle);
     readsBackTheSame(machine);
 
     QTemporaryDir store;
     qputenv("ZARN_CERT_DIR", QFile::encodeName(store.path()));
-    QFile file(CertStore::machineCertPath());
-    if (!file.open(QIODevice::WriteOnly))
+    if (!FuzzSupport::writeFile(CertStore::machineCertPath(), machine))
         return 0;
-    file.write(machine);
-    file.close();
     CertStore::hasMachineCertificate();
     int errorCode = 0;
     X509 *found = CertStore::findMachineCertificate(QStringLiteral("MIV"), &errorCode);

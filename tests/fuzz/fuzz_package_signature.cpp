@@ -21,12 +21,6 @@ const QByteArray PinnedKey = "-----BEGIN PUBLIC KEY-----\n"
                              "ui//bkLIAXZ5Ay9DFuDDNjYaeUK6yHiWv2QdkKFjMsqcny8lTw4hrTVqbQ==\n"
                              "-----END PUBLIC KEY-----\n";
 
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -39,16 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 2)
         return 0;
-    const size_t signatureSize = std::min(size - 2, (size_t(data[0]) << 8) | data[1]);
-    const QByteArray signature = FuzzSupport::bytesOf(data + 2, signatureSize);
-    const QByteArray package = FuzzSupport::bytesOf(data + 2 + signatureSize, size - 2 - signatureSize);
+    const QByteArray signature = FuzzSupport::nextPart(data, size);
+    const QByteArray package = FuzzSupport::bytesOf(data, size);
 
     QTemporaryDir medium;
     QTemporaryDir work;
     const QString keyFile = medium.filePath(QStringLiteral("package-signing.pem"));
     const QString packageFile = medium.filePath(QStringLiteral("ZarnUpd.zip"));
-    if (!writeFile(keyFile, PinnedKey) || !writeFile(packageFile, package)
-        || !writeFile(packageFile + PackageSignature::SignatureSuffix, signature))
+    if (!FuzzSupport::writeFile(keyFile, PinnedKey) || !FuzzSupport::writeFile(packageFile, package)
+        || !FuzzSupport::writeFile(packageFile + PackageSignature::SignatureSuffix, signature))
         return 0;
     QString staged;
     QString problem;

@@ -24,24 +24,6 @@
 
 namespace {
 
-// The next file of the input: its length, then its bytes.
-QByteArray nextFile(const uint8_t *&data, size_t &size)
-{
-    if (size < 2)
-        return QByteArray();
-    const size_t length = std::min(size - 2, (size_t(data[0]) << 8) | data[1]);
-    const QByteArray bytes = FuzzSupport::bytesOf(data + 2, length);
-    data += 2 + length;
-    size -= 2 + length;
-    return bytes;
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 void check(bool holds, const char *what)
 {
     if (!holds) {
@@ -67,15 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!QDir().mkpath(versionFolder))
         return 0;
     // A file beside the backup folder, which no list of a version may reach.
-    writeFile(site.filePath(QStringLiteral("secret.txt")), "outside");
-    writeFile(versionFolder + ProgramVersions::ProgramFileName, "program");
+    FuzzSupport::writeFile(site.filePath(QStringLiteral("secret.txt")), "outside");
+    FuzzSupport::writeFile(versionFolder + ProgramVersions::ProgramFileName, "program");
     const ProgramVersions versions(backup);
     IniFile ini;
 
-    writeFile(versions.versionListPath(), nextFile(data, size));
-    writeFile(versions.pendingSwitchPath(), nextFile(data, size));
-    writeFile(versionFolder + QStringLiteral("Update.lst"), nextFile(data, size));
-    writeFile(versionFolder + VersionManifest::FileName, nextFile(data, size));
+    FuzzSupport::writeFile(versions.versionListPath(), FuzzSupport::nextPart(data, size));
+    FuzzSupport::writeFile(versions.pendingSwitchPath(), FuzzSupport::nextPart(data, size));
+    FuzzSupport::writeFile(versionFolder + QStringLiteral("Update.lst"), FuzzSupport::nextPart(data, size));
+    FuzzSupport::writeFile(versionFolder + VersionManifest::FileName, FuzzSupport::nextPart(data, size));
 
     VersionList list = VersionList::read(ini, versions.versionListPath());
     for (const QString &named : { list.CurrentVersion, list.FirstVersion, list.SecondVersion, list.RemovedVersion,

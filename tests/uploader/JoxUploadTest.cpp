@@ -1,12 +1,12 @@
 #include "UploaderFixture.h"
 
 #include "kiosk/foundation/TextFunctions.h"
+#include "tests/support/ZipContent.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include <zip.h>
 
@@ -254,27 +254,6 @@ TEST_F(JoxAnswerInTheLog, ARefusalIsLoggedWithItsReasonInWords)
 
 namespace {
 
-QMap<QString, QByteArray> zipContent(const QString &fileName)
-{
-    QMap<QString, QByteArray> entries;
-    int error = 0;
-    zip_t *zip = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &error);
-    if (!zip)
-        return entries;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
-        zip_stat_t stat;
-        zip_file_t *entry = zip_fopen_index(zip, zip_uint64_t(i), 0);
-        if (!entry || zip_stat_index(zip, zip_uint64_t(i), 0, &stat) != 0)
-            continue;
-        QByteArray data(qsizetype(stat.size), '\0');
-        zip_fread(entry, data.data(), stat.size);
-        zip_fclose(entry);
-        entries.insert(QString::fromUtf8(stat.name), data);
-    }
-    zip_close(zip);
-    return entries;
-}
-
 // A zip as the kiosk writes a batch: its entries deflated, in this order.
 bool writeZip(const QString &fileName, const QList<std::pair<QString, QByteArray>> &entries)
 {
@@ -312,13 +291,7 @@ TEST_F(KeptBatch, TheZipKeptInTheDoneFolderHoldsTheCardNumberMasked)
     tick();
 
     ASSERT_EQ(jox.uploads().size(), 1);
-    {
-        QTemporaryFile sent;
-        ASSERT_TRUE(sent.open());
-        sent.write(jox.uploads().first().body);
-        sent.close();
-        EXPECT_EQ(zipContent(sent.fileName()).value(batch + QStringLiteral(".xml")), xml);
-    }
+    EXPECT_EQ(zipContentOf(jox.uploads().first().body).value(batch + QStringLiteral(".xml")), xml);
     const QString kept = doneFolder() + batch + QStringLiteral(".ZIP");
     ASSERT_TRUE(QFile::exists(kept)) << logText().toStdString();
     const QMap<QString, QByteArray> entries = zipContent(kept);

@@ -49,6 +49,20 @@ protected:
         return Main({ QStringLiteral("ZarnKiosk"), QStringLiteral("--home"), target.path() }, hooks);
     }
 
+    // A site started once and ended cleanly, then broken, and started again:
+    // whether it got as far as the main window. Only the boxes of the second
+    // start stay recorded.
+    bool startAgainBroken(TempSite &target, const std::function<void(TempSite &)> &breakSite)
+    {
+        EXPECT_TRUE(target.isValid());
+        EXPECT_TRUE(startAndWatch(target));
+        gSettings.DBConn.reset();
+        releaseInstanceLock();
+        prompter.boxes.clear();
+        breakSite(target);
+        return startAndWatch(target);
+    }
+
     TempSite site;
     RecordingPrompter prompter;
     bool shown = false;
@@ -421,14 +435,9 @@ TEST_F(ProgramStartupTest, EachCardKeyFaultStopsWithABoxThatSaysWhatIsWrong)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        TempSite broken;
-        ASSERT_TRUE(broken.isValid());
         // The site has been started once: its database knows its key.
-        ASSERT_TRUE(startAndWatch(broken));
-        gSettings.DBConn.reset();
-        prompter.boxes.clear();
-        c.breakSite(broken);
-        EXPECT_FALSE(startAndWatch(broken));
+        TempSite broken;
+        EXPECT_FALSE(startAgainBroken(broken, c.breakSite));
         EXPECT_FALSE(shown);
         EXPECT_EQ(prompter.boxes.size(), 1);
         if (prompter.boxes.size() != 1)
@@ -466,13 +475,7 @@ TEST_F(ProgramStartupTest, ADamagedOrIncompleteDatabaseStopsEveryStart)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TempSite broken;
-        ASSERT_TRUE(broken.isValid());
-        ASSERT_TRUE(startAndWatch(broken));
-        gSettings.DBConn.reset();
-        releaseInstanceLock(); // a clean end
-        prompter.boxes.clear();
-        c.breakSite(broken);
-        EXPECT_FALSE(startAndWatch(broken));
+        EXPECT_FALSE(startAgainBroken(broken, c.breakSite));
         EXPECT_FALSE(shown);
         EXPECT_FALSE(gSettings.DBConn);
         EXPECT_EQ(prompter.boxes.size(), 1);
