@@ -84,6 +84,14 @@ QByteArray nextPart(const uint8_t *&data, size_t &size)
     return part;
 }
 
+void require(bool holds, const char *what)
+{
+    if (holds)
+        return;
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);

@@ -30,6 +30,10 @@ inline QByteArray bytesOf(const uint8_t *data, size_t size)
 // moves on past it; empty when none is left.
 QByteArray nextPart(const uint8_t *&data, size_t &size);
 
+// What a target holds true of every input: when it does not, the input is
+// a finding, told on standard error and kept by the fuzzer (abort).
+void require(bool holds, const char *what);
+
 // Writes the bytes into a new (or emptied) file; false when it cannot.
 bool writeFile(const QString &path, const QByteArray &bytes);
 

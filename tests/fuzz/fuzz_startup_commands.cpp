@@ -9,21 +9,6 @@
 
 #include <QByteArrayList>
 
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-void check(bool holds, const char *what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "%s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     for (const QByteArray &text : FuzzSupport::bytesOf(data, size).split('\n')) {
@@ -31,17 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QByteArrayList fields = (text.endsWith('\r') ? text.chopped(1) : text).split('|');
         const QByteArray type = fields.value(0).trimmed();
         if (line.kind == StartupCommandLine::Kind::Sql)
-            check(type == "SQL", "a line runs as a statement without its type");
+            FuzzSupport::require(type == "SQL", "a line runs as a statement without its type");
         if (line.kind == StartupCommandLine::Kind::Command)
-            check(type == "CMD", "a line starts a program without its type");
+            FuzzSupport::require(type == "CMD", "a line starts a program without its type");
         if (fields.size() > 2 && fields.at(2).trimmed() == "DONE")
-            check(line.kind == StartupCommandLine::Kind::None, "a line that is done runs again");
+            FuzzSupport::require(line.kind == StartupCommandLine::Kind::None, "a line that is done runs again");
         for (const bool ran : { true, false }) {
             const QByteArray archived = line.archived(ran);
             if (archived.isEmpty())
                 continue;
-            check(archived.endsWith("\r\n") && archived.count('\n') == 1, "an archived line is not one line");
-            check(archived.startsWith(line.typeField + '|' + line.commandField + '|'),
+            FuzzSupport::require(archived.endsWith("\r\n") && archived.count('\n') == 1, "an archived line is not one line");
+            FuzzSupport::require(archived.startsWith(line.typeField + '|' + line.commandField + '|'),
                   "the archive changed the line's fields");
         }
     }

@@ -7,18 +7,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "uploader/UploadAnswer.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace {
-
-void check(bool holds, const char *what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "%s\n", what);
-        std::abort();
-    }
-}
 
 bool printable(const QString &text)
 {
@@ -39,14 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const UploadAnswer answer((data[0] & 1) ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes));
     const QString file = QStringLiteral("/site/Jox/Ready/") + answer.detail().left(20) + QStringLiteral(".ZIP");
 
-    check(answer.code().size() <= 3, "a code of more than three characters");
-    check(!(answer.isAcknowledgement() && answer.isRefusal()), "acknowledged and refused at once");
-    check(!answer.acknowledges(file) || answer.isAcknowledgement(), "a batch acknowledged by another code");
+    FuzzSupport::require(answer.code().size() <= 3, "a code of more than three characters");
+    FuzzSupport::require(!(answer.isAcknowledgement() && answer.isRefusal()), "acknowledged and refused at once");
+    FuzzSupport::require(!answer.acknowledges(file) || answer.isAcknowledgement(), "a batch acknowledged by another code");
     const QString logged = answer.forLog();
-    check(printable(logged), "the log line holds a character that does not print");
-    check(logged.size() <= LoggedAnswerLength + 3, "the log line is not cut");
+    FuzzSupport::require(printable(logged), "the log line holds a character that does not print");
+    FuzzSupport::require(logged.size() <= LoggedAnswerLength + 3, "the log line is not cut");
     const QString reason = answer.reason(QStringLiteral("Image upload refused by host"));
-    check(printable(reason), "the reason holds a character that does not print");
-    check(reason.size() <= LoggedAnswerLength + 100, "the reason is not cut");
+    FuzzSupport::require(printable(reason), "the reason holds a character that does not print");
+    FuzzSupport::require(reason.size() <= LoggedAnswerLength + 100, "the reason is not cut");
     return 0;
 }

@@ -19,21 +19,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cstdio>
-#include <cstdlib>
-
-namespace {
-
-void check(bool holds, const char *what)
-{
-    if (!holds) {
-        std::fprintf(stderr, "%s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     FuzzSupport::initApplication();
@@ -62,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     VersionList list = VersionList::read(ini, versions.versionListPath());
     for (const QString &named : { list.CurrentVersion, list.FirstVersion, list.SecondVersion, list.RemovedVersion,
                                   list.versionToDelete() }) {
-        check(versions.versionFolder(named).isEmpty() || IsValidVersion(named), "a text that is no version names a folder");
+        FuzzSupport::require(versions.versionFolder(named).isEmpty() || IsValidVersion(named), "a text that is no version names a folder");
     }
     list.recordLoad(version);
     list.recordSwitch(list.FirstVersion);
@@ -70,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     PendingSwitch pending;
     QString problem;
     if (PendingSwitch::read(ini, versions.pendingSwitchPath(), &pending, &problem))
-        check(versions.versionFolder(pending.toVersion).isEmpty() || IsValidVersion(pending.toVersion),
+        FuzzSupport::require(versions.versionFolder(pending.toVersion).isEmpty() || IsValidVersion(pending.toVersion),
               "a pending switch names a folder that is no version");
 
     SchemaVersionIn(ini, versionFolder);
@@ -78,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         // A complete version holds its list's files and nothing else: the
         // file beside the backup folder cannot be among them.
         QFile manifest(versionFolder + VersionManifest::FileName);
-        check(manifest.open(QIODevice::ReadOnly) && !manifest.readAll().contains("secret.txt"),
+        FuzzSupport::require(manifest.open(QIODevice::ReadOnly) && !manifest.readAll().contains("secret.txt"),
               "a file outside the version folder passed its file list");
     }
     VersionCheck::of(versions, version, ini, 7);
