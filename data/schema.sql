@@ -238,6 +238,16 @@ CREATE TABLE ACCNUMBER (
 CREATE INDEX ACCNUMBER_NUMBER ON ACCNUMBER (ACCNUMBER);
 
 -- ---------------------------------------------------------------------------
+-- The site's card key as this database knows it: the key's check value (a
+-- keyed hash of a fixed text under a key derived from it, which tells nothing
+-- of the key). Start-up refuses a key file whose key does not give it. One
+-- row: the site tool writes it, and on a database that has none the first
+-- start whose key opens the sealed card numbers.
+CREATE TABLE CARD_KEY (
+    CHECK_VALUE  TEXT NOT NULL
+);
+
+-- ---------------------------------------------------------------------------
 -- Customer reference rules of receiving accounts.
 CREATE TABLE ACC_CHECK_GEN (
     ACCOUNT_NO  TEXT PRIMARY KEY,
@@ -421,6 +431,7 @@ INSERT INTO ERR_EXCEPTION (EXCEP_CODE, EXCEP_DESC, SCREEN_NO) VALUES
     ('0010', 'Copying TempReconPath to VellChequeMarkPath failed.', NULL),
     -- program stop
     ('999',  'Program or machine stopped', NULL),
+    ('2302', 'Deposit interrupted by a restart, closed at start-up', NULL),
     -- card and card reader
     ('2002', 'Card read error', NULL),
     ('2005', 'Invalid stripe format', NULL),
@@ -517,4 +528,4 @@ INSERT INTO ERR_EXCEPTION (EXCEP_CODE, EXCEP_DESC, SCREEN_NO) VALUES
 
 COMMIT;
 
-PRAGMA user_version = 6;
+PRAGMA user_version = 7;

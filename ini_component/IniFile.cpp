@@ -107,6 +107,23 @@ QString IniFile::ReadINI(const QString &Section, const QString &KeyName, const Q
     return QString();
 }
 
+QHash<QString, QSet<QString>> IniFile::Outline(const QString &fileName)
+{
+    QHash<QString, QSet<QString>> outline;
+    QList<QByteArray> lines;
+    if (!readRawLines(fileName, &lines))
+        return outline;
+    QSet<QString> *keys = nullptr;
+    for (const QByteArray &raw : std::as_const(lines)) {
+        const Line line = parseLine(lineText(raw));
+        if (line.kind == Line::Section)
+            keys = &outline[line.name.toCaseFolded()];
+        else if (keys && line.kind == Line::Key)
+            keys->insert(line.name.toCaseFolded());
+    }
+    return outline;
+}
+
 int IniFile::WriteINI(const QString &sSection, const QString &sKeyName, const QString &sNewString,
                       const QString &sFileName)
 {

@@ -2,6 +2,8 @@
 
 #include "ini_component/ReadWriteINI.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 
 // A Windows-style INI file: "[Section]" lines open sections, "key=value"
@@ -22,6 +24,11 @@ public:
                  const QString &sFileName) override;
     int RemoveSection(const QString &sSection, const QString &sFileName) override;
     int RemoveKey(const QString &sSection, const QString &sKeyName, const QString &sFileName) override;
+
+    // The file's sections, each with the names of its keys, all case-folded
+    // (QString::toCaseFolded: names match without regard to case): what the
+    // file holds, whatever the values. Empty for a file that cannot be read.
+    static QHash<QString, QSet<QString>> Outline(const QString &fileName);
 
 private:
     enum class Change { SetValue, RemoveKey, RemoveSection };

@@ -29,7 +29,8 @@ WidgetPrompter widgetPrompter;
 // screen: ZARN_CUSTOMER_SCENARIO names its scenario. In a window the real
 // screens stay on show behind it. The end-to-end tests put a scripted
 // supervisor at the supervisor windows: ZARN_SUPERVISOR_SCENARIO names what it
-// presses. Both come from a plug-in, loaded only when a scenario is named.
+// presses. Both come from a plug-in, loaded only when a scenario is named,
+// which also brings the power cuts those tests ask for.
 void placeScriptedPeople()
 {
     const bool customerWanted = !qEnvironmentVariableIsEmpty("ZARN_CUSTOMER_SCENARIO");
@@ -39,6 +40,8 @@ void placeScriptedPeople()
     QString loadError;
     const std::unique_ptr<ScriptedPeople> people(
         ClassRegistry::createAs<ScriptedPeople>(QString::fromLatin1(ScriptedPeople::ClassId), &loadError));
+    if (people)
+        people->powerCutFromEnvironment();
     if (customerWanted) {
         QString error = loadError;
         CustomerMovie *customer = nullptr;

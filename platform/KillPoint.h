@@ -1,8 +1,13 @@
 #pragma once
 
-// A place where the end-to-end tests cut the power. When the environment
-// variable ZARN_KILL_POINT names the place ("place", or "place@n" for its
-// n-th pass), the program is killed there at once (SIGKILL), as a power cut
-// would end it: nothing after that point is written, flushed or closed.
-// Without the variable it does nothing.
+// Places where a power cut leaves a site in a state of its own (a cheque's
+// images half moved, a batch zipped but not yet queued). The programs name
+// each place as they pass it; nothing happens there unless a listener is
+// set. Only the end-to-end tests set one, from the plug-in they load into
+// the kiosk (sim/scripted), to cut the power there: the programs themselves
+// carry no way to kill themselves.
 void KillPoint(const char *place);
+
+using KillPointListener = void (*)(const char *place);
+// Sets the listener of every place passed from now on; nullptr for none.
+void setKillPointListener(KillPointListener listener);

@@ -1,5 +1,7 @@
 #include "platform/Prompter.h"
 
+#include <QRegularExpression>
+
 #include <cstdio>
 
 namespace {
@@ -29,7 +31,12 @@ void showMessage(const QString &title, const QString &text, Prompter::Icon icon,
 
 Prompter::Button ConsolePrompter::ask(const Box &box)
 {
-    const QByteArray line = (box.title + QStringLiteral(" | ") + box.text).toUtf8();
+    // A carriage return alone parts a box's lines, as a message box shows
+    // it; on a console it would send the rest back over the first line.
+    static const QRegularExpression loneReturn(QStringLiteral("\r(?!\n)"));
+    QString text = box.text;
+    text.replace(loneReturn, QStringLiteral("\n"));
+    const QByteArray line = (box.title + QStringLiteral(" | ") + text).toUtf8();
     std::fprintf(stderr, "%s\n", line.constData());
     std::fflush(stderr);
     return box.defaultButton;

@@ -1,6 +1,7 @@
 #include "uploader/frmUpload.h"
 
 #include "kiosk/foundation/ErrorEntry.h"
+#include "platform/InstanceLock.h"
 #include "uploader/UploaderLog.h"
 
 #include <QCloseEvent>
@@ -40,14 +41,15 @@ frmUpload::~frmUpload()
 
 bool frmUpload::Form_Load(const QStringList &arguments)
 {
-    auto lock = std::make_unique<QLockFile>(m_upload->programFolder() + QStringLiteral("zarnUpload.lock"));
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
+    QString leftBehind;
+    m_instanceLock = InstanceLock::take(m_upload->programFolder() + QStringLiteral("zarnUpload.lock"), &leftBehind);
+    if (!m_instanceLock) {
         WriteUploadLog(ProgramTitle + QStringLiteral(" is currently running on the other window."));
         m_closedDown = true;
         return false;
     }
-    m_instanceLock = std::move(lock);
+    if (!leftBehind.isEmpty())
+        WriteUploadLog(QStringLiteral("The last run did not end cleanly: zarnUpload.lock was left behind, ") + leftBehind);
 
     DisplayStatus(QStringLiteral("Starting up Jox Uploader ... "));
     if (m_upload->Init()) {

@@ -3,6 +3,7 @@
 #include "ini_component/ReadWriteINI.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/NamedValues.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
@@ -15,7 +16,9 @@
 #include "platform/SiteFolder.h"
 #include "platform/SiteLayout.h"
 #include "uploader/IcmpPinger.h"
+#include "uploader/KeptBatch.h"
 #include "uploader/UploadAddress.h"
+#include "uploader/UploadAnswer.h"
 #include "uploader/UploaderLog.h"
 
 #include <QCoreApplication>
@@ -35,17 +38,6 @@ constexpr int ReplyDetailWidth = 75;
 QString uploaderReply(const QString &code, const QString &flags, const QString &detail)
 {
     return code + flags + FixWidth(detail, ReplyDetailWidth, 1);
-}
-
-// The host's acknowledgement names the batch it took in the first 14
-// characters of its detail: the batch file's name without its extension.
-constexpr int AcknowledgedBatchWidth = 14;
-
-bool acknowledgesBatchOf(const QString &reply, const QString &file)
-{
-    const QString batch = QFileInfo(UploadAddress::fileNameOf(file)).completeBaseName();
-    return !batch.isEmpty()
-        && reply.mid(5, AcknowledgedBatchWidth).trimmed() == batch.left(AcknowledgedBatchWidth);
 }
 
 void logUploadFailure(const std::exception &e, const QString &procedure, const QString &firstLine = QString())
@@ -383,11 +375,12 @@ void modUpload::OpenUploader(const QString &file)
             WriteUploadLog(QStringLiteral("File not uploaded ... ") + file + QStringLiteral(" ")
                            + QStringLiteral(", Return code: ") + returnCode);
         };
-        const auto refused = [&](const QString &reply) {
-            answerRow(reply, QString::number(m_currentPosition));
+        const auto refused = [&](const UploadAnswer &answer) {
+            answerRow(answer.text(), QString::number(m_currentPosition));
             done = false;
             WriteUploadLog(QStringLiteral("File not uploaded ... ") + file + QStringLiteral(" ")
-                           + QStringLiteral(", Return code: ") + reply.left(3));
+                           + QStringLiteral(", Return code: ") + PrintableText(answer.code(), 3)
+                           + QStringLiteral(", Reason: ") + answer.reason(refusalInWords()));
         };
 
         for (;;) {
@@ -406,26 +399,26 @@ void modUpload::OpenUploader(const QString &file)
                 continue;
             }
 
-            const QString reply = m_link->invoke(DuskelCtl::DispUploadAck).toString();
-            WriteUploadLog(QStringLiteral("Upload Acknowledgement received as the return code is 0: ") + reply);
-            const QString code = reply.left(3);
-            if (code == QLatin1String("101") || code == QLatin1String("102")) {
+            const UploadAnswer answer(m_link->invoke(DuskelCtl::DispUploadAck).toString());
+            const QString reply = answer.text();
+            WriteUploadLog(QStringLiteral("Upload Acknowledgement received as the return code is 0: ") + answer.forLog());
+            if (answer.isRefusal()) {
                 WriteUploadLog(QStringLiteral("Return message is not 000"));
                 PerformPing();
-                if (reply.mid(4, 1) == QLatin1String("Y")) {
+                if (answer.asksForRetry()) {
                     ++retryCount;
                     WriteUploadLog(QStringLiteral("Perform retrying: ") + QString::number(retryCount));
                     if (retryCount > 2) {
-                        refused(reply);
+                        refused(answer);
                         break;
                     }
                     continue;
                 }
-                refused(reply);
+                refused(answer);
                 break;
             }
-            const bool acknowledged = code == QLatin1String("000");
-            if (acknowledged && acknowledgesBatchOf(reply, file)) {
+            const bool acknowledged = answer.isAcknowledgement();
+            if (answer.acknowledges(file)) {
                 const bool recorded = answerRow(reply, QStringLiteral("0"), file);
                 WriteUploadLog(QStringLiteral("File uploaded ... ") + file);
                 if (recorded)
@@ -440,9 +433,9 @@ void modUpload::OpenUploader(const QString &file)
             WriteUploadLog((acknowledged ? QStringLiteral("Upload Acknowledgement names another batch ... ")
                                          : QStringLiteral("Upload Acknowledgement not recognised ... "))
                            + file + QStringLiteral(" ") + QStringLiteral(", Retry: ") + QString::number(retryCount)
-                           + QStringLiteral(", Acknowledgement: ") + reply);
+                           + QStringLiteral(", Acknowledgement: ") + answer.forLog());
             if (retryCount >= 2) {
-                giveUp(code.isEmpty() ? QStringLiteral("0") : code);
+                giveUp(answer.code().isEmpty() ? QStringLiteral("0") : PrintableText(answer.code(), 3));
                 break;
             }
         }
@@ -465,7 +458,21 @@ void modUpload::moveToDone(const QString &file)
     if (!QFile::rename(file, target)) {
         writeUploadErrorEntry({ 75, UploaderTitle, QStringLiteral("Path/File access error: ") + target },
                               QStringLiteral("OpenUploader"), QString(), QStringLiteral("Error Filename:") + file);
+        return;
     }
+    // Jox has the batch: the copy kept here holds its card number masked.
+    QString error;
+    if (!KeptBatch::maskCardNumber(target, &error)) {
+        writeUploadErrorEntry({ 0, QStringLiteral("libzip"), QStringLiteral("The kept batch keeps its card number: ") + error },
+                              QStringLiteral("OpenUploader"), QString(), QStringLiteral("Error Filename:") + target);
+    }
+}
+
+QString modUpload::refusalInWords()
+{
+    // The kiosk's own words for a refused upload.
+    const QString words = GetExceptionDesc(QStringLiteral("2299"));
+    return words.isEmpty() ? QStringLiteral("Image upload refused by host") : words;
 }
 
 // ---- pause after a failure ---------------------------------------------------

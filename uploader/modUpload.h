@@ -90,6 +90,8 @@ private:
     // Records the answer with the row to take again next ("0": none).
     bool answerRow(const QString &reply, const QString &lastQueuedId, const QString &fileToMove = QString());
     void moveToDone(const QString &file);
+    // What a refused upload is called, in the kiosk's words.
+    static QString refusalInWords();
     void refuseRow(const QString &data, const QString &why);
     void setLastQueuedId(const QString &value);
     // The end of an attempt: whether the loop may take the next row now.

@@ -29,4 +29,8 @@ public:
 
     // The supervisor of ZARN_SUPERVISOR_SCENARIO, owned by parent; likewise.
     virtual QObject *supervisorFromEnvironment(QObject *parent, QString *error) = 0;
+
+    // The power cut the end-to-end tests may ask for at one of the kiosk's
+    // places (platform/KillPoint.h); nothing when they ask for none.
+    virtual void powerCutFromEnvironment() = 0;
 };

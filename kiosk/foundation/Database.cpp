@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <utility>
 
@@ -471,6 +472,74 @@ bool Database::quickCheck(QString *error)
     m_damaged = true;
     if (error)
         *error = problems.join(QStringLiteral("; "));
+    return false;
+}
+
+namespace {
+
+// "TABLE.COLUMN" of every column of every table of the database.
+QSet<QString> columnsOf(sqlite3 *db)
+{
+    QSet<QString> columns;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p "
+                           "WHERE m.type = 'table' AND m.name NOT LIKE 'sqlite_%'",
+                           -1, &statement, nullptr)
+        == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            columns.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)))
+                           + QLatin1Char('.')
+                           + QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, 1))));
+    }
+    sqlite3_finalize(statement);
+    return columns;
+}
+
+// The columns of the schema a new database is made from, read once from a
+// copy in memory.
+const QSet<QString> &schemaColumns()
+{
+    static const QSet<QString> columns = [] {
+        sqlite3 *db = nullptr;
+        QSet<QString> found;
+        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK
+            && sqlite3_exec(db, Database::schemaText().toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK)
+            found = columnsOf(db);
+        sqlite3_close(db);
+        return found;
+    }();
+    return columns;
+}
+
+} // namespace
+
+bool Database::hasWholeSchema(QString *error)
+{
+    const QSet<QString> &wanted = schemaColumns();
+    if (!m_db || wanted.isEmpty()) {
+        if (error)
+            *error = m_db ? QStringLiteral("The programs' schema cannot be read") : lastError();
+        return false;
+    }
+    const QSet<QString> present = columnsOf(m_db);
+    QSet<QString> presentTables;
+    for (const QString &column : present)
+        presentTables.insert(column.section(QLatin1Char('.'), 0, 0));
+    QSet<QString> missing;
+    for (const QString &column : wanted) {
+        const QString table = column.section(QLatin1Char('.'), 0, 0);
+        if (!presentTables.contains(table))
+            missing.insert(QStringLiteral("table ") + table);
+        else if (!present.contains(column))
+            missing.insert(QStringLiteral("column ") + column);
+    }
+    if (missing.isEmpty())
+        return true;
+    QStringList named = missing.values();
+    named.sort();
+    if (error)
+        *error = QStringLiteral("The database lacks ") + named.join(QStringLiteral(", "));
     return false;
 }
 

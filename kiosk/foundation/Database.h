@@ -92,7 +92,7 @@ private:
 class Database
 {
 public:
-    static constexpr int SchemaVersion = 6;
+    static constexpr int SchemaVersion = 7;
 
     Database() = default;
     ~Database();
@@ -139,6 +139,10 @@ public:
     bool quickCheck(QString *error = nullptr);
     // A quick check failed: nothing new may be written into this file.
     bool isDamaged() const { return m_damaged; }
+    // Whether the file holds every table and every column of the schema the
+    // programs are built for (the one a new database is made from); the
+    // missing ones come back in *error.
+    bool hasWholeSchema(QString *error = nullptr);
     // Counts the rows per key of every index (SQLite's ANALYZE), from which
     // the query planner picks the index a report's query reads; without
     // them it prefers an index that spares it a sort, even one that walks

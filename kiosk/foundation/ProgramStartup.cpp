@@ -4,16 +4,19 @@
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/FileFunctions.h"
+#include "kiosk/foundation/IniFileCheck.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/StartupCommands.h"
 #include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/cards/CardKeyCheck.h"
 #include "kiosk/foundation/cards/CardKeys.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/foundation/versions/PendingSwitch.h"
 #include "kiosk/foundation/versions/ProgramVersions.h"
 #include "kiosk/foundation/versions/SwitchApplier.h"
 #include "platform/ClassRegistry.h"
+#include "platform/InstanceLock.h"
 #include "platform/Prompter.h"
 #include "platform/RegistrySettings.h"
 #include "platform/SiteFolder.h"
@@ -69,38 +72,6 @@ const SiteFolderCheck siteFolderChecks[] = {
     { &SiteLayout::AppDownPath, SiteFolderCheck::CreateTree },
     { &SiteLayout::AdvDownPath, SiteFolderCheck::CreateTree },
 };
-
-// The sections start-up reads its numbers from.
-const char *const numberSections[] = { "CUTOFF", "SUPERVISOR", "LENGTH", "MICRCODELINE", "THAI_DAT" };
-
-// Whether the INI file can be started from: text (no control bytes other
-// than tabs and line ends) holding every section of numbers. A binary file,
-// or one cut off while it was written, is the operator's to mend, like a
-// missing one; a single missing key is not (it ends start-up with an error
-// entry).
-bool iniFileIsWhole(const QString &fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.readAll();
-    for (const char c : bytes) {
-        if (uchar(c) < 0x20 && c != '\t' && c != '\r' && c != '\n')
-            return false;
-    }
-    QStringList sections;
-    for (const QByteArray &line : bytes.split('\n')) {
-        const QByteArray text = line.trimmed();
-        const qsizetype close = text.indexOf(']');
-        if (text.startsWith('[') && close > 0)
-            sections << QString::fromLatin1(text.mid(1, close - 1)).trimmed();
-    }
-    for (const char *name : numberSections) {
-        if (!sections.contains(QLatin1String(name), Qt::CaseInsensitive))
-            return false;
-    }
-    return true;
-}
 
 // An INI whole number; empty or not a number raises the error that ends start-up.
 int readInteger(const char *section, const char *key)
@@ -190,6 +161,93 @@ void reportSwitchLeftPending()
     logErrorEntry({ 0, QStringLiteral("zarn-apply-switch"), text }, QStringLiteral("Main"));
 }
 
+StartupStop iniFileStop(const QString &what)
+{
+    return { QStringLiteral("INI File Error"),
+             QStringLiteral("INI file: ") + gSettings.IniFile + what + LineBreak + AdminAdviceCapitals };
+}
+
+StartupStop cardKeyStop(const QString &what)
+{
+    return { QStringLiteral("Card Key Error"), what + LineBreak + AdminAdviceCapitals };
+}
+
+// The key file must lie inside the site folder, which is the kiosk user's
+// alone: a whole path or a way up out of it could name anybody's file.
+bool namesFileInsideSite(const QString &keyFile)
+{
+    return !keyFile.isEmpty() && QDir::isRelativePath(keyFile)
+        && !keyFile.split(QLatin1Char('/')).contains(QStringLiteral(".."));
+}
+
+// Loads the site's card key; a stop that says what is wrong with its file.
+std::optional<StartupStop> loadCardKey()
+{
+    const QString keyFile = normalisePath(readText("CARDKEY", "KeyFile"));
+    if (!namesFileInsideSite(keyFile)) {
+        return cardKeyStop(QStringLiteral("[CARDKEY] KeyFile: ") + keyFile
+                           + QStringLiteral(" does not name a file inside the site folder. "));
+    }
+    const QString keyPath = gSettings.AppPath + keyFile;
+    QString error;
+    const CardKeys::FileFault fault = CardKeys::loadKeyFile(keyPath, &error);
+    if (fault == CardKeys::FileFault::None)
+        return std::nullopt;
+    logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), error }, QStringLiteral("Main"));
+    const QString file = QStringLiteral("Card key file: ") + keyPath;
+    switch (fault) {
+    case CardKeys::FileFault::Missing:
+        return pathStop(keyPath);
+    case CardKeys::FileFault::Folder:
+        return cardKeyStop(file + QStringLiteral(" is a folder. "));
+    case CardKeys::FileFault::TooLarge:
+        return cardKeyStop(file + QStringLiteral(" is too large to hold a card key. "));
+    case CardKeys::FileFault::OpenToOthers:
+        return cardKeyStop(file + QStringLiteral(" can be read by other users; the site is the kiosk user's alone. "));
+    case CardKeys::FileFault::Unreadable:
+        return cardKeyStop(file + QStringLiteral(" cannot be read. "));
+    case CardKeys::FileFault::NoKey:
+    case CardKeys::FileFault::None:
+        break;
+    }
+    return cardKeyStop(file + QStringLiteral(" holds no card key. "));
+}
+
+// The database a start may go on with: whole (SQLite's quick check of every
+// page and index entry, at every start: a page damaged between two clean
+// runs must not go into service), with every table and column the programs
+// use, and kept under the site's card key.
+std::optional<StartupStop> checkDatabase(Database &connection)
+{
+    const StartupStop databaseStop { QStringLiteral("Database Error"),
+                                     QStringLiteral("Database connection failed to establish. ") + LineBreak
+                                         + AdminAdvice };
+    QString error;
+    if (!connection.quickCheck(&error)) {
+        // No deposit may go into a damaged file.
+        logErrorEntry({ 11, QStringLiteral("SQLite"), QStringLiteral("The database failed its quick check: ") + error },
+                      QStringLiteral("Main"));
+        return databaseStop;
+    }
+    if (!connection.hasWholeSchema(&error)) {
+        logErrorEntry({ 0, QStringLiteral("SQLite"), error }, QStringLiteral("Main"));
+        return databaseStop;
+    }
+    switch (CardKeyCheck::check(connection, &error)) {
+    case CardKeyCheck::Result::Matches:
+        return std::nullopt;
+    case CardKeyCheck::Result::Differs:
+        logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), error }, QStringLiteral("Main"));
+        return cardKeyStop(QStringLiteral("The card key in ") + gSettings.AppPath
+                           + normalisePath(readText("CARDKEY", "KeyFile"))
+                           + QStringLiteral(" is not the key of this site's database. "));
+    case CardKeyCheck::Result::Failed:
+        break;
+    }
+    logErrorEntry({ 0, QStringLiteral("SQLite"), error }, QStringLiteral("Main"));
+    return databaseStop;
+}
+
 // Runs the checks and settings of start-up up to the open connection; a
 // returned stop is shown by the caller.
 std::optional<StartupStop> prepare(const QStringList &arguments, StartupNotes *notes)
@@ -197,19 +255,19 @@ std::optional<StartupStop> prepare(const QStringList &arguments, StartupNotes *n
     gSettings.AppPath = siteFolderFromArguments(arguments);
     RegistrySettings::setRoot(gSettings.AppPath + QStringLiteral("config"));
 
-    const QString lockFile = gSettings.AppPath + QStringLiteral("ZarnKiosk.lock");
-    // A clean end removes the lock; one left behind tells of a kill or a
-    // power cut, after which the database is checked before it is used.
-    const bool uncleanShutdown = QFileInfo::exists(lockFile);
-    auto lock = std::make_unique<QLockFile>(lockFile);
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
+    QString leftBehind;
+    std::unique_ptr<QLockFile> lock = InstanceLock::take(gSettings.AppPath + QStringLiteral("ZarnKiosk.lock"), &leftBehind);
+    if (!lock) {
         return StartupStop { ApplicationTitle,
                              ApplicationTitle + QStringLiteral(" is currently") + QLatin1Char('\r')
                                  + QStringLiteral("running on the other window"),
                              Prompter::Icon::Information, true };
     }
     instanceLock = std::move(lock);
+    if (!leftBehind.isEmpty()) {
+        frmLogger::instance().Warn(QStringLiteral("The last run did not end cleanly: ZarnKiosk.lock was left behind, ")
+                                   + leftBehind);
+    }
 
     QString error;
     gSettings.IniObject.reset(ClassRegistry::createAs<_ReadWriteINI>(ReadWriteINIClassId, &error));
@@ -222,11 +280,13 @@ std::optional<StartupStop> prepare(const QStringList &arguments, StartupNotes *n
                              QStringLiteral("INI file: ") + gSettings.IniFile + QStringLiteral(" not found. ")
                                  + LineBreak + AdminAdviceCapitals };
     }
-    if (!iniFileIsWhole(gSettings.IniFile)) {
-        return StartupStop { QStringLiteral("INI File Error"),
-                             QStringLiteral("INI file: ") + gSettings.IniFile + QStringLiteral(" is damaged. ")
-                                 + LineBreak + AdminAdviceCapitals };
-    }
+    // A binary file, or one cut off while it was written, is the operator's
+    // to mend, like a missing one.
+    if (!IniFileCheck::isText(gSettings.IniFile))
+        return iniFileStop(QStringLiteral(" is damaged. "));
+    const QStringList lacking = IniFileCheck::missing(gSettings.IniFile);
+    if (!lacking.isEmpty())
+        return iniFileStop(QStringLiteral(" lacks ") + lacking.join(QStringLiteral(", ")) + QStringLiteral(". "));
 
     gSettings.site() = SiteLayout::read(gSettings.AppPath, [](const QString &section, const QString &key) {
         return gSettings.readIni(section, key);
@@ -284,27 +344,17 @@ std::optional<StartupStop> prepare(const QStringList &arguments, StartupNotes *n
 
     // The card key stays outside the database; without it no card can be
     // looked up and no deposit's card number kept.
-    const QString keyFile = normalisePath(readText("CARDKEY", "KeyFile"));
-    const QString keyPath = QDir::isAbsolutePath(keyFile) ? keyFile : gSettings.AppPath + keyFile;
-    if (keyFile.isEmpty() || !CardKeys::load(keyPath, &error)) {
-        logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), error }, QStringLiteral("Main"));
-        return pathStop(keyPath);
-    }
+    if (const std::optional<StartupStop> keyStop = loadCardKey())
+        return keyStop;
 
     auto connection = std::make_shared<Database>();
-    const StartupStop databaseStop { QStringLiteral("Database Error"),
-                                     QStringLiteral("Database connection failed to establish. ") + LineBreak
-                                         + AdminAdvice };
     if (!connection->open(gSettings.DatabaseFile, &error)) {
         logErrorEntry({ 0, QStringLiteral("SQLite"), error }, QStringLiteral("Main"));
         gSettings.DBConn.reset();
-        return databaseStop;
+        return StartupStop { QStringLiteral("Database Error"),
+                             QStringLiteral("Database connection failed to establish. ") + LineBreak + AdminAdvice };
     }
-    if (uncleanShutdown && !connection->quickCheck(&error)) {
-        // No deposit may go into a damaged file.
-        logErrorEntry({ 11, QStringLiteral("SQLite"),
-                        QStringLiteral("The database failed its quick check after an unclean shutdown: ") + error },
-                      QStringLiteral("Main"));
+    if (const std::optional<StartupStop> databaseStop = checkDatabase(*connection)) {
         gSettings.DBConn.reset();
         return databaseStop;
     }

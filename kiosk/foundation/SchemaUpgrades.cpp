@@ -209,6 +209,22 @@ bool chequesOfTheirDeposit(Database &db, QString *error)
         error);
 }
 
+// Version 7: the table that keeps the check value of the site's card key
+// (the first start whose key opens the sealed card numbers fills it), and
+// the exception of a deposit interrupted by a restart and closed at the
+// next start. Earlier versions logged those as a scanner failure (2291,
+// which nothing else logs), so every kill or power cut showed in the
+// hardware failure report.
+bool cardKeyCheckAndInterruptedDeposits(Database &db, QString *error)
+{
+    return db.executeScript(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS CARD_KEY (CHECK_VALUE TEXT NOT NULL);"
+                       "INSERT OR IGNORE INTO ERR_EXCEPTION (EXCEP_CODE, EXCEP_DESC, SCREEN_NO) VALUES "
+                       "('2302', 'Deposit interrupted by a restart, closed at start-up', NULL);"
+                       "UPDATE EVENT_LOG SET EXCEP_CODE = '2302' WHERE EXCEP_CODE = '2291' AND SEVE_LEVEL = 'T';"),
+        error);
+}
+
 } // namespace
 
 const std::map<int, SchemaUpgradeStep> &schemaUpgradeSteps()
@@ -219,6 +235,7 @@ const std::map<int, SchemaUpgradeStep> &schemaUpgradeSteps()
         { 3, depositByCodeIndexes },
         { 4, exceptionCodeIndex },
         { 5, chequesOfTheirDeposit },
+        { 6, cardKeyCheckAndInterruptedDeposits },
     };
     return steps;
 }

@@ -53,6 +53,36 @@ bool startCommand(const QString &commandLine, const QString &programFolder)
 
 } // namespace
 
+StartupCommandLine StartupCommandLine::parse(QByteArray line)
+{
+    StartupCommandLine parsed;
+    if (line.endsWith('\r'))
+        line.chop(1);
+    const QList<QByteArray> fields = line.split('|');
+    if (fields.size() < 2)
+        return parsed;
+    if (fields.size() > 2 && fields.at(2).trimmed() == "DONE")
+        return parsed;
+    parsed.isLine = true;
+    parsed.typeField = fields.at(0);
+    parsed.commandField = fields.at(1);
+    parsed.command = CodePage::toUnicode(fields.at(1)).trimmed();
+    const QByteArray type = fields.at(0).trimmed();
+    if (type == "SQL")
+        parsed.kind = Kind::Sql;
+    else if (type == "CMD")
+        parsed.kind = Kind::Command;
+    return parsed;
+}
+
+QByteArray StartupCommandLine::archived(bool ran) const
+{
+    if (!isLine)
+        return QByteArray();
+    return typeField + '|' + commandField + '|' + (ran ? QByteArrayLiteral("DONE") : QByteArrayLiteral("FAILED"))
+        + "\r\n";
+}
+
 void zarnRunCommand(const QString &path)
 {
     const QString folder = QFileInfo(path).absolutePath();
@@ -77,23 +107,14 @@ void zarnRunCommand(const QString &path)
     // is decoded.
     const QList<QByteArray> lines = commands.readAll().split('\n');
     commands.close();
-    for (QByteArray line : lines) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        const QList<QByteArray> fields = line.split('|');
-        if (fields.size() < 2)
-            continue;
-        if (fields.size() > 2 && fields.at(2).trimmed() == "DONE")
-            continue;
-        const QByteArray type = fields.at(0).trimmed();
-        const QString command = CodePage::toUnicode(fields.at(1)).trimmed();
+    for (const QByteArray &text : lines) {
+        const StartupCommandLine line = StartupCommandLine::parse(text);
         bool ran = true;
-        if (type == "SQL")
-            ran = runStatement(command);
-        else if (type == "CMD")
-            ran = startCommand(command, programFolder);
-        const QByteArray status = ran ? QByteArrayLiteral("DONE") : QByteArrayLiteral("FAILED");
-        archive.write(fields.at(0) + '|' + fields.at(1) + '|' + status + "\r\n");
+        if (line.kind == StartupCommandLine::Kind::Sql)
+            ran = runStatement(line.command);
+        else if (line.kind == StartupCommandLine::Kind::Command)
+            ran = startCommand(line.command, programFolder);
+        archive.write(line.archived(ran));
     }
     if (!archive.flush()) {
         logFailure(QStringLiteral("Cannot write ") + tempPath + QStringLiteral(": ") + archive.errorString());

@@ -331,6 +331,18 @@ bool FillListFromSql(const QString &sql, const QVariantList &params, QStringList
     return !list->isEmpty();
 }
 
+QString PrintableText(const QString &text, int maxLength)
+{
+    QString printable = text.left(maxLength);
+    for (QChar &c : printable) {
+        if (!c.isPrint() || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char('?');
+    }
+    if (text.size() > maxLength)
+        printable += QStringLiteral("...");
+    return printable;
+}
+
 QString MaskCardNumber(const QString &number)
 {
     const QString trimmed = number.trimmed();

@@ -73,6 +73,14 @@ QString ParseTimeEntry(const QString &text);
 bool FillListFromSql(const QString &sql, const QVariantList &params, QStringList *list,
                      const std::function<bool(const Recordset &)> &keep = {});
 
+// A text from outside (a host's answer) as a log line may hold it: every
+// character that does not print (a line end among them) becomes "?", and
+// past maxLength it is cut, "..." marking the cut. It can neither end the
+// line nor forge another.
+QString PrintableText(const QString &text, int maxLength);
+// The most of a host's answer that a log line shows.
+inline constexpr int LoggedAnswerLength = 200;
+
 // A card number as it may appear in a log, journal or event line: its first 6
 // and last 4 digits, the digits between replaced by "*". A number of 10 or
 // fewer characters is masked entirely.

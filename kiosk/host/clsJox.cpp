@@ -187,7 +187,7 @@ void clsJox::pollQueue()
         return;
     }
     m_lastReply = SCANMSGQUEUE();
-    WriteAgentLog(QStringLiteral("tmrJox = HTCD - RetMsg:") + m_lastReply);
+    WriteAgentLog(QStringLiteral("tmrJox = HTCD - RetMsg:") + PrintableText(m_lastReply, LoggedAnswerLength));
     m_pollCountdown = PollTicks;
     if (!m_lastReply.trimmed().isEmpty())
         emit JoxMessageReady(m_lastReply);

@@ -242,7 +242,8 @@ void frmAgent::mJox_JoxMessageReady(const QString &MsgStr)
         if (JoxState != 6)
             StopTimer2();
         const QString code = MsgStr.left(3);
-        frmLogger::instance().Info(QStringLiteral("Jox Message reply: ") + MsgStr);
+        // The answer may be the image host's own text: only printable, cut.
+        frmLogger::instance().Info(QStringLiteral("Jox Message reply: ") + PrintableText(MsgStr, LoggedAnswerLength));
         const bool refuse = MsgStr.mid(3, 1) == QLatin1String("Y");
         const bool retry = MsgStr.mid(4, 1) == QLatin1String("Y");
 

@@ -82,7 +82,7 @@ public:
     // "/OFFLINE" for a kiosk that works without its hosts.
     void setKioskSwitches(const QStringList &switches) { m_kioskSwitches = switches; }
     // A place in the kiosk started next where it is killed as by a power cut
-    // (platform/KillPoint.h: "place" or "place@n"); empty for none.
+    // (sim/scripted/PowerCut.h: "place" or "place@n"); empty for none.
     void setKillPoint(const QString &place) { m_killPoint = place; }
     // Ends the kiosk as its Exit menu does (SIGTERM); true when it ended.
     bool stopKiosk();

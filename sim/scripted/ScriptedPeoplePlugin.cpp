@@ -1,4 +1,5 @@
 #include "kiosk/controller/ScriptedPeople.h"
+#include "sim/scripted/PowerCut.h"
 #include "sim/customer/ScriptedCustomer.h"
 #include "sim/supervisor/ScriptedSupervisor.h"
 
@@ -17,6 +18,8 @@ public:
         customer->setShownMovie(shown);
         return customer;
     }
+
+    void powerCutFromEnvironment() override { PowerCut::armFromEnvironment(); }
 
     QObject *supervisorFromEnvironment(QObject *parent, QString *error) override
     {

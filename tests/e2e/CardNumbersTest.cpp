@@ -1,6 +1,7 @@
 #include "CardSearch.h"
 #include "E2eFixture.h"
 #include "kiosk/foundation/cards/CardKeys.h"
+#include "tests/support/ZipContent.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -8,8 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
-
-#include <zip.h>
 
 namespace {
 
@@ -93,27 +92,6 @@ QString tableDump(Database &db)
     return dump;
 }
 
-// The entries of a zip archive by name.
-QMap<QString, QByteArray> zipContent(const QString &fileName)
-{
-    QMap<QString, QByteArray> entries;
-    int error = 0;
-    zip_t *zip = zip_open(QFile::encodeName(fileName).constData(), ZIP_RDONLY, &error);
-    if (!zip)
-        return entries;
-    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
-        zip_stat_t stat;
-        zip_file_t *file = zip_fopen_index(zip, zip_uint64_t(i), 0);
-        if (!file || zip_stat_index(zip, zip_uint64_t(i), 0, &stat) != 0)
-            continue;
-        QByteArray data(qsizetype(stat.size), '\0');
-        zip_fread(file, data.data(), stat.size);
-        zip_fclose(file);
-        entries.insert(QString::fromUtf8(stat.name), data);
-    }
-    zip_close(zip);
-    return entries;
-}
 
 } // namespace
 
@@ -175,6 +153,12 @@ TEST_F(E2eTest, CreditCardDepositKeepsTheCardNumberMaskedEverywhereOnTheSite)
     const QString receipt = rig->receiptTexts().last();
     EXPECT_TRUE(receipt.contains(QStringLiteral("4921 87** **** 0987"))) << receipt.toStdString();
 
+    // Jox received the whole number in the batch description.
+    int withTheNumber = 0;
+    for (const QByteArray &entry : zipContentOf(rig->jox().uploads().first().body))
+        withTheNumber += entry.contains("<DepAccount>" + CardNumber.toLatin1() + "</DepAccount>");
+    EXPECT_EQ(withTheNumber, 1);
+
     // Every file of the site: the tables, the logs, the journal, the agent
     // log, the receipts, the staged batch, and the zips unpacked but for the
     // batch description Jox must receive. What the run drew or derived at
@@ -208,7 +192,6 @@ TEST_F(E2eTest, CreditCardDepositKeepsTheCardNumberMaskedEverywhereOnTheSite)
             search.leaveOut(lockHolder(siteFiles.value(path)));
     }
     search.text(QStringLiteral("tables"), tableDump(rig->database()));
-    int batchesWithTheNumber = 0;
     for (auto file = siteFiles.cbegin(); file != siteFiles.cend(); ++file) {
         const QString &path = file.key();
         const QByteArray &content = file.value();
@@ -220,11 +203,9 @@ TEST_F(E2eTest, CreditCardDepositKeepsTheCardNumberMaskedEverywhereOnTheSite)
         if (where.endsWith(QLatin1String(".ZIP"), Qt::CaseInsensitive)) {
             const QMap<QString, QByteArray> entries = zipContent(path);
             for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
-                if (entry.key().endsWith(QLatin1String(".xml"))) {
-                    batchesWithTheNumber += entry.value().contains("<DepAccount>" + CardNumber.toLatin1() + "</DepAccount>");
-                    continue;
-                }
                 search.bytes(where + QLatin1Char('/') + entry.key(), entry.value());
+                if (!isBinary(entry.key()))
+                    search.text(where + QLatin1Char('/') + entry.key(), QString::fromUtf8(entry.value()));
             }
             continue;
         }
@@ -232,7 +213,6 @@ TEST_F(E2eTest, CreditCardDepositKeepsTheCardNumberMaskedEverywhereOnTheSite)
         if (!isBinary(where))
             search.text(where, QString::fromUtf8(content));
     }
-    EXPECT_EQ(batchesWithTheNumber, 1) << "the zip Jox received, kept in the Done folder";
     EXPECT_TRUE(search.wholeNumber().isEmpty()) << search.wholeNumber().join(u'\n').toStdString();
     EXPECT_TRUE(search.revealing().isEmpty()) << search.revealing().join(u'\n').toStdString();
     for (const int position : search.shown())

@@ -88,7 +88,7 @@ int completions(KioskRig &rig, const QByteArray &code)
 // again on the same site, its start-up finishes the deposit before the
 // devices come up: an open deposit is closed as a failure of the machine
 // (the journal tells it, Tesk gets the completion 4054 when it had
-// authorised the deposit, the failure reports list it) and the images of its
+// authorised the deposit, the event log tells the restart) and the images of its
 // accepted cheques go to Jox as an unsent deposit; a closed deposit whose
 // batch has no queue row gets it.
 class KioskRestartTest : public E2eTest
@@ -114,15 +114,15 @@ protected:
         return row.status() == Recordset::Status::Rows ? row.rows().first() : QVariantList();
     }
 
-    // The start-up's close of the first deposit: closed, a hardware failure
-    // of that deposit, and the journal block after the restart line.
+    // The start-up's close of the first deposit: closed, the restart's
+    // exception of that deposit, and the journal block after the restart line.
     void expectClosedAtStartUp(int accepted)
     {
         EXPECT_FALSE(head(QStringLiteral("END_TM")).value(0).toString().isEmpty());
         EXPECT_EQ(head(QStringLiteral("TTL_CHQ, CAS_PRINT, TTL_AMT, ACC_NO")),
                   QVariantList({ accepted, 0, 300000, QLatin1String(KioskRig::CustomerAccount) }));
         EXPECT_EQ(rig->value(QStringLiteral("SELECT COUNT(*) FROM EVENT_LOG e JOIN TRANS_HEAD h ON e.HEAD_ID = h.HEAD_ID "
-                                            "AND e.DT = h.DT WHERE e.EXCEP_CODE = '2291' AND h.HEAD_ID = ?"),
+                                            "AND e.DT = h.DT WHERE e.EXCEP_CODE = '2302' AND h.HEAD_ID = ?"),
                              { head(QStringLiteral("HEAD_ID")).value(0) })
                       .toInt(),
                   1);
@@ -291,5 +291,5 @@ TEST_F(KioskRestartTest, KilledBetweenTheCloseAndTheQueueRow)
     expectBatchUploaded(transNo, { "F01.jpg", "F01.tif", "R01.tif" });
     EXPECT_EQ(head(QStringLiteral("END_TM")).value(0).toString(), endBefore);
     EXPECT_TRUE(requestsOfType(*rig, "ACQC").isEmpty());
-    EXPECT_FALSE(eventLogCodes(*rig).contains(QStringLiteral("T 2291")));
+    EXPECT_FALSE(eventLogCodes(*rig).contains(QStringLiteral("T 2302")));
 }

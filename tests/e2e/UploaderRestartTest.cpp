@@ -1,4 +1,6 @@
 #include "E2eFixture.h"
+#include "kiosk/foundation/cards/CardMask.h"
+#include "tests/support/ZipContent.h"
 
 #include <QDate>
 #include <QDir>
@@ -111,12 +113,20 @@ TEST_F(E2eTest, UploaderKilledMidUploadSendsEveryBatchAfterItsRestart)
     EXPECT_EQ(rig->value(QStringLiteral("SELECT VAR_VALUE FROM TEMP_TABLE WHERE VAR_NM = 'LASTQUEUEDID'")).toString(),
               QStringLiteral("0"));
 
-    // Both zip files moved to the Done folder, whole.
+    // Both zip files moved to the Done folder, whole: what Jox got, but for
+    // the card number of the batch description, which is kept masked.
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(batches.at(i).toStdString());
         EXPECT_FALSE(QFile::exists(ready + batches.at(i) + QStringLiteral(".ZIP")));
-        const QByteArray zip = fileBytes(done + batches.at(i) + QStringLiteral(".ZIP"));
-        EXPECT_FALSE(zip.isEmpty());
-        EXPECT_EQ(zip, uploads.at(i == 0 ? 0 : 2).body);
+        const QMap<QString, QByteArray> kept = zipContent(done + batches.at(i) + QStringLiteral(".ZIP"));
+        const QMap<QString, QByteArray> sent = zipContentOf(uploads.at(i == 0 ? 0 : 2).body);
+        EXPECT_FALSE(kept.isEmpty());
+        EXPECT_EQ(kept.keys(), sent.keys());
+        for (auto entry = sent.begin(); entry != sent.end(); ++entry) {
+            const QByteArray expected = entry.key().endsWith(QLatin1String(".xml"))
+                ? maskBatchXmlCardNumber(QString::fromUtf8(entry.value())).toUtf8()
+                : entry.value();
+            EXPECT_EQ(kept.value(entry.key()), expected) << entry.key().toStdString();
+        }
     }
 }

@@ -8,6 +8,9 @@
 #include "tests/support/TempSite.h"
 
 #include <QApplication>
+#include <QFile>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +71,31 @@ TempSite &startedSite()
     }();
     (void)started;
     return site;
+}
+
+QByteArray nextPart(const uint8_t *&data, size_t &size)
+{
+    if (size < 2)
+        return QByteArray();
+    const size_t length = std::min(size - 2, (size_t(data[0]) << 8) | data[1]);
+    const QByteArray part = bytesOf(data + 2, length);
+    data += 2 + length;
+    size -= 2 + length;
+    return part;
+}
+
+void require(bool holds, const char *what)
+{
+    if (holds)
+        return;
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 } // namespace FuzzSupport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstddef>
 #include <cstdint>
@@ -23,5 +24,17 @@ inline QByteArray bytesOf(const uint8_t *data, size_t size)
 {
     return QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
 }
+
+// The next part of an input made of parts, each preceded by its length (two
+// bytes, high byte first; a length past the end takes the rest). The input
+// moves on past it; empty when none is left.
+QByteArray nextPart(const uint8_t *&data, size_t &size);
+
+// What a target holds true of every input: when it does not, the input is
+// a finding, told on standard error and kept by the fuzzer (abort).
+void require(bool holds, const char *what);
+
+// Writes the bytes into a new (or emptied) file; false when it cannot.
+bool writeFile(const QString &path, const QByteArray &bytes);
 
 } // namespace FuzzSupport

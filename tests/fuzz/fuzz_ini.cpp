@@ -1,5 +1,6 @@
-// INI files as the kiosk finds them on disk: the reader, and a write into
-// the same file read back, with every other line kept byte for byte. The
+// INI files as the kiosk finds them on disk: the reader, the outline of
+// sections and keys the start-up checks, and a write into the same file read
+// back, with every other line kept byte for byte. The
 // input is "section\nkey\nvalue\n" followed by the file's content.
 
 #include "ini_component/CodePage.h"
@@ -102,6 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         && (written != 1 || readBack != value)) {
         std::fprintf(stderr, "INI round trip failed: wrote %d, read back '%s' for '%s'\n", written,
                      qPrintable(readBack), qPrintable(value));
+        std::abort();
+    }
+    // The start-up's check of the file's sections and keys finds the key
+    // just written.
+    if (written == 1 && plainText(section, true) && plainText(key, true)
+        && !IniFile::Outline(fileName).value(section.toCaseFolded()).contains(key.toCaseFolded())) {
+        std::fprintf(stderr, "INI outline lacks the key just written: [%s] %s\n", qPrintable(section), qPrintable(key));
         std::abort();
     }
     QFile after(fileName);

@@ -1,8 +1,16 @@
 #include "UploaderFixture.h"
 
 #include "kiosk/foundation/TextFunctions.h"
+#include "tests/support/ZipContent.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <zip.h>
+
+#include <utility>
 
 namespace {
 
@@ -205,4 +213,90 @@ TEST_F(JoxUploadRetry, CanWorkTurnedOffAndOnTakesTheKeptRowAtOnce)
     tick();
     EXPECT_EQ(jox.uploads().size(), 2);
     EXPECT_EQ(answer(QStringLiteral("MSGQUEUE"), 1).status.left(3), QStringLiteral("000"));
+}
+
+using JoxAnswerInTheLog = UploaderFixture;
+
+// The host's answer reaches the log as one line of printable characters, cut
+// to a length: it cannot forge lines of the uploader's own.
+TEST_F(JoxAnswerInTheLog, AnAnswerCannotForgeLogLinesAndIsCutToALength)
+{
+    ASSERT_TRUE(start());
+    const QByteArray forged = "\r\n02/03/2026 10:00:00 - File uploaded ... /forged.ZIP\n\x1b[2J";
+    jox.setScenario(uploadAnswers({ ack("000NN{BATCH}" + forged + QByteArray(5000, 'x')) }));
+    queueRow(1, readyFile(BatchName));
+    tick();
+    ASSERT_EQ(jox.uploads().size(), 1);
+    const QStringList lines = logText().split(QStringLiteral("\r\n"));
+    for (const QString &line : lines) {
+        EXPECT_FALSE(line.contains(QStringLiteral("- File uploaded ... /forged.ZIP")) && !line.contains(QStringLiteral("000NN")))
+            << line.toStdString();
+        EXPECT_FALSE(line.contains(QChar(0x1b))) << line.toStdString();
+        EXPECT_LE(line.size(), 400) << line.left(80).toStdString();
+    }
+    EXPECT_TRUE(logText().contains(QStringLiteral("Upload Acknowledgement received as the return code is 0: 000NNCQ20260302_01_")))
+        << logText().toStdString();
+}
+
+// A refusal is logged with its reason in words, as the kiosk tells it.
+TEST_F(JoxAnswerInTheLog, ARefusalIsLoggedWithItsReasonInWords)
+{
+    ASSERT_TRUE(start());
+    jox.setScenario(uploadAnswers({ ack("102YNBATCH ALREADY RECEIVED\r\n") }));
+    const QString file = readyFile(BatchName);
+    queueRow(1, file);
+    tick();
+    EXPECT_TRUE(logText().contains(QStringLiteral("File not uploaded ... ") + file
+                                   + QStringLiteral(" , Return code: 102, Reason: Image upload refused by host, "
+                                                    "no further uploads; the host says: BATCH ALREADY RECEIVED\r\n")))
+        << logText().toStdString();
+}
+
+namespace {
+
+// A zip as the kiosk writes a batch: its entries deflated, in this order.
+bool writeZip(const QString &fileName, const QList<std::pair<QString, QByteArray>> &entries)
+{
+    int error = 0;
+    zip_t *zip = zip_open(QFile::encodeName(fileName).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!zip)
+        return false;
+    for (const auto &[name, content] : entries) {
+        zip_source_t *source = zip_source_buffer(zip, content.constData(), zip_uint64_t(content.size()), 0);
+        if (!source || zip_file_add(zip, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8) < 0) {
+            zip_source_free(source);
+            zip_discard(zip);
+            return false;
+        }
+    }
+    return zip_close(zip) == 0;
+}
+
+} // namespace
+
+using KeptBatch = UploaderFixture;
+
+// Jox gets the card payment's batch with the whole card number; once it has
+// acknowledged the batch, the copy the site keeps has it masked.
+TEST_F(KeptBatch, TheZipKeptInTheDoneFolderHoldsTheCardNumberMasked)
+{
+    ASSERT_TRUE(start());
+    const QString batch = QStringLiteral("02032601000008");
+    const QByteArray xml = "<?xml version=\"1.0\"?>\r\n<Batch>\r\n<DepAccount>4921875959750987</DepAccount>\r\n"
+                           "<Cheque>0241234567890</Cheque>\r\n</Batch>\r\n";
+    const QByteArray picture(3000, '\xd8');
+    const QString zip = readyFolder() + batch + QStringLiteral(".ZIP");
+    ASSERT_TRUE(writeZip(zip, { { batch + QStringLiteral(".xml"), xml }, { batch + QStringLiteral("F01.jpg"), picture } }));
+    queueRow(1, zip);
+    tick();
+
+    ASSERT_EQ(jox.uploads().size(), 1);
+    EXPECT_EQ(zipContentOf(jox.uploads().first().body).value(batch + QStringLiteral(".xml")), xml);
+    const QString kept = doneFolder() + batch + QStringLiteral(".ZIP");
+    ASSERT_TRUE(QFile::exists(kept)) << logText().toStdString();
+    const QMap<QString, QByteArray> entries = zipContent(kept);
+    EXPECT_EQ(entries.keys(), QStringList({ batch + QStringLiteral(".xml"), batch + QStringLiteral("F01.jpg") }));
+    EXPECT_EQ(entries.value(batch + QStringLiteral(".xml")), QByteArray(xml).replace("4921875959750987", "492187******0987"));
+    EXPECT_EQ(entries.value(batch + QStringLiteral("F01.jpg")), picture);
+    EXPECT_EQ(QFileInfo(kept).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -85,11 +86,15 @@ TEST_F(UploaderLogFile, ALogThatCannotBeWrittenDoesNotStopTheCaller)
     blocker.close();
     WriteUploadLog(QStringLiteral("dropped"));
     writeUploadErrorEntry({ 5, QStringLiteral("zarnUpload"), QStringLiteral("denied") }, QStringLiteral("GETQUEUE"));
-    SUCCEED();
+    // Both lines were dropped: nothing went into the file in the folder's
+    // place, and nothing was written beside it.
+    EXPECT_EQ(QFileInfo(folder.path() + QStringLiteral("/Logs")).size(), 0);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({ QStringLiteral("Logs") }));
+    EXPECT_EQ(UploaderLog::instance().currentFileName(), logFile(0));
 
     QFile::remove(folder.path() + QStringLiteral("/Logs"));
     WriteUploadLog(QStringLiteral("written again"));
-    EXPECT_TRUE(contents(0).endsWith("written again\r\n"));
+    EXPECT_EQ(contents(0), QByteArray("02/03/2026 14:05:09 - written again\r\n"));
 }
 
 TEST_F(UploaderLogFile, ErrorEntryHasItsLinesInOrder)

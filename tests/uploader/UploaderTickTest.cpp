@@ -2,6 +2,7 @@
 
 #include "tests/support/RecordingPrompter.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 namespace {
@@ -201,4 +202,23 @@ TEST_F(UploaderStart, ResetRemovesOnlyTheControlRowOfTheQueue)
     EXPECT_FALSE(answer(QStringLiteral("MSGQUEUE"), 0).found);
     EXPECT_TRUE(answer(QStringLiteral("MSGQUEUE_BAK"), 0).found);
     EXPECT_TRUE(answer(QStringLiteral("MSGQUEUE"), 1).found);
+}
+
+// Only a live uploader of this machine holds the lock: one a power cut left
+// empty, or one of another machine, does not keep the batches waiting.
+TEST_F(UploaderStart, ALockFileNoLiveUploaderOfThisMachineHoldsDoesNotStopTheStart)
+{
+    const QByteArray ownPid = QByteArray::number(QCoreApplication::applicationPid());
+    for (const QByteArray &leftover : { QByteArray(), ownPid + "\nzarnUpload\nanother-machine.example\n" }) {
+        SCOPED_TRACE(leftover.toStdString());
+        window->releaseInstanceLock();
+        window = std::make_unique<frmUpload>(std::make_unique<modUpload>(site.path(), std::make_unique<FakePinger>(), timings));
+        QFile lock(site.path() + QStringLiteral("zarnUpload.lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.write(leftover);
+        lock.close();
+        EXPECT_TRUE(start());
+        EXPECT_TRUE(window->timerRunning());
+        EXPECT_TRUE(logText().contains(QStringLiteral("did not end cleanly"))) << logText().toStdString();
+    }
 }

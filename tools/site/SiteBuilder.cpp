@@ -3,6 +3,7 @@
 #include "ini_component/CodePage.h"
 #include "ini_component/IniFile.h"
 #include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/cards/CardKeyCheck.h"
 #include "kiosk/foundation/cards/CardKeys.h"
 #include "kiosk/foundation/versions/ProgramVersions.h"
 #include "platform/SiteFolder.h"
@@ -164,8 +165,15 @@ bool SiteBuilder::init(
 
     const QString keyFile = site + normalisePath(ini.ReadINI(QStringLiteral("CARDKEY"), QStringLiteral("KeyFile"), iniFile));
     QString keyError;
-    if (!QDir().mkpath(QFileInfo(keyFile).absolutePath()) || !CardKeys::createKeyFile(keyFile, &keyError))
+    QString keyCheck;
+    if (!QDir().mkpath(QFileInfo(keyFile).absolutePath()) || !CardKeys::createKeyFile(keyFile, &keyError, &keyCheck))
         return fail(error, QStringLiteral("Cannot create the card key: ") + keyError);
+    {
+        // The database knows its key from the start.
+        Database db;
+        if (!db.openAsStored(layout.DatabaseFile, &keyError) || !CardKeyCheck::record(db, keyCheck, &keyError))
+            return fail(error, QStringLiteral("Cannot keep the card key's check value: ") + keyError);
+    }
 
     if (!programFolder.isEmpty() && !layOutFirstVersion(layout, programFolder, error))
         return false;

@@ -168,10 +168,13 @@ void CustomerEngine::mScanner_EndOfProcessing()
 }
 
 // The customer fed nothing in time and nothing was accepted: the deposit is
-// cancelled at the host (ExitTransaction sends the completion 4053).
+// cancelled at the host (ExitTransaction sends the completion 4053). Its
+// exception says what happened: no cheque fed at all (2269), or cheques fed
+// and all of them returned, and not fed again (2279).
 void CustomerEngine::closeNothingInserted()
 {
-    raiseException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2269"));
+    raiseException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"),
+                   ProcessedDoc > 0 ? QStringLiteral("2279") : QStringLiteral("2269"));
     SendTimeout(State::TransactionCancelled);
     ExitTransaction();
 }

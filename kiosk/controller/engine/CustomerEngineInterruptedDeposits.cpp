@@ -28,9 +28,10 @@
 
 namespace {
 
-// The exception that puts an interrupted deposit among the hardware failures
-// of the failure reports.
-const QString InterruptedDepositCode = QStringLiteral("2291");
+// The exception of a deposit interrupted by a restart: a code of the kiosk's
+// own, kept locally (the card host does not know it), and no hardware
+// failure, so a kill or a power cut is no scanner fault in the reports.
+const QString InterruptedDepositCode = QStringLiteral("2302");
 
 frmLogger &startLog()
 {
@@ -152,7 +153,7 @@ void CustomerEngine::closeInterruptedDeposit(const TransHeadRecord &rec, bool au
     m_deposit.tr.strendtm = NowIsoText();
     if (!UpdateTransHead(m_deposit.tr))
         return;
-    LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), InterruptedDepositCode, QString());
+    LogException(m_deposit, QString(), QStringLiteral("T"), InterruptedDepositCode, QString());
     startLog().Warn(QStringLiteral("Deposit left unfinished closed at start-up: head ") + QString::number(rec.intheadid)
                     + QStringLiteral(" of ") + rec.strdt + QStringLiteral(", accepted:") + SignPlaced(accepted));
     LogEvent(m_deposit, QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));

@@ -117,25 +117,23 @@ int SerialPrinterEngine::write(const QByteArray &bytes)
 
 void SerialPrinterEngine::readReplies()
 {
-    m_replies.append(m_port.readAll());
+    const StatusReplies::Outcome outcome = m_replies.take(m_port.readAll());
     if (!m_requestPending) {
         frmLogger::instance().Warn(QStringLiteral("Printer sent unasked bytes: ")
-                                   + QString::fromLatin1(m_replies.toHex(' ').toUpper()));
+                                   + QString::fromLatin1(m_replies.bytes().toHex(' ').toUpper()));
         m_replies.clear();
         return;
     }
-    for (char byte : std::as_const(m_replies)) {
-        if (!EscPos::isStatusByte(quint8(byte))) {
-            // The round stays unanswered and runs into the reply limit.
-            frmLogger::instance().Warn(QStringLiteral("Printer status reply not understood: ")
-                                       + QString::fromLatin1(m_replies.toHex(' ').toUpper()));
-            m_replies.clear();
-            return;
-        }
-    }
-    if (m_replies.size() < EscPos::StatusRequestCount)
+    if (outcome == StatusReplies::Outcome::NotUnderstood) {
+        // The round stays unanswered and runs into the reply limit.
+        frmLogger::instance().Warn(QStringLiteral("Printer status reply not understood: ")
+                                   + QString::fromLatin1(m_replies.bytes().toHex(' ').toUpper()));
+        m_replies.clear();
         return;
-    m_lastStatus = qint32(EscPos::statusWordFromReplies(m_replies));
+    }
+    if (outcome == StatusReplies::Outcome::Waiting)
+        return;
+    m_lastStatus = qint32(m_replies.statusWord());
     m_replies.clear();
     m_requestPending = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kiosk/devices/serialprinter/PrinterEngine.h"
+#include "kiosk/devices/serialprinter/StatusReplies.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -38,5 +39,5 @@ private:
     qint32 m_lastStatus = NoAnswer;
     bool m_requestPending = false;
     QElapsedTimer m_requestAge;
-    QByteArray m_replies;
+    StatusReplies m_replies;
 };

@@ -71,11 +71,28 @@ UsbStatus::Reply CupsUsbStatus::firmwareRelease(int)
         reply.error = ReadFailed;
         return reply;
     }
-    const QString release = (attributeText(response.get(), "printer-firmware-name") + QLatin1Char(' ')
-                             + attributeText(response.get(), "printer-firmware-string-version"))
-                                .trimmed();
+    const QString release = firmwareOf(response.get());
     reply.text = release.isEmpty() ? FirmwareNotReported : release;
     return reply;
+}
+
+QString CupsUsbStatus::firmwareOf(ipp_t *response)
+{
+    return (attributeText(response, "printer-firmware-name") + QLatin1Char(' ')
+            + attributeText(response, "printer-firmware-string-version"))
+        .trimmed();
+}
+
+void CupsUsbStatus::stateOf(ipp_t *response, int *state, QStringList *reasons)
+{
+    if (ipp_attribute_t *attr = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
+        *state = ippGetInteger(attr, 0);
+    if (ipp_attribute_t *attr = ippFindAttribute(response, "printer-state-reasons", IPP_TAG_KEYWORD)) {
+        for (int i = 0; i < ippGetCount(attr); ++i) {
+            if (const char *reason = ippGetString(attr, i, nullptr))
+                reasons->append(QString::fromUtf8(reason));
+        }
+    }
 }
 
 UsbStatus::Reply CupsUsbStatus::deviceInfo(int)
@@ -135,11 +152,6 @@ bool CupsUsbStatus::queueState(int *state, QStringList *reasons) const
     const auto response = askQueue(m_printer, wanted, 2);
     if (!response)
         return false;
-    if (ipp_attribute_t *attr = ippFindAttribute(response.get(), "printer-state", IPP_TAG_ENUM))
-        *state = ippGetInteger(attr, 0);
-    if (ipp_attribute_t *attr = ippFindAttribute(response.get(), "printer-state-reasons", IPP_TAG_KEYWORD)) {
-        for (int i = 0; i < ippGetCount(attr); ++i)
-            reasons->append(QString::fromUtf8(ippGetString(attr, i, nullptr)));
-    }
+    stateOf(response.get(), state, reasons);
     return true;
 }

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+typedef struct _ipp_s ipp_t;
+
 // The status monitor answered from the CUPS queue of the printer: the
 // printer-state-reasons of the queue become the status words the device
 // judges (media-empty: paper end, media-low: near paper end, media-jam: a
@@ -23,6 +25,11 @@ public:
 
     // The status words for a queue's state and reasons; exposed for tests.
     static Reply statusFor(int printerState, const QStringList &reasons);
+    // What the queue's answer (an IPP response from CUPS) says of the
+    // printer's state and its reasons, and of its firmware, in words (empty
+    // when it says nothing).
+    static void stateOf(ipp_t *response, int *state, QStringList *reasons);
+    static QString firmwareOf(ipp_t *response);
 
     // Result of a read that did not reach the printer.
     static constexpr long ReadFailed = 1;

@@ -177,8 +177,22 @@ void applyStaged(Database &db, FileKind kind)
     }
 }
 
+// The end-of-file byte some systems still write after a text file's last line.
+constexpr char EndOfFileByte = '\x1a';
+
+// What may follow the last record: empty lines and the end-of-file byte.
+bool isTrailer(const QByteArray &bytes)
+{
+    for (const char c : bytes) {
+        if (c != '\r' && c != '\n' && c != EndOfFileByte)
+            return false;
+    }
+    return true;
+}
+
 // Reads the file into the stage, a batch of lines per write, letting the event
-// loop run between batches. False when a line cannot be read.
+// loop run between batches; *lines is the number of records staged. False
+// when a line cannot be read.
 bool stageFile(Database &db, QFile &file, bool card, qint64 *lines)
 {
     const QString insert = QStringLiteral("INSERT INTO ") + StageTable
@@ -186,8 +200,10 @@ bool stageFile(Database &db, QFile &file, bool card, qint64 *lines)
             " (LINE_NO, ACCNUMBER, NAME, COUNTRY, ACCOFFICERCODE, LASTUPDATE, TRANXFLAG) "
             "VALUES (?, ?, ?, ?, ?, ?, ?)");
     qint64 lineNo = 0;
+    qint64 records = 0;
     BankTextDecoder decoder;
-    while (!file.atEnd()) {
+    bool ended = false;
+    while (!ended && !file.atEnd()) {
         QCoreApplication::processEvents();
         Database::Transaction batch(db);
         if (!batch.isActive()) {
@@ -196,9 +212,21 @@ bool stageFile(Database &db, QFile &file, bool card, qint64 *lines)
                 ImportProcedure);
             return false;
         }
-        for (int i = 0; i < LinesPerBatch && !file.atEnd(); ++i) {
+        for (int i = 0; i < LinesPerBatch && !ended && !file.atEnd(); ++i) {
             QByteArray bytes = file.readLine();
             ++lineNo;
+            // Empty lines and the end-of-file byte after the last record end
+            // the records; anywhere else they are a fault of their line.
+            const qsizetype endOfFile = bytes.indexOf(EndOfFileByte);
+            if (endOfFile >= 0 || isTrailer(bytes)) {
+                const QByteArray record = endOfFile < 0 ? QByteArray() : bytes.left(endOfFile);
+                if (isTrailer(bytes.mid(record.size())) && isTrailer(file.peek(file.size()))) {
+                    ended = true;
+                    if (record.isEmpty())
+                        break;
+                    bytes = record;
+                }
+            }
             if (bytes.endsWith('\n'))
                 bytes.chop(1);
             if (bytes.endsWith('\r'))
@@ -222,11 +250,12 @@ bool stageFile(Database &db, QFile &file, bool card, qint64 *lines)
             params.prepend(lineNo);
             if (!db.execute(insert, params, ImportProcedure))
                 return false;
+            ++records;
         }
         if (!batch.commit())
             return false;
     }
-    *lines = lineNo;
+    *lines = records;
     return true;
 }
 

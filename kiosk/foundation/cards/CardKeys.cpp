@@ -17,11 +17,13 @@ namespace {
 constexpr int NonceBytes = 12;
 constexpr int TagBytes = 16;
 const QByteArray SealedPrefix = QByteArrayLiteral("1:");
+const char *const CheckPurpose = "CARD_KEY check value";
 
 struct Keys
 {
     QByteArray lookup;
     QByteArray sealing;
+    QByteArray check;
 };
 
 // Never destroyed: a site object that forgets the key may itself be a
@@ -39,6 +41,11 @@ QByteArray derivedKey(const QByteArray &siteKey, const char *purpose)
     return QMessageAuthenticationCode::hash(QByteArray(purpose), siteKey, QCryptographicHash::Sha256);
 }
 
+QString checkValueOf(const QByteArray &derivedCheck)
+{
+    return QString::fromLatin1(derivedCheck.toHex());
+}
+
 [[noreturn]] void noKey()
 {
     throw ZarnError(5, QStringLiteral("ZarnKiosk"), QStringLiteral("The site's card key is not loaded"));
@@ -52,24 +59,38 @@ using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree>;
 
 } // namespace
 
+CardKeys::FileFault CardKeys::loadKeyFile(const QString &keyFile, QString *error)
+{
+    const auto fault = [&](FileFault what, const QString &reason) {
+        if (error)
+            *error = reason + QStringLiteral(": ") + keyFile;
+        return what;
+    };
+    const QFileInfo info(keyFile);
+    if (!info.exists())
+        return fault(FileFault::Missing, QStringLiteral("There is no card key file"));
+    if (info.isDir())
+        return fault(FileFault::Folder, QStringLiteral("The card key file is a folder"));
+    if (info.size() > KeyFileLimit)
+        return fault(FileFault::TooLarge, QStringLiteral("The card key file is too large to hold a key"));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (info.permissions() & others)
+        return fault(FileFault::OpenToOthers, QStringLiteral("Other users can read the card key file"));
+    QFile file(keyFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return fault(FileFault::Unreadable, QStringLiteral("Cannot read the card key file (") + file.errorString()
+                                                + QLatin1Char(')'));
+    const QByteArray hex = file.read(KeyFileLimit).trimmed();
+    const QByteArray key = QByteArray::fromHex(hex);
+    if (hex.size() != 2 * KeyBytes || key.size() != KeyBytes || key.toHex() != hex.toLower())
+        return fault(FileFault::NoKey, QStringLiteral("The card key file holds no key"));
+    setKey(key);
+    return FileFault::None;
+}
+
 bool CardKeys::load(const QString &keyFile, QString *error)
 {
-    QFile file(keyFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot read the card key file ") + keyFile + QStringLiteral(": ")
-                + file.errorString();
-        return false;
-    }
-    const QByteArray hex = file.read(4 * KeyBytes).trimmed();
-    const QByteArray key = QByteArray::fromHex(hex);
-    if (hex.size() != 2 * KeyBytes || key.size() != KeyBytes || key.toHex() != hex.toLower()) {
-        if (error)
-            *error = QStringLiteral("The card key file holds no key: ") + keyFile;
-        return false;
-    }
-    setKey(key);
-    return true;
+    return loadKeyFile(keyFile, error) == FileFault::None;
 }
 
 void CardKeys::setKey(const QByteArray &key)
@@ -78,7 +99,8 @@ void CardKeys::setKey(const QByteArray &key)
         keys() = Keys {};
         return;
     }
-    keys() = Keys { derivedKey(key, "ACCNUMBER look-up"), derivedKey(key, "TRANS_HEAD sealed number") };
+    keys() = Keys { derivedKey(key, "ACCNUMBER look-up"), derivedKey(key, "TRANS_HEAD sealed number"),
+                    derivedKey(key, CheckPurpose) };
 }
 
 bool CardKeys::isLoaded()
@@ -86,7 +108,12 @@ bool CardKeys::isLoaded()
     return !keys().lookup.isEmpty();
 }
 
-bool CardKeys::createKeyFile(const QString &keyFile, QString *error)
+QString CardKeys::checkValue()
+{
+    return checkValueOf(keys().check);
+}
+
+bool CardKeys::createKeyFile(const QString &keyFile, QString *error, QString *checkValue)
 {
     unsigned char key[KeyBytes];
     QFile file(keyFile);
@@ -104,6 +131,9 @@ bool CardKeys::createKeyFile(const QString &keyFile, QString *error)
                 + file.errorString();
         return false;
     }
+    if (checkValue)
+        *checkValue = checkValueOf(
+            derivedKey(QByteArray(reinterpret_cast<const char *>(key), KeyBytes), CheckPurpose));
     return true;
 }
 

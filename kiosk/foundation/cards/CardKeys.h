@@ -16,17 +16,32 @@ class CardKeys
 {
 public:
     static constexpr int KeyBytes = 32;
+    // A key file holds the key in hexadecimal and a line end; anything much
+    // larger is not a key file.
+    static constexpr qint64 KeyFileLimit = 1024;
 
-    // Reads the key file (the key as 64 hexadecimal digits). False, with the
-    // reason, when the file is missing or holds no key.
+    // What can be wrong with a key file.
+    enum class FileFault { None, Missing, Folder, TooLarge, OpenToOthers, Unreadable, NoKey };
+
+    // Reads the key file (the key as 64 hexadecimal digits), which must be
+    // a file of its owner alone: one that other users can read is refused,
+    // as the key lets them read the sealed card numbers. None when the key
+    // was loaded; otherwise the fault, and its reason in *error.
+    static FileFault loadKeyFile(const QString &keyFile, QString *error = nullptr);
+    // loadKeyFile() == FileFault::None.
     static bool load(const QString &keyFile, QString *error = nullptr);
     // A key given directly (32 bytes); an empty one forgets the key.
     static void setKey(const QByteArray &key);
     static bool isLoaded();
 
-    // Writes a new random key into a new file, readable by its owner only.
-    // Refuses to replace an existing file.
-    static bool createKeyFile(const QString &keyFile, QString *error = nullptr);
+    // The check value of the loaded key (64 hexadecimal digits, which tell
+    // nothing of the key): the database keeps it, so that start-up can tell
+    // the site's key from any other. Empty without a key.
+    static QString checkValue();
+
+    // Writes a new random key into a new file, readable by its owner only,
+    // and gives its check value. Refuses to replace an existing file.
+    static bool createKeyFile(const QString &keyFile, QString *error = nullptr, QString *checkValue = nullptr);
 
     // What the account table holds for a number: the keyed hash of a card
     // number (64 hexadecimal digits), any other number as it is. Raises the

@@ -2,6 +2,8 @@
 
 #include "kiosk/foundation/TextFunctions.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 constexpr int ShortestCardNumber = 13;
@@ -85,5 +87,15 @@ QByteArray maskCardNumberRuns(const QByteArray &bytes)
         }
         i = end;
     }
+    return masked;
+}
+
+QString maskBatchXmlCardNumber(const QString &xml)
+{
+    static const QRegularExpression depAccount(QStringLiteral("<DepAccount>(\\d+)</DepAccount>"));
+    QString masked = xml;
+    const QRegularExpressionMatch match = depAccount.match(xml);
+    if (match.hasMatch() && isCardNumber(match.captured(1)))
+        masked.replace(match.capturedStart(1), match.capturedLength(1), MaskCardNumber(match.captured(1)));
     return masked;
 }

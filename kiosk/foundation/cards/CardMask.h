@@ -23,3 +23,9 @@ QString maskCardDigits(const QString &text);
 // Every run of 13 to 19 digits in the bytes masked to its first 6 and last 4
 // digits; other bytes stay exactly as they were.
 QByteArray maskCardNumberRuns(const QByteArray &bytes);
+
+// A deposit's batch description (the XML the image host receives) with the
+// card number of its DepAccount masked to its first 6 and last 4 digits; an
+// account number stays as it is. The kiosk keeps a card payment's batch in
+// this form once the image host has it, or is about to get it.
+QString maskBatchXmlCardNumber(const QString &xml);

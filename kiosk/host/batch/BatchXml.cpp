@@ -10,7 +10,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QRegularExpression>
 
 namespace {
 
@@ -201,16 +200,6 @@ QString escapeXmlText(const QString &text)
             out += c;
     }
     return out;
-}
-
-QString maskBatchXmlCardNumber(const QString &xml)
-{
-    static const QRegularExpression depAccount(QStringLiteral("<DepAccount>(\\d+)</DepAccount>"));
-    QString masked = xml;
-    const QRegularExpressionMatch match = depAccount.match(xml);
-    if (match.hasMatch())
-        masked.replace(match.capturedStart(1), match.capturedLength(1), MaskCardNumber(match.captured(1)));
-    return masked;
 }
 
 QString doBatchXML(int headId, const QString &transNo, const QString &machId, const QString &transDate,

@@ -19,8 +19,3 @@ QString doBatchXML(int headId, const QString &transNo, const QString &machId, co
 // The character data of an element: "&", "<" and ">" escaped, and the
 // characters an XML document cannot hold left out.
 QString escapeXmlText(const QString &text);
-
-// The batch text with the whole card number of its DepAccount masked to its
-// first 6 and last 4 digits: the form the kiosk keeps of a card payment's
-// batch once the batch sent to the image host is zipped.
-QString maskBatchXmlCardNumber(const QString &xml);

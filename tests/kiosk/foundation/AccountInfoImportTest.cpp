@@ -210,6 +210,41 @@ TEST_F(AccountInfoImportTest, AFileWithOneBadRecordLeavesTheTableAsItWas)
     }
 }
 
+// Files from the bank's systems may end with an empty line or with the
+// end-of-file byte (0x1A): after the last record those are no record. Inside
+// the file they still are a fault.
+TEST_F(AccountInfoImportTest, EmptyLinesAndTheEndOfFileByteAreTakenAfterTheLastRecordOnly)
+{
+    const QByteArray first = "567890120005" + name70(QStringLiteral("NEW ACCOUNT")).toLatin1() + "THA0520240610 ";
+    const QByteArray second = "678901230006" + name70(QStringLiteral("OTHER ACCOUNT")).toLatin1() + "THA0620240611D";
+    const QByteArray records = first + "\r\n" + second;
+    const QStringList imported = {
+        "567890120005|" + name70(QStringLiteral("NEW ACCOUNT")) + "|TH|A05|20240610| ",
+        "678901230006|" + name70(QStringLiteral("OTHER ACCOUNT")) + "|TH|A06|20240611|D",
+    };
+    const struct
+    {
+        const char *what;
+        QByteArray content;
+        bool taken;
+    } cases[] = {
+        { "an empty line at the end", records + "\r\n\r\n", true },
+        { "empty lines ending in LF alone", records + "\n\n\n", true },
+        { "the end-of-file byte after the last line end", records + "\r\n\x1A", true },
+        { "the end-of-file byte right after the last record", records + "\x1A", true },
+        { "an empty line, then the end-of-file byte", records + "\r\n\r\n\x1A", true },
+        { "an empty line between records", first + "\r\n\r\n" + second + "\r\n", false },
+        { "the end-of-file byte between records", first + "\r\n\x1A\r\n" + second + "\r\n", false },
+        { "a record after the end-of-file byte", records + "\x1A" + first, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("DELETE FROM ACCNUMBER"));
+        EXPECT_EQ(forVellChequeMark(write(QStringLiteral("ACF9.DAT"), c.content)), c.taken);
+        EXPECT_EQ(table(), c.taken ? imported : QStringList());
+    }
+}
+
 TEST_F(AccountInfoImportTest, AnAccountFileInTheBanksThaiCodePageKeepsItsNames)
 {
     // TIS-620 puts the Thai letters U+0E01..U+0E5B on the bytes 0xA1..0xFB.

@@ -261,6 +261,37 @@ TEST(DatabaseUpgradeTest, WithoutTheKeyCardNumbersStayAsTheyWereAndTheFileIsRefu
     EXPECT_EQ(db.query(QStringLiteral("PRAGMA user_version")).field(0).toInt(), Database::SchemaVersion);
 }
 
+// A database of version 6 keeps no check value of the card key yet, and its
+// deposits closed at a restart were logged as scanner failures (2291).
+TEST(DatabaseUpgradeTest, VersionSixGetsTheCardKeyTableAndTheRestartExceptionForItsClosedDeposits)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("six.db"));
+    ASSERT_TRUE(Database::createFromSchema(file));
+    {
+        Database old;
+        ASSERT_TRUE(old.open(file));
+        ASSERT_TRUE(old.executeScript(QStringLiteral(
+            "DROP TABLE CARD_KEY; DELETE FROM ERR_EXCEPTION WHERE EXCEP_CODE = '2302';"
+            "INSERT INTO EVENT_LOG (MACH_ID, HEAD_ID, DT, SEVE_LEVEL, EXCEP_CODE) VALUES "
+            "('0001', 1, '2026-03-05', 'T', '2291'), ('0001', 2, '2026-03-05', 'T', '2156');"
+            "PRAGMA user_version = 6;")));
+    }
+    Database db;
+    QString error;
+    ASSERT_TRUE(db.open(file, &error)) << error.toStdString();
+    EXPECT_EQ(db.query(QStringLiteral("PRAGMA user_version")).field(0).toInt(), 7);
+    EXPECT_TRUE(db.hasWholeSchema(&error)) << error.toStdString();
+    EXPECT_TRUE(db.query(QStringLiteral("SELECT CHECK_VALUE FROM CARD_KEY")).isEmpty());
+    EXPECT_EQ(db.query(QStringLiteral("SELECT EXCEP_DESC FROM ERR_EXCEPTION WHERE EXCEP_CODE = '2302'")).field(0).toString(),
+              QStringLiteral("Deposit interrupted by a restart, closed at start-up"));
+    Recordset codes = db.query(QStringLiteral("SELECT EXCEP_CODE FROM EVENT_LOG ORDER BY HEAD_ID"));
+    QStringList found;
+    for (const QVariantList &row : codes.rows())
+        found << row.at(0).toString();
+    EXPECT_EQ(found, QStringList({ QStringLiteral("2302"), QStringLiteral("2156") }));
+}
+
 // A database of an older version (its indexes as they were) opens with the
 // indexes of a new one, and keeps its rows.
 TEST(DatabaseOpenTest, UpgradeGivesTheIndexesOfANewDatabase)

@@ -3,11 +3,13 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/ProgramStartup.h"
 #include "kiosk/foundation/Journal.h"
+#include "kiosk/foundation/cards/CardKeys.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/TempSite.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +22,12 @@ namespace {
 
 const QString Capitals = QStringLiteral("Please consult with your System Administrator for further action.");
 const QString Lower = QStringLiteral("Please consult with your system administrator for further action.");
+
+// A key that is there with an empty value.
+void writeEmptyValue(const TempSite &site, const QString &section, const QString &key)
+{
+    ASSERT_TRUE(IniFile().WriteINI(section, key, QString(), site.iniFile()));
+}
 
 QString pathSetting(const TempSite &site, const QString &key)
 {
@@ -42,6 +50,20 @@ protected:
         hooks.showMainWindow = [this] { shown = printerChosen; };
         releaseInstanceLock();
         return Main({ QStringLiteral("ZarnKiosk"), QStringLiteral("--home"), target.path() }, hooks);
+    }
+
+    // A site started once and ended cleanly, then broken, and started again:
+    // whether it got as far as the main window. Only the boxes of the second
+    // start stay recorded.
+    bool startAgainBroken(TempSite &target, const std::function<void(TempSite &)> &breakSite)
+    {
+        EXPECT_TRUE(target.isValid());
+        EXPECT_TRUE(startAndWatch(target));
+        gSettings.DBConn.reset();
+        releaseInstanceLock();
+        prompter.boxes.clear();
+        breakSite(target);
+        return startAndWatch(target);
     }
 
     TempSite site;
@@ -98,7 +120,10 @@ TEST_F(ProgramStartupTest, EachStartupCheckStopsWithItsMessageAndNoWindow)
           },
           [](TempSite &) { return QStringLiteral("INI File Error"); },
           [](TempSite &s) {
-              return QStringLiteral("INI file: ") + s.iniFile() + QStringLiteral(" is damaged. \r\n") + Capitals;
+              return QStringLiteral("INI file: ") + s.iniFile()
+                  + QStringLiteral(" lacks [LENGTH], [MICRCODELINE], [THAI_DAT], [CARDKEY], [Printer], [TESKPARAMS], "
+                                   "[JOXPARAMSKELV], [JOXPARAMSVOSK]. \r\n")
+                  + Capitals;
           } },
         { "image folder missing", [](TempSite &s) { QDir(pathSetting(s, QStringLiteral("ImgPath"))).removeRecursively(); },
           [](TempSite &s) { return QStringLiteral("Path error: ") + pathSetting(s, QStringLiteral("ImgPath")); },
@@ -110,7 +135,7 @@ TEST_F(ProgramStartupTest, EachStartupCheckStopsWithItsMessageAndNoWindow)
           [](TempSite &) { return QStringLiteral("Database File Error"); },
           [](TempSite &) { return QStringLiteral("Database file not found. \r\n") + Capitals; } },
         { "database key empty names the folder",
-          [](TempSite &s) { s.setIni(QStringLiteral("CONNECTION"), QStringLiteral("Database"), {}); },
+          [](TempSite &s) { writeEmptyValue(s, QStringLiteral("CONNECTION"), QStringLiteral("Database")); },
           [](TempSite &) { return QStringLiteral("Database File Error"); },
           [](TempSite &) { return QStringLiteral("Database file not found. \r\n") + Capitals; } },
         { "database file corrupt",
@@ -157,22 +182,20 @@ TEST_F(ProgramStartupTest, EachStartupCheckStopsWithItsMessageAndNoWindow)
     }
 }
 
-TEST_F(ProgramStartupTest, OnlyAnUncleanShutdownIsFollowedByTheDatabaseCheck)
+TEST_F(ProgramStartupTest, EveryStartIsFollowedByTheDatabaseCheck)
 {
     ASSERT_TRUE(site.corruptTablePage(QStringLiteral("TRANS_HEAD")));
-    // A clean end removed its lock: the file is taken as it is.
-    EXPECT_TRUE(startAndWatch());
-    ASSERT_TRUE(gSettings.DBConn);
-    EXPECT_FALSE(gSettings.DBConn->isDamaged());
-
-    gSettings.DBConn.reset();
-    site.leaveStaleLock();
+    // A clean end removed its lock: the file is checked all the same.
     QSignalSpy lines(&frmLogger::instance(), &frmLogger::NotifyEvent);
     EXPECT_FALSE(startAndWatch());
     EXPECT_FALSE(shown);
     EXPECT_FALSE(gSettings.DBConn) << "no connection to a damaged file";
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_TRUE(lines.last().at(0).toString().contains(QStringLiteral("failed its quick check after an unclean shutdown")));
+    EXPECT_TRUE(lines.last().at(0).toString().contains(QStringLiteral("failed its quick check")));
+
+    site.leaveStaleLock();
+    EXPECT_FALSE(startAndWatch());
+    EXPECT_FALSE(gSettings.DBConn);
 
     // A healthy file after an unclean shutdown starts as ever.
     TempSite healthy;
@@ -199,9 +222,9 @@ TEST_F(ProgramStartupTest, InstallFolderIsTestedOnItsOwn)
     EXPECT_EQ(prompter.boxes.at(0).title, QStringLiteral("Path error: ") + site.path() + QStringLiteral("NoSuchInstall/"));
 }
 
-TEST_F(ProgramStartupTest, MissingKeyMeansTheProgramFolder)
+TEST_F(ProgramStartupTest, AnEmptyPathMeansTheProgramFolder)
 {
-    site.setIni(QStringLiteral("PATH"), QStringLiteral("ImgPath"), {});
+    writeEmptyValue(site, QStringLiteral("PATH"), QStringLiteral("ImgPath"));
     EXPECT_TRUE(startAndWatch());
     EXPECT_EQ(gSettings.ImgPath, site.path());
 }
@@ -230,7 +253,10 @@ TEST_F(ProgramStartupTest, OneLevelFolderUnderAMissingParentEndsWithAnErrorEntry
 TEST_F(ProgramStartupTest, NonNumericIntegerEndsWithAnErrorEntryAndNoMessage)
 {
     for (const QString &value : { QStringLiteral("abc"), QString() }) {
-        site.setIni(QStringLiteral("CUTOFF"), QStringLiteral("CutOffHour"), value);
+        if (value.isEmpty())
+            writeEmptyValue(site, QStringLiteral("CUTOFF"), QStringLiteral("CutOffHour"));
+        else
+            site.setIni(QStringLiteral("CUTOFF"), QStringLiteral("CutOffHour"), value);
         QSignalSpy lines(&frmLogger::instance(), &frmLogger::NotifyEvent);
         EXPECT_FALSE(startAndWatch());
         EXPECT_FALSE(shown);
@@ -283,3 +309,248 @@ TEST_F(ProgramStartupTest, ASwitchLeftPendingIsReportedAtStart)
 }
 
 } // namespace
+
+namespace {
+
+void writeLockFile(const TempSite &site, const QByteArray &content)
+{
+    releaseInstanceLock();
+    QFile lock(site.path() + QStringLiteral("ZarnKiosk.lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lock.write(content);
+}
+
+} // namespace
+
+// Only a live kiosk of this machine holds the lock; whatever else a lock file
+// says was left behind by a run that did not end cleanly, and the start goes on.
+TEST_F(ProgramStartupTest, ALockFileNoLiveKioskOfThisMachineHoldsDoesNotStopTheStart)
+{
+    const QByteArray ownPid = QByteArray::number(QCoreApplication::applicationPid());
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+    } leftovers[] = {
+        { "empty: the power failed before the process id reached the disk", QByteArray() },
+        { "cut short", QByteArray("21474") },
+        { "a process of another machine", ownPid + "\nZarnKiosk\nanother-machine.example\n" },
+        { "a process that is gone", QByteArray("2147483000\nZarnKiosk\n\n") },
+    };
+    for (const auto &leftover : leftovers) {
+        SCOPED_TRACE(leftover.name);
+        prompter.boxes.clear();
+        gSettings.DBConn.reset();
+        writeLockFile(site, leftover.content);
+        QSignalSpy lines(&frmLogger::instance(), &frmLogger::NotifyEvent);
+        EXPECT_TRUE(startAndWatch());
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(prompter.boxes.isEmpty()) << prompter.boxes.value(0).text.toStdString();
+        bool told = false;
+        for (const QList<QVariant> &line : lines)
+            told = told || line.at(0).toString().contains(QStringLiteral("did not end cleanly"));
+        EXPECT_TRUE(told) << "an unclean shutdown is logged";
+    }
+}
+
+// A file cut off while it was written (or edited) lacks the sections after
+// the cut: the box names what is missing, wherever the cut fell.
+TEST_F(ProgramStartupTest, AnIniFileCutAnywhereStopsWithTheIniBoxNamingWhatIsMissing)
+{
+    const struct
+    {
+        const char *cutBefore;
+        const char *named; // one of the items the box names
+    } cuts[] = {
+        { "WakeUpMinute", "[THAI_DAT] WakeUpMinute" },
+        { "[CARDKEY]", "[CARDKEY]" },
+        { "[Printer]", "[Printer]" },
+        { "[TESKPARAMS]", "[TESKPARAMS]" },
+        { "[JOXPARAMSKELV]", "[JOXPARAMSKELV]" },
+        { "LinkTestServlet=linktest\n\n; Image and deposit host for machines of the second", "[JOXPARAMSKELV] LinkTestServlet" },
+        { "[JOXPARAMSVOSK]", "[JOXPARAMSVOSK]" },
+        { "ChequeDepositServlet=chqdep\nLinkTestServlet=linktest\n\n; The customer screen", "[JOXPARAMSVOSK] ChequeDepositServlet" },
+    };
+    for (const auto &cut : cuts) {
+        SCOPED_TRACE(cut.cutBefore);
+        TempSite broken;
+        ASSERT_TRUE(broken.isValid());
+        prompter.boxes.clear();
+        {
+            QFile f(broken.iniFile());
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            const QByteArray whole = f.readAll();
+            const qsizetype at = whole.lastIndexOf(cut.cutBefore);
+            ASSERT_GT(at, 0);
+            ASSERT_TRUE(f.resize(at));
+        }
+        EXPECT_FALSE(startAndWatch(broken));
+        EXPECT_FALSE(shown);
+        EXPECT_EQ(prompter.boxes.size(), 1);
+        if (prompter.boxes.size() != 1)
+            continue;
+        EXPECT_EQ(prompter.boxes.at(0).title.toStdString(), "INI File Error");
+        const QString text = prompter.boxes.at(0).text;
+        EXPECT_TRUE(text.startsWith(QStringLiteral("INI file: ") + broken.iniFile() + QStringLiteral(" lacks ")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String(cut.named))) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QStringLiteral(". \r\n") + Capitals)) << text.toStdString();
+    }
+}
+
+TEST_F(ProgramStartupTest, AMissingKeyOfASectionThatIsThereIsNamedAlone)
+{
+    site.setIni(QStringLiteral("Printer"), QStringLiteral("Printer Type"), {});
+    site.setIni(QStringLiteral("CUTOFF"), QStringLiteral("CutOffMinute"), {});
+    EXPECT_FALSE(startAndWatch());
+    ASSERT_EQ(prompter.boxes.size(), 1);
+    EXPECT_EQ(prompter.boxes.at(0).text.toStdString(),
+              (QStringLiteral("INI file: ") + site.iniFile()
+               + QStringLiteral(" lacks [CUTOFF] CutOffMinute, [Printer] Printer Type. \r\n") + Capitals)
+                  .toStdString());
+}
+
+// What is wrong with the card key file, in a box of its own.
+TEST_F(ProgramStartupTest, EachCardKeyFaultStopsWithABoxThatSaysWhatIsWrong)
+{
+    const QString title = QStringLiteral("Card Key Error");
+    const struct
+    {
+        const char *name;
+        std::function<void(TempSite &)> breakSite;
+        std::function<QString(TempSite &)> text;
+    } cases[] = {
+        { "holds no key",
+          [](TempSite &s) {
+              QFile f(s.path() + QStringLiteral("Keys/card.key"));
+              ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+              f.write("not a key\n");
+          },
+          [](TempSite &s) { return QStringLiteral("Card key file: ") + s.path() + QStringLiteral("Keys/card.key holds no card key. "); } },
+        { "a folder",
+          [](TempSite &s) {
+              ASSERT_TRUE(QFile::remove(s.path() + QStringLiteral("Keys/card.key")));
+              ASSERT_TRUE(QDir().mkdir(s.path() + QStringLiteral("Keys/card.key")));
+          },
+          [](TempSite &s) { return QStringLiteral("Card key file: ") + s.path() + QStringLiteral("Keys/card.key is a folder. "); } },
+        { "too large",
+          [](TempSite &s) {
+              QFile f(s.path() + QStringLiteral("Keys/card.key"));
+              ASSERT_TRUE(f.open(QIODevice::Append));
+              f.write(QByteArray(1 << 20, 'a'));
+          },
+          [](TempSite &s) { return QStringLiteral("Card key file: ") + s.path() + QStringLiteral("Keys/card.key is too large to hold a card key. "); } },
+        { "readable by others",
+          [](TempSite &s) {
+              ASSERT_TRUE(QFile::setPermissions(s.path() + QStringLiteral("Keys/card.key"),
+                                                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+          },
+          [](TempSite &s) {
+              return QStringLiteral("Card key file: ") + s.path()
+                  + QStringLiteral("Keys/card.key can be read by other users; the site is the kiosk user's alone. ");
+          } },
+        { "named by a whole path",
+          [](TempSite &s) { s.setIni(QStringLiteral("CARDKEY"), QStringLiteral("KeyFile"), s.path() + QStringLiteral("Keys/card.key")); },
+          [](TempSite &s) {
+              return QStringLiteral("[CARDKEY] KeyFile: ") + s.path() + QStringLiteral("Keys/card.key does not name a file inside the site folder. ");
+          } },
+        { "named outside the site",
+          [](TempSite &s) { s.setIni(QStringLiteral("CARDKEY"), QStringLiteral("KeyFile"), QStringLiteral("Keys/../../card.key")); },
+          [](TempSite &) {
+              return QStringLiteral("[CARDKEY] KeyFile: Keys/../../card.key does not name a file inside the site folder. ");
+          } },
+        { "another key",
+          [](TempSite &s) {
+              ASSERT_TRUE(QFile::remove(s.path() + QStringLiteral("Keys/card.key")));
+              ASSERT_TRUE(CardKeys::createKeyFile(s.path() + QStringLiteral("Keys/card.key")));
+          },
+          [](TempSite &s) {
+              return QStringLiteral("The card key in ") + s.path()
+                  + QStringLiteral("Keys/card.key is not the key of this site's database. ");
+          } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The site has been started once: its database knows its key.
+        TempSite broken;
+        EXPECT_FALSE(startAgainBroken(broken, c.breakSite));
+        EXPECT_FALSE(shown);
+        EXPECT_EQ(prompter.boxes.size(), 1);
+        if (prompter.boxes.size() != 1)
+            continue;
+        EXPECT_EQ(prompter.boxes.at(0).title.toStdString(), title.toStdString());
+        EXPECT_EQ(prompter.boxes.at(0).text.toStdString(), (c.text(broken) + QStringLiteral("\r\n") + Capitals).toStdString());
+        EXPECT_EQ(prompter.boxes.at(0).icon, Prompter::Icon::Exclamation);
+    }
+}
+
+// A database the programs cannot work on does not go into service, whether
+// or not the last run ended cleanly.
+TEST_F(ProgramStartupTest, ADamagedOrIncompleteDatabaseStopsEveryStart)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(TempSite &)> breakSite;
+    } cases[] = {
+        { "a page damaged between two clean runs",
+          [](TempSite &s) { ASSERT_TRUE(s.corruptTablePage(QStringLiteral("TRANS_HEAD"))); } },
+        { "no cheque table",
+          [](TempSite &s) {
+              Database db;
+              ASSERT_TRUE(db.open(s.databaseFile()));
+              ASSERT_TRUE(db.executeScript(QStringLiteral("DROP TABLE TRANS_DET")));
+          } },
+        { "a column the programs read is missing",
+          [](TempSite &s) {
+              Database db;
+              ASSERT_TRUE(db.open(s.databaseFile()));
+              ASSERT_TRUE(db.executeScript(QStringLiteral("ALTER TABLE MSGQUEUE DROP COLUMN SESSION_ID")));
+          } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempSite broken;
+        EXPECT_FALSE(startAgainBroken(broken, c.breakSite));
+        EXPECT_FALSE(shown);
+        EXPECT_FALSE(gSettings.DBConn);
+        EXPECT_EQ(prompter.boxes.size(), 1);
+        if (prompter.boxes.size() != 1)
+            continue;
+        EXPECT_EQ(prompter.boxes.at(0).title.toStdString(), "Database Error");
+        EXPECT_EQ(prompter.boxes.at(0).text.toStdString(),
+                  (QStringLiteral("Database connection failed to establish. \r\n") + Lower).toStdString());
+    }
+}
+
+// A database made before it kept its key's check value takes the key of the
+// first start, once that key has opened a card number sealed in it.
+TEST_F(ProgramStartupTest, ADatabaseWithoutACheckValueTakesOnlyTheKeyThatOpensItsSealedNumbers)
+{
+    ASSERT_TRUE(startAndWatch());
+    const QString siteCheck = gSettings.DBConn->query(QStringLiteral("SELECT CHECK_VALUE FROM CARD_KEY")).field(0).toString();
+    EXPECT_EQ(siteCheck.size(), 64);
+    ASSERT_TRUE(gSettings.DBConn->execute(QStringLiteral("DELETE FROM CARD_KEY")));
+    ASSERT_TRUE(gSettings.DBConn->execute(
+        QStringLiteral("INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, ACC_NO, ACC_NO_SEALED) VALUES ('0001', 9, '2026-03-05', ?, ?)"),
+        { QStringLiteral("492187******0987"), CardKeys::seal(QStringLiteral("4921875959750987")) }));
+    gSettings.DBConn.reset();
+
+    // Another key opens none of them.
+    const QString keyFile = site.path() + QStringLiteral("Keys/card.key");
+    const QString siteKey = keyFile + QStringLiteral(".site");
+    ASSERT_TRUE(QFile::rename(keyFile, siteKey));
+    ASSERT_TRUE(CardKeys::createKeyFile(keyFile));
+    EXPECT_FALSE(startAndWatch());
+    ASSERT_EQ(prompter.boxes.size(), 1);
+    EXPECT_EQ(prompter.boxes.at(0).title.toStdString(), "Card Key Error");
+    Database db;
+    ASSERT_TRUE(db.open(site.databaseFile()));
+    EXPECT_TRUE(db.query(QStringLiteral("SELECT CHECK_VALUE FROM CARD_KEY")).isEmpty());
+
+    // The site's own key does, and is kept.
+    ASSERT_TRUE(QFile::remove(keyFile));
+    ASSERT_TRUE(QFile::rename(siteKey, keyFile));
+    EXPECT_TRUE(startAndWatch());
+    EXPECT_EQ(db.query(QStringLiteral("SELECT CHECK_VALUE FROM CARD_KEY")).field(0).toString(), siteCheck);
+}

@@ -180,6 +180,18 @@ TEST_F(ChequeStatesTest, NothingInsertedClosesTheDepositAtOnce)
     main->mScanner_EndOfProcessing();
     EXPECT_EQ(completionsSent().size(), 1);
 
+    // Cheques were fed, and all of them came back: the customer did not feed
+    // them again, which is no deposit without any cheque fed.
+    startDeposit();
+    main->ClearChequeCounters();
+    main->SendTimeout(25);
+    main->ProcessedDoc = 3;
+    const qsizetype eventsBefore = eventCodes().size();
+    main->SendTimeout(1017);
+    EXPECT_EQ(main->state, 37);
+    EXPECT_EQ(completionsSent(), QStringList({ QStringLiteral("4053"), QStringLiteral("4053") }));
+    EXPECT_EQ(eventCodes().mid(eventsBefore), QStringList({ QStringLiteral("2279"), QStringLiteral("16") }));
+
     startDeposit();
     main->ClearChequeCounters();
     main->SendTimeout(28);
@@ -187,6 +199,6 @@ TEST_F(ChequeStatesTest, NothingInsertedClosesTheDepositAtOnce)
     main->SendTimeout(1017);
     EXPECT_EQ(main->state, 69);
     EXPECT_EQ(main->deposit().tr.intttlchq, 2);
-    EXPECT_EQ(completionsSent().size(), 1);
+    EXPECT_EQ(completionsSent().size(), 2);
     EXPECT_TRUE(headRow(QStringLiteral("END_TM")).value(0).isNull());
 }

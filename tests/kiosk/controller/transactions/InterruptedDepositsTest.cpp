@@ -5,6 +5,8 @@
 #include "tests/kiosk/controller/transactions/ChequeStageFixture.h"
 
 #include "kiosk/host/batch/BatchNames.h"
+#include "kiosk/reports/HardwareFailureReport.h"
+#include "kiosk/reports/ReportPeriod.h"
 
 #include <QFileInfo>
 
@@ -99,11 +101,19 @@ TEST_F(InterruptedDepositsTest, AnOpenDepositClosesAsAFailureAndItsBatchIsQueued
     const QString completion = agent.sendQueue().entries().last().text;
     // Card flag, audit number of the request and amount.
     EXPECT_TRUE(completion.contains(QStringLiteral("T0170000123456"))) << completion.toStdString();
-    // The failure reports list it; the journal tells the close.
+    // The event log tells what happened, no scanner fault: the hardware
+    // failure report does not list the deposit. The journal tells the close.
+    ReportPeriod day;
+    day.cutOff = day.start = QDateTime(QDate(2010, 8, 12), QTime(0, 0));
+    day.end = QDateTime(QDate(2010, 8, 12), QTime(23, 59, 59));
+    const QString report = HardwareFailureReport::build(*gSettings.DBConn, SP.strMachID, day).content;
+    EXPECT_FALSE(report.contains(QStringLiteral("H/W Failure Trx count"))) << report.toStdString();
     Recordset fault = gSettings.DBConn->query(
-        QStringLiteral("SELECT HEAD_ID, DT FROM EVENT_LOG WHERE EXCEP_CODE = '2291'"));
+        QStringLiteral("SELECT HEAD_ID, DT, SEVE_LEVEL FROM EVENT_LOG WHERE EXCEP_CODE = '2302'"));
     ASSERT_TRUE(fault.hasRows());
     EXPECT_EQ(fault.field(0).toInt(), headId);
+    EXPECT_EQ(fault.field(2).toString(), QStringLiteral("T"));
+    EXPECT_TRUE(eventCodes().filter(QStringLiteral("2291")).isEmpty()) << eventCodes().join(u' ').toStdString();
     EXPECT_EQ(eventCodes().last(), QStringLiteral("16"));
     const QString journal = journalSince();
     EXPECT_TRUE(journal.startsWith(QStringLiteral("TOTAL NO OF CHEQUE\r\n  ACCEPTED =  002  REJECTED =  000\r\n"
@@ -111,6 +121,8 @@ TEST_F(InterruptedDepositsTest, AnOpenDepositClosesAsAFailureAndItsBatchIsQueued
         << journal.toStdString();
     EXPECT_TRUE(journal.contains(QStringLiteral("REF1\r\nAccepted\r\n")));
     EXPECT_TRUE(journal.contains(QStringLiteral("TOTAL THB1,234.56              4054")));
+    EXPECT_TRUE(journal.contains(QStringLiteral("2302 - Deposit interrupted by a restart,\r\nclosed at start-up\r\n")))
+        << journal.toStdString();
     EXPECT_TRUE(main->deposit().tr.strdt.isEmpty()) << "nothing of it stays in the record of the next deposit";
 
     main->queueUnqueuedBatches();

@@ -1,3 +1,4 @@
+#include "kiosk/foundation/cards/CardMask.h"
 #include "kiosk/host/batch/BatchXml.h"
 #include "kiosk/host/batch/BatchNames.h"
 #include "tests/kiosk/host/batch/BatchSite.h"

@@ -1,0 +1,77 @@
+#include "kiosk/foundation/IniFileCheck.h"
+
+#include "ini_component/IniFile.h"
+
+#include <QFile>
+
+namespace {
+
+struct RequiredSection
+{
+    QString name;
+    QStringList keys;
+};
+
+// Every section the programs read and the keys they cannot do without. Left
+// out: keys with a meaning of their own when missing (the supervisor card
+// list, whose default list then applies, the code line's lists of lengths,
+// the account files' code page), the printer keys of the notch-paper
+// printer alone, and the sections of the operator's tools and the screen.
+const QList<RequiredSection> &requiredSections()
+{
+    static const QStringList joxKeys { "HostName", "Method", "PortNo", "ObjectUrl", "BankBranchTableServlet",
+                                       "SorterGroupServlet", "XactCodeServlet", "ChequeDepositServlet",
+                                       "LinkTestServlet" };
+    static const QList<RequiredSection> sections {
+        { "PATH",
+          { "ImgPath", "LogPath", "OcxPath", "InstallPath", "ReportPath", "ScreenPath", "ChqImgPath", "TempPicPath",
+            "AdsPath", "DBPath", "JoxReadyPath", "JoxDonePath", "JoxParamsPath", "AppDownPath", "AdvDownPath",
+            "GenTiffPath", "accInfoFolder", "TempReconPath", "VellChequeMark", "ZarnBackupPath" } },
+        { "Scheduler", { "DownDay", "DownTime" } },
+        { "CONNECTION", { "Database" } },
+        { "CUTOFF", { "CutOffHour", "CutOffMinute" } },
+        { "SUPERVISOR", { "CNumber", "CExpiry" } },
+        { "LENGTH", { "CIF_CREDIT_CARD", "HUB_ATM", "MAESTRO", "BIN_LENGTH", "AccountNumberLength" } },
+        { "MICRCODELINE", { "BankCodeLength", "AccountNumberLength", "ChequeTypeLength" } },
+        { "THAI_DAT", { "WakeUpHour", "WakeUpMinute" } },
+        { "CARDKEY", { "KeyFile" } },
+        { "Printer", { "Printer Type", "txtChiCas", "txtThaiCas" } },
+        { "TESKPARAMS", { "HostName", "Method", "PortNo", "ObjectUrl" } },
+        { "JOXPARAMSKELV", joxKeys },
+        { "JOXPARAMSVOSK", joxKeys },
+    };
+    return sections;
+}
+
+} // namespace
+
+bool IniFileCheck::isText(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.readAll();
+    for (const char c : bytes) {
+        if (uchar(c) < 0x20 && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    }
+    return true;
+}
+
+QStringList IniFileCheck::missing(const QString &fileName)
+{
+    const QHash<QString, QSet<QString>> outline = IniFile::Outline(fileName);
+    QStringList lacking;
+    for (const RequiredSection &section : requiredSections()) {
+        const auto found = outline.constFind(section.name.toCaseFolded());
+        if (found == outline.cend()) {
+            lacking << QLatin1Char('[') + section.name + QLatin1Char(']');
+            continue;
+        }
+        for (const QString &key : section.keys) {
+            if (!found->contains(key.toCaseFolded()))
+                lacking << QLatin1Char('[') + section.name + QStringLiteral("] ") + key;
+        }
+    }
+    return lacking;
+}

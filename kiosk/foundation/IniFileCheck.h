@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Whether the INI file holds what the programs need of it. A file cut off
+// while it was written (a power cut, a full disk) or by an editor lacks
+// everything after the cut; the programs must not start on the rest with
+// some settings empty.
+class IniFileCheck
+{
+public:
+    // Text only: no control bytes other than tabs and line ends.
+    static bool isText(const QString &fileName);
+
+    // What the file lacks, in the file's own order: "[SECTION]" for a
+    // section that is not there at all, "[SECTION] Key" for a key missing
+    // from a section that is. A key that is there with an empty value is
+    // there: what an empty value means is up to its reader.
+    static QStringList missing(const QString &fileName);
+};
