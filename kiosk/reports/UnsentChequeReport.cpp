@@ -4,6 +4,7 @@
 #include "kiosk/reports/DepositChequeBlock.h"
 #include "kiosk/reports/ReportFormats.h"
 #include "kiosk/reports/ReportPeriod.h"
+#include "kiosk/reports/ReportValues.h"
 
 QDateTime UnsentChequeReport::periodEnd(const QDateTime &cutOff, const QDateTime &now)
 {
@@ -11,6 +12,20 @@ QDateTime UnsentChequeReport::periodEnd(const QDateTime &cutOff, const QDateTime
     // period never ends before now, so no queued deposit is left out.
     const QDateTime end = cutOff.addSecs(10 * 60);
     return end.isValid() && end > now ? end : now;
+}
+
+QDateTime UnsentChequeReport::periodStart(Database &conn, const QString &machId, const QDateTime &reconciled)
+{
+    Recordset oldest = ReportQuery(conn,
+                                   QStringLiteral("SELECT MIN(TM) FROM TRANS_HEAD WHERE JOX_SENT = -1 AND MACH_ID = ? "
+                                                  "AND TRANS_NO > 0 AND TTL_CHQ > 0"),
+                                   { machId }, Name);
+    if (!oldest.hasRows() || oldest.field(0).isNull())
+        return reconciled;
+    // The period starts after its start: one second before the oldest.
+    const ReportStamp tm = ReportDateTime(oldest.field(0), Name);
+    const QDateTime before = QDateTime(tm.date(), tm.time()).addSecs(-1);
+    return before < reconciled ? before : reconciled;
 }
 
 ReportText UnsentChequeReport::build(Database &conn, const QString &machId, const ReportPeriod &period,

@@ -20,6 +20,13 @@ inline const QString Name = QStringLiteral("Display Unsent Cheque");
 // now: a cut-off not renewed for days would hide every deposit queued since.
 QDateTime periodEnd(const QDateTime &cutOff, const QDateTime &now);
 
-// period.end as periodEnd() gave it; cutOff the current cut-off, read once.
+// The start of the report's period: the last reconciliation, or just before
+// the oldest deposit still unsent when that is older. A reconciliation sends
+// no images: a deposit whose images never reached the image host stays on
+// the list until they do. Throws ZarnError when the query fails.
+QDateTime periodStart(Database &conn, const QString &machId, const QDateTime &reconciled);
+
+// period.start and period.end as periodStart() and periodEnd() gave them;
+// cutOff the current cut-off, read once.
 ReportText build(Database &conn, const QString &machId, const ReportPeriod &period, const QDateTime &cutOff);
 }

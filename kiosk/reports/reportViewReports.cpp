@@ -116,6 +116,7 @@ bool reportView::DisplayUnsentChequeDetails()
 {
     return runReport(UnsentChequeReport::Name, [this](Database &conn) {
         const QDateTime cutOff = fntCutOffTime();
+        m_period.start = UnsentChequeReport::periodStart(conn, SP.strMachID, m_period.start);
         m_period.end = UnsentChequeReport::periodEnd(cutOff, m_period.end);
         return UnsentChequeReport::build(conn, SP.strMachID, m_period, cutOff);
     });

@@ -11,12 +11,14 @@ namespace {
 class ChequeDetailsReportsTest : public ReportDayTest
 {
 protected:
-    // The unsent report as the viewer builds it: its period ends ten minutes
-    // after the current cut-off, or now when that is later.
+    // The unsent report as the viewer builds it: its period reaches back to
+    // the oldest deposit still unsent and ends ten minutes after the current
+    // cut-off, or now when that is later.
     ReportText unsent()
     {
         const QDateTime cutOff = fntCutOffTime();
         ReportPeriod unsentPeriod = period();
+        unsentPeriod.start = UnsentChequeReport::periodStart(db(), SP.strMachID, unsentPeriod.start);
         unsentPeriod.end = UnsentChequeReport::periodEnd(cutOff, clock.now());
         return UnsentChequeReport::build(db(), SP.strMachID, unsentPeriod, cutOff);
     }
@@ -75,6 +77,27 @@ TEST_F(ChequeDetailsReportsTest, AnOldCutOffAfterTheReconcileHidesNoUnsentDeposi
         << report.content.toStdString();
     EXPECT_TRUE(report.content.contains(QStringLiteral("Tot unsent trx count   : 0001\r\n")));
     EXPECT_TRUE(report.content.contains(QStringLiteral("After Cutoff Time"))) << "a later day than the cut-off";
+}
+
+// A reconciliation does not send the images of a deposit still queued: it
+// stays on the list, and the period reaches back to it.
+TEST_F(ChequeDetailsReportsTest, ADepositStillUnsentFromBeforeTheReconcileIsListed)
+{
+    exec(QStringLiteral("DELETE FROM RECONCILE_DT"));
+    reconciled(QStringLiteral("2026-03-04 18:00:00"));
+    setCutOff(QStringLiteral("05/03/2026 17:00"));
+    closedDeposit(1, "2026-03-02 10:00:00", 1, "123456789012", 1, 100, "", "2026-03-02 10:01:00", -1, 1);
+    closedDeposit(2, "2026-03-03 11:00:00", 1, "123456789012", 1, 200, "", "2026-03-03 11:01:00", 1, 11);
+    closedDeposit(3, "2026-03-05 09:00:00", 1, "987654321098", 2, 300, "", "2026-03-05 09:01:00", -1, 21);
+    const ReportText report = unsent();
+    EXPECT_TRUE(report.header.contains(QStringLiteral("From 02Mar2026 09:59 To 05Mar2026 17:10")))
+        << report.header.toStdString();
+    EXPECT_TRUE(report.content.contains(QStringLiteral("Transaction\t202603020001000001\r\n")))
+        << report.content.toStdString();
+    EXPECT_TRUE(report.content.contains(QStringLiteral("Transaction\t202603050001000001\r\n")));
+    EXPECT_FALSE(report.content.contains(QStringLiteral("202603030001000001"))) << "acknowledged by Jox";
+    EXPECT_TRUE(report.content.contains(QStringLiteral("Tot unsent trx count   : 0002\r\n")));
+    EXPECT_TRUE(report.content.contains(QStringLiteral("Tot unsent deposit amt : THB4.00\r\n")));
 }
 
 TEST_F(ChequeDetailsReportsTest, AStaleCutOffEndsThePeriodNow)

@@ -75,7 +75,9 @@ protected:
         SetNVR(QStringLiteral("CurrCutOffDt"), QStringLiteral("04/03/2026 17:00"));
         gFlags.strfntCutoffDate.clear();
 
-        // Before the reconcile: out of every report, events included.
+        // Before the reconcile: out of every report, events included, but for
+        // the unsent cheque details, which list it while Jox has not
+        // acknowledged its images.
         closedDeposit(6, "2026-03-04 17:00:00", 11, "123456789012", 1, 100, "", "2026-03-04 17:01:00", -1, 4400);
         depositEvent("2026-03-04 17:00:50", "13", 6, "2026-03-04", "123456789012", "CHEQUE RETAINED = 1");
         // The evening after it, an unsent batch of the closed business date.
