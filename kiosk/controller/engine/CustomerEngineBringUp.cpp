@@ -8,9 +8,9 @@
 #include "kiosk/foundation/SystemControl.h"
 #include "kiosk/controller/CustomerMovie.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"
-#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
 #include "kiosk/devices/scanner/frmScanner.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinter.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/EventLog.h"
@@ -298,7 +298,7 @@ void CustomerEngine::RevEngine()
             scannerStartFailed();
     });
     bringUpStep([this, &log] {
-        frmPrinterConfig::init();
+        ReceiptPrinters::instance().chooseStored();
         ReceiptPrinter &printer = receiptPrinter();
         if (!printer.open(true))
             log.Warn(printer.displayName() + QStringLiteral(" is not working."));

@@ -1,8 +1,8 @@
 #include "tests/kiosk/controller/events/EventsFixture.h"
 
 #include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/printing/PrinterEngine.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
-#include "kiosk/devices/serialprinter/PrinterEngine.h"
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
 #include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 
