@@ -1,12 +1,12 @@
-#include "kiosk/reports/reportView.h"
+#include "kiosk/supervisor/reportView.h"
 
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/frmLogger.h"
-#include "kiosk/reports/ChequeImageView.h"
+#include "kiosk/supervisor/ChequeImageView.h"
 #include "kiosk/reports/JournalOfDate.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
-#include "kiosk/reports/SupervisorHost.h"
-#include "kiosk/reports/mainMenu.h"
+#include "kiosk/supervisor/SupervisorHost.h"
+#include "kiosk/supervisor/mainMenu.h"
 #include "kiosk/widgets/BusyCursor.h"
 #include "platform/Prompter.h"
 

@@ -1,9 +1,9 @@
-#include "Golden.h"
+#include "tests/kiosk/reports/Golden.h"
 #include "ViewerFixture.h"
 
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/TextFunctions.h"
-#include "kiosk/reports/ChequeImageView.h"
+#include "kiosk/supervisor/ChequeImageView.h"
 #include "kiosk/reports/JournalOfDate.h"
 #include "platform/WaitUntil.h"
 

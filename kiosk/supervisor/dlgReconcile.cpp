@@ -1,4 +1,4 @@
-#include "kiosk/reports/dlgReconcile.h"
+#include "kiosk/supervisor/dlgReconcile.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

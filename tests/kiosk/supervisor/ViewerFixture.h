@@ -1,9 +1,10 @@
 #pragma once
 
-#include "ReportsSite.h"
+#include "FakeSupervisorHost.h"
+#include "tests/kiosk/reports/ReportsSite.h"
 
-#include "kiosk/reports/mainMenu.h"
-#include "kiosk/reports/reportView.h"
+#include "kiosk/supervisor/mainMenu.h"
+#include "kiosk/supervisor/reportView.h"
 
 #include <QApplication>
 #include <QPushButton>

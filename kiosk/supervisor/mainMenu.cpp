@@ -1,4 +1,4 @@
-#include "kiosk/reports/mainMenu.h"
+#include "kiosk/supervisor/mainMenu.h"
 
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/Database.h"
@@ -9,8 +9,8 @@
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/reports/ReportFormats.h"
 #include "kiosk/reports/ReportPeriod.h"
-#include "kiosk/reports/SupervisorHost.h"
-#include "kiosk/reports/reportView.h"
+#include "kiosk/supervisor/SupervisorHost.h"
+#include "kiosk/supervisor/reportView.h"
 #include "kiosk/widgets/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -211,6 +211,11 @@ void mainMenu::openFunction(const QString &code)
     m_viewer->ShowFraPreview(true, true, false, false, false, false);
     m_viewer->show();
     hide();
+}
+
+void mainMenu::openLogBackup()
+{
+    openFunction(QStringLiteral("O09"));
 }
 
 void mainMenu::cmdOtherFunctions_Click()

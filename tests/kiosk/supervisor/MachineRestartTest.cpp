@@ -1,4 +1,4 @@
-#include "MaintenanceSite.h"
+#include "SupervisorMaintenanceSite.h"
 
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/maintenance/MachineRestart.h"
@@ -8,7 +8,7 @@
 
 namespace {
 
-class MachineRestartTest : public MaintenanceSite
+class MachineRestartTest : public SupervisorMaintenanceSite
 {
 protected:
     FakePowerControl power;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Golden.h"
+#include "tests/kiosk/reports/Golden.h"
 #include "ViewerFixture.h"
 
 #include "tests/support/FakeRemovableMedia.h"

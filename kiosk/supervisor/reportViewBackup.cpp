@@ -6,10 +6,10 @@
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/batch/ZipArchiver.h"
 #include "kiosk/reports/ChequeImagePath.h"
-#include "kiosk/reports/ChequeImageView.h"
+#include "kiosk/supervisor/ChequeImageView.h"
 #include "kiosk/reports/DisketteCopy.h"
 #include "kiosk/reports/LogBackup.h"
-#include "kiosk/reports/reportView.h"
+#include "kiosk/supervisor/reportView.h"
 #include "kiosk/widgets/BusyCursor.h"
 #include "platform/Prompter.h"
 

@@ -1,6 +1,6 @@
-#include "kiosk/reports/ChequeImageView.h"
+#include "kiosk/supervisor/ChequeImageView.h"
 #include "kiosk/reports/ViewerSearchMode.h"
-#include "kiosk/reports/reportView.h"
+#include "kiosk/supervisor/reportView.h"
 
 #include <QEvent>
 #include <QGridLayout>

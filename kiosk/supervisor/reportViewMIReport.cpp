@@ -2,7 +2,7 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/reports/MIReportFiles.h"
-#include "kiosk/reports/reportView.h"
+#include "kiosk/supervisor/reportView.h"
 #include "kiosk/widgets/BusyCursor.h"
 #include "platform/Clock.h"
 

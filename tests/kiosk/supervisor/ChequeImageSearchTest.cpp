@@ -2,7 +2,7 @@
 
 #include "kiosk/reports/ChequeImagePath.h"
 #include "kiosk/reports/ChequeImageSearch.h"
-#include "kiosk/reports/ChequeImageView.h"
+#include "kiosk/supervisor/ChequeImageView.h"
 #include "sim/scanner/ScannerImageWriter.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "ViewerFixture.h"
 
-#include "kiosk/reports/ChequeImageView.h"
+#include "kiosk/supervisor/ChequeImageView.h"
 
 #include <QGroupBox>
 #include <QLabel>

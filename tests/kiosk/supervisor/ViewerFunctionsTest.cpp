@@ -1,8 +1,8 @@
-#include "ReportDay.h"
+#include "tests/kiosk/reports/ReportDay.h"
 
-#include "kiosk/reports/dlgReconcile.h"
-#include "kiosk/reports/mainMenu.h"
-#include "kiosk/reports/reportView.h"
+#include "kiosk/supervisor/dlgReconcile.h"
+#include "kiosk/supervisor/mainMenu.h"
+#include "kiosk/supervisor/reportView.h"
 #include "platform/WaitUntil.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "kiosk/reports/ChequeImageView.h"
+#include "kiosk/supervisor/ChequeImageView.h"
 
 #include <QImageReader>
 #include <QPainter>

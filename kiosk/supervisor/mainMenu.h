@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kiosk/maintenance/ReportMenu.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -11,8 +13,9 @@ class reportView;
 
 // The supervisor's report menu: one button per supervisor function. A button
 // records the function's code, opens the report viewer with the function's
-// heading and hides the menu until the viewer closes.
-class mainMenu : public QWidget
+// heading and hides the menu until the viewer closes. The maintenance
+// windows see it as their ReportMenu.
+class mainMenu : public QWidget, public ReportMenu
 {
     Q_OBJECT
 
@@ -46,6 +49,10 @@ public:
     void CMD_EXIT_Click();
     void CMD_QUIT_Click();
     void cmdOtherFunctions_Click();
+
+    QWidget &menuWindow() override { return *this; }
+    QString reportFile() const override { return OutputFile; }
+    void openLogBackup() override;
 
     // Public variables.
     QString OutputFile;

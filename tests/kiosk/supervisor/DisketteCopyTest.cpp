@@ -1,7 +1,7 @@
 #include "MediumFixture.h"
 
 #include "kiosk/foundation/Journal.h"
-#include "kiosk/reports/ChequeImageView.h"
+#include "kiosk/supervisor/ChequeImageView.h"
 #include "kiosk/reports/DisketteCopy.h"
 #include "kiosk/reports/JournalOfDate.h"
 #include "kiosk/reports/MediumCopy.h"

@@ -7,7 +7,7 @@
 #include "kiosk/reports/JournalSearchPattern.h"
 #include "kiosk/reports/RetentionPeriod.h"
 #include "kiosk/reports/ViewerSearchMode.h"
-#include "kiosk/reports/reportView.h"
+#include "kiosk/supervisor/reportView.h"
 #include "kiosk/widgets/BusyCursor.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"

@@ -1,8 +1,9 @@
-#include "Golden.h"
-#include "ReportsSite.h"
+#include "FakeSupervisorHost.h"
+#include "tests/kiosk/reports/Golden.h"
+#include "tests/kiosk/reports/ReportsSite.h"
 
-#include "kiosk/reports/mainMenu.h"
-#include "kiosk/reports/reportView.h"
+#include "kiosk/supervisor/mainMenu.h"
+#include "kiosk/supervisor/reportView.h"
 #include "platform/WaitUntil.h"
 
 #include <QPlainTextEdit>

@@ -1,4 +1,4 @@
-#include "MaintenanceSite.h"
+#include "SupervisorMaintenanceSite.h"
 
 #include "kiosk/devices/scanner/frmScanner.h"
 #include "kiosk/foundation/NamedValues.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-class SystemConfigMenuTest : public MaintenanceSite
+class SystemConfigMenuTest : public SupervisorMaintenanceSite
 {
 protected:
     // The menu as the supervisor reaches it: from the report menu's "08".
