@@ -1,39 +1,19 @@
-#include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
-#include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/maintenance/HolidayStore.h"
 #include "kiosk/maintenance/SystemParamStore.h"
 #include "kiosk/maintenance/SystemTimerStore.h"
 #include "kiosk/maintenance/TerminalIdentityStore.h"
-#include "tests/support/LogRecorder.h"
-#include "tests/support/TempSite.h"
-
-#include <gtest/gtest.h>
+#include "tests/kiosk/reports/ReportsSite.h"
 
 #include <functional>
 
 namespace {
 
-// The stores on a started site's database (machine "0001", branch "001"),
+// The stores on the reports' site's database (machine "0001", branch "001"),
 // without a window.
-class TableStoresTest : public ::testing::Test
+class TableStoresTest : public ReportsSite
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(site.isValid()) << site.error().toStdString();
-        ASSERT_TRUE(site.start());
-    }
-    Database &db() { return *gSettings.DBConn; }
-    void exec(const QString &sql, const QVariantList &params = {})
-    {
-        ASSERT_TRUE(db().execute(sql, params)) << sql.toStdString();
-    }
-    QVariant scalar(const QString &sql, const QVariantList &params = {})
-    {
-        const Recordset rs = db().query(sql, params);
-        return rs ? rs.field(0) : QVariant();
-    }
     // The error a store throws; empty when it throws none.
     static QString thrown(const std::function<void()> &call)
     {
@@ -44,9 +24,6 @@ protected:
         }
         return QString();
     }
-
-    TempSite site;
-    LogRecorder log;
 };
 
 TEST_F(TableStoresTest, TheSwitchesAreReadAsStored)
