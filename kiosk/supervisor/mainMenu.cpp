@@ -1,12 +1,12 @@
 #include "kiosk/supervisor/mainMenu.h"
 
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/frmLogger.h"
-#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/reports/ReportFormats.h"
 #include "kiosk/reports/ReportPeriod.h"
 #include "kiosk/supervisor/SupervisorHost.h"

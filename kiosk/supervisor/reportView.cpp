@@ -1,10 +1,10 @@
 #include "kiosk/supervisor/reportView.h"
 
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/frmLogger.h"
-#include "kiosk/supervisor/ChequeImageView.h"
 #include "kiosk/reports/JournalOfDate.h"
-#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
+#include "kiosk/supervisor/ChequeImageView.h"
 #include "kiosk/supervisor/SupervisorHost.h"
 #include "kiosk/supervisor/mainMenu.h"
 #include "kiosk/widgets/BusyCursor.h"

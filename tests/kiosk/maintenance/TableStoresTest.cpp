@@ -1,5 +1,6 @@
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/maintenance/HolidayStore.h"
+#include "kiosk/maintenance/PromoSequenceStore.h"
 #include "kiosk/maintenance/SystemParamStore.h"
 #include "kiosk/maintenance/SystemTimerStore.h"
 #include "kiosk/maintenance/TerminalIdentityStore.h"
@@ -128,6 +129,35 @@ TEST_F(TableStoresTest, TheIdentityIsReadAsStoredAndChangedInEveryTableOrNone)
         EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE MACH_ID <> '0042'").arg(QLatin1String(table))).toInt(),
                   0)
             << table;
+}
+
+TEST_F(TableStoresTest, TheAdvertisementSequenceIsWrittenWholeOrNotAtAll)
+{
+    exec(QStringLiteral("DELETE FROM PROMO_SEQ"));
+    for (int index : { 2, 1, 3 })
+        exec(QStringLiteral("INSERT INTO PROMO_SEQ (MACH_ID, \"INDEX\", SCREEN_NO, PROMO_PATH) VALUES ('0001', ?, '00', '')"),
+             { index });
+    PromoSequenceStore sequence(db());
+    sequence.write({ { QStringLiteral("05"), QStringLiteral("05K.jpg") }, { QStringLiteral("07"), QStringLiteral("07K.avi") },
+                     { QStringLiteral("00"), QString() } });
+    QStringList shown;
+    for (const PromoSequenceStore::Position &position : sequence.positions())
+        shown << position.index.toString() + QLatin1Char('=') + position.screenNo;
+    EXPECT_EQ(shown, (QStringList { "1=05", "2=07", "3=00" }));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT PROMO_PATH FROM PROMO_SEQ WHERE \"INDEX\" = 2")).toString(),
+              QStringLiteral("07K.avi"));
+
+    exec(QStringLiteral("CREATE TRIGGER refuse_third BEFORE UPDATE ON PROMO_SEQ WHEN OLD.\"INDEX\" = 3 "
+                        "BEGIN SELECT RAISE(ABORT, 'position locked'); END"));
+    EXPECT_TRUE(thrown([&] {
+        sequence.write({ { QStringLiteral("09"), QStringLiteral("09K.jpg") }, { QStringLiteral("00"), QString() },
+                         { QStringLiteral("00"), QString() } });
+    }).contains(QStringLiteral("position locked")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT SCREEN_NO FROM PROMO_SEQ WHERE \"INDEX\" = 1")).toString(), QStringLiteral("05"));
+
+    exec(QStringLiteral("DROP TRIGGER refuse_third"));
+    sequence.clear();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PROMO_SEQ WHERE SCREEN_NO = '00' AND PROMO_PATH = ''")).toInt(), 3);
 }
 
 } // namespace
