@@ -105,7 +105,7 @@ void MainSupervisorHost::openHostAgent()
         agent->init();
 }
 
-ReportMenu *MainSupervisorHost::reportMenu()
+ReportMenu *MainSupervisorHost::loadedReportMenu()
 {
     return mainMenu::current();
 }

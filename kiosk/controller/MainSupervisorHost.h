@@ -26,7 +26,7 @@ public:
     void restartUploader() override;
     void closeHostAgent() override;
     void openHostAgent() override;
-    ReportMenu *reportMenu() override;
+    ReportMenu *loadedReportMenu() override;
 
 private:
     CustomerEngine &m_engine;

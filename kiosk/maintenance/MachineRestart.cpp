@@ -51,8 +51,8 @@ void RestartMachineFromSupervisorWindows()
     // The main window's, it outlives the windows closed below.
     MaintenanceHost *kiosk = config ? &config->host() : panel ? &panel->host() : nullptr;
     ReportMenu *menu = config && config->reportMenu() ? config->reportMenu()
-        : kiosk                                       ? kiosk->reportMenu()
-                                                      : nullptr;
+        : kiosk ? kiosk->loadedReportMenu()
+                : nullptr;
     // The engine is the one the report menu stopped and starts again.
     MaintenanceHost *host = menu ? kiosk : nullptr;
     const bool engineWasRunning = host && host->EngineIsRunning();

@@ -42,5 +42,5 @@ public:
     virtual void restartUploader() = 0;
 
     // The supervisor's report menu while it is loaded; null when none is.
-    virtual ReportMenu *reportMenu() = 0;
+    virtual ReportMenu *loadedReportMenu() = 0;
 };

@@ -33,7 +33,7 @@ public:
     void restartUploader() override { ++uploaderRestarts; }
     void closeHostAgent() override { calls << QStringLiteral("closeHostAgent"); }
     void openHostAgent() override { calls << QStringLiteral("openHostAgent"); }
-    ReportMenu *reportMenu() override { return menu.data(); }
+    ReportMenu *loadedReportMenu() override { return menu.data(); }
 
     bool engineRunning = true;
     QStringList calls;

@@ -33,7 +33,7 @@ public:
         frmSystemConfig::showForMenu(menu, *this);
         return true;
     }
-    ReportMenu *reportMenu() override { return mainMenu::current(); }
+    ReportMenu *loadedReportMenu() override { return mainMenu::current(); }
 
     bool offersOtherFunctions = false;
     // The business date of the main window's transaction record.
