@@ -6,6 +6,7 @@
 #include "kiosk/host/frmAgent.h"
 #include "kiosk/host/queue/JoxUploadControl.h"
 #include "kiosk/maintenance/frmSystemConfig.h"
+#include "kiosk/supervisor/mainMenu.h"
 
 bool MainSupervisorHost::EngineIsRunning() const
 {
@@ -102,4 +103,9 @@ void MainSupervisorHost::openHostAgent()
 {
     if (frmAgent *agent = m_engine.mAgent)
         agent->init();
+}
+
+ReportMenu *MainSupervisorHost::loadedReportMenu()
+{
+    return mainMenu::current();
 }

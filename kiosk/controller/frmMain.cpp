@@ -8,7 +8,7 @@
 #include "kiosk/foundation/ProgramStartup.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/reports/LogBackup.h"
-#include "kiosk/reports/mainMenu.h"
+#include "kiosk/supervisor/mainMenu.h"
 
 #include <QAction>
 #include <QApplication>

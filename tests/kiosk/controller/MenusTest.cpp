@@ -8,8 +8,8 @@
 #include "kiosk/maintenance/SupervisorWindow.h"
 #include "kiosk/maintenance/frmLoadMivSeq.h"
 #include "kiosk/maintenance/frmSystemConfig.h"
-#include "kiosk/reports/mainMenu.h"
-#include "kiosk/reports/reportView.h"
+#include "kiosk/supervisor/mainMenu.h"
+#include "kiosk/supervisor/reportView.h"
 #include "platform/WaitUntil.h"
 
 #include <QPushButton>
