@@ -60,7 +60,8 @@ public:
         printedPaths << fileName;
         return printerReady;
     }
-    // As the program's printers: only the serial one has a queue to wait for.
+    // Counts the serial printer's waits only; the tests that count waits are the serial printer's (the USB
+    // printers wait for their CUPS queue instead).
     bool waitForDelivery(int) override
     {
         if (!usb)
