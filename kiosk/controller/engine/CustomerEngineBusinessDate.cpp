@@ -3,7 +3,7 @@
 
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
-#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/controller/engine/ChequeScanner.h"
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/Database.h"
@@ -133,10 +133,7 @@ void CustomerEngine::prepareBusinessDateFolders(bool logFolder)
         frmLogger::instance().Info(QStringLiteral("Business Date Folder @ initTrans : ") + m_deposit.BussDateFolder);
     CreateFolderTree(m_deposit.BussDateFolder);
     CreateFolderTree(gSettings.ChqImgPath + shortDate);
-    frmScanner &scanner = frmScanner::instance();
-    scanner.ImagesPath = shortDate;
-    scanner.SetImagePath();
-    scanner.WhichSource = 1;
+    chequeScanner().useImageFolder(shortDate);
 }
 
 void CustomerEngine::writeTransactionStart()

@@ -2,14 +2,14 @@
 // serve the next customer.
 
 #include "kiosk/controller/engine/CustomerEngine.h"
-#include "kiosk/devices/cardreader/frmCardReader.h"
+#include "kiosk/controller/engine/CardReaderPort.h"
+#include "kiosk/controller/engine/HostAgentPort.h"
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/PocketBookkeeping.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/frmLogger.h"
-#include "kiosk/host/frmAgent.h"
 
 // Every fact is a stored flag and every one is read, the host agent first.
 bool CustomerEngine::IsMachineOK()
@@ -41,5 +41,5 @@ void CustomerEngine::GoIdle()
         }
         return;
     }
-    SendTimeout(frmCardReader::instance().WithReader() ? State::WelcomeWithCardReader : State::WelcomeNoCardReader);
+    SendTimeout(cardReader().WithReader() ? State::WelcomeWithCardReader : State::WelcomeNoCardReader);
 }

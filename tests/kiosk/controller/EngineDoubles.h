@@ -1,6 +1,7 @@
 #pragma once
 
-#include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/controller/engine/CustomerMovie.h"
+#include "kiosk/controller/engine/CustomerCommands.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/controller/engine/EngineHost.h"
 #include "kiosk/foundation/ProgramSettings.h"
@@ -69,4 +70,53 @@ public:
     bool screenChosen = true;
     bool busy = false;
     QStringList calls;
+};
+
+// The engine's commands as the customer's screen sends them, recorded: each
+// call by its name and values.
+class RecordingCommands : public CustomerCommands
+{
+public:
+    qint32 currentState() const override { return state; }
+    void SendTimeout(qint32 ST) override { calls << QStringLiteral("SendTimeout %1").arg(ST); }
+    void SetTimeout(qint32 ST, qint16 sec) override { calls << QStringLiteral("SetTimeout %1 %2").arg(ST).arg(sec); }
+    void ResetTimeout() override { calls << QStringLiteral("ResetTimeout"); }
+    void CheckAccState(const QString &accNo, const QString &argsState) override
+    {
+        calls << QStringLiteral("CheckAccState ") + accNo + QLatin1Char(' ') + argsState;
+    }
+    void BeforeSelPaymentState() override { calls << QStringLiteral("BeforeSelPaymentState"); }
+    void ReenteramtOptionState() override { calls << QStringLiteral("ReenteramtOptionState"); }
+    void ContinueTransaction() override { calls << QStringLiteral("ContinueTransaction"); }
+    void NextTransaction(bool passcutoff) override { calls << QStringLiteral("NextTransaction ") + yes(passcutoff); }
+    void SafeOutOfOrder(bool goprint) override { calls << QStringLiteral("SafeOutOfOrder ") + yes(goprint); }
+    void PrnCASwImage(bool withImage, int langScn) override
+    {
+        calls << QStringLiteral("PrnCASwImage ") + yes(withImage) + QLatin1Char(' ') + QString::number(langScn);
+    }
+    bool retryExceeded() const override { return retriesUsedUp; }
+    void confirmAmount(const QString &typed) override { calls << QStringLiteral("confirmAmount ") + typed; }
+    bool confirmReference(const QString &typed) override
+    {
+        calls << QStringLiteral("confirmReference ") + typed;
+        return referenceAccepted;
+    }
+    void confirmReenteredAmount(const QString &typed) override
+    {
+        calls << QStringLiteral("confirmReenteredAmount ") + typed;
+    }
+    void confirmGoingOn(bool afterNextBusinessDateNotice) override
+    {
+        calls << QStringLiteral("confirmGoingOn ") + yes(afterNextBusinessDateNotice);
+    }
+    void selectAccount(const QString &which) override { calls << QStringLiteral("selectAccount ") + which; }
+    void cancel(const QString &screenName) override { calls << QStringLiteral("cancel ") + screenName; }
+
+    QStringList calls;
+    qint32 state = 0;
+    bool retriesUsedUp = false;
+    bool referenceAccepted = true;
+
+private:
+    static QString yes(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
 };

@@ -15,28 +15,29 @@
 
 namespace {
 
-// The engine of EngineFixture under the main window, the scripted customer
-// on the customer's window; the operator unticked Online.
+// The site, clock and scanner simulator of EngineFixture, the main window
+// with the engine it makes, the scripted customer on the customer's window;
+// the operator unticked Online.
 class EngineOnWindowTest : public EngineFixture
 {
 protected:
     void SetUp() override
     {
         EngineFixture::SetUp();
-        window = std::make_unique<frmMain>(*main);
+        main.reset();
+        window = std::make_unique<frmMain>();
         window->mnuHostOnline->setChecked(false);
         customer = new ScriptedCustomer(scenario);
-        frmBScreen::instance().setMovie(customer);
+        customerWindow().setMovie(customer);
     }
     void TearDown() override
     {
-        if (main)
-            main->StopEngine();
-        frmShowAdv::releaseInstance();
-        frmBScreen::releaseInstance();
+        engine().StopEngine();
         window.reset();
         EngineFixture::TearDown();
     }
+    CustomerEngine &engine() { return window->engine(); }
+    frmBScreen &customerWindow() { return window->customerScreen().customerWindow(); }
 
     std::unique_ptr<frmMain> window;
 };
@@ -46,20 +47,21 @@ TEST_F(EngineOnWindowTest, OfflineStartAgainstTheScannerSimulatorReachesIdle)
     reportingScanner();
     SetNVR(QStringLiteral("CutOffElapseTime"), QStringLiteral("2"));
     window->Form_Load({ QStringLiteral("ZarnKiosk"), QStringLiteral("/run") });
-    EXPECT_TRUE(main->EngineIsRunning);
+    EXPECT_TRUE(engine().EngineIsRunning);
     EXPECT_TRUE(scanner.hasClient());
     EXPECT_EQ(exceptions(), QStringList({ QStringLiteral("I 2037"), QStringLiteral("H 2042"), QStringLiteral("H 2024") }));
     EXPECT_EQ(GetNVR(QStringLiteral("CutOffElapseTime")), QStringLiteral("0"));
     EXPECT_EQ(GetNVR(QStringLiteral("CutOffAutoUp")), QStringLiteral("30"));
     EXPECT_EQ(gFlags.gtmcurrcutoff, QDateTime(clock.today(), QTime(0, 0)));
     EXPECT_EQ(customer->currentLabel(), QStringLiteral("INIT_SCREEN"));
-    EXPECT_EQ(main->state, 0);
-    EXPECT_EQ(main->NextState, 1001);
-    ASSERT_TRUE(main->Timer1->isActive());
-    main->Timer1_Timer();
-    EXPECT_EQ(main->entered.value(0), 1001);
-    // No card reader answered: the welcome screen without one.
-    EXPECT_EQ(main->state, 2);
+    EXPECT_EQ(engine().state, 0);
+    EXPECT_EQ(engine().NextState, 1001);
+    ASSERT_TRUE(engine().Timer1->isActive());
+    engine().Timer1_Timer();
+    // No card reader answered: the welcome screen without one, by way of
+    // the return to idle.
+    EXPECT_EQ(engine().PrevState, 1001);
+    EXPECT_EQ(engine().state, 2);
     EXPECT_EQ(customer->currentLabel(), CustomerScreen::FlashLName(2));
 }
 
@@ -68,19 +70,19 @@ TEST_F(EngineOnWindowTest, RunWithNoScreenShowsTheScreenOnceThenKeepsItHidden)
     absentScanner();
     window->show();
     window->Form_Load({ QStringLiteral("ZarnKiosk"), QStringLiteral("/run"), QStringLiteral("/noscreen") });
-    EXPECT_TRUE(frmBScreen::instance().isVisible());
+    EXPECT_TRUE(customerWindow().isVisible());
     // The customer screen covers the display, frameless; the main window is
     // minimised before it comes up.
-    EXPECT_TRUE(frmBScreen::instance().isFullScreen());
-    EXPECT_EQ(frmBScreen::instance().geometry(), frmBScreen::instance().screen()->geometry());
-    EXPECT_TRUE(frmBScreen::instance().windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(customerWindow().isFullScreen());
+    EXPECT_EQ(customerWindow().geometry(), customerWindow().screen()->geometry());
+    EXPECT_TRUE(customerWindow().windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(window->isMinimized());
     EXPECT_FALSE(window->mnuShowScreen->isChecked());
-    main->StopEngine();
-    EXPECT_FALSE(frmBScreen::instance().isVisible());
-    main->ReStartEngine();
-    EXPECT_FALSE(frmBScreen::instance().isVisible());
-    EXPECT_TRUE(main->EngineIsRunning);
+    engine().StopEngine();
+    EXPECT_FALSE(customerWindow().isVisible());
+    engine().ReStartEngine();
+    EXPECT_FALSE(customerWindow().isVisible());
+    EXPECT_TRUE(engine().EngineIsRunning);
 }
 
 class StateDriverOnWindowTest : public WindowFixture
@@ -93,7 +95,7 @@ TEST_F(StateDriverOnWindowTest, ChequeImageFollowsTheStates)
     image.fill(Qt::gray);
     const QString file = site.path() + QStringLiteral("cheque.jpg");
     ASSERT_TRUE(image.save(file));
-    frmBScreen &screen = frmBScreen::instance();
+    frmBScreen &screen = customerWindow();
     main->SendTimeout(25);
     main->SendTimeout(26);
     screen.ShowImage(file);

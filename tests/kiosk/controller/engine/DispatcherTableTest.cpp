@@ -177,7 +177,7 @@ TEST_F(DispatcherStatesTest, LostDepositReplyClosesOnlyWhileTheReplyIsAwaited)
 {
     main->blnWaitCQD = false;
     main->SendTimeout(1022);
-    EXPECT_TRUE(main->mAgent->sendQueue().count() == 0);
+    EXPECT_TRUE(agent.sendQueue().count() == 0);
     EXPECT_TRUE(main->CompletionCd.isEmpty());
     main->blnWaitCQD = true;
     main->SendTimeout(1022);

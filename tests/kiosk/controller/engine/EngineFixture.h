@@ -26,7 +26,7 @@
 class EngineMain : public RecordingMain
 {
 public:
-    EngineMain() { enterOnly.clear(); }
+    explicit EngineMain(const EnginePorts &ports) : RecordingMain(ports) { enterOnly.clear(); }
     bool cutOffHandled = true;
     bool KelvCutoffHandling() override { return cutOffHandled; }
 
@@ -54,12 +54,10 @@ protected:
         blnRetBinFull = false;
         gSettings.CutOffHour = 17;
         gSettings.CutOffMinute = 0;
-        main = std::make_unique<EngineMain>();
         host.online = false;
-        main->setHost(&host);
+        main = std::make_unique<EngineMain>(devices.with(agentPort, screen, host));
         customer = new ScriptedCustomer(scenario);
         screen.setMovie(customer);
-        main->setScreen(&screen);
     }
     void TearDown() override
     {
@@ -139,6 +137,9 @@ protected:
     TempSite site;
     CustomerScenario scenario;
     ScannerSimulator scanner;
+    frmAgent agent;
+    HostAgentAdapter agentPort { agent };
+    KioskDevicePorts devices;
     RecordingScreen screen;
     RecordingHost host;
     std::unique_ptr<EngineMain> main;

@@ -45,7 +45,7 @@ TEST_F(EngineStartTest, BringUpOutcomes)
             absentScanner();
         main->cutOffHandled = c.cutOffHandled;
         gFlags.HostOnline = c.onlineTeskFailed;
-        main->mAgent->TeskFailed = c.onlineTeskFailed;
+        agent.TeskFailed = c.onlineTeskFailed;
         main->state = 0;
         watchLog();
         main->RevEngine();
@@ -65,10 +65,10 @@ TEST_F(EngineStartTest, BringUpOutcomes)
         EXPECT_TRUE(logged(QStringLiteral("Card Reader is not working.")));
         EXPECT_EQ(logged(QStringLiteral("Bin 4 is full (Software @ RevEngine).")), c.pocket4Full);
         EXPECT_EQ(logged(QStringLiteral("DAVImage is not initialise.")), !c.scannerUp);
-        EXPECT_EQ(main->mAgent->sendQueue().count() > 0, c.onlineTeskFailed);
+        EXPECT_EQ(agent.sendQueue().count() > 0, c.onlineTeskFailed);
         main->StopEngine();
         logLines.clear();
-        main->mAgent->TeskFailed = false;
+        agent.TeskFailed = false;
     }
 }
 

@@ -50,10 +50,10 @@ TEST_F(IdleAndAccountTest, GoIdleReportsOneReasonInPriorityOrder)
         main->bCutOffHndlOK = c.cutOffOK;
         main->IsImageNotArrive = c.imageMissing;
         gFlags.HostOnline = c.online;
-        main->mAgent->TeskFailed = c.teskFailed;
+        agent.TeskFailed = c.teskFailed;
         main->SendTimeout(1001);
         gFlags.HostOnline = false;
-        main->mAgent->TeskFailed = false;
+        agent.TeskFailed = false;
         EXPECT_EQ(main->state, c.state);
         QStringList expected;
         if (!QLatin1String(c.exception).isEmpty())

@@ -17,6 +17,7 @@ namespace {
 class ChainMain : public EngineMain
 {
 public:
+    using EngineMain::EngineMain;
     int bringUps = 0;
     void RevEngine() override
     {
@@ -40,11 +41,9 @@ protected:
     void SetUp() override
     {
         EngineFixture::SetUp();
-        main = std::make_unique<ChainMain>();
         host.online = true;
-        main->setHost(&host);
-        screen.setMovie(customer = new ScriptedCustomer(scenario));
-        main->setScreen(&screen);
+        main.reset();
+        main = std::make_unique<ChainMain>(devices.with(agentPort, screen, host));
         reportingScanner();
     }
     void TearDown() override
@@ -94,10 +93,10 @@ protected:
         fast.afterReplyMs = 10;
         fast.parkedMs = 50;
         fast.clientTickMs = 10;
-        main->mAgent->setTeskTimings(fast);
+        agent.setTeskTimings(fast);
         frmAgent::JoxTimings joxFast;
         joxFast.clientTickMs = 20;
-        main->mAgent->setJoxTimings(joxFast);
+        agent.setJoxTimings(joxFast);
     }
 
     ChainMain &chain() { return static_cast<ChainMain &>(*main); }

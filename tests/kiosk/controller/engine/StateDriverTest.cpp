@@ -17,8 +17,8 @@ protected:
     void customerOnScreen()
     {
         main->CardInfo.CardAccess = true;
+        main->CardInfo.HolderName = QStringLiteral("SOMCHAI");
         customer->SetVariable(QStringLiteral("AccNameFieldvar"), QStringLiteral("SOMCHAI"));
-        services.holderNameCleared = false;
     }
 };
 
@@ -103,7 +103,7 @@ TEST_F(StateDriverTest, OutOfServiceRefusesSendTimeoutOnly)
     EXPECT_FALSE(main->CardInfo.CardAccess);
     EXPECT_EQ(main->wrongAccCount(), 0);
     EXPECT_EQ(customer->GetVariable(QStringLiteral("AccNameFieldvar")), QString());
-    EXPECT_TRUE(services.holderNameCleared);
+    EXPECT_TRUE(main->CardInfo.HolderName.isEmpty());
     EXPECT_EQ(main->state, 53);
     EXPECT_EQ(main->NextState, 1001);
     EXPECT_TRUE(main->Timer1->isActive());
@@ -119,7 +119,7 @@ TEST_F(StateDriverTest, SendTimeout53In53ClearsOnlyTheAccessFlags)
     main->SendTimeout(53);
     EXPECT_FALSE(main->CardInfo.CardAccess);
     EXPECT_EQ(customer->GetVariable(QStringLiteral("AccNameFieldvar")), QStringLiteral("SOMCHAI"));
-    EXPECT_FALSE(services.holderNameCleared);
+    EXPECT_EQ(main->CardInfo.HolderName, QStringLiteral("SOMCHAI"));
     EXPECT_TRUE(main->entered.isEmpty());
 }
 
@@ -137,15 +137,19 @@ TEST_F(StateDriverTest, ResetStatesClearTheCustomerOthersDoNot)
     };
     for (const Case &c : cases) {
         customerOnScreen();
-        services.secondaryFlagsCleared = false;
+        main->CardInfo.HasSan1 = true;
+        main->CardInfo.HasSan2 = true;
+        main->CardInfo.HasSecondAccount = true;
         if (c.viaSetTimeout)
             main->SetTimeout(c.state, 0);
         else
             main->SendTimeout(c.state);
         EXPECT_EQ(main->CardInfo.CardAccess, !c.clears) << c.state;
-        EXPECT_EQ(services.holderNameCleared, c.clears) << c.state;
+        EXPECT_EQ(main->CardInfo.HolderName.isEmpty(), c.clears) << c.state;
         EXPECT_EQ(customer->GetVariable(QStringLiteral("AccNameFieldvar")).isEmpty(), c.clears) << c.state;
-        EXPECT_EQ(services.secondaryFlagsCleared, c.clears && c.viaSetTimeout) << c.state;
+        const bool secondaryCleared = !main->CardInfo.HasSan1 && !main->CardInfo.HasSan2
+                                      && !main->CardInfo.HasSecondAccount;
+        EXPECT_EQ(secondaryCleared, c.clears && c.viaSetTimeout) << c.state;
     }
 }
 
@@ -163,6 +167,9 @@ TEST_F(StateDriverTest, CustomerTimeoutIsLoggedWithTheStateItCameFrom)
 // A state's work that enters another state runs it to its end inside.
 class NestingMain : public RecordingMain
 {
+public:
+    using RecordingMain::RecordingMain;
+
 protected:
     void PANELTIMEOUT() override
     {
@@ -180,8 +187,8 @@ public:
 
 TEST_F(StateDriverTest, NestedEntryRunsTheInnerStateFirst)
 {
-    NestingMain nesting;
-    nesting.setScreen(&screen);
+    main.reset();
+    NestingMain nesting(devices.with(agentPort, screen, host));
     nesting.SendTimeout(1012);
     EXPECT_EQ(nesting.entered, QList<qint32>({ 1012, 37 }));
     EXPECT_EQ(nesting.afterInner, 37);

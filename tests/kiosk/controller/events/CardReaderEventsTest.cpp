@@ -1,6 +1,7 @@
 #include "tests/kiosk/controller/events/EventsFixture.h"
 
 #include "kiosk/controller/MainSupervisorHost.h"
+#include "kiosk/controller/WindowCustomerScreen.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"
 #include "kiosk/devices/printerconfig/frmPrinterConfig.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
@@ -36,7 +37,6 @@ protected:
     void freshMain()
     {
         makeMain();
-        main->setAgent(&agent);
     }
 
     frmCardReader &reader = frmCardReader::instance();
@@ -341,7 +341,8 @@ TEST_F(CardReaderEventsTest, TheReaderHeldByAMaintenanceWindowIsNotTheMainWindow
 {
     main->putInState(1001);
     main->cardResult = QStringLiteral("SUSER");
-    MainSupervisorHost host(*main);
+    WindowCustomerScreen windows;
+    MainSupervisorHost host(*main, agent, windows);
     host.holdCardReader(true);
     emit reader.CardInPosition(QString(), QStringLiteral("5804622912"), QString(), 0);
     emit reader.CardTaken();

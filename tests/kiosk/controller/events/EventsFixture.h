@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kiosk/controller/engine/CustomerEngine.h"
+#include "kiosk/controller/engine/HostAgentAdapter.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
@@ -10,6 +11,7 @@
 #include "platform/Clock.h"
 #include "sim/customer/ScriptedCustomer.h"
 #include "tests/kiosk/controller/EngineDoubles.h"
+#include "tests/kiosk/controller/KioskDevicePorts.h"
 #include "tests/support/FakePowerControl.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/RecordingHostExceptionSink.h"
@@ -30,6 +32,8 @@ inline void PrintTo(const QString &text, std::ostream *os)
 class EventsMain : public CustomerEngine
 {
 public:
+    using CustomerEngine::CustomerEngine;
+
     QStringList calls;
     QList<qint32> entered;
     bool machineOK = true;
@@ -120,19 +124,25 @@ protected:
         screen.setMovie(customer);
     }
 
-    // A new engine on the test's agent, screen and host. Every agent installs
-    // itself as the exception sink; the test listens instead.
-    virtual void makeMain()
+    // A new engine on the given agent (the test's by default), screen and
+    // host. Every agent installs itself as the exception sink; the test
+    // listens instead.
+    virtual void makeMain(frmAgent *with = nullptr)
     {
-        main = std::make_unique<EventsMain>();
-        main->setAgent(&agent);
-        main->setScreen(&screen);
-        main->setHost(&engineHost);
+        main.reset();
+        caseAgentPort.reset();
+        HostAgentPort *port = &agentPort;
+        if (with) {
+            caseAgentPort = std::make_unique<HostAgentAdapter>(*with);
+            port = caseAgentPort.get();
+        }
+        main = std::make_unique<EventsMain>(devices.with(*port, screen, engineHost));
         HostExceptionSink::setInstance(&sink);
     }
     void TearDown() override
     {
         main.reset();
+        caseAgentPort.reset();
         Clock::setInstance(nullptr);
         gFlags = ProgramFlags {};
     }
@@ -171,6 +181,9 @@ protected:
     RecordingPrompter prompter;
     LogRecorder log;
     frmAgent agent;
+    HostAgentAdapter agentPort { agent };
+    std::unique_ptr<HostAgentAdapter> caseAgentPort;
+    KioskDevicePorts devices;
     RecordingScreen screen;
     RecordingHost engineHost;
     std::unique_ptr<EventsMain> main;

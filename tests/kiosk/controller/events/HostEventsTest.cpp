@@ -5,7 +5,7 @@
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/host/TeskCodes.h"
-#include "kiosk/maintenance/CertificateStores.h"
+#include "kiosk/host/CertificateStores.h"
 #include "kiosk/host/TeskMessageRecords.h"
 #include "tools/certs/TestCertificates.h"
 
@@ -86,8 +86,7 @@ TEST_F(HostEventsTest, DepositReplyTable)
         SCOPED_TRACE(c.name);
         frmAgent caseAgent;
         HostExceptionSink::setInstance(&sink);
-        makeMain();
-        main->setAgent(&caseAgent);
+        makeMain(&caseAgent);
         main->putInState(c.state);
         main->blnWaitCQD = true;
         main->blnTrxPassCutOff = true;
@@ -274,7 +273,6 @@ TEST_F(HostEventsTest, StartUpChainByAnswer)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         makeMain();
-        main->setAgent(&agent);
         main->putInState(0);
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"), {}, QStringLiteral("test"));
         c.answer(*main);
@@ -291,14 +289,12 @@ TEST_F(HostEventsTest, OutOfServiceScreensRetestTheHosts)
     EXPECT_EQ(main->calls, QStringList({ QStringLiteral("StopEngine"), QStringLiteral("StartEngine") }));
 
     makeMain();
-    main->setAgent(&agent);
     main->putInState(100);
     main->mAgent_Paramready(QStringLiteral("902"));
     EXPECT_EQ(main->calls, QStringList { QStringLiteral("KelvCutoffHandling") });
     EXPECT_TRUE(main->bAwaitDeviceReply);
 
     makeMain();
-    main->setAgent(&agent);
     main->putInState(100);
     main->mAgent_Paramready(QStringLiteral("905"));
     EXPECT_FALSE(main->bMachineFault);
@@ -463,8 +459,7 @@ TEST_F(CertificateCheckTest, ExpiringCertificateReportedOnceThenParameters)
         HostExceptionSink::setInstance(&sink);
         sink.sent.clear();
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"), {}, QStringLiteral("test"));
-        makeMain();
-        main->setAgent(&caseAgent);
+        makeMain(&caseAgent);
         main->putInState(0);
         main->mAgent_OEX2037(true);
         EXPECT_EQ(sink.sent, c.reported ? QStringList { QStringLiteral("OEX 2259") } : QStringList {});

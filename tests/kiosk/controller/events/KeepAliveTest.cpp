@@ -58,7 +58,6 @@ TEST_F(KeepAliveTest, ScheduledShutdownWindowTable)
         SCOPED_TRACE(c.name);
         power.calls.clear();
         makeMain();
-        main->setAgent(&agent);
         main->putInState(c.state);
         clock.set(c.now);
         gSettings.DownDay = QLatin1String(c.downDay);
@@ -222,7 +221,6 @@ TEST_F(KeepAliveTest, StatusPollEveryFifthTickWhereItApplies)
         SCOPED_TRACE(testing::Message() << "state " << c.state << " online " << c.online << " tesk failed "
                                         << c.teskFailed);
         makeMain();
-        main->setAgent(&agent);
         main->putInState(c.state);
         gFlags.HostOnline = c.online;
         agent.TeskFailed = c.teskFailed;

@@ -29,7 +29,6 @@ protected:
     void freshMain()
     {
         makeMain();
-        main->setAgent(&agent);
         main->bindScanner();
         ReceiptPrinters::instance().choose(frmPrinterConfig::UsbPrinter);
         usbPrinter.Working = true;

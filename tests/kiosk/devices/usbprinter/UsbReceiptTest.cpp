@@ -1,4 +1,4 @@
-#include "kiosk/controller/DepositReceipt.h"
+#include "kiosk/controller/engine/DepositReceipt.h"
 #include "kiosk/devices/usbprinter/MaskedImageCopy.h"
 #include "kiosk/devices/usbprinter/UsbLabelFile.h"
 #include "kiosk/devices/usbprinter/UsbReceiptLayout.h"
