@@ -357,13 +357,18 @@ public:
     // Entering the pending state: the body of the state machine.
     virtual void PANELTIMEOUT();
 
-protected:
-    qint16 WrongAccCount = 0;
-
     // ---- Business date, transaction record ----
     // False (logged) when the transaction cannot start: no business date
     // (the holiday table cannot be read), no head id, or no TRANS_HEAD row.
     virtual bool initTrans();
+
+signals:
+    // The state machine has entered a state; its work follows.
+    void stateEntered(qint32 st);
+
+protected:
+    qint16 WrongAccCount = 0;
+
     // The business date after the holiday table; nullopt when it cannot be read.
     std::optional<QDate> businessDateFrom(const QDate &date);
 

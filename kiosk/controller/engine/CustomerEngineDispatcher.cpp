@@ -187,6 +187,7 @@ void CustomerEngine::PANELTIMEOUT()
     try {
         PrevState = state;
         state = NextState;
+        emit stateEntered(state);
         if (state == State::ChequeAccepted || state == State::RetryAfterBatch)
             screen().ShowImage(QStringLiteral("DISPLAY"));
         else if (state != State::ChequeBeingRead)

@@ -1,8 +1,19 @@
 #include "tests/kiosk/controller/WindowFixture.h"
-#include "tests/kiosk/controller/engine/EngineFixture.h"
 
 #include "kiosk/controller/frmMain.h"
+#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
+#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/NamedValues.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/host/queue/JoxUploadControl.h"
+#include "platform/Clock.h"
+#include "platform/RegistrySettings.h"
+#include "sim/scanner/ScannerSimulator.h"
+
+#include <QTcpServer>
 
 #include <QAction>
 #include <QImage>
@@ -15,31 +26,77 @@
 
 namespace {
 
-// The site, clock and scanner simulator of EngineFixture, the main window
-// with the engine it makes, the scripted customer on the customer's window;
-// the operator unticked Online.
-class EngineOnWindowTest : public EngineFixture
+// A started site at a fixed time (a Monday), the scanner simulator, the main
+// window with the engine it makes and the kiosk's own devices, the scripted
+// customer on the customer's window; the operator unticked Online and the
+// uploader is a program that ends at once.
+class EngineOnWindowTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        EngineFixture::SetUp();
-        main.reset();
+        Clock::setInstance(&clock);
+        ASSERT_TRUE(site.isValid() && site.start()) << site.error().toStdString();
+        JoxUploadControl::setUploaderProgram(QStringLiteral("/bin/true"));
+        TimerSeconds = SystemTimerSeconds {};
+        gFlags.HostOnline = false;
+        gFlags.blnPassCutOff = false;
+        gFlags.AdsAvailable = false;
+        ReceiptPrinters::instance().choose(frmPrinterConfig::SerialPrinter);
         window = std::make_unique<frmMain>();
         window->mnuHostOnline->setChecked(false);
-        customer = new ScriptedCustomer(scenario);
+        customer = new ScriptedCustomer(CustomerScenario {});
         customerWindow().setMovie(customer);
     }
     void TearDown() override
     {
         engine().StopEngine();
         window.reset();
-        EngineFixture::TearDown();
+        JoxUploadControl::setUploaderProgram(QString());
+        Clock::setInstance(nullptr);
     }
     CustomerEngine &engine() { return window->engine(); }
     frmBScreen &customerWindow() { return window->customerScreen().customerWindow(); }
 
+    // Where the scanner link goes: the simulator, or a port nobody listens on.
+    void scannerAt(quint16 port)
+    {
+        RegistrySettings::SaveSetting(frmScanner::AppName, frmScanner::LinkSection, QStringLiteral("Socket address"),
+                                      QStringLiteral("127.0.0.1:%1").arg(port));
+    }
+    // A scanner that answers the kiosk and reports itself idle after each of
+    // its commands, the first of which comes while the bring-up waits.
+    void reportingScanner()
+    {
+        ASSERT_TRUE(scanner.listen());
+        QObject::connect(&scanner, &ScannerSimulator::commandReceived, &scanner,
+                         [this] { scanner.sendStatus(ScannerSimulator::IdleStatus); });
+        scannerAt(scanner.port());
+    }
+    void absentScanner()
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        scannerAt(port);
+    }
+    // The exceptions recorded, oldest first: severity and code ("H 2136").
+    QStringList exceptions()
+    {
+        QStringList found;
+        Recordset rs = GetRst(*gSettings.DBConn,
+                              QStringLiteral("SELECT SEVE_LEVEL, EXCEP_CODE FROM EVENT_LOG ORDER BY rowid"));
+        for (; rs.hasRows() && !rs.EOF_(); rs.MoveNext())
+            found << rs[0].toString() + QLatin1Char(' ') + rs[1].toString();
+        return found;
+    }
+
+    FakeClock clock { QDateTime(QDate(2025, 1, 6), QTime(10, 0, 0)) };
+    TempSite site;
+    ScannerSimulator scanner;
     std::unique_ptr<frmMain> window;
+    ScriptedCustomer *customer = nullptr;
 };
 
 TEST_F(EngineOnWindowTest, OfflineStartAgainstTheScannerSimulatorReachesIdle)

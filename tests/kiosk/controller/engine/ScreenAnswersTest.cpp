@@ -2,7 +2,6 @@
 
 #include "kiosk/foundation/NamedValues.h"
 #include "kiosk/foundation/TransactionRecords.h"
-#include "kiosk/devices/serialprinter/frmUserPrinter.h"
 #include "kiosk/host/TeskCodes.h"
 
 // What the engine does with the customer's answers the screen hands on: the
@@ -44,7 +43,9 @@ protected:
 };
 
 // A cancel on each screen, by what it leads to: a state entered at once, a
-// state armed to follow, the engine's procedures and the cancel exception.
+// state armed to follow, the cancel exception, and the close of the
+// transaction it brings: cancelled (in the journal), or left with the
+// completion the card host is sent.
 TEST_F(ScreenAnswersTest, CancelTable)
 {
     struct Case
@@ -52,43 +53,60 @@ TEST_F(ScreenAnswersTest, CancelTable)
         const char *screen;
         qint32 entered; // -1: none
         qint32 pending; // armed with SetTimeout (-1: none)
-        QStringList calls;
         bool exception; // AEX 2010
+        bool cancelled; // TRANSACTION CANCELLED in the journal
+        QStringList completions;
     };
+    const QStringList none;
+    const QStringList cancelledAtTheHost { QStringLiteral("4053") };
     const Case cases[] = {
-        { "ENTERACC_STA", -1, 37, {}, true },
-        { "SEL_PAYMENT_STA", -1, 37, {}, true },
-        { "NO_CCNUM_STA", -1, 37, {}, true },
-        { "ADD_REF_PROMPT_STA", 4, -1, {}, false },
-        { "ENTERAMT_STA", -1, 37, { QStringLiteral("CancelTransaction") }, true },
-        { "SEL_CACC_STA", -1, 37, { QStringLiteral("CancelTransaction") }, true },
-        { "NEXTBUSSDT_STA", -1, -1, { QStringLiteral("NextBussDateOption False") }, false },
-        { "RETRY_PROMPT_STA", -1, -1, { QStringLiteral("ReenteramtOptionState") }, false },
-        { "TRANS_3P_PRINT_STA", -1, 70, { QStringLiteral("ExitTransaction") }, false },
-        { "TRANS_XFEEDER_XPRN_STA", 1008, -1, {}, false },
-        { "TRANS_XORDER_XPRN_STA", -1, -1, { QStringLiteral("SafeOutOfOrder False") }, false },
-        { "NEXT_TRANS_PROMPT_STA", 38, -1, {}, false },
-        { "TRX_EXCEED_LIMIT", -1, 1009, {}, false },
-        { "NOT_A_SCREEN", -1, -1, {}, false },
+        { "ENTERACC_STA", -1, 37, true, false, none },
+        { "SEL_PAYMENT_STA", -1, 37, true, false, none },
+        { "NO_CCNUM_STA", -1, 37, true, false, none },
+        { "ADD_REF_PROMPT_STA", 4, -1, false, false, none },
+        { "ENTERAMT_STA", -1, 37, true, true, none },
+        { "SEL_CACC_STA", -1, 37, true, true, none },
+        // Outside the next-business-date states: cancelled.
+        { "NEXTBUSSDT_STA", 37, -1, true, true, none },
+        // Nothing accepted: the transaction is left, cancelled at the host.
+        { "RETRY_PROMPT_STA", 37, -1, true, true, cancelledAtTheHost },
+        { "TRANS_3P_PRINT_STA", -1, 70, false, true, cancelledAtTheHost },
+        { "TRANS_XFEEDER_XPRN_STA", 1008, -1, false, true, cancelledAtTheHost },
+        // Out of order without a receipt.
+        { "TRANS_XORDER_XPRN_STA", 51, -1, false, true, { QStringLiteral("4054") } },
+        { "NEXT_TRANS_PROMPT_STA", 38, -1, false, false, none },
+        { "TRX_EXCEED_LIMIT", -1, 1009, false, false, none },
+        { "NOT_A_SCREEN", -1, -1, false, false, none },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.screen);
+        frmAgent caseAgent;
+        HostAgentAdapter caseAgentPort(caseAgent);
+        main.reset();
+        main = std::make_unique<CustomerEngine>(devices.with(caseAgentPort, screen, host));
+        QObject::connect(main.get(), &CustomerEngine::stateEntered, [this](qint32 st) { entered << st; });
         main->SendTimeout(1);
         main->Timer1->stop();
-        main->entered.clear();
-        main->calls.clear();
+        entered.clear();
         execute(QStringLiteral("DELETE FROM EVENT_LOG"));
+        newJournal();
         main->NextState = -1;
         main->cancel(QLatin1String(c.screen));
-        EXPECT_EQ(main->entered.isEmpty() ? -1 : main->entered.first(), c.entered);
+        EXPECT_EQ(entered.isEmpty() ? -1 : entered.first(), c.entered);
         if (c.pending >= 0) {
             EXPECT_EQ(main->NextState, c.pending);
             EXPECT_TRUE(main->Timer1->isActive());
         } else if (c.entered < 0) {
             EXPECT_EQ(main->NextState, -1);
         }
-        EXPECT_EQ(main->calls, c.calls);
         EXPECT_EQ(exceptions().contains(QStringLiteral("T 2010")), c.exception);
+        EXPECT_EQ(newJournal().contains(QStringLiteral("TRANSACTION CANCELLED\r\n")), c.cancelled);
+        QStringList completions;
+        for (const QueueEntry &entry : caseAgent.sendQueue().entries())
+            if (entry.code == QueueCQC)
+                completions << entry.text.mid(27, 4);
+        EXPECT_EQ(completions, c.completions);
+        main.reset();
     }
 }
 
@@ -307,20 +325,19 @@ TEST_F(ScreenAnswersTest, GoingOnAfterNoticesFollowsPrinterFlagsAndCard)
     for (const Case &c : cases) {
         const std::string what = std::string(c.nextBusinessDate ? "NEXTBUSSDT_STA" : "NOCAS_PRINT_STA") + " -> "
                                  + std::to_string(c.state);
-        frmUserPrinter::instance().setWorking(c.printerWorking);
+        devices.printer.isWorking = c.printerWorking;
         main->isNextTransOverCutOff = c.overCutOff;
         main->isFromNextTrans = c.fromNextTrans;
         main->CardInfo.CardAccess = c.cardAccess;
         main->CardInfo.HasSecondAccount = c.secondary;
-        main->entered.clear();
+        entered.clear();
         main->confirmGoingOn(c.nextBusinessDate);
-        EXPECT_EQ(main->entered.value(0), c.state) << what;
+        EXPECT_EQ(entered.value(0), c.state) << what;
         if (c.state == 1003) {
             EXPECT_FALSE(main->CardInfo.CardAccess) << what;
             EXPECT_FALSE(main->CardInfo.HasSecondAccount) << what;
         }
     }
-    frmUserPrinter::instance().setWorking(false);
 }
 
 TEST_F(ScreenAnswersTest, AccountSelectionSetsTheTransactionAccount)

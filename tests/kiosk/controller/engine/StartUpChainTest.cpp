@@ -13,19 +13,6 @@
 
 namespace {
 
-// The engine that counts its device bring-ups.
-class ChainMain : public EngineMain
-{
-public:
-    using EngineMain::EngineMain;
-    int bringUps = 0;
-    void RevEngine() override
-    {
-        ++bringUps;
-        EngineMain::RevEngine();
-    }
-};
-
 QByteArray demoJoxFile(const QString &name)
 {
     QFile file(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../../../data/demo/jox/") + name);
@@ -33,8 +20,8 @@ QByteArray demoJoxFile(const QString &name)
 }
 
 // The online start against both simulated hosts over TLS, with the machine
-// certificate, the scanner simulator reporting, and the host's clock taken
-// over by a fake clock setter.
+// certificate, a scanner that reports, and the host's clock taken over by a
+// fake clock setter.
 class StartUpChainTest : public EngineFixture
 {
 protected:
@@ -42,9 +29,8 @@ protected:
     {
         EngineFixture::SetUp();
         host.online = true;
-        main.reset();
-        main = std::make_unique<ChainMain>(devices.with(agentPort, screen, host));
         reportingScanner();
+        watchLog();
     }
     void TearDown() override
     {
@@ -99,12 +85,13 @@ protected:
         agent.setJoxTimings(joxFast);
     }
 
-    ChainMain &chain() { return static_cast<ChainMain &>(*main); }
+    // Each bring-up of the devices brings the scanner up once.
+    int bringUps() const { return int(devices.scanner.calls.count(QStringLiteral("init True"))); }
     int count(const QString &exception) { return int(exceptions().count(exception)); }
     // Waits until the bring-up has armed its state, bounded.
     bool broughtUp()
     {
-        return waitUntil([this] { return chain().bringUps > 0 && main->Timer1->isActive(); }, 30000);
+        return waitUntil([this] { return bringUps() > 0 && main->Timer1->isActive(); }, 30000);
     }
 
     FakeClockSetter clockSetter { &clock };
@@ -118,7 +105,7 @@ TEST_F(StartUpChainTest, GoodAnswersBringTheDevicesUpOnce)
     startHosts(825);
     main->StartEngine();
     ASSERT_TRUE(broughtUp()) << logLines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(chain().bringUps, 1);
+    EXPECT_EQ(bringUps(), 1);
     EXPECT_EQ(main->NextState, 1001);
     EXPECT_EQ(count(QStringLiteral("I 2037")), 1);
     EXPECT_EQ(count(QStringLiteral("S 2259")), 0);
@@ -139,7 +126,7 @@ TEST_F(StartUpChainTest, CertificateExpiringWithinNinetyDaysIsReportedOnce)
     clock.set(QDateTime::currentDateTime());
     main->StartEngine();
     ASSERT_TRUE(broughtUp());
-    EXPECT_EQ(chain().bringUps, 1);
+    EXPECT_EQ(bringUps(), 1);
     EXPECT_EQ(count(QStringLiteral("S 2259")), 1);
     EXPECT_EQ(main->NextState, 1001);
 }
@@ -151,7 +138,7 @@ TEST_F(StartUpChainTest, RejectedStartExceptionEndsTheChainOutOfService)
     startHosts(825, refusing);
     main->StartEngine();
     ASSERT_TRUE(broughtUp());
-    EXPECT_EQ(chain().bringUps, 1);
+    EXPECT_EQ(bringUps(), 1);
     EXPECT_TRUE(main->NextState == 99 || main->NextState == 100) << main->NextState;
     EXPECT_EQ(count(QStringLiteral("I 2037")), 0);
     EXPECT_TRUE(jox.downloads().isEmpty());
