@@ -7,6 +7,7 @@
 #include "kiosk/host/frmAgent.h"
 #include "kiosk/host/queue/JoxUploadControl.h"
 #include "kiosk/maintenance/frmSystemConfig.h"
+#include "kiosk/supervisor/mainMenu.h"
 
 bool MainSupervisorHost::EngineIsRunning() const
 {
@@ -98,4 +99,9 @@ void MainSupervisorHost::closeHostAgent()
 void MainSupervisorHost::openHostAgent()
 {
     m_agent.init();
+}
+
+ReportMenu *MainSupervisorHost::loadedReportMenu()
+{
+    return mainMenu::current();
 }

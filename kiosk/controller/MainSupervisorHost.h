@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kiosk/maintenance/MaintenanceHost.h"
-#include "kiosk/reports/SupervisorHost.h"
+#include "kiosk/supervisor/SupervisorHost.h"
 
 class CustomerEngine;
 class WindowCustomerScreen;
@@ -32,6 +32,7 @@ public:
     void restartUploader() override;
     void closeHostAgent() override;
     void openHostAgent() override;
+    ReportMenu *loadedReportMenu() override;
 
 private:
     CustomerEngine &m_engine;

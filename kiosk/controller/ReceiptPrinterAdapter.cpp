@@ -1,7 +1,6 @@
 #include "kiosk/controller/ReceiptPrinterAdapter.h"
 
 #include "kiosk/controller/engine/ReceiptPrinterEvents.h"
-#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 
 ReceiptPrinterAdapter::ReceiptPrinterAdapter(ReceiptPrinters &printers, QObject *parent)
@@ -44,7 +43,7 @@ ReceiptPrinter &ReceiptPrinterAdapter::inUse() const
 
 void ReceiptPrinterAdapter::useChosenPrinter()
 {
-    frmPrinterConfig::init();
+    m_printers.chooseStored();
 }
 
 QString ReceiptPrinterAdapter::displayName() const

@@ -16,7 +16,7 @@
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/frmAgent.h"
 #include "kiosk/reports/LogBackup.h"
-#include "kiosk/reports/mainMenu.h"
+#include "kiosk/supervisor/mainMenu.h"
 
 #include <QAction>
 #include <QApplication>

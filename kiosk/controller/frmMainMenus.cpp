@@ -21,8 +21,8 @@
 #include "kiosk/maintenance/StatusDecoder.h"
 #include "kiosk/maintenance/SupervisorWindow.h"
 #include "kiosk/maintenance/frmAbout.h"
-#include "kiosk/reports/mainMenu.h"
-#include "kiosk/reports/reportView.h"
+#include "kiosk/supervisor/mainMenu.h"
+#include "kiosk/supervisor/reportView.h"
 #include "platform/Prompter.h"
 
 #include <QAction>

@@ -11,6 +11,14 @@ SystemTimerSeconds TimerSeconds;
 
 namespace {
 
+const QString SystemParamStatement = QStringLiteral(
+    "SELECT MACH_ID, IP_ADDRESS, BANK_CODE, BANK_NAME, BRANCH_CODE, "
+    "BRANCH_NAME, MACH_MODE, PROGRAM_VER, PROGRAM_DATE, BIN_CAP, "
+    "BIN_THRESHOLD, RETRACT_BIN, RETRACT_THRESHOLD, CR_THRESHOLD, "
+    "JOURNAL_RETENTION, KEEP_PERIOD, REENTER_AMT, CHQ_IMAGE, "
+    "FRONT_CROSSING, HKICL_ENDORSE, BANK_ENDORSE, MI_KEEP_PERIOD, SPLIT_DEP "
+    "FROM SYSTEM_PARAM");
+
 [[noreturn]] void conversionFailure(const QString &column, const QVariant &value)
 {
     throw ZarnError(13, QStringLiteral("ZarnKiosk"),
@@ -41,6 +49,21 @@ bool switchColumn(const Recordset &rows, int index, bool fallback)
     const QVariant value = rows.field(index);
     if (value.isNull())
         return fallback;
+    const std::optional<bool> set = StoredSwitch(value);
+    if (!set)
+        conversionFailure(rows.columns().value(index), value);
+    return *set;
+}
+
+} // namespace
+
+Recordset ReadSystemParamRow(Database &conn)
+{
+    return conn.query(SystemParamStatement);
+}
+
+std::optional<bool> StoredSwitch(const QVariant &value)
+{
     const QString text = value.toString().trimmed();
     if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
         return true;
@@ -49,11 +72,9 @@ bool switchColumn(const Recordset &rows, int index, bool fallback)
     bool ok = false;
     const double number = text.toDouble(&ok);
     if (!ok)
-        conversionFailure(rows.columns().value(index), value);
+        return std::nullopt;
     return number != 0;
 }
-
-} // namespace
 
 const QStringList &SystemTimerSeconds::codes()
 {
@@ -86,13 +107,11 @@ bool GetSysParam()
     try {
         if (!gSettings.DBConn)
             return false;
-        const Recordset rows = GetRst(*gSettings.DBConn,
-                                      QStringLiteral("SELECT MACH_ID, IP_ADDRESS, BANK_CODE, BANK_NAME, BRANCH_CODE, "
-                                                     "BRANCH_NAME, MACH_MODE, PROGRAM_VER, PROGRAM_DATE, BIN_CAP, "
-                                                     "BIN_THRESHOLD, RETRACT_BIN, RETRACT_THRESHOLD, CR_THRESHOLD, "
-                                                     "JOURNAL_RETENTION, KEEP_PERIOD, REENTER_AMT, CHQ_IMAGE, "
-                                                     "FRONT_CROSSING, HKICL_ENDORSE, BANK_ENDORSE, MI_KEEP_PERIOD, SPLIT_DEP "
-                                                     "FROM SYSTEM_PARAM"));
+        const Recordset rows = ReadSystemParamRow(*gSettings.DBConn);
+        // The entry a failed GetRst writes, with the statement.
+        if (rows.isFailed())
+            logErrorEntry({ 0, QStringLiteral("SQLite"), rows.error() }, QStringLiteral("GetRst"),
+                          QStringLiteral("Error SQL ") + SystemParamStatement);
         if (!rows.hasRows())
             return false;
         // Fields are set in column order, so a failure leaves the earlier

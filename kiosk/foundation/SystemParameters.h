@@ -2,6 +2,12 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+class Database;
+class Recordset;
 
 // The machine's identity, switches and limits: the one row of SYSTEM_PARAM.
 // Loaded by GetSysParam; every other part of the program only reads it.
@@ -51,6 +57,16 @@ private:
 };
 
 extern SystemTimerSeconds TimerSeconds;
+
+// The one reader of SYSTEM_PARAM: its row as the table holds it, every
+// column by name and Null kept (the first row, should there be more).
+// GetSysParam makes SP of it; the supervisor's windows show their fields of
+// it as stored. It writes no error entry: a failed read says so.
+Recordset ReadSystemParamRow(Database &conn);
+
+// A stored switch: "True" or "False" (any case) or a number, non-zero for
+// set; nullopt for any other text.
+std::optional<bool> StoredSwitch(const QVariant &value);
 
 // Loads SP from SYSTEM_PARAM; true when a row was loaded. Null columns take
 // their defaults; a value that does not convert writes an error entry and

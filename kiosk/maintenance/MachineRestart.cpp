@@ -9,12 +9,11 @@
 #include "kiosk/foundation/SystemControl.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/maintenance/AccessControl.h"
+#include "kiosk/maintenance/MaintenanceHost.h"
+#include "kiosk/maintenance/ReportMenu.h"
 #include "kiosk/maintenance/SupervisorJournal.h"
 #include "kiosk/maintenance/SupervisorWindow.h"
 #include "kiosk/maintenance/frmSystemConfig.h"
-#include "kiosk/reports/SupervisorHost.h"
-#include "kiosk/reports/mainMenu.h"
-#include "kiosk/reports/reportView.h"
 #include "platform/Prompter.h"
 
 namespace {
@@ -22,7 +21,7 @@ namespace {
 // The program goes on as before the loading, its database, journal and
 // engine as the supervisor's menu would have left them; what was loaded
 // waits for the machine's next start.
-void carryOnWithoutRestart(SupervisorHost *host, bool engineWasRunning)
+void carryOnWithoutRestart(MaintenanceHost *host, bool engineWasRunning)
 {
     if (gSettings.DBConn) {
         QString error;
@@ -48,9 +47,14 @@ void carryOnWithoutRestart(SupervisorHost *host, bool engineWasRunning)
 void RestartMachineFromSupervisorWindows()
 {
     frmSystemConfig *config = frmSystemConfig::current();
-    mainMenu *menu = config && config->reportMenu() ? config->reportMenu() : mainMenu::current();
-    // The main window's, it outlives the menus closed below.
-    SupervisorHost *host = menu ? &menu->host() : nullptr;
+    AccessControl *panel = SupervisorWindow<AccessControl>::current();
+    // The main window's, it outlives the windows closed below.
+    MaintenanceHost *kiosk = config ? &config->host() : panel ? &panel->host() : nullptr;
+    ReportMenu *menu = config && config->reportMenu() ? config->reportMenu()
+        : kiosk ? kiosk->loadedReportMenu()
+                : nullptr;
+    // The engine is the one the report menu stopped and starts again.
+    MaintenanceHost *host = menu ? kiosk : nullptr;
     const bool engineWasRunning = host && host->EngineIsRunning();
     if (engineWasRunning) {
         LogException(QString(), QStringLiteral("I"), QStringLiteral("999"), QString());
@@ -61,12 +65,12 @@ void RestartMachineFromSupervisorWindows()
     // Everything written is in the file before the machine goes down.
     if (gSettings.DBConn)
         gSettings.DBConn->close();
-    if (AccessControl *panel = SupervisorWindow<AccessControl>::current())
+    if (panel)
         panel->close();
     if (config)
         config->close();
     if (menu)
-        menu->close();
+        menu->menuWindow().close();
     if (RebootMachine())
         gSettings.DBConn.reset();
     else

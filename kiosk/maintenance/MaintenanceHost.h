@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class ReportMenu;
+
 // What the supervisor's maintenance windows need of the kiosk's main window.
 // The main window implements it and hands it to the other-functions menu.
 class MaintenanceHost
@@ -27,6 +29,8 @@ public:
     // menu opens, and the report menu's exit starts it again.)
     virtual bool EngineIsRunning() const = 0;
     virtual void StopEngine() = 0;
+    // Starts the engine again after a restart that did not happen.
+    virtual void ReStartEngine() = 0;
     // Closes the host agent (it asks the uploader to stop), and opens it
     // again for a close-down that did not happen.
     virtual void closeHostAgent() = 0;
@@ -36,4 +40,7 @@ public:
     // uploader is stopped and started again; a stopped one reads the id when
     // the engine starts it.
     virtual void restartUploader() = 0;
+
+    // The supervisor's report menu while it is loaded; null when none is.
+    virtual ReportMenu *loadedReportMenu() = 0;
 };

@@ -4,6 +4,7 @@
 #include "kiosk/maintenance/DevicesInUse.h"
 #include "kiosk/maintenance/JammedChqRemoval.h"
 #include "kiosk/maintenance/MaintenanceHost.h"
+#include "kiosk/maintenance/ReportMenu.h"
 #include "kiosk/maintenance/SupervisorWindow.h"
 #include "kiosk/maintenance/frmAlignCAS.h"
 #include "kiosk/maintenance/frmCloseMiv.h"
@@ -14,7 +15,6 @@
 #include "kiosk/maintenance/frmSystemConfig.h"
 #include "kiosk/maintenance/frmSystemParam.h"
 #include "kiosk/maintenance/frmTerminal.h"
-#include "kiosk/reports/mainMenu.h"
 
 #include <map>
 
@@ -57,8 +57,8 @@ const std::map<OtherFunction, Opener> &openers()
             [](frmSystemConfig &menu) { SupervisorWindow<frmLoadMivSeq>::show(menu.host()); } },
         { OtherFunction::BackupLogs,
             [](frmSystemConfig &menu) {
-                if (mainMenu *reports = menu.reportMenu())
-                    reports->openFunction(QStringLiteral("O09"));
+                if (ReportMenu *reports = menu.reportMenu())
+                    reports->openLogBackup();
             } },
         { OtherFunction::AccessDualControl,
             [](frmSystemConfig &menu) { SupervisorWindow<AccessControl>::show(menu.host()); } },

@@ -1,13 +1,12 @@
 #include "kiosk/maintenance/frmHoliday.h"
 
-#include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/ProgramStartup.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "kiosk/maintenance/HolidayStore.h"
 #include "kiosk/maintenance/MaintenancePrinter.h"
-#include "kiosk/maintenance/MaintenanceStatements.h"
 #include "kiosk/maintenance/SupervisorJournal.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "platform/Clock.h"
@@ -28,9 +27,6 @@ namespace {
 // The printer prints what it was given while the window waits.
 constexpr int HolidayPrintWaitMs = 300000;
 
-const QString HolidaysOfYear = QStringLiteral(
-    "SELECT pHolidayDate FROM HOLIDAY WHERE pHolidayDate BETWEEN ? AND ? ORDER BY pHolidayDate");
-
 QString twoDigitNumber(int number)
 {
     return QString::number(number).rightJustified(2, QLatin1Char('0'));
@@ -41,15 +37,6 @@ QString dayText(const QDate &date)
 {
     return twoDigitNumber(date.day()) + QLatin1Char('/') + twoDigitNumber(date.month())
         + QLatin1Char('/') + QString::number(date.year());
-}
-
-void logStatement(const QString &sql, const QVariantList &params)
-{
-    QStringList values;
-    for (const QVariant &value : params)
-        values << value.toString();
-    frmLogger::instance().Info(
-        sql + QStringLiteral(" [") + values.join(QStringLiteral(", ")) + QLatin1Char(']'));
 }
 
 void criticalBox(const QString &text)
@@ -132,11 +119,7 @@ bool frmHoliday::getHolidayRecords()
 {
     try {
         holidayList->clear();
-        const QVariantList params { QDate(intHolidayYear, 1, 1), QDate(intHolidayYear, 12, 31) };
-        logStatement(HolidaysOfYear, params);
-        Recordset rows = RunStatement(gSettings.database(), HolidaysOfYear, params);
-        for (; !rows.EOF_(); rows.MoveNext()) {
-            const QString stored = rows.field(0).toString();
+        for (const QString &stored : HolidayStore(gSettings.database()).holidaysOf(intHolidayYear)) {
             const QDate date = QDate::fromString(stored.left(10), Qt::ISODate);
             if (!date.isValid()) {
                 frmLogger::instance().Warn(
@@ -178,20 +161,13 @@ void frmHoliday::addHolidayBtn_Click()
 {
     try {
         const QDate date = holidayCalendar->selectedDate();
-        bool failed = false;
-        const bool exists = gfbCheckRecordExist(gSettings.database(),
-            QStringLiteral("SELECT 1 FROM HOLIDAY WHERE pHolidayDate = ?"), { date }, &failed);
-        if (failed)
-            throw ZarnError(
-                0, QStringLiteral("SQLite"), QStringLiteral("The holiday could not be looked up"));
-        if (exists) {
+        HolidayStore holidays(gSettings.database());
+        if (holidays.contains(date)) {
             showMessage(ApplicationTitle,
                 QStringLiteral("Unable to add record. The record already existed."));
             return;
         }
-        const QString insert = QStringLiteral("INSERT INTO HOLIDAY (pHolidayDate) VALUES (?)");
-        RunStatement(gSettings.database(), insert, { date });
-        logStatement(insert, { date });
+        holidays.add(date);
         WriteEditorJournal(
             QStringLiteral("Public holiday ") + dayText(date) + QStringLiteral(" added."));
         showMessage(ApplicationTitle, QStringLiteral("Record successfully added."));
@@ -219,9 +195,7 @@ void frmHoliday::deleteHolidayBtn_Click()
         if (Prompter::instance().ask(box) != Prompter::Yes)
             return;
         const QString stored = selected.first()->data(Qt::UserRole).toString();
-        const QString remove = QStringLiteral("DELETE FROM HOLIDAY WHERE pHolidayDate = ?");
-        RunStatement(gSettings.database(), remove, { stored });
-        logStatement(remove, { stored });
+        HolidayStore(gSettings.database()).remove(stored);
         WriteEditorJournal(QStringLiteral("Public holiday ")
             + dayText(QDate::fromString(stored.left(10), Qt::ISODate))
             + QStringLiteral(" deleted."));

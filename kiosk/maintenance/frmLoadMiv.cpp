@@ -7,8 +7,8 @@
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/maintenance/LoadingSupport.h"
 #include "kiosk/maintenance/LoadingWindowParts.h"
-#include "kiosk/maintenance/MaintenanceStatements.h"
 #include "kiosk/maintenance/OnScreenKeypad.h"
+#include "kiosk/maintenance/PromoSequenceStore.h"
 #include "kiosk/maintenance/SupervisorJournal.h"
 #include "kiosk/packages/AdvertisementArchive.h"
 #include "kiosk/packages/InstallationPackage.h"
@@ -253,8 +253,7 @@ void frmLoadMiv::LoadAdvertising(const QString &key)
         AdvertisementBackup::drop(gSettings.AdsPath);
         // Every position becomes empty: the supervisor defines the sequence
         // of the new files.
-        RunStatement(gSettings.database(),
-            QStringLiteral("UPDATE PROMO_SEQ SET SCREEN_NO = '00', PROMO_PATH = ''"));
+        PromoSequenceStore(gSettings.database()).clear();
         setMessage(QStringLiteral("Advertising graphics loading completed."));
         adsBox(QStringLiteral("Advertising graphics loading completed successfully."),
             Prompter::Icon::Information);

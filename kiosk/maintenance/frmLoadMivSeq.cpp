@@ -1,6 +1,5 @@
 #include "kiosk/maintenance/frmLoadMivSeq.h"
 
-#include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/FileFunctions.h"
 #include "kiosk/foundation/ProgramSettings.h"
@@ -9,8 +8,8 @@
 #include "kiosk/maintenance/AdSequenceWalk.h"
 #include "kiosk/maintenance/DigitKeys.h"
 #include "kiosk/maintenance/MaintenanceHost.h"
-#include "kiosk/maintenance/MaintenanceStatements.h"
 #include "kiosk/maintenance/OnScreenKeypad.h"
+#include "kiosk/maintenance/PromoSequenceStore.h"
 #include "kiosk/maintenance/SupervisorJournal.h"
 #include "kiosk/widgets/BusyCursor.h"
 
@@ -132,18 +131,15 @@ void frmLoadMivSeq::Form_Load()
 {
     ShowMessage(false);
     try {
-        Recordset rows = RunStatement(gSettings.database(),
-            QStringLiteral("SELECT MACH_ID, \"INDEX\", SCREEN_NO, PROMO_PATH FROM PROMO_SEQ "
-                           "ORDER BY MACH_ID, \"INDEX\""));
-        for (; !rows.EOF_(); rows.MoveNext()) {
-            const int index = rows.field(1).toInt();
+        for (const PromoSequenceStore::Position &position : PromoSequenceStore(gSettings.database()).positions()) {
+            const int index = position.index.toInt();
             if (index < 1 || index > FieldCount) {
                 frmLogger::instance().Warn(
                     QStringLiteral("Advertisement position out of range skipped: ")
-                    + rows.field(1).toString());
+                    + position.index.toString());
                 continue;
             }
-            txtScrnNo[index - 1]->setText(rows.field(2).toString());
+            txtScrnNo[index - 1]->setText(position.screenNo);
         }
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("frmLoadMivSeq_Form_Load"));
@@ -204,16 +200,10 @@ void frmLoadMivSeq::UpdateSequence()
     const AdSequenceWalk walk = WalkAdSequence(typed, FindAdFile);
 
     // Every position is written, or none.
-    Database &conn = gSettings.database();
-    WriteTransaction transaction(conn);
-    for (int i = 0; i < FieldCount; ++i) {
-        const AdSequenceWalk::Field &field = walk.fields.at(i);
-        RunStatement(conn,
-            QStringLiteral(
-                "UPDATE PROMO_SEQ SET SCREEN_NO = ?, PROMO_PATH = ? WHERE \"INDEX\" = ?"),
-            { field.screenNo, field.file.trimmed(), i + 1 });
-    }
-    transaction.commit();
+    QList<PromoSequenceStore::Entry> entries;
+    for (int i = 0; i < FieldCount; ++i)
+        entries.append({ walk.fields.at(i).screenNo, walk.fields.at(i).file.trimmed() });
+    PromoSequenceStore(gSettings.database()).write(entries);
 
     for (int i = 0; i < FieldCount; ++i) {
         const AdSequenceWalk::Field &field = walk.fields.at(i);

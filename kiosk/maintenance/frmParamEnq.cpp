@@ -1,10 +1,9 @@
 #include "kiosk/maintenance/frmParamEnq.h"
 
-#include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramSettings.h"
-#include "kiosk/maintenance/MaintenanceStatements.h"
 #include "kiosk/maintenance/OnScreenKeypad.h"
+#include "kiosk/maintenance/TerminalIdentityStore.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -44,13 +43,14 @@ void frmParamEnq::Form_Load()
     for (QLineEdit *field : txtEnquiry)
         field->setReadOnly(true);
     try {
-        const Recordset row = RunStatement(gSettings.database(),
-            QStringLiteral("SELECT BRANCH_CODE, MACH_ID, PROGRAM_VER, PROGRAM_DATE "
-                           "FROM SYSTEM_PARAM LIMIT 1"));
-        if (!row)
+        const std::optional<TerminalIdentityStore::Identity> identity
+            = TerminalIdentityStore(gSettings.database()).read();
+        if (!identity)
             return;
+        const QString shown[4]
+            = { identity->branchCode, identity->machineId, identity->programVersion, identity->programDate };
         for (int i = 0; i < 4; ++i)
-            txtEnquiry[i]->setText(row.field(i).toString());
+            txtEnquiry[i]->setText(shown[i]);
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("frmParamEnq_Form_Load"));
     }

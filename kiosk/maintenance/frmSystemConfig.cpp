@@ -3,10 +3,9 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/maintenance/CutOffReset.h"
+#include "kiosk/maintenance/ReportMenu.h"
 #include "kiosk/maintenance/SupervisorJournal.h"
 #include "kiosk/maintenance/SupervisorWindow.h"
-#include "kiosk/reports/mainMenu.h"
-#include "kiosk/reports/reportView.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -15,7 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmSystemConfig &frmSystemConfig::showForMenu(mainMenu &menu, MaintenanceHost &host)
+frmSystemConfig &frmSystemConfig::showForMenu(ReportMenu &menu, MaintenanceHost &host)
 {
     return SupervisorWindow<frmSystemConfig>::show(&menu, host);
 }
@@ -25,9 +24,10 @@ frmSystemConfig *frmSystemConfig::current()
     return SupervisorWindow<frmSystemConfig>::current();
 }
 
-frmSystemConfig::frmSystemConfig(mainMenu *menu, MaintenanceHost &host, QWidget *parent)
+frmSystemConfig::frmSystemConfig(ReportMenu *menu, MaintenanceHost &host, QWidget *parent)
     : QWidget(parent)
     , m_menu(menu)
+    , m_menuWindow(menu ? &menu->menuWindow() : nullptr)
     , m_host(host)
 {
     setWindowTitle(QStringLiteral("Other Administrative Functions"));
@@ -99,15 +99,15 @@ QPushButton *frmSystemConfig::functionButton(const QString &caption, OtherFuncti
     return button;
 }
 
-mainMenu *frmSystemConfig::reportMenu() const
+ReportMenu *frmSystemConfig::reportMenu() const
 {
-    return static_cast<mainMenu *>(m_menu.data());
+    return m_menuWindow ? m_menu : nullptr;
 }
 
 QString frmSystemConfig::outputFile() const
 {
-    const mainMenu *menu = reportMenu();
-    return menu ? menu->OutputFile : gSettings.ReportPath + QStringLiteral("output.txt");
+    const ReportMenu *menu = reportMenu();
+    return menu ? menu->reportFile() : gSettings.ReportPath + QStringLiteral("output.txt");
 }
 
 void frmSystemConfig::openFunction(OtherFunction function, Journal when, const QString &action)
@@ -201,7 +201,7 @@ void frmSystemConfig::UpdateTerminalParameters()
 void frmSystemConfig::closeEvent(QCloseEvent *event)
 {
     OtherFunctionWindows::closeDeviceWindows();
-    if (m_menu)
-        m_menu->show();
+    if (m_menuWindow)
+        m_menuWindow->show();
     QWidget::closeEvent(event);
 }

@@ -10,7 +10,7 @@ class MaintenanceHost;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class mainMenu;
+class ReportMenu;
 
 // The supervisor's other administrative functions: a menu of buttons, each
 // of which opens the window of one maintenance function or runs the cut-off
@@ -24,14 +24,15 @@ class frmSystemConfig : public QWidget
 public:
     // Shows the program-wide menu over the report menu, which comes back
     // when the menu closes.
-    static frmSystemConfig &showForMenu(mainMenu &menu, MaintenanceHost &host);
+    static frmSystemConfig &showForMenu(ReportMenu &menu, MaintenanceHost &host);
     // The loaded menu; null when none is.
     static frmSystemConfig *current();
 
-    frmSystemConfig(mainMenu *menu, MaintenanceHost &host, QWidget *parent = nullptr);
+    frmSystemConfig(ReportMenu *menu, MaintenanceHost &host, QWidget *parent = nullptr);
 
     MaintenanceHost &host() const { return m_host; }
-    mainMenu *reportMenu() const;
+    // The report menu it was opened over; null once that is gone.
+    ReportMenu *reportMenu() const;
     // The report menu's report file, which the windows print from.
     QString outputFile() const;
 
@@ -76,7 +77,9 @@ private:
     // dual-control panel, where its machine id stays disabled.
     void UpdateTerminalParameters();
 
-    // The report menu (a mainMenu), which comes back when this one closes.
-    QPointer<QWidget> m_menu;
+    // The report menu, which comes back when this one closes, and its window,
+    // which says whether it is still there.
+    ReportMenu *m_menu = nullptr;
+    QPointer<QWidget> m_menuWindow;
     MaintenanceHost &m_host;
 };

@@ -10,6 +10,8 @@
 #include "kiosk/maintenance/MaintenanceStatements.h"
 #include "kiosk/maintenance/OnScreenKeypad.h"
 #include "kiosk/maintenance/SupervisorJournal.h"
+#include "kiosk/maintenance/SystemParamStore.h"
+#include "kiosk/maintenance/SystemTimerStore.h"
 #include "platform/Clock.h"
 #include "platform/ClockSetter.h"
 #include "platform/Prompter.h"
@@ -42,27 +44,6 @@ QLineEdit *numberField(int typingLimit, QWidget *parent)
     field->setAlignment(Qt::AlignCenter);
     DigitKeys::install(field);
     return field;
-}
-
-// A stored switch: "True"/"False" or a number, non-zero for set.
-bool storedSwitch(const QVariant &value, const QString &column)
-{
-    const QString text = value.toString().trimmed();
-    if (text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (text.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
-        return false;
-    bool ok = false;
-    const double number = text.toDouble(&ok);
-    if (!ok)
-        throw ZarnError(
-            13, QStringLiteral("ZarnKiosk"), QStringLiteral("Type mismatch: ") + column);
-    return number != 0;
-}
-
-int boxValue(const QCheckBox *box)
-{
-    return box->isChecked() ? 1 : 0;
 }
 
 // The seconds of a time-out field, which holds a whole number once typed in.
@@ -198,28 +179,21 @@ void frmSystemParam::Form_Load()
         tmrDate_Timer();
         tmrTime_Timer();
         Database &conn = gSettings.database();
-        const Recordset params = RunStatement(conn,
-            QStringLiteral("SELECT MACH_ID, HKICL_ENDORSE, REENTER_AMT, BANK_ENDORSE, "
-                           "CHQ_IMAGE, FRONT_CROSSING, SPLIT_DEP FROM SYSTEM_PARAM LIMIT 1"));
-        if (!params)
+        SystemParamStore params(conn);
+        if (!params.load())
             return;
-        machID = params.field(0).toString();
-        const QList<QPair<int, QCheckBox *>> switches
-            = { { 1, chkHKICLEndorseLine }, { 2, chkReenterAmt }, { 3, chkBankEndorseLine },
-                  { 4, chkPrintChqImage }, { 5, chkFrontCrossing }, { 6, chkSplitDeposit } };
-        for (const auto &[column, box] : switches) {
-            const QVariant value = params.field(column);
-            if (!value.isNull())
-                box->setChecked(storedSwitch(value, params.columns().value(column)));
+        machID = params.machineId();
+        using Switch = SystemParamStore::Switch;
+        const QList<QPair<Switch, QCheckBox *>> switches
+            = { { Switch::HkiclEndorse, chkHKICLEndorseLine }, { Switch::ReenterAmount, chkReenterAmt },
+                  { Switch::BankEndorse, chkBankEndorseLine }, { Switch::ChequeImage, chkPrintChqImage },
+                  { Switch::FrontCrossing, chkFrontCrossing }, { Switch::SplitDeposit, chkSplitDeposit } };
+        for (const auto &[which, box] : switches) {
+            if (const std::optional<bool> set = params.switchValue(which))
+                box->setChecked(*set);
         }
-        Recordset timers = RunStatement(conn,
-            QStringLiteral("SELECT TIMER_SEC, TIMER_CODE FROM SYSTEM_TIMER WHERE MACH_ID = ? "
-                           "AND TIMER_CODE IN ('100C', '100D') ORDER BY TIMER_CODE"),
-            { machID });
-        for (; !timers.EOF_(); timers.MoveNext()) {
-            const QString code = timers.field(1).toString();
-            txtFields[code == QLatin1String("100C") ? 0 : 1]->setText(timers.field(0).toString());
-        }
+        for (const auto &[code, seconds] : SystemTimerStore(conn).scannerTimeouts(machID))
+            txtFields[code == QLatin1String("100C") ? 0 : 1]->setText(seconds);
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("SystemParam_Form_Load"));
     }
@@ -354,17 +328,11 @@ void frmSystemParam::writeParameters()
     const int outputSlot = timeoutSeconds(txtFields[0]);
     const int feeder = timeoutSeconds(txtFields[1]);
     WriteTransaction transaction(conn);
-    RunStatement(conn,
-        QStringLiteral("UPDATE SYSTEM_PARAM SET REENTER_AMT = ?, CHQ_IMAGE = ?, HKICL_ENDORSE = ? "
-                       "WHERE MACH_ID = ?"),
-        { boxValue(chkReenterAmt), boxValue(chkPrintChqImage), boxValue(chkHKICLEndorseLine),
-            machID });
-    RunStatement(conn,
-        QStringLiteral("UPDATE SYSTEM_TIMER SET TIMER_SEC = ? WHERE TIMER_CODE = '100C'"),
-        { outputSlot });
-    RunStatement(conn,
-        QStringLiteral("UPDATE SYSTEM_TIMER SET TIMER_SEC = ? WHERE TIMER_CODE = '100D'"),
-        { feeder });
+    SystemParamStore(conn).writeSwitches(machID, chkReenterAmt->isChecked(), chkPrintChqImage->isChecked(),
+        chkHKICLEndorseLine->isChecked());
+    SystemTimerStore timers(conn);
+    timers.setSeconds(QStringLiteral("100C"), outputSlot);
+    timers.setSeconds(QStringLiteral("100D"), feeder);
     transaction.commit();
 }
 

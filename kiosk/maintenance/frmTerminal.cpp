@@ -1,15 +1,14 @@
 #include "kiosk/maintenance/frmTerminal.h"
 
-#include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/maintenance/MachineId.h"
 #include "kiosk/maintenance/MaintenanceHost.h"
-#include "kiosk/maintenance/MaintenanceStatements.h"
 #include "kiosk/maintenance/OnScreenKeypad.h"
 #include "kiosk/maintenance/SupervisorJournal.h"
+#include "kiosk/maintenance/TerminalIdentityStore.h"
 #include "platform/Prompter.h"
 
 #include <QFormLayout>
@@ -23,9 +22,6 @@
 namespace {
 
 const QString TerminalUpdateTitle = QStringLiteral("Update Terminal Parameters");
-
-// The tables whose rows carry the machine id besides SYSTEM_PARAM.
-const char *const MachineRowTables[] = { "TIME_CUTOFF", "SYSTEM_TIMER", "PROMO_SEQ", "CHQBIN" };
 
 } // namespace
 
@@ -72,12 +68,12 @@ frmTerminal::frmTerminal(MaintenanceHost &host, QWidget *parent)
 void frmTerminal::Form_Load()
 {
     try {
-        const Recordset row = RunStatement(gSettings.database(),
-                                           QStringLiteral("SELECT MACH_ID, BRANCH_CODE FROM SYSTEM_PARAM LIMIT 1"));
-        if (!row)
+        const std::optional<TerminalIdentityStore::Identity> identity
+            = TerminalIdentityStore(gSettings.database()).read();
+        if (!identity)
             return;
-        txtTerminal[0]->setText(row.field(0).toString());
-        txtTerminal[1]->setText(row.field(1).toString());
+        txtTerminal[0]->setText(identity->machineId);
+        txtTerminal[1]->setText(identity->branchCode);
     } catch (const std::exception &e) {
         const ErrorInfo error = errorInfoOf(e);
         showMessage(QStringLiteral("Terminal Parameters Error"),
@@ -142,18 +138,12 @@ void frmTerminal::changeIdentity(const QString &machineId, const QString &branch
         throw ZarnError(0, QStringLiteral("ZarnKiosk"),
                         QStringLiteral("The machine id \"") + machineId
                             + QStringLiteral("\" is not %1 digits.").arg(MachineIdWidth));
-    Database &conn = gSettings.database();
-    WriteTransaction transaction(conn);
-    RunStatement(conn, QStringLiteral("UPDATE SYSTEM_PARAM SET BRANCH_CODE = ?, MACH_ID = ?"), { branch, machineId });
-    for (const char *table : MachineRowTables)
-        RunStatement(conn, QStringLiteral("UPDATE %1 SET MACH_ID = ?").arg(QLatin1String(table)), { machineId });
-    transaction.commit();
+    TerminalIdentityStore(gSettings.database()).changeIdentity(machineId, branch);
 }
 
 void frmTerminal::changeBranch(const QString &machineId, const QString &branch)
 {
-    RunStatement(gSettings.database(), QStringLiteral("UPDATE SYSTEM_PARAM SET BRANCH_CODE = ? WHERE MACH_ID = ?"),
-                 { branch, machineId });
+    TerminalIdentityStore(gSettings.database()).changeBranch(machineId, branch);
 }
 
 void frmTerminal::cmdClose_Click()

@@ -4,7 +4,7 @@
 // status words it gives are one of the states the printer device judges, or
 // a failed read.
 
-#include "kiosk/devices/usbprinter/CupsUsbStatus.h"
+#include "kiosk/devices/printing/CupsUsbStatus.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cups/cups.h>

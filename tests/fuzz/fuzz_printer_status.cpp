@@ -4,9 +4,9 @@
 // status word holds only the states the engine knows, and a round is
 // refused only for a byte that is no status byte.
 
-#include "kiosk/devices/serialprinter/EscPos.h"
-#include "kiosk/devices/serialprinter/PrinterEngine.h"
-#include "kiosk/devices/serialprinter/StatusReplies.h"
+#include "kiosk/devices/printing/EscPos.h"
+#include "kiosk/devices/printing/PrinterEngine.h"
+#include "kiosk/devices/printing/StatusReplies.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cstdlib>

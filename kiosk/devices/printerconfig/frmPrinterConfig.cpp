@@ -52,14 +52,9 @@ frmPrinterConfig::frmPrinterConfig(QWidget *parent)
         button->setChecked(button->text() == m_inUse);
 }
 
-QString frmPrinterConfig::storedChoice()
-{
-    return gSettings.readIni(QStringLiteral("Printer"), QStringLiteral("Printer Type"));
-}
-
 void frmPrinterConfig::init()
 {
-    ReceiptPrinters::instance().choose(storedChoice());
+    ReceiptPrinters::instance().chooseStored();
 }
 
 QString frmPrinterConfig::choice() const

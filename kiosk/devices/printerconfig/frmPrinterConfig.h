@@ -23,12 +23,9 @@ public:
     static inline const QString SerialPrinter = QStringLiteral("Serial Printer");
     static inline const QString UsbPrinter = QStringLiteral("USB Printer");
 
-    // Puts the model of the stored choice in use (ReceiptPrinters): the USB
-    // printer unless the text is exactly "Serial Printer" or another
-    // registered model's.
+    // Puts the model of the stored choice in use
+    // (ReceiptPrinters::chooseStored).
     static void init();
-    // The stored choice's text, as the INI file holds it.
-    static QString storedChoice();
 
     // The models' buttons, in the order the models are registered.
     QList<QRadioButton *> modelButtons;

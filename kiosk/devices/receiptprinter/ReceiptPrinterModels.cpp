@@ -1,7 +1,7 @@
 #include "kiosk/devices/receiptprinter/ReceiptPrinterModels.h"
 
+#include "kiosk/devices/plainpaperprinter/frmUserPrinterOri.h"
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
-#include "kiosk/devices/serialprinter/frmUserPrinterOri.h"
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
 #include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 

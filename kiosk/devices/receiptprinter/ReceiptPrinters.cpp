@@ -2,6 +2,7 @@
 
 #include "kiosk/devices/receiptprinter/ReceiptPrinterModels.h"
 #include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/ProgramSettings.h"
 
 ReceiptPrinters &ReceiptPrinters::instance()
 {
@@ -20,6 +21,16 @@ void ReceiptPrinters::choose(const QString &choice)
     m_choice = model.choice;
     m_chosen = printer;
     attach(m_instead ? m_instead : m_chosen);
+}
+
+void ReceiptPrinters::chooseStored()
+{
+    choose(storedChoice());
+}
+
+QString ReceiptPrinters::storedChoice()
+{
+    return gSettings.readIni(QStringLiteral("Printer"), QStringLiteral("Printer Type"));
 }
 
 ReceiptPrinter &ReceiptPrinters::inUse()

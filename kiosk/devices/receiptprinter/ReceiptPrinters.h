@@ -8,11 +8,11 @@
 #include <QString>
 
 // The one owner of the receipt printer in use, and the one place that knows
-// which it is (what the program once kept as the flag UsbPrinterInUse). The
-// printer choice (frmPrinterConfig) makes it take the model the stored choice
-// names, at start-up and at each bring-up of the devices; whoever prints asks
-// it for the printer in use, and whoever handles the printer's events hears
-// them from it.
+// which it is (what the program once kept as the flag UsbPrinterInUse). It
+// takes the model the stored choice names (chooseStored) at start-up and at
+// each bring-up of the devices; the printer choice's window (frmPrinterConfig)
+// stores the choice. Whoever prints asks it for the printer in use, and
+// whoever handles the printer's events hears them from it.
 class ReceiptPrinters : public QObject
 {
     Q_OBJECT
@@ -23,6 +23,12 @@ public:
     // Takes the model of the choice's text (the default model for a text
     // that names none) and passes on its printer's events from now on.
     void choose(const QString &choice);
+    // Takes the model of the stored choice: the USB printer unless the text
+    // is exactly "Serial Printer" or another registered model's.
+    void chooseStored();
+    // The stored choice's text, as the INI file holds it ([Printer]
+    // "Printer Type").
+    static QString storedChoice();
     // The choice text of the model in use.
     QString choice() const { return m_choice; }
     ReceiptPrinter &inUse();

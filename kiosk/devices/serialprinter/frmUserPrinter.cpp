@@ -2,7 +2,7 @@
 // start-up ticket, the alignment slips and the feeds around a printed file.
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
 
-#include "kiosk/devices/serialprinter/PrinterEngine.h"
+#include "kiosk/devices/printing/PrinterEngine.h"
 
 namespace {
 const QByteArray FormFeedCommand("\x1B\x64\x13", 3);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kiosk/devices/serialprinter/SerialReceiptPrinter.h"
+#include "kiosk/devices/printing/SerialReceiptPrinter.h"
 
 // The serial receipt printer on a roll of preprinted deposit forms: the form
 // carries the labels, and the printer prints the values into its fields,

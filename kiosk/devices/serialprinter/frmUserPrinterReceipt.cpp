@@ -5,8 +5,8 @@
 // receipt the head was given).
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
 
-#include "kiosk/devices/serialprinter/ChineseLabels.h"
-#include "kiosk/devices/serialprinter/PrinterText.h"
+#include "kiosk/devices/printing/ChineseLabels.h"
+#include "kiosk/devices/printing/PrinterText.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/TextFunctions.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kiosk/devices/usbprinter/PrinterObject.h"
+#include "kiosk/devices/printing/PrinterObject.h"
 
 #include <QPageSize>
 #include <QString>

@@ -2,8 +2,8 @@
 // clearing, the alignment print, the status wait and the print queue.
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
 
+#include "kiosk/devices/printing/UsbLabelFile.h"
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCHDialog.h"
-#include "kiosk/devices/usbprinter/UsbLabelFile.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/TextFunctions.h"

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "kiosk/devices/printing/UsbReceiptPrinter.h"
+#include "kiosk/devices/printing/UsbStatus.h"
 #include "kiosk/devices/usbnotchprinter/MillimetrePrinter.h"
 #include "kiosk/devices/usbnotchprinter/NotchReceiptRecord.h"
-#include "kiosk/devices/usbprinter/UsbReceiptPrinter.h"
-#include "kiosk/devices/usbprinter/UsbStatus.h"
 #include "kiosk/foundation/Receipt.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kiosk/devices/usbprinter/UsbPrinterDialog.h"
+#include "kiosk/devices/printing/UsbPrinterDialog.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,8 +1,8 @@
 // Receipts on notch-marked paper: the head at fixed places below the notch,
 // four cheque pictures to a form, the page number and the end mark that sets
 // the form's length, one print job per form.
+#include "kiosk/devices/printing/UsbReceiptLayout.h"
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
-#include "kiosk/devices/usbprinter/UsbReceiptLayout.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/frmLogger.h"

@@ -1,6 +1,6 @@
 // The notch printer's receipt head with labels and its report print-out.
+#include "kiosk/devices/printing/UsbReceiptLayout.h"
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
-#include "kiosk/devices/usbprinter/UsbReceiptLayout.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/TextFunctions.h"

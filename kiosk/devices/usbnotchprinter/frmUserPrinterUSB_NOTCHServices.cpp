@@ -1,9 +1,9 @@
 // The notch printer's diagnostics and services: the page set-up every print
 // starts from, raw printer commands, the settings dump, the test print and
 // the masked copies of cheque pictures.
+#include "kiosk/devices/printing/MaskedImageCopy.h"
+#include "kiosk/devices/printing/UsbReceiptLayout.h"
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
-#include "kiosk/devices/usbprinter/MaskedImageCopy.h"
-#include "kiosk/devices/usbprinter/UsbReceiptLayout.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/TextFunctions.h"

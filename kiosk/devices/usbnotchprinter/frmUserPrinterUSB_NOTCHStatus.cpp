@@ -1,11 +1,11 @@
 // The notch printer's watch: the status tick with its paper and failure
 // events, the release of a receipt, the printer reset, and the page tail.
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
-#include "kiosk/devices/usbprinter/UsbStatus.h"
+#include "kiosk/devices/printing/UsbStatus.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/frmLogger.h"
-#include "kiosk/devices/usbprinter/UsbReceiptLayout.h"
+#include "kiosk/devices/printing/UsbReceiptLayout.h"
 
 #include <QCoreApplication>
 #include <QTimer>

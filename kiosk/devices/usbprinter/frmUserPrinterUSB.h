@@ -1,8 +1,8 @@
 #pragma once
 
-#include "kiosk/devices/usbprinter/UsbReceiptHead.h"
-#include "kiosk/devices/usbprinter/UsbReceiptLabels.h"
-#include "kiosk/devices/usbprinter/UsbReceiptPrinter.h"
+#include "kiosk/devices/printing/UsbReceiptHead.h"
+#include "kiosk/devices/printing/UsbReceiptLabels.h"
+#include "kiosk/devices/printing/UsbReceiptPrinter.h"
 #include "kiosk/foundation/Receipt.h"
 
 #include <QImage>

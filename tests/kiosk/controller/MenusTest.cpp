@@ -13,8 +13,8 @@
 #include "kiosk/maintenance/SupervisorWindow.h"
 #include "kiosk/maintenance/frmLoadMivSeq.h"
 #include "kiosk/maintenance/frmSystemConfig.h"
-#include "kiosk/reports/mainMenu.h"
-#include "kiosk/reports/reportView.h"
+#include "kiosk/supervisor/mainMenu.h"
+#include "kiosk/supervisor/reportView.h"
 #include "platform/Clock.h"
 #include "platform/WaitUntil.h"
 #include "tests/support/FakePowerControl.h"
@@ -22,6 +22,7 @@
 #include "tests/support/RecordingHostExceptionSink.h"
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/TempSite.h"
+
 
 #include <QPushButton>
 

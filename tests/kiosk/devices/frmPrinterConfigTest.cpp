@@ -28,20 +28,6 @@ protected:
     TempSite site;
 };
 
-TEST_F(frmPrinterConfigTest, OnlyTheExactSerialTextChoosesTheSerialPrinter)
-{
-    const std::pair<const char *, bool> cases[] = {
-        { "Serial Printer", true }, { "serial printer", false }, { "USB Printer", false }, { "", false },
-        { "Serial", false },
-    };
-    for (const auto &[text, serial] : cases) {
-        site.setIni(QStringLiteral("Printer"), QStringLiteral("Printer Type"), QString::fromLatin1(text));
-        frmPrinterConfig::init();
-        EXPECT_EQ(inUse(), serial ? frmPrinterConfig::SerialPrinter : frmPrinterConfig::UsbPrinter) << text;
-        EXPECT_EQ(ReceiptPrinters::instance().inUse().connectsByUsb(), !serial) << text;
-    }
-}
-
 TEST_F(frmPrinterConfigTest, TheNotchPrinterIsTakenWhenNamedButNotOffered)
 {
     site.setIni(QStringLiteral("Printer"), QStringLiteral("Printer Type"), QStringLiteral("USB Notch Printer"));
@@ -81,28 +67,6 @@ TEST_F(frmPrinterConfigTest, AModelTheWindowDoesNotOfferStaysAsItIs)
         EXPECT_EQ(stored(), frmPrinterConfig::SerialPrinter);
     }
     ReceiptPrinters::instance().choose(frmPrinterConfig::UsbPrinter);
-}
-
-TEST_F(frmPrinterConfigTest, APrinterTakenIntoUseStartsReadyForTheCardHost)
-{
-    // The serial printer ran out of paper; the site changes to the USB
-    // printer, whose state the card host hears as 0.
-    site.setIni(QStringLiteral("Printer"), QStringLiteral("Printer Type"), frmPrinterConfig::SerialPrinter);
-    frmPrinterConfig::init();
-    gFlags.PrinterState = 1;
-    frmPrinterConfig::init();
-    EXPECT_EQ(gFlags.PrinterState, 1) << "the same printer at the next bring-up keeps its state";
-    site.setIni(QStringLiteral("Printer"), QStringLiteral("Printer Type"), frmPrinterConfig::UsbPrinter);
-    frmPrinterConfig::init();
-    EXPECT_EQ(gFlags.PrinterState, 0);
-}
-
-TEST_F(frmPrinterConfigTest, MissingFileChoosesUsb)
-{
-    gSettings.IniFile = site.path() + QStringLiteral("missing.ini");
-    ReceiptPrinters::instance().choose(frmPrinterConfig::SerialPrinter);
-    frmPrinterConfig::init();
-    EXPECT_EQ(inUse(), frmPrinterConfig::UsbPrinter);
 }
 
 TEST_F(frmPrinterConfigTest, WindowShowsTheStoredChoiceAndSavesAnother)

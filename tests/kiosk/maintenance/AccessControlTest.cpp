@@ -335,9 +335,7 @@ TEST_F(AccessControlTest, TheWindowsOfThePanelCloseWithIt)
 TEST_F(AccessControlTest, TheMenusHiddenButtonOpensThePanel)
 {
     setAccessDual(QStringLiteral("N"));
-    mainMenu *menu = mainMenu::showForSupervisor(host);
-    menu->cmdOtherFunctions->click();
-    frmSystemConfig *config = frmSystemConfig::current();
+    frmSystemConfig *config = openOtherFunctions();
     ASSERT_TRUE(config);
     EXPECT_FALSE(config->cmdAccessDualCtrlOp->isVisible());
     config->cmdAccessDualCtrlOp_Click();

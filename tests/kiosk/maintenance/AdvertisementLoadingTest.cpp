@@ -308,9 +308,7 @@ TEST_F(AdvertisementLoading, AKeyOfTheWrongLengthKeepsTheWindowOpen)
 
 TEST_F(AdvertisementLoading, TheMenusHiddenButtonOpensTheWindowWithItsOwnJournalLine)
 {
-    mainMenu *menu = mainMenu::showForSupervisor(host);
-    menu->cmdOtherFunctions->click();
-    frmSystemConfig *config = frmSystemConfig::current();
+    frmSystemConfig *config = openOtherFunctions();
     ASSERT_TRUE(config);
     EXPECT_TRUE(config->cmdLoadAD->isEnabled());
     EXPECT_FALSE(config->cmdLoadAD->isVisibleTo(config));

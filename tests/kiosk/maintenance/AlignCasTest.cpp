@@ -1,7 +1,7 @@
 #include "MaintenanceSite.h"
 
+#include "kiosk/devices/printing/SerialPrinterEngine.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
-#include "kiosk/devices/serialprinter/SerialPrinterEngine.h"
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "platform/ComPorts.h"

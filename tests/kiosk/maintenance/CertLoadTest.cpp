@@ -127,8 +127,7 @@ TEST_P(CertLoadSuccessTest, AValidDisketteReplacesTheStoreAndRestarts)
     ASSERT_TRUE(other.open(QIODevice::WriteOnly));
     other.close();
     ASSERT_TRUE(SetNVR(QStringLiteral("ACCESS_DUAL"), QStringLiteral("N")));
-    mainMenu::showForSupervisor(host)->cmdOtherFunctions->click();
-    frmSystemConfig::current()->cmdAccessDualCtrlOp_Click();
+    openOtherFunctions()->cmdAccessDualCtrlOp_Click();
     const QString journalPath = CurrentJournalPath();
     const qsizetype start = journal().size();
     SupervisorWindow<AccessControl>::current()->cmdLoadCert->click();
@@ -186,7 +185,7 @@ TEST_P(CertLoadSuccessTest, AValidDisketteReplacesTheStoreAndRestarts)
     EXPECT_EQ(SupervisorWindow<frmCertLoad>::current(), nullptr);
     EXPECT_EQ(SupervisorWindow<AccessControl>::current(), nullptr);
     EXPECT_EQ(frmSystemConfig::current(), nullptr);
-    EXPECT_FALSE(mainMenu::current() && mainMenu::current()->isVisible());
+    EXPECT_FALSE(reportMenu && reportMenu->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engine, CertLoadSuccessTest, ::testing::Values(true, false),

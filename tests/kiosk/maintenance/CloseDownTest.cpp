@@ -36,9 +36,7 @@ protected:
             if (line.contains(QStringLiteral("Log ends here.")) || line.contains(QStringLiteral("Log starts here.")))
                 host.calls << line.mid(line.indexOf(QStringLiteral(" :")) + 2);
         });
-        menu = mainMenu::showForSupervisor(host);
-        menu->cmdOtherFunctions->click();
-        config = frmSystemConfig::current();
+        config = openOtherFunctions();
         ASSERT_TRUE(config);
         config->cmdCloseDownMiv_Click();
         window = SupervisorWindow<frmCloseMiv>::current();
@@ -56,7 +54,6 @@ protected:
 
     OrderedPowerControl power { host.calls };
     QMetaObject::Connection logSteps;
-    mainMenu *menu = nullptr;
     QPointer<frmSystemConfig> config;
     QPointer<frmCloseMiv> window;
 };

@@ -135,9 +135,7 @@ TEST_F(CutOffResetTest, AFailingInsertLeavesEverythingAsItWas)
 
 TEST_F(CutOffResetTest, TheMenusCutOffButtonRunsTheMenuForm)
 {
-    mainMenu *menu = mainMenu::showForSupervisor(host);
-    menu->cmdOtherFunctions->click();
-    frmSystemConfig *config = frmSystemConfig::current();
+    frmSystemConfig *config = openOtherFunctions();
     ASSERT_TRUE(config);
     config->cmdCutOffBtn->click();
     EXPECT_EQ(points(), (QStringList { "2026-03-05 14:03:09|2026-03-05 14:03:09|N" }));

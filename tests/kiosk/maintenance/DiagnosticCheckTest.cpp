@@ -381,12 +381,7 @@ TEST_F(DiagnosticCheckTest, AReaderThatNeverAnswersLeavesTheWindowFreeToClose)
 class DiagnosticMenuTest : public MaintenanceSite
 {
 protected:
-    frmSystemConfig *openMenu()
-    {
-        mainMenu *menu = mainMenu::showForSupervisor(host);
-        menu->cmdOtherFunctions->click();
-        return frmSystemConfig::current();
-    }
+    frmSystemConfig *openMenu() { return openOtherFunctions(); }
 };
 
 TEST_F(DiagnosticMenuTest, TheDeviceWindowsAreRefusedWhileTheEngineRuns)

@@ -184,9 +184,7 @@ TEST_F(JammedChequeRemovalTest, TheWindowSendsNothingWhileTheEngineRunsAndCloses
     PseudoTerminal line;
     ASSERT_TRUE(line.open());
     ComPorts::setDevice(2, line.slavePath());
-    mainMenu *menu = mainMenu::showForSupervisor(host);
-    menu->cmdOtherFunctions->click();
-    frmSystemConfig::current()->cmdAccessDualCtrlOp_Click();
+    openOtherFunctions()->cmdAccessDualCtrlOp_Click();
     SupervisorWindow<AccessControl>::current()->cmdJammedChq->click();
     QPointer<JammedChqRemoval> jam = SupervisorWindow<JammedChqRemoval>::current();
     ASSERT_TRUE(jam);

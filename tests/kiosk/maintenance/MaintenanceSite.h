@@ -2,7 +2,6 @@
 
 #include "kiosk/maintenance/AccessControl.h"
 #include "kiosk/maintenance/JammedChqRemoval.h"
-#include "kiosk/maintenance/MaintenanceHost.h"
 #include "kiosk/maintenance/SupervisorWindow.h"
 #include "kiosk/maintenance/frmAlignCAS.h"
 #include "kiosk/maintenance/frmCertLoad.h"
@@ -14,50 +13,19 @@
 #include "kiosk/maintenance/frmSystemConfig.h"
 #include "kiosk/maintenance/frmSystemParam.h"
 #include "kiosk/maintenance/frmTerminal.h"
-#include "kiosk/reports/mainMenu.h"
-#include "kiosk/reports/reportView.h"
+#include "tests/kiosk/maintenance/FakeMaintenanceHost.h"
 #include "tests/kiosk/reports/ReportsSite.h"
 #include "tests/support/FakeClockSetter.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
-
-// The main window as the report menu and the maintenance windows see it:
-// the other functions open as the kiosk opens them; the player's reloads
-// are counted.
-class FakeMaintenanceHost : public FakeSupervisorHost, public MaintenanceHost
-{
-public:
-    bool showOtherFunctions(mainMenu &menu) override
-    {
-        frmSystemConfig::showForMenu(menu, *this);
-        return true;
-    }
-    void reloadAdvertisements() override { ++reloads; }
-    QString firstSupervisorNumber() const override { return firstSupervisor; }
-    void holdCardReader(bool held) override
-    {
-        readerHeld = held;
-        holdCalls << held;
-    }
-    void restartUploader() override { ++uploaderRestarts; }
-    bool EngineIsRunning() const override { return FakeSupervisorHost::EngineIsRunning(); }
-    void StopEngine() override { FakeSupervisorHost::StopEngine(); }
-    void closeHostAgent() override { calls << QStringLiteral("closeHostAgent"); }
-    void openHostAgent() override { calls << QStringLiteral("openHostAgent"); }
-
-    int reloads = 0;
-    QString firstSupervisor = QStringLiteral("123456");
-    bool readerHeld = false;
-    QList<bool> holdCalls;
-    int uploaderRestarts = 0;
-};
+#include <QPointer>
 
 // The reports' site (machine "0001", 5 March 2026 14:03:09) with the clock
 // setter and the receipt printer faked; every supervisor window a test opened
-// goes with it.
-class MaintenanceSite : public ReportsSite
+// goes with it. Host: the main window as the windows see it.
+template <class Host> class MaintenanceSiteWith : public ReportsSite
 {
 protected:
     void TearDown() override
@@ -74,8 +42,19 @@ protected:
         delete SupervisorWindow<frmCloseMiv>::current();
         delete SupervisorWindow<JammedChqRemoval>::current();
         delete frmSystemConfig::current();
-        delete mainMenu::current();
+        delete reportMenu.data();
         ReportsSite::TearDown();
+    }
+
+    // The other-functions menu as the supervisor opens it: over the report
+    // menu, which it hides.
+    frmSystemConfig *openOtherFunctions()
+    {
+        if (!reportMenu)
+            reportMenu = new TestReportMenu;
+        host.menu = reportMenu;
+        reportMenu->hide();
+        return &frmSystemConfig::showForMenu(*reportMenu, host);
     }
 
     // The field gets the focus as a touch gives it.
@@ -87,7 +66,10 @@ protected:
 
     QByteArray journalSince(qsizetype start) const { return journal().mid(start); }
 
-    FakeMaintenanceHost host;
+    Host host;
+    QPointer<TestReportMenu> reportMenu;
     FakeReportPrinter printer;
     FakeClockSetter clockSetter { &clock };
 };
+
+using MaintenanceSite = MaintenanceSiteWith<FakeMaintenanceHost>;

@@ -25,8 +25,7 @@ protected:
         tree.pointCurrentAt(QStringLiteral("1.0.0"));
         tree.writeList(
             QStringLiteral("1.0.0"), QString(), QString(), QString(), QStringLiteral("1.0.0"));
-        menu = mainMenu::showForSupervisor(host);
-        menu->cmdOtherFunctions->click();
+        openOtherFunctions();
         journalPath = CurrentJournalPath();
         journalStart = journal().size();
     }
@@ -79,7 +78,6 @@ protected:
     }
 
     VersionTree tree { site.path() + QStringLiteral("ZarnBackup") };
-    mainMenu *menu = nullptr;
     QString journalPath;
     qsizetype journalStart = 0;
 };
@@ -112,7 +110,7 @@ TEST_F(ProgramLoading, ANewVersionIsInstalledBesideAndRunsAfterTheRestart)
     deleteClosedWindows();
     EXPECT_FALSE(window);
     EXPECT_FALSE(frmSystemConfig::current());
-    EXPECT_FALSE(mainMenu::current());
+    EXPECT_FALSE(reportMenu);
     EXPECT_FALSE(QFileInfo::exists(gSettings.AppDownPath + QStringLiteral("ZarnUpd.zip")));
     EXPECT_FALSE(QFileInfo::exists(gSettings.AppDownPath + QStringLiteral("Update.lst")));
 
@@ -357,8 +355,7 @@ TEST_F(ProgramLoading, AVersionAsNewAsAKeptOneIsRefused)
     QDir(tree.versionFolder(QStringLiteral("1.1.0"))).removeRecursively();
     prompter.boxes.clear();
     deleteClosedWindows();
-    menu = mainMenu::showForSupervisor(host);
-    menu->cmdOtherFunctions->click();
+    openOtherFunctions();
     loadWithKey();
     EXPECT_EQ(boxTexts().value(1), QStringLiteral("Program loading completed successfully."));
     EXPECT_TRUE(log.contains(QStringLiteral("First Version Path: ") + tree.folder()

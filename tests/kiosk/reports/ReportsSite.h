@@ -9,7 +9,6 @@
 #include "kiosk/foundation/cards/CardKeys.h"
 #include "kiosk/foundation/cards/CardMask.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
-#include "kiosk/reports/SupervisorHost.h"
 #include "platform/Clock.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/RecordingPrompter.h"
@@ -95,39 +94,6 @@ public:
     QStringList testPrints;
     QList<QByteArray> printed;
     QStringList printedPaths;
-};
-
-// The main window as the supervisor's windows see it.
-class FakeSupervisorHost : public SupervisorHost
-{
-public:
-    bool EngineIsRunning() const override { return engineRunning; }
-    void StopEngine() override
-    {
-        calls << QStringLiteral("StopEngine");
-        engineRunning = false;
-    }
-    void ReStartEngine() override
-    {
-        calls << QStringLiteral("ReStartEngine");
-        engineRunning = true;
-    }
-    void SendTimeout(int state) override { calls << QStringLiteral("SendTimeout %1").arg(state); }
-    bool checkPassCutOff() override
-    {
-        calls << QStringLiteral("checkPassCutOff");
-        businessDate = QStringLiteral("2026-03-05");
-        return true;
-    }
-    QString transBusinessDate() const override { return businessDate; }
-    frmAgent *agent() override { return agentObject; }
-    void ResetChequeProcess() override { calls << QStringLiteral("ResetChequeProcess"); }
-
-    bool engineRunning = true;
-    // The business date of the main window's transaction record.
-    QString businessDate;
-    frmAgent *agentObject = nullptr;
-    QStringList calls;
 };
 
 // A started site for machine "0001" on 5 March 2026 14:03:09, with a fake

@@ -2,16 +2,16 @@
 // model of the model list, created the way the program creates it (the
 // model's printer, taken into use by the one owner), prints the same
 // receipt and reports the same events on its own kind of device.
+#include "kiosk/devices/plainpaperprinter/frmUserPrinterOri.h"
+#include "kiosk/devices/printing/PrinterObject.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinterModels.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
-#include "kiosk/devices/serialprinter/frmUserPrinterOri.h"
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
-#include "kiosk/devices/usbprinter/PrinterObject.h"
 #include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 #include "platform/RegistrySettings.h"
+#include "tests/kiosk/devices/printing/UsbDeviceFixture.h"
 #include "tests/kiosk/devices/serialprinter/PrinterFixture.h"
-#include "tests/kiosk/devices/usbprinter/UsbDeviceFixture.h"
 
 #include <QImage>
 #include <QPainter>

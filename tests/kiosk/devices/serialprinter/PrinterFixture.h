@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kiosk/devices/serialprinter/PrinterEngine.h"
+#include "kiosk/devices/printing/PrinterEngine.h"
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"

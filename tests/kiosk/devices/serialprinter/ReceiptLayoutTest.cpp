@@ -1,4 +1,4 @@
-#include "kiosk/devices/serialprinter/ChineseLabels.h"
+#include "kiosk/devices/printing/ChineseLabels.h"
 #include "tests/kiosk/devices/serialprinter/PrinterFixture.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "kiosk/devices/serialprinter/frmUserPrinterDialog.h"
+#include "kiosk/devices/printing/frmUserPrinterDialog.h"
 #include "tests/kiosk/devices/serialprinter/PrinterFixture.h"
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 #include "tests/kiosk/devices/serialprinter/PrinterFixture.h"
-#include "kiosk/devices/serialprinter/SerialPrinterEngine.h"
+#include "kiosk/devices/printing/SerialPrinterEngine.h"
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"

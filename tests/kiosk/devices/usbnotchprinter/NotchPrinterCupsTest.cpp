@@ -1,9 +1,9 @@
+#include "kiosk/devices/printing/CupsPrintQueue.h"
+#include "kiosk/devices/printing/CupsUsbStatus.h"
 #include "kiosk/devices/usbnotchprinter/NotchAdminPassword.h"
-#include "kiosk/devices/usbprinter/CupsPrintQueue.h"
-#include "kiosk/devices/usbprinter/CupsUsbStatus.h"
 #include "platform/WaitUntil.h"
+#include "tests/kiosk/devices/printing/LocalCupsd.h"
 #include "tests/kiosk/devices/usbnotchprinter/NotchPrinterFixture.h"
-#include "tests/kiosk/devices/usbprinter/LocalCupsd.h"
 
 #include <QFile>
 #include <QFileInfo>

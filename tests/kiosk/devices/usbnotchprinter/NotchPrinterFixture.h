@@ -3,7 +3,7 @@
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
 #include "kiosk/foundation/Receipt.h"
 #include "platform/RegistrySettings.h"
-#include "tests/kiosk/devices/usbprinter/UsbDeviceFixture.h"
+#include "tests/kiosk/devices/printing/UsbDeviceFixture.h"
 
 inline const QString NotchQueue = QStringLiteral("Zarn_Notch");
 inline const QString OtherQueue = QStringLiteral("Office_Laser");

@@ -1,4 +1,4 @@
-#include "kiosk/devices/usbprinter/UsbLabelFile.h"
+#include "kiosk/devices/printing/UsbLabelFile.h"
 #include "tests/kiosk/devices/usbnotchprinter/NotchPrinterFixture.h"
 
 #include <QFile>

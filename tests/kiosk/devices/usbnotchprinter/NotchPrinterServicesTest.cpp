@@ -1,4 +1,4 @@
-#include "kiosk/devices/usbprinter/MaskedImageCopy.h"
+#include "kiosk/devices/printing/MaskedImageCopy.h"
 #include "tests/kiosk/devices/usbnotchprinter/NotchPrinterFixture.h"
 
 #include <QFile>

@@ -1,4 +1,3 @@
-#include "kiosk/devices/usbprinter/CupsUsbStatus.h"
 #include "tests/kiosk/devices/usbprinter/UsbPrinterFixture.h"
 
 namespace {
@@ -124,32 +123,6 @@ TEST_F(PrintQueueOperationsTest, PaperInfoLogsEveryPaperLengthBeforeWidth)
     EXPECT_EQ(logTexts(), (QStringList { QStringLiteral("10 Roll Short 80 x 100 mm 1000 800"),
                                          QStringLiteral("11 Roll Paper 80 x 3276 mm 32760 800"),
                                          QStringLiteral("12 Paper 80 x 120 mm 1200 800") }));
-}
-
-TEST(CupsUsbStatusTest, PrinterStateReasonsBecomeStatusWords)
-{
-    struct Case
-    {
-        QStringList reasons;
-        long result;
-        long second;
-    };
-    const Case cases[] = {
-        { { "none" }, UsbStatus::ReadOk, UsbStatus::StatusNormal },
-        { { "media-empty-error" }, UsbStatus::ReadOk, UsbStatus::StatusPaperEnd },
-        { { "media-needed" }, UsbStatus::ReadOk, UsbStatus::StatusPaperEnd },
-        { { "media-low-warning" }, UsbStatus::ReadOk, UsbStatus::StatusNearPaperEnd },
-        { { "media-jam-error", "media-low-warning" }, UsbStatus::ReadOk, UsbStatus::StatusRecoverable },
-        { { "media-low-warning", "media-empty-error" }, UsbStatus::ReadOk, UsbStatus::StatusPaperEnd },
-        { { "offline-report" }, CupsUsbStatus::ReadFailed, 0 },
-        { { "paused" }, UsbStatus::ReadOk, UsbStatus::StatusNormal },
-        { { "media-lowest" }, UsbStatus::ReadOk, UsbStatus::StatusNormal },
-    };
-    for (const Case &c : cases) {
-        const UsbStatus::Reply reply = CupsUsbStatus::statusFor(3, c.reasons);
-        EXPECT_EQ(reply.result, c.result) << c.reasons.join(QLatin1Char(',')).toStdString();
-        EXPECT_EQ(reply.second, c.second) << c.reasons.join(QLatin1Char(',')).toStdString();
-    }
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "kiosk/devices/usbprinter/PrinterObject.h"
+#include "kiosk/devices/printing/PrinterObject.h"
 #include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 #include "kiosk/foundation/ProgramFlags.h"
-#include "tests/kiosk/devices/usbprinter/UsbDeviceFixture.h"
+#include "tests/kiosk/devices/printing/UsbDeviceFixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "kiosk/devices/usbprinter/UsbLabelFile.h"
+#include "kiosk/devices/printing/UsbLabelFile.h"
 #include "platform/RegistrySettings.h"
 #include "tests/kiosk/devices/usbprinter/UsbPrinterFixture.h"
 

@@ -1,7 +1,7 @@
 #include "kiosk/controller/engine/DepositReceipt.h"
-#include "kiosk/devices/usbprinter/MaskedImageCopy.h"
-#include "kiosk/devices/usbprinter/UsbLabelFile.h"
-#include "kiosk/devices/usbprinter/UsbReceiptLayout.h"
+#include "kiosk/devices/printing/MaskedImageCopy.h"
+#include "kiosk/devices/printing/UsbLabelFile.h"
+#include "kiosk/devices/printing/UsbReceiptLayout.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "platform/Clock.h"
@@ -449,72 +449,6 @@ TEST_F(UsbReceiptTest, SpoolerWaitEndsAfterThirtySecondsAlsoAcrossMidnight)
     EXPECT_EQ(delivered, 1);
     // Each question takes 7 s: after the fifth, 35 s have passed.
     EXPECT_EQ(asked, 5);
-}
-
-TEST(UsbReceiptLayoutTest, HolderNames)
-{
-    const std::pair<const char *, QStringList> cases[] = {
-        { "", { "Account Name:    " } },
-        { "ABCDEFGHIJ KLMNOPQRS TUV", { "Account Name:    ABCDEFGHIJ KLMNOPQRS", "                 TUV" } },
-        { "ABCDEFGHIJ KLMNOPQRS TU", { "Account Name:    ABCDEFGHIJ KLMNOPQRS TU" } },
-        { "ABCDEFGHIJ  KLMNOPQRS TUV", { "Account Name:    ", "                 KLMNOPQRS", "                 TUV" } },
-        { "ABCDEFGHIJKLMNOPQRSTUVWXYZ", { "Account Name:    ABCDEFGHIJKLMNOPQRSTUVWXYZ" } },
-    };
-    for (const auto &[name, lines] : cases)
-        EXPECT_EQ(UsbReceiptLayout::holderNameLines(QString::fromLatin1(name)), lines) << name;
-}
-
-TEST(UsbReceiptLayoutTest, SecondLineEndsInCharacter37)
-{
-    const std::pair<int, int> cases[] = { { 20, 17 }, { 21, 16 }, { 37, 0 }, { 40, 0 } };
-    for (const auto &[length, blanks] : cases) {
-        const QString text(length, QLatin1Char('N'));
-        EXPECT_EQ(UsbReceiptLayout::secondLine(text), QString(blanks, QLatin1Char(' ')) + text) << length;
-    }
-}
-
-TEST(UsbReceiptLayoutTest, EmptyCountAndAmountAreLeftOut)
-{
-    UsbReceiptHead head;
-    head.HeadTotCheq = QStringLiteral("0");
-    head.HeadTransStat = UsbReceiptLayout::statusBlock(QStringLiteral("Accepted"), { QString(), QStringLiteral("R2") });
-    const QStringList lines = UsbReceiptLayout::headLines(head, QString(), QString());
-    EXPECT_EQ(lines, (QStringList { QStringLiteral("Account Name:    "),
-                                    QStringLiteral("Deposit Status:  Accepted\r\n                 R2\r\n") }));
-}
-
-TEST(MaskedImageCopyTest, TheBandFrom4300IsReplacedByTheMask)
-{
-    QTemporaryDir dir;
-    const auto write = [&](const QString &name, const QByteArray &bytes) {
-        QFile file(dir.filePath(name));
-        file.open(QIODevice::WriteOnly);
-        file.write(bytes);
-        return file.fileName();
-    };
-    QByteArray picture(10000, '\0');
-    for (int i = 0; i < picture.size(); ++i)
-        picture[i] = char(i % 251);
-    const QByteArray mask(1000, 'M');
-    const QString maskFile = write(QStringLiteral("mask.bmp"), mask);
-    QDir(dir.path()).mkdir(QStringLiteral("out"));
-    const QString out = dir.filePath(QStringLiteral("out"));
-
-    QFile copy(MaskedImageCopy::make(write(QStringLiteral("big.bmp"), picture), maskFile, out));
-    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    const QByteArray bytes = copy.readAll();
-    ASSERT_EQ(bytes.size(), 10000);
-    EXPECT_EQ(bytes.left(4300), picture.left(4300));
-    EXPECT_EQ(bytes.mid(4300, 1000), mask);
-    EXPECT_EQ(bytes.mid(5300), picture.mid(5300));
-
-    QFile same(MaskedImageCopy::make(write(QStringLiteral("small.bmp"), picture.left(4300)), maskFile, out));
-    ASSERT_TRUE(same.open(QIODevice::ReadOnly));
-    EXPECT_EQ(same.readAll(), picture.left(4300));
-
-    EXPECT_THROW(MaskedImageCopy::make(dir.filePath(QStringLiteral("none.bmp")), maskFile, out), ZarnError);
-    EXPECT_THROW(MaskedImageCopy::make(dir.filePath(QStringLiteral("big.bmp")), dir.filePath(QStringLiteral("no-mask")), out),
-                 ZarnError);
 }
 
 TEST_F(UsbReceiptTest, AlternativeReceiptPutsSixPicturesOnAFormAndTheHeadOnEach)
