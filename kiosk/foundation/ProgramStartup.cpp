@@ -254,6 +254,7 @@ std::optional<StartupStop> prepare(const QStringList &arguments, StartupNotes *n
 {
     gSettings.AppPath = siteFolderFromArguments(arguments);
     RegistrySettings::setRoot(gSettings.AppPath + QStringLiteral("config"));
+    frmLogger::instance().setFolders(gSettings.AppPath, gSettings.LogPath);
 
     QString leftBehind;
     std::unique_ptr<QLockFile> lock = InstanceLock::take(gSettings.AppPath + QStringLiteral("ZarnKiosk.lock"), &leftBehind);
@@ -291,6 +292,7 @@ std::optional<StartupStop> prepare(const QStringList &arguments, StartupNotes *n
     gSettings.site() = SiteLayout::read(gSettings.AppPath, [](const QString &section, const QString &key) {
         return gSettings.readIni(section, key);
     });
+    frmLogger::instance().setFolders(gSettings.AppPath, gSettings.LogPath);
     rollBackAdvertisementLoading(notes);
     for (const SiteFolderCheck &entry : siteFolderChecks) {
         const QString &setting = gSettings.*entry.folder;
