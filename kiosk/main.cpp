@@ -4,6 +4,8 @@
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/ProgramStartup.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/widgets/WidgetPrompter.h"
@@ -116,6 +118,8 @@ int main(int argc, char *argv[])
         else
             QCoreApplication::exit(0);
     });
+    // The card host hears the state of whichever receipt printer is in use.
+    KioskStatus::instance().readPrinterStateFrom([] { return ReceiptPrinters::instance().hostState(); });
     StartupHooks hooks;
     hooks.initPrinterChoice = [] { frmPrinterConfig::init(); };
     hooks.showMainWindow = [&window, &app] {

@@ -30,7 +30,7 @@ TempSite::~TempSite()
     gFlags = ProgramFlags {};
     SP = SystemParams {};
     TimerSeconds = SystemTimerSeconds {};
-    gCounters = CounterState {};
+    KioskStatus::instance().counters = CounterState {};
     CardKeys::setKey({});
 }
 

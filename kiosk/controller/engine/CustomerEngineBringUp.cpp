@@ -248,7 +248,7 @@ void CustomerEngine::RevEngine()
     });
     bringUpStep([this, &log] {
         GetBinStatus();
-        if (blnAllBinFull) {
+        if (pocketState().blnAllBinFull) {
             bMachineFault = true;
             LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2125"), QString());
             log.Warn(QStringLiteral("All bins are full (Software)."));
@@ -259,7 +259,7 @@ void CustomerEngine::RevEngine()
         }
         int retracted = 0;
         RetractBinInfo(retracted);
-        if (blnRetBinFull) {
+        if (pocketState().blnRetBinFull) {
             bMachineFault = true;
             log.Warn(QStringLiteral("Retract bin is full (Software)."));
             LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2245"), QString());

@@ -147,7 +147,7 @@ bool CustomerEngine::initTrans()
 {
     setReceiptLanguage();
     screen().ClearScnVar();
-    if (CurrentBinCount > SP.intBinThreshold)
+    if (pocketState().CurrentBinCount > SP.intBinThreshold)
         RefreshBinInfo();
     StartCutOffDay(Clock::instance().today());
     m_deposit.tr.strmachid = SP.strMachID;
@@ -204,7 +204,7 @@ void CustomerEngine::NextTransaction(bool passcutoff)
         SetPassCutOff(pastCutOffTime(now.time()) || today.dayOfWeek() == Qt::Saturday
             || today.dayOfWeek() == Qt::Sunday || holidayToday);
         blnTrxPassCutOff = gFlags.blnPassCutOff;
-        if (CurrentBinCount > SP.intBinThreshold)
+        if (pocketState().CurrentBinCount > SP.intBinThreshold)
             RefreshBinInfo();
 
         m_deposit.tr.strmachid = SP.strMachID;

@@ -46,8 +46,8 @@ void CustomerEngine::logStateFlags()
 {
     const bool agentOk = mAgent ? mAgent->IsAgentOK() : !gFlags.HostOnline;
     const QString crLf = QStringLiteral("\r\n");
-    stateLog().Info(crLf + QStringLiteral(" blnAllBinFull=") + TrueFalse(blnAllBinFull) + crLf
-                    + QStringLiteral(" blnRetBinFull=") + TrueFalse(blnRetBinFull) + crLf
+    stateLog().Info(crLf + QStringLiteral(" blnAllBinFull=") + TrueFalse(pocketState().blnAllBinFull) + crLf
+                    + QStringLiteral(" blnRetBinFull=") + TrueFalse(pocketState().blnRetBinFull) + crLf
                     + QStringLiteral(" IsImageNotArrive=") + TrueFalse(IsImageNotArrive) + crLf
                     + QStringLiteral(" mAgent.IsAgentOK=") + TrueFalse(agentOk) + crLf + QStringLiteral(" bScannerOK=")
                     + TrueFalse(bScannerOK) + crLf + QStringLiteral(" bDBValueOK=") + TrueFalse(bDBValueOK) + crLf

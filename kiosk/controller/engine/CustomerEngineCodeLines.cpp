@@ -185,12 +185,12 @@ void CustomerEngine::EnforceBinFull()
 {
     if (BinFullSignals < FullReportsToEnforce)
         return;
-    MarkBinFull(CurrentBin);
+    MarkBinFull(pocketState().CurrentBin);
     int retracted = 0;
     RetractBinInfo(retracted);
     GetBinStatus();
     BinFullSignals = 0;
-    codeLineLog().Info(QStringLiteral("Bin enforce full to: ") + SignPlaced(CurrentBin));
+    codeLineLog().Info(QStringLiteral("Bin enforce full to: ") + SignPlaced(pocketState().CurrentBin));
 }
 
 bool CustomerEngine::RejectCriteria(const QString &codeline)

@@ -50,9 +50,9 @@ void CustomerEngine::mScanner_OnBoardImageReady(const QString &RootName, bool Sc
         flushPendingPocketCount();
         ChequeScanner &scanner = chequeScanner();
         scanner.Sort(SortBin);
-        CurrentBin = SortBin;
+        SetCurrentBin(SortBin);
         m_pocketCountPending = true;
-        imageLog().Info(QStringLiteral("Cheque sent to bin: ") + QString::number(CurrentBin));
+        imageLog().Info(QStringLiteral("Cheque sent to bin: ") + QString::number(pocketState().CurrentBin));
         ImgFolder = imageFolder(scanner);
         JpgFrontName = RootName + QStringLiteral(".front.jpg");
         JpgRearName = RootName + QStringLiteral(".rear.jpg");
@@ -99,9 +99,9 @@ void CustomerEngine::IMAGEFAILEDHANDLING()
         imageLog().Warn(QStringLiteral("ImageFailedHandling proceeding."));
         if (isChequeState(state)) {
             flushPendingPocketCount();
-            chequeScanner().Sort(CurrentBin);
+            chequeScanner().Sort(pocketState().CurrentBin);
             m_pocketCountPending = true;
-            imageLog().Info(QStringLiteral("Cheque sent to bin: ") + QString::number(CurrentBin));
+            imageLog().Info(QStringLiteral("Cheque sent to bin: ") + QString::number(pocketState().CurrentBin));
             JpgFrontName.clear();
             JpgRearName.clear();
         } else {
@@ -154,8 +154,8 @@ void CustomerEngine::writeChequeRecord(int id, const QString &front, const QStri
     row.DT = m_deposit.tr.strdt;
     row.SORTER_GROUP = m_deposit.SorterGroup;
     row.SEQ_NO = m_deposit.ChequeSeqNos.at(size_t(id));
-    row.BIN_NO = CurrentBin;
-    row.BIN_SEQ_NO = CurrentBinCount;
+    row.BIN_NO = pocketState().CurrentBin;
+    row.BIN_SEQ_NO = pocketState().CurrentBinCount;
     row.FRONT = front;
     row.REAR = rear;
     row.CHQ_NO = doc.ChqNo;

@@ -21,8 +21,8 @@ bool CustomerEngine::IsMachineOK()
     const bool valuesUsable = bDBValueOK && !(gSettings.DBConn && gSettings.DBConn->isDamaged());
     const bool cutOffUsable = bCutOffHndlOK;
     const bool imagesArrived = !IsImageNotArrive;
-    const bool retractRoom = !blnRetBinFull;
-    const bool pocketRoom = !blnAllBinFull;
+    const bool retractRoom = !pocketState().blnRetBinFull;
+    const bool pocketRoom = !pocketState().blnAllBinFull;
     return hostsUsable && scannerUsable && valuesUsable && cutOffUsable && imagesArrived && retractRoom && pocketRoom;
 }
 
@@ -30,7 +30,7 @@ void CustomerEngine::GoIdle()
 {
     ClearTransaction();
     if (!IsMachineOK()) {
-        if (blnAllBinFull || blnRetBinFull) {
+        if (pocketState().blnAllBinFull || pocketState().blnRetBinFull) {
             LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2125"), QString());
             SendTimeout(State::OutOfService);
             frmLogger::instance().Warn(QStringLiteral("All bins are full (Software)."));

@@ -228,7 +228,7 @@ void CustomerEngine::mScanner_BINSTATCHG(int)
 
 void CustomerEngine::mScanner_POCKETSTATUS(const QString &msg)
 {
-    const int position = CurrentBin - 1;
+    const int position = pocketState().CurrentBin - 1;
     const QChar c = position >= 0 && position < msg.size() ? msg.at(position) : QChar();
     if (c == QLatin1Char('!'))
         ++BinFullSignals;

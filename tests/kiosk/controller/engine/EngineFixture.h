@@ -43,8 +43,8 @@ protected:
         gFlags.HostOnline = false;
         gFlags.blnPassCutOff = false;
         gFlags.AdsAvailable = false;
-        blnAllBinFull = false;
-        blnRetBinFull = false;
+        KioskStatus::instance().pockets.blnAllBinFull = false;
+        KioskStatus::instance().pockets.blnRetBinFull = false;
         gSettings.CutOffHour = 17;
         gSettings.CutOffMinute = 0;
         host.online = false;

@@ -33,8 +33,8 @@ TEST_F(IdleAndAccountTest, GoIdleReportsOneReasonInPriorityOrder)
         SCOPED_TRACE(c.name);
         execute(QStringLiteral("DELETE FROM EVENT_LOG"));
         main->state = 0;
-        blnAllBinFull = c.allBinsFull;
-        blnRetBinFull = c.retractFull;
+        KioskStatus::instance().pockets.blnAllBinFull = c.allBinsFull;
+        KioskStatus::instance().pockets.blnRetBinFull = c.retractFull;
         main->bScannerOK = c.scannerOK;
         main->bCutOffHndlOK = c.cutOffOK;
         main->IsImageNotArrive = c.imageMissing;
@@ -52,8 +52,8 @@ TEST_F(IdleAndAccountTest, GoIdleReportsOneReasonInPriorityOrder)
             expected << QStringLiteral("S 999");
         EXPECT_EQ(exceptions(), expected);
     }
-    blnAllBinFull = false;
-    blnRetBinFull = false;
+    KioskStatus::instance().pockets.blnAllBinFull = false;
+    KioskStatus::instance().pockets.blnRetBinFull = false;
 }
 
 TEST_F(IdleAndAccountTest, RefusalsCountAcrossNumberScreens)

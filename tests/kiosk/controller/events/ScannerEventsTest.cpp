@@ -205,7 +205,7 @@ TEST_F(ScannerEventsTest, UpperFreedOutsideTheReturnScreenOnlyLogs)
 
 TEST_F(ScannerEventsTest, PocketFullSignalsCountAtTheCurrentPocket)
 {
-    CurrentBin = 2;
+    KioskStatus::instance().pockets.CurrentBin = 2;
     scanner().mScanner_POCKETSTATUS(QStringLiteral(".!.."));
     scanner().mScanner_POCKETSTATUS(QStringLiteral(".!.."));
     EXPECT_EQ(main->BinFullSignals, 2);
