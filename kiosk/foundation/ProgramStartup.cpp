@@ -254,7 +254,6 @@ std::optional<StartupStop> prepare(const QStringList &arguments, StartupNotes *n
 {
     gSettings.AppPath = siteFolderFromArguments(arguments);
     RegistrySettings::setRoot(gSettings.AppPath + QStringLiteral("config"));
-    frmLogger::instance().setFolders(gSettings.AppPath, gSettings.LogPath);
 
     QString leftBehind;
     std::unique_ptr<QLockFile> lock = InstanceLock::take(gSettings.AppPath + QStringLiteral("ZarnKiosk.lock"), &leftBehind);
@@ -265,6 +264,7 @@ std::optional<StartupStop> prepare(const QStringList &arguments, StartupNotes *n
                              Prompter::Icon::Information, true };
     }
     instanceLock = std::move(lock);
+    frmLogger::instance().setFolders(gSettings.AppPath, gSettings.LogPath);
     if (!leftBehind.isEmpty()) {
         frmLogger::instance().Warn(QStringLiteral("The last run did not end cleanly: ZarnKiosk.lock was left behind, ")
                                    + leftBehind);

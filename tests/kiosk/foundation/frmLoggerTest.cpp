@@ -169,4 +169,27 @@ TEST_F(frmLoggerTest, TwoBackupsInOneMinuteKeepTheLaterOne)
     EXPECT_TRUE(readFile(backup).contains(QStringLiteral(":after")));
 }
 
+TEST_F(frmLoggerTest, ALogFileNotStoredFollowsTheProgramFolder)
+{
+    const QString section = frmLogger::StartUpSection;
+    RegistrySettings::SaveSetting(frmLogger::AppName, section, QStringLiteral("log on file"), QStringLiteral("True"));
+    RegistrySettings::SaveSetting(frmLogger::AppName, section, QStringLiteral("log nowhere"), QStringLiteral("False"));
+    logger().init();
+    const QString movedFolder = dir.filePath(QStringLiteral("moved")) + QLatin1Char('/');
+    QDir().mkpath(movedFolder);
+    logger().setFolders(movedFolder, logFolder);
+    logger().Info(QStringLiteral("after the move"));
+    EXPECT_TRUE(readFile(movedFolder + QStringLiteral("events.log")).contains(QStringLiteral(":after the move")));
+    EXPECT_FALSE(readFile(programFolder + QStringLiteral("events.log")).contains(QStringLiteral("after the move")));
+
+    // A stored file stays where it is.
+    const QString stored = dir.filePath(QStringLiteral("stored.log"));
+    storeFileLogging(stored);
+    logger().init();
+    logger().setFolders(programFolder, logFolder);
+    logger().Info(QStringLiteral("stays"));
+    EXPECT_EQ(logger().settings().logFileName, stored);
+    EXPECT_TRUE(readFile(stored).contains(QStringLiteral(":stays")));
+}
+
 } // namespace
