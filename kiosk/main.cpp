@@ -1,9 +1,11 @@
 #include "kiosk/controller/QmlMovie.h"
 #include "kiosk/controller/ScriptedPeople.h"
+#include "kiosk/controller/WindowCustomerScreen.h"
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/frmMain.h"
-#include "kiosk/controller/frmShowAdv.h"
 #include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/ProgramStartup.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/widgets/WidgetPrompter.h"
@@ -31,7 +33,7 @@ WidgetPrompter widgetPrompter;
 // supervisor at the supervisor windows: ZARN_SUPERVISOR_SCENARIO names what it
 // presses. Both come from a plug-in, loaded only when a scenario is named,
 // which also brings the power cuts those tests ask for.
-void placeScriptedPeople()
+void placeScriptedPeople(frmMain &window)
 {
     const bool customerWanted = !qEnvironmentVariableIsEmpty("ZARN_CUSTOMER_SCENARIO");
     const bool supervisorWanted = !qEnvironmentVariableIsEmpty("ZARN_SUPERVISOR_SCENARIO");
@@ -50,7 +52,7 @@ void placeScriptedPeople()
             customer = people->customerFromEnvironment(shown, &error);
         }
         if (customer) {
-            frmBScreen::instance().setMovie(customer);
+            window.customerScreen().customerWindow().setMovie(customer);
             frmLogger::instance().Info(QStringLiteral("A scripted customer stands at the customer screen"));
         } else if (!error.isEmpty()) {
             frmLogger::instance().Error(QStringLiteral("Scripted customer not used: ") + error);
@@ -116,19 +118,21 @@ int main(int argc, char *argv[])
         else
             QCoreApplication::exit(0);
     });
+    // The card host hears the state of whichever receipt printer is in use.
+    KioskStatus::instance().readPrinterStateFrom([] { return ReceiptPrinters::instance().hostState(); });
     StartupHooks hooks;
     hooks.initPrinterChoice = [] { frmPrinterConfig::init(); };
     hooks.showMainWindow = [&window, &app] {
         window = new frmMain;
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
-        placeScriptedPeople();
+        placeScriptedPeople(*window);
         window->Form_Load(app.arguments());
     };
-    // The program-wide windows go before the application object does.
-    const auto releaseWindows = qScopeGuard([] {
-        frmShowAdv::releaseInstance();
-        frmBScreen::releaseInstance();
+    // The customer's windows go before the application object does.
+    const auto releaseWindows = qScopeGuard([&window] {
+        if (window)
+            window->customerScreen().releaseWindows();
     });
     if (!Main(app.arguments(), hooks))
         return 1;

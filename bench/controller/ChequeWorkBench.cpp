@@ -14,6 +14,7 @@
 // besides (the rest is waiting for the disk), and the ratio of the median to
 // the 600 ms cycle against the goal of 1% (6 ms), aim 2 ms.
 
+#include "kiosk/controller/WindowCustomerScreen.h"
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/frmMain.h"
@@ -224,8 +225,8 @@ void BM_KioskWorkPerAcceptedCheque(benchmark::State &state)
     window.show();
     CustomerEngine &main = window.engine();
     main.deposit().BussDateFolder = bussDateFolder;
-    frmBScreen::instance().setMovie(new ScriptedCustomer(CustomerScenario {}));
-    main.bindChequeScannerEvents(&scanner);
+    window.customerScreen().customerWindow().setMovie(new ScriptedCustomer(CustomerScenario {}));
+    main.bindScanner();
     if (!openDeposit(main)) {
         state.SkipWithError("no deposit could be opened");
         return;
@@ -294,7 +295,7 @@ void BM_KioskWorkPerAcceptedCheque(benchmark::State &state)
                     GoalSeconds / ScannerCycleSeconds, GoalSeconds * 1000.0, AimSeconds / ScannerCycleSeconds,
                     AimSeconds * 1000.0, cheques);
     }
-    frmBScreen::releaseInstance();
+    window.customerScreen().releaseWindows();
     CloseJournal();
 }
 

@@ -89,7 +89,7 @@ void BM_KioskWorkPerCheque(benchmark::State &state)
     // never the one without the other.
     QObject::connect(&scanner, &frmScanner::DOCDONE, &scanner, [&](int id) {
         Database::Transaction writes(*gSettings.DBConn);
-        CurrentBin = pocket;
+        SetCurrentBin(pocket);
         AddToCurrentBin();
         const ChequeDoc &doc = ChequeDocs[id];
         TransDetRow row;
@@ -97,8 +97,8 @@ void BM_KioskWorkPerCheque(benchmark::State &state)
         row.TRANS_NO = 90000;
         row.DT = QStringLiteral("2026-01-05");
         row.SEQ_NO = 1000000 + document;
-        row.BIN_NO = CurrentBin;
-        row.BIN_SEQ_NO = CurrentBinCount;
+        row.BIN_NO = pocketState().CurrentBin;
+        row.BIN_SEQ_NO = pocketState().CurrentBinCount;
         row.CHQ_NO = doc.ChqNo;
         row.CHQ_BANK = doc.ChqBank;
         row.CHQ_BRANCH = doc.ChqBranch;

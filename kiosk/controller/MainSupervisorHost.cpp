@@ -1,5 +1,6 @@
 #include "kiosk/controller/MainSupervisorHost.h"
 
+#include "kiosk/controller/WindowCustomerScreen.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/frmShowAdv.h"
 #include "kiosk/foundation/ProgramSettings.h"
@@ -40,18 +41,16 @@ QString MainSupervisorHost::transBusinessDate() const
 
 frmAgent *MainSupervisorHost::agent()
 {
-    return m_engine.mAgent;
+    return &m_agent;
 }
 
 void MainSupervisorHost::ResetChequeProcess()
 {
     JoxUploadControl control;
     control.ResetChequeProcess();
-    if (frmAgent *agent = m_engine.mAgent) {
-        agent->UploadsFailing = false;
-        agent->FailedCheques = 0;
-        agent->FailedDeposits = 0;
-    }
+    m_agent.UploadsFailing = false;
+    m_agent.FailedCheques = 0;
+    m_agent.FailedDeposits = 0;
 }
 
 bool MainSupervisorHost::showOtherFunctions(mainMenu &menu)
@@ -62,7 +61,7 @@ bool MainSupervisorHost::showOtherFunctions(mainMenu &menu)
 
 void MainSupervisorHost::reloadAdvertisements()
 {
-    frmShowAdv &player = frmShowAdv::instance();
+    frmShowAdv &player = m_customerScreen.adverts();
     player.ScrnSeq(0);
     player.SelAdScreen();
 }
@@ -83,26 +82,23 @@ void MainSupervisorHost::holdCardReader(bool held)
 
 void MainSupervisorHost::restartUploader()
 {
-    frmAgent *agent = m_engine.mAgent;
     // The uploader outlives an engine stop (the supervisor's functions run
     // with the engine stopped): a running one is restarted whatever the
     // engine does; one that is not running reads the id when it starts.
-    if (!agent || agent->UploaderHalted)
+    if (m_agent.UploaderHalted)
         return;
-    agent->StopUploader();
-    agent->JoxStartup();
+    m_agent.StopUploader();
+    m_agent.JoxStartup();
 }
 
 void MainSupervisorHost::closeHostAgent()
 {
-    if (frmAgent *agent = m_engine.mAgent)
-        agent->DeviceClose();
+    m_agent.DeviceClose();
 }
 
 void MainSupervisorHost::openHostAgent()
 {
-    if (frmAgent *agent = m_engine.mAgent)
-        agent->init();
+    m_agent.init();
 }
 
 ReportMenu *MainSupervisorHost::loadedReportMenu()

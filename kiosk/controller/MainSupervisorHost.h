@@ -4,12 +4,18 @@
 #include "kiosk/supervisor/SupervisorHost.h"
 
 class CustomerEngine;
+class WindowCustomerScreen;
 
 // The customer engine as the supervisor's report menu and maintenance windows see it.
 class MainSupervisorHost : public SupervisorHost, public MaintenanceHost
 {
 public:
-    explicit MainSupervisorHost(CustomerEngine &engine) : m_engine(engine) { }
+    MainSupervisorHost(CustomerEngine &engine, frmAgent &agent, WindowCustomerScreen &customerScreen)
+        : m_engine(engine)
+        , m_agent(agent)
+        , m_customerScreen(customerScreen)
+    {
+    }
 
     bool EngineIsRunning() const override;
     void StopEngine() override;
@@ -30,4 +36,6 @@ public:
 
 private:
     CustomerEngine &m_engine;
+    frmAgent &m_agent;
+    WindowCustomerScreen &m_customerScreen;
 };

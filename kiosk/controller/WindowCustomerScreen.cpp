@@ -1,70 +1,110 @@
 #include "kiosk/controller/WindowCustomerScreen.h"
 
+#include "kiosk/controller/MediaPlayerBackend.h"
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/frmShowAdv.h"
 
+#include <stdexcept>
+
+WindowCustomerScreen::WindowCustomerScreen() = default;
+
+WindowCustomerScreen::~WindowCustomerScreen() = default;
+
+void WindowCustomerScreen::attach(CustomerCommands &commands, IdleReturn &idle)
+{
+    m_commands = &commands;
+    m_idle = &idle;
+}
+
+frmBScreen &WindowCustomerScreen::customerWindow()
+{
+    if (!m_window) {
+        if (!m_commands)
+            throw std::logic_error("the customer window was asked for before the engine was made");
+        m_window = std::make_unique<frmBScreen>(*m_commands, [this] { unloadAdvertisements(); });
+    }
+    return *m_window;
+}
+
+frmShowAdv &WindowCustomerScreen::adverts()
+{
+    if (!m_adverts) {
+        if (!m_idle)
+            throw std::logic_error("the advertisements were asked for before the engine was made");
+        m_adverts = std::make_unique<frmShowAdv>(*m_idle, new MediaPlayerBackend);
+    }
+    return *m_adverts;
+}
+
+void WindowCustomerScreen::releaseWindows()
+{
+    m_adverts.reset();
+    m_window.reset();
+}
+
 CustomerMovie *WindowCustomerScreen::movie()
 {
-    return frmBScreen::instance().FlashStart;
+    return customerWindow().FlashStart;
 }
 
 void WindowCustomerScreen::init()
 {
-    frmBScreen::instance().init();
+    customerWindow().init();
 }
 
 void WindowCustomerScreen::showOnDisplay()
 {
-    frmBScreen::instance().showOnDisplay();
+    customerWindow().showOnDisplay();
 }
 
 void WindowCustomerScreen::hideFromDisplay()
 {
-    frmBScreen::instance().hide();
+    customerWindow().hide();
 }
 
 void WindowCustomerScreen::ClearScnVar()
 {
-    frmBScreen::instance().ClearScnVar();
+    customerWindow().ClearScnVar();
 }
 
 void WindowCustomerScreen::ShowImage(const QString &fname)
 {
-    frmBScreen::instance().ShowImage(fname);
+    customerWindow().ShowImage(fname);
 }
 
 void WindowCustomerScreen::ScnLangSwitch(qint32 lang)
 {
-    frmBScreen::instance().ScnLangSwitch(lang);
+    customerWindow().ScnLangSwitch(lang);
 }
 
+// A window not made yet has loaded no movie.
 qint32 WindowCustomerScreen::currentLanguage() const
 {
-    return frmBScreen::instance().CurrLang;
+    return m_window ? m_window->CurrLang : 0;
 }
 
 void WindowCustomerScreen::setTypedNumber(const QString &number)
 {
-    frmBScreen::instance().TypedNumber = number;
+    customerWindow().TypedNumber = number;
 }
 
 void WindowCustomerScreen::setTypedRealAmount(const QString &amount)
 {
-    frmBScreen::instance().strTypedRealAmt = amount;
+    customerWindow().strTypedRealAmt = amount;
 }
 
 void WindowCustomerScreen::SelAdScreen()
 {
-    frmShowAdv::instance().SelAdScreen();
+    adverts().SelAdScreen();
 }
 
 void WindowCustomerScreen::showAdvertisements()
 {
-    frmShowAdv::instance().Show();
+    adverts().Show();
 }
 
 void WindowCustomerScreen::unloadAdvertisements()
 {
-    if (frmShowAdv *adverts = frmShowAdv::existingInstance())
-        adverts->Unload();
+    if (m_adverts)
+        m_adverts->Unload();
 }

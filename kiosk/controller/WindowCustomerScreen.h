@@ -2,12 +2,33 @@
 
 #include "kiosk/controller/engine/CustomerScreen.h"
 
-// The customer's screen as the kiosk shows it: the program-wide customer
-// window (frmBScreen) and the advertisements' window (frmShowAdv), each made
-// on its first use.
+#include <memory>
+
+class CustomerCommands;
+class IdleReturn;
+class frmBScreen;
+class frmShowAdv;
+
+// The customer's screen as the kiosk shows it: the customer window
+// (frmBScreen) and the advertisements' window (frmShowAdv), each made on its
+// first use with what it sends the engine.
 class WindowCustomerScreen : public CustomerScreen
 {
 public:
+    WindowCustomerScreen();
+    ~WindowCustomerScreen() override;
+
+    // What the windows send: the engine's commands and its return to idle.
+    // Given once the engine is made, before a window is asked for.
+    void attach(CustomerCommands &commands, IdleReturn &idle);
+
+    frmBScreen &customerWindow();
+    frmShowAdv &adverts();
+    // The advertisements' window when it has been made, else nullptr.
+    frmShowAdv *existingAdverts() const { return m_adverts.get(); }
+    // Closes both windows (the program's end, before the application goes).
+    void releaseWindows();
+
     CustomerMovie *movie() override;
     void init() override;
     void showOnDisplay() override;
@@ -21,4 +42,10 @@ public:
     void SelAdScreen() override;
     void showAdvertisements() override;
     void unloadAdvertisements() override;
+
+private:
+    CustomerCommands *m_commands = nullptr;
+    IdleReturn *m_idle = nullptr;
+    std::unique_ptr<frmBScreen> m_window;
+    std::unique_ptr<frmShowAdv> m_adverts;
 };

@@ -1,8 +1,8 @@
 #include "kiosk/controller/frmBScreen.h"
 
 #include "kiosk/controller/QmlMovie.h"
+#include "kiosk/controller/engine/CustomerCommands.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
-#include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/ProgramSettings.h"
@@ -12,14 +12,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QRegularExpression>
 #include <QScreen>
 
-#include <memory>
-
 namespace {
-
-std::unique_ptr<frmBScreen> g_screen;
 
 // The cheque image box: 6006 x 3036 twips.
 constexpr int ImageBoxWidthTwips = 6006;
@@ -31,19 +26,10 @@ constexpr int PreviewDecodeQuality = 49;
 
 } // namespace
 
-frmBScreen &frmBScreen::instance()
-{
-    if (!g_screen)
-        g_screen.reset(new frmBScreen);
-    return *g_screen;
-}
-
-void frmBScreen::releaseInstance()
-{
-    g_screen.reset();
-}
-
-frmBScreen::frmBScreen(QWidget *parent) : QWidget(parent)
+frmBScreen::frmBScreen(CustomerCommands &commands, std::function<void()> closeAdverts, QWidget *parent)
+    : QWidget(parent)
+    , m_commands(commands)
+    , m_closeAdverts(std::move(closeAdverts))
 {
     setWindowTitle(QStringLiteral("Kelv"));
     ImgEdit1 = new QLabel(this);
@@ -160,7 +146,7 @@ void frmBScreen::ShowImage(const QString &fname)
     ImgEdit1->setPixmap(QPixmap::fromImage(image));
     m_imageLoaded = true;
     ImgEdit1->raise();
-    if (CustomerEngine *engine = CustomerEngine::instance(); engine && engine->state == State::ChequeBeingRead)
+    if (m_commands.currentState() == State::ChequeBeingRead)
         ImgEdit1->show();
 }
 
@@ -169,25 +155,10 @@ void frmBScreen::ClearScnVar()
     CustomerScreen::clearTypedFields(*FlashStart);
 }
 
-QString frmBScreen::TeskScreenReject(const QString &rejectCode)
-{
-    return CustomerScreen::TeskScreenReject(rejectCode);
-}
-
 bool frmBScreen::consoleOnRightClick()
 {
     return gSettings.IniObject && gSettings.readIni(QStringLiteral("SCREEN"), QStringLiteral("ConsoleOnRightClick")).trimmed()
         == QLatin1String("1");
-}
-
-qint64 frmBScreen::amountInCents(const QString &text)
-{
-    static const QRegularExpression amount(QStringLiteral("^(\\d{1,15})(?:\\.(\\d{0,2}))?$"));
-    const QRegularExpressionMatch match = amount.match(QString(text).remove(QLatin1Char(',')).trimmed());
-    if (!match.hasMatch())
-        return -1;
-    const QString decimals = match.captured(2).leftJustified(2, QLatin1Char('0'));
-    return match.captured(1).toLongLong() * 100 + decimals.toLongLong();
 }
 
 void frmBScreen::FitMovieToWindow()

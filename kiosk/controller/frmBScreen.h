@@ -4,20 +4,23 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
+class CustomerCommands;
 class CustomerMovie;
 class QLabel;
 
 // The window on the customer's touch screen: the movie of the chosen
 // language, filling the window, and the image of the cheque just scanned on
-// top of it. One program-wide window, made on first use.
+// top of it. What the movie's commands ask for goes to the engine as its
+// commands, with the values the customer typed or chose.
 class frmBScreen : public QWidget
 {
     Q_OBJECT
 
 public:
-    static frmBScreen &instance();
-    // Deletes the program-wide window (tests, program end).
-    static void releaseInstance();
+    // closeAdverts ends the advertisements the customer touched.
+    frmBScreen(CustomerCommands &commands, std::function<void()> closeAdverts, QWidget *parent = nullptr);
 
     // What the customer typed.
     QString TypedNumber;
@@ -39,7 +42,6 @@ public:
     static QString FlashLName(qint32 state);
     void ShowImage(const QString &fname);
     void ClearScnVar();
-    QString TeskScreenReject(const QString &rejectCode);
     // What the movie's commands do.
     void FlashStart_FSCommand(const QString &command, const QString &args);
 
@@ -54,29 +56,19 @@ public:
     // Whether the right mouse button brings up the operator's console.
     static bool consoleOnRightClick();
 
-    // Amounts as the screen reads them: digits, at most two decimals, an
-    // optional thousands comma; the cents, or -1 when the text is no amount.
-    static qint64 amountInCents(const QString &text);
-    // The largest amount the deposit request can carry (ten digits of cents).
-    static constexpr qint64 MaxAmountCents = 9999999999LL;
-
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit frmBScreen(QWidget *parent = nullptr);
     void FitMovieToWindow();
     void bringUpMainWindow();
-    void confirmAmount();
-    void confirmReference();
-    void confirmReenteredAmount();
-    void confirmGoingOn(const QString &args);
-    void selectAccount(const QString &args);
+    void confirm(const QString &args);
     void showReenteredAmounts(const QString &args);
-    void cancel(const QString &args);
     void print(const QString &args);
 
+    CustomerCommands &m_commands;
+    std::function<void()> m_closeAdverts;
     bool m_imageLoaded = false;
 };

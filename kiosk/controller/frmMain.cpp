@@ -1,12 +1,20 @@
 #include "kiosk/controller/frmMain.h"
 
+#include "kiosk/controller/CardReaderAdapter.h"
 #include "kiosk/controller/LogView.h"
 #include "kiosk/controller/MainSupervisorHost.h"
+#include "kiosk/controller/ReceiptPrinterAdapter.h"
+#include "kiosk/controller/ScannerAdapter.h"
 #include "kiosk/controller/WindowCustomerScreen.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
+#include "kiosk/controller/engine/HostAgentAdapter.h"
+#include "kiosk/devices/cardreader/frmCardReader.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
+#include "kiosk/devices/scanner/frmScanner.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/ProgramStartup.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "kiosk/host/frmAgent.h"
 #include "kiosk/reports/LogBackup.h"
 #include "kiosk/supervisor/mainMenu.h"
 
@@ -21,16 +29,16 @@ frmMain *g_mainWindow = nullptr;
 
 frmMain::frmMain(QWidget *parent)
     : QMainWindow(parent)
-    , m_ownEngine(std::make_unique<CustomerEngine>())
-    , m_engine(m_ownEngine.get())
+    , m_agent(std::make_unique<frmAgent>())
+    , m_agentPort(std::make_unique<HostAgentAdapter>(*m_agent))
+    , m_scannerPort(std::make_unique<ScannerAdapter>(frmScanner::instance()))
+    , m_cardReaderPort(std::make_unique<CardReaderAdapter>(frmCardReader::instance()))
+    , m_printerPort(std::make_unique<ReceiptPrinterAdapter>(ReceiptPrinters::instance()))
+    , m_customerScreen(std::make_unique<WindowCustomerScreen>())
 {
-    setUp();
-}
-
-frmMain::frmMain(CustomerEngine &engine, QWidget *parent)
-    : QMainWindow(parent)
-    , m_engine(&engine)
-{
+    m_engine = std::make_unique<CustomerEngine>(EnginePorts { *m_scannerPort, *m_cardReaderPort, *m_printerPort,
+                                                              *m_agentPort, *m_customerScreen, *this });
+    m_customerScreen->attach(m_engine->commands(), m_engine->idleReturn());
     setUp();
 }
 
@@ -45,17 +53,13 @@ void frmMain::setUp()
     buildMenus();
     resize(800, 600);
     connect(&frmLogger::instance(), &frmLogger::NotifyEvent, this, &frmMain::mLogger_NotifyEvent);
-    m_customerScreen = std::make_unique<WindowCustomerScreen>();
-    m_engine->setScreen(m_customerScreen.get());
-    m_engine->setHost(this);
     g_mainWindow = this;
 }
 
 frmMain::~frmMain()
 {
-    // An engine that outlives the window no longer reaches it.
-    m_engine->setHost(nullptr);
-    m_engine->setScreen(nullptr);
+    // The engine goes before the window it reaches.
+    m_engine.reset();
     if (g_mainWindow == this)
         g_mainWindow = nullptr;
 }
@@ -195,7 +199,7 @@ void frmMain::setBusy(bool on)
 SupervisorHost &frmMain::supervisorHost()
 {
     if (!m_supervisorHost)
-        m_supervisorHost = std::make_shared<MainSupervisorHost>(*m_engine);
+        m_supervisorHost = std::make_shared<MainSupervisorHost>(*m_engine, *m_agent, *m_customerScreen);
     return *m_supervisorHost;
 }
 

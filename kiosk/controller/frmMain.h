@@ -8,26 +8,28 @@
 
 #include <memory>
 
+class CardReaderAdapter;
 class CustomerEngine;
+class HostAgentAdapter;
 class LogView;
 class QAction;
 class QPlainTextEdit;
+class ReceiptPrinterAdapter;
+class ScannerAdapter;
 class SupervisorHost;
 class WindowCustomerScreen;
+class frmAgent;
 
 // The kiosk program's main window: the operator's menus and the log view. It
-// owns the customer engine, shows the engine the customer's screen, and is
-// the program around the engine (the operator's choices, the busy pointer,
-// the supervisor's menu, the end of the program).
+// makes the customer engine with the kiosk's devices, its host agent and the
+// customer's screen, and is the program around the engine (the operator's
+// choices, the busy pointer, the supervisor's menu, the end of the program).
 class frmMain : public QMainWindow, private EngineHost
 {
     Q_OBJECT
 
 public:
-    // A window with an engine of its own.
     explicit frmMain(QWidget *parent = nullptr);
-    // A window over an engine that outlives it (tests).
-    explicit frmMain(CustomerEngine &engine, QWidget *parent = nullptr);
     ~frmMain() override;
 
     // The program's main window, or nullptr while there is none.
@@ -36,6 +38,8 @@ public:
     static QString caption();
 
     CustomerEngine &engine() const { return *m_engine; }
+    frmAgent &agent() const { return *m_agent; }
+    WindowCustomerScreen &customerScreen() const { return *m_customerScreen; }
 
     // Reads the command line as the window loads: "/OFFLINE" anywhere unticks
     // Online, "/RUN" anywhere starts the engine at once, then "/NOSCREEN"
@@ -132,9 +136,14 @@ private:
     void showSupervisorMenu() override;
     void endProgram() override;
 
-    std::unique_ptr<CustomerEngine> m_ownEngine;
-    CustomerEngine *m_engine = nullptr;
+    // The engine goes first, then what it drives.
+    std::unique_ptr<frmAgent> m_agent;
+    std::unique_ptr<HostAgentAdapter> m_agentPort;
+    std::unique_ptr<ScannerAdapter> m_scannerPort;
+    std::unique_ptr<CardReaderAdapter> m_cardReaderPort;
+    std::unique_ptr<ReceiptPrinterAdapter> m_printerPort;
     std::unique_ptr<WindowCustomerScreen> m_customerScreen;
+    std::unique_ptr<CustomerEngine> m_engine;
     std::shared_ptr<SupervisorHost> m_supervisorHost;
     bool m_programEnding = false;
     LogView *m_logView = nullptr;

@@ -5,6 +5,8 @@
 #include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/LogView.h"
 #include "kiosk/controller/OperatorTools.h"
+#include "kiosk/controller/WindowCustomerScreen.h"
+#include "kiosk/controller/engine/HostAgentPort.h"
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/devices/cardreader/frmCardReader.h"
 #include "kiosk/devices/cardreader/frmCardReaderDialog.h"
@@ -209,8 +211,7 @@ void frmMain::ScannerSetup_Click()
 {
     if (deviceSetupRefused())
         return;
-    keepDeviceSetup(
-        showModeless<frmScannerDialog>(m_engine->mScanner ? *m_engine->mScanner : frmScanner::instance(), this));
+    keepDeviceSetup(showModeless<frmScannerDialog>(frmScanner::instance(), this));
 }
 
 void frmMain::UserPrinterSetUp_Click()
@@ -276,9 +277,9 @@ void frmMain::ShowScreen_Click()
     if (!m_engine->EngineIsRunning)
         return;
     if (mnuShowScreen->isChecked())
-        frmBScreen::instance().show();
+        m_customerScreen->customerWindow().show();
     else
-        frmBScreen::instance().hide();
+        m_customerScreen->customerWindow().hide();
 }
 
 void frmMain::mnuTestContainer_Click()
@@ -304,7 +305,7 @@ void frmMain::mnuSysConfig_Click()
 
 void frmMain::DAVImageversion_Click()
 {
-    showMessage(ApplicationTitle, (m_engine->mScanner ? m_engine->mScanner : &frmScanner::instance())->Version() + CrLfPair);
+    showMessage(ApplicationTitle, frmScanner::instance().Version() + CrLfPair);
 }
 
 void frmMain::About_Click()

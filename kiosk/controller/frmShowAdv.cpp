@@ -1,13 +1,12 @@
 #include "kiosk/controller/frmShowAdv.h"
 
-#include "kiosk/controller/MediaPlayerBackend.h"
-#include "kiosk/controller/ScreenServices.h"
-#include "kiosk/controller/engine/CustomerEngine.h"
-#include "kiosk/foundation/CustomerState.h"
+#include "kiosk/controller/engine/IdleReturn.h"
+#include "kiosk/controller/AdMediaBackend.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/frmLogger.h"
 
 #include <QDir>
@@ -21,11 +20,8 @@
 #include <QQuickWidget>
 #include <QTimer>
 
-#include <memory>
 
 namespace {
-
-std::unique_ptr<frmShowAdv> g_player;
 
 constexpr int MovieEndDelayMs = 100;
 
@@ -54,24 +50,10 @@ bool staysInAdsFolder(const QString &promoPath)
 
 } // namespace
 
-frmShowAdv &frmShowAdv::instance()
-{
-    if (!g_player)
-        g_player = std::make_unique<frmShowAdv>(new MediaPlayerBackend);
-    return *g_player;
-}
-
-frmShowAdv *frmShowAdv::existingInstance()
-{
-    return g_player.get();
-}
-
-void frmShowAdv::releaseInstance()
-{
-    g_player.reset();
-}
-
-frmShowAdv::frmShowAdv(AdMediaBackend *backend, QWidget *parent) : QWidget(parent), WMPlayer(backend)
+frmShowAdv::frmShowAdv(IdleReturn &idle, AdMediaBackend *backend, QWidget *parent)
+    : QWidget(parent)
+    , WMPlayer(backend)
+    , m_idle(idle)
 {
     setWindowTitle(QStringLiteral("Kelv"));
     setStyleSheet(QStringLiteral("background: black;"));
@@ -182,9 +164,14 @@ void frmShowAdv::noAdverts()
 void frmShowAdv::returnToIdle()
 {
     DeviceClose();
+    leaveForIdle();
+}
+
+// The picture is gone and the kiosk returns to idle.
+void frmShowAdv::leaveForIdle()
+{
     Unload();
-    if (CustomerEngine *engine = CustomerEngine::instance())
-        engine->SendTimeout(State::ReturnToIdle);
+    m_idle.returnToIdle();
 }
 
 void frmShowAdv::SwitchAdScreen()
@@ -257,7 +244,7 @@ void frmShowAdv::ShowAdImage(const QString &path)
     picShowAdImg->show();
     // Seconds are turned into milliseconds in a full-size integer, so any
     // picture time the table holds works.
-    tmrImage->setInterval(ScreenServices::instance().TimerSeconds(QStringLiteral("200B")) * 1000);
+    tmrImage->setInterval(TimerSeconds[QStringLiteral("200B")] * 1000);
     tmrImage->start();
 }
 
@@ -294,9 +281,7 @@ void frmShowAdv::tmrImage_Timer()
     tmrImage->stop();
     tmrImage->setInterval(0);
     picShowAdImg->clear();
-    Unload();
-    if (CustomerEngine *engine = CustomerEngine::instance())
-        engine->SendTimeout(State::ReturnToIdle);
+    leaveForIdle();
 }
 
 void frmShowAdv::tmrWMP_Timer()
@@ -396,9 +381,7 @@ bool frmShowAdv::eventFilter(QObject *watched, QEvent *event)
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (watched == picShowAdImg || (ShowFlash && watched == ShowFlash)) {
             picShowAdImg->clear();
-            Unload();
-            if (CustomerEngine *engine = CustomerEngine::instance())
-                engine->SendTimeout(State::ReturnToIdle);
+            leaveForIdle();
             return true;
         }
         if (watched == WMPlayer->videoWidget() && mouse->button() == Qt::LeftButton) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class AdMediaBackend;
+class IdleReturn;
 class QLabel;
 class QQuickWidget;
 class QTimer;
@@ -17,13 +18,8 @@ class frmShowAdv : public QWidget
     Q_OBJECT
 
 public:
-    // The program-wide player, with the QtMultimedia backend.
-    static frmShowAdv &instance();
-    // The program-wide player when it has been made, else nullptr.
-    static frmShowAdv *existingInstance();
-    static void releaseInstance();
-
-    explicit frmShowAdv(AdMediaBackend *backend, QWidget *parent = nullptr);
+    // The player takes the backend over; idle is where a showing returns to.
+    frmShowAdv(IdleReturn &idle, AdMediaBackend *backend, QWidget *parent = nullptr);
     ~frmShowAdv() override;
 
     struct Entry
@@ -78,8 +74,10 @@ private:
     bool isPlayable(qint16 index) const;
     void noAdverts();
     void returnToIdle();
+    void leaveForIdle();
     bool handleKey(QKeyEvent *event);
 
+    IdleReturn &m_idle;
     // Entries from index 1; index 0 is never shown.
     QVector<Entry> m_sequence;
     qint16 intScrnSeq = 0;

@@ -6,9 +6,12 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 
-CounterState gCounters;
-
 namespace {
+
+CounterState &runCounters()
+{
+    return KioskStatus::instance().counters;
+}
 
 // The business date the stored TRANS_NO belongs to, as YYYYMMDD, so a number
 // taken by a transaction that never reached its head row is not given again.
@@ -68,7 +71,7 @@ bool updateKey(const QString &key, qint64 value, const QString &procedure)
 
 qint32 followingSeqNo(qint32 n)
 {
-    return n < gCounters.rangeMax ? n + 10 : gCounters.rangeMin;
+    return n < runCounters().rangeMax ? n + 10 : runCounters().rangeMin;
 }
 
 } // namespace
@@ -158,37 +161,37 @@ QString MakeTransRef(const QString &machId, const QDate &date, int transNo)
 
 std::optional<qint32> GetSeqNo(QString *prefix, CounterStep step)
 {
-    if (gCounters.rangeMax <= gCounters.rangeMin || gCounters.nextSeq < gCounters.rangeMin
-        || gCounters.nextSeq > gCounters.rangeMax) {
+    if (runCounters().rangeMax <= runCounters().rangeMin || runCounters().nextSeq < runCounters().rangeMin
+        || runCounters().nextSeq > runCounters().rangeMax) {
         logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), QStringLiteral("No cheque sequence range is set") },
                       QStringLiteral("GetSeqNo"));
         return std::nullopt;
     }
     if (step == CounterStep::New) {
-        const qint32 taken = gCounters.nextSeq;
+        const qint32 taken = runCounters().nextSeq;
         // Reserved before it is handed out: a restart then starts past it.
-        if (gCounters.seqReservedLeft <= 0) {
+        if (runCounters().seqReservedLeft <= 0) {
             qint32 reservationEnd = taken;
             for (int i = 0; i < SeqNoBlock; ++i)
                 reservationEnd = followingSeqNo(reservationEnd);
             if (!SaveSeqNo(reservationEnd))
                 return std::nullopt;
-            gCounters.seqReservedLeft = SeqNoBlock;
+            runCounters().seqReservedLeft = SeqNoBlock;
         }
-        --gCounters.seqReservedLeft;
-        gCounters.currSeq = taken;
-        gCounters.nextSeq = followingSeqNo(taken);
+        --runCounters().seqReservedLeft;
+        runCounters().currSeq = taken;
+        runCounters().nextSeq = followingSeqNo(taken);
     }
     if (prefix)
-        *prefix = gCounters.seqPrefix;
-    return gCounters.currSeq;
+        *prefix = runCounters().seqPrefix;
+    return runCounters().currSeq;
 }
 
 bool InitSeqNo(const QString &prefix, qint32 minimum, qint32 maximum, qint32 seed)
 {
-    gCounters.seqPrefix = prefix;
-    gCounters.rangeMin = minimum;
-    gCounters.rangeMax = maximum;
+    runCounters().seqPrefix = prefix;
+    runCounters().rangeMin = minimum;
+    runCounters().rangeMax = maximum;
     if (seed % 10 != 0 || minimum % 10 != 0 || maximum % 10 != 0)
         return false;
     qint64 x = seed;
@@ -204,9 +207,9 @@ bool InitSeqNo(const QString &prefix, qint32 minimum, qint32 maximum, qint32 see
     qint64 next = x + 900;
     if (next >= maximum)
         next = next - maximum + minimum;
-    gCounters.nextSeq = qint32(next);
-    gCounters.currSeq = qint32(next);
-    gCounters.seqReservedLeft = 0;
+    runCounters().nextSeq = qint32(next);
+    runCounters().currSeq = qint32(next);
+    runCounters().seqReservedLeft = 0;
     return true;
 }
 
@@ -229,20 +232,20 @@ bool SaveSeqNo(qint32 n)
 int GetATSN(CounterStep step)
 {
     if (gFlags.HostOnline) {
-        if (step == CounterStep::New && ++gCounters.atsn > 999)
-            gCounters.atsn = 1;
-        return gCounters.atsn;
+        if (step == CounterStep::New && ++runCounters().atsn > 999)
+            runCounters().atsn = 1;
+        return runCounters().atsn;
     }
-    if (gCounters.atsn < -999)
-        gCounters.atsn = 1;
-    --gCounters.atsn;
-    SaveATSN(gCounters.atsn);
+    if (runCounters().atsn < -999)
+        runCounters().atsn = 1;
+    --runCounters().atsn;
+    SaveATSN(runCounters().atsn);
     return 0;
 }
 
 void SetATSN(int n)
 {
-    gCounters.atsn = n;
+    runCounters().atsn = n;
 }
 
 bool SaveATSN(int n)
@@ -254,7 +257,7 @@ void SetOfflineModeKey()
 {
     try {
         if (const std::optional<qint64> stored = readKey(QStringLiteral("ATSN")))
-            gCounters.atsn = int(*stored);
+            runCounters().atsn = int(*stored);
         InitSeqNo(QStringLiteral("00"), 10000, 100000, 10010);
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("SetOfflineModeKey"));

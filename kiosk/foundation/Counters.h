@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kiosk/foundation/KioskStatus.h"
+
 #include <QDate>
 #include <QString>
 
@@ -9,19 +11,7 @@
 // that cannot be read or stored is refused (nullopt), never guessed, so no
 // number is handed out twice.
 
-// In-memory counters of the run.
-struct CounterState
-{
-    QString seqPrefix; // the sorter group handed out with each sequence number; "00" offline
-    qint32 rangeMin = 0;
-    qint32 rangeMax = 0;
-    qint32 nextSeq = 0;
-    qint32 currSeq = 0;
-    int seqReservedLeft = 0; // numbers of the stored reservation not yet handed out
-    int atsn = 0; // positive online, zero or negative offline
-};
-
-extern CounterState gCounters;
+// The counters of the run are KioskStatus::counters.
 
 // Whether a counter call hands out the next number (the state "NEW", the ATSN
 // mode 1) or gives the current one (any other state, mode 0).

@@ -10,19 +10,29 @@
 
 #include <QList>
 
-std::array<int, 7> DeviceStatus {};
-int CurrentBin = 0;
-int CurrentBinCount = 0;
-bool blnAllBinFull = false;
-bool blnRetBinFull = false;
-
 namespace {
 
 constexpr int RetractBin = 0;
 constexpr int FirstPocket = 1;
 constexpr int LastPocket = 4;
-constexpr int UnusedDigit = 5;
-constexpr int RetractDigit = 6;
+// Places among the pockets' digits of the device status.
+constexpr int UnusedDigit = 4;
+constexpr int RetractDigit = 5;
+
+PocketState &pockets()
+{
+    return KioskStatus::instance().pockets;
+}
+
+int &statusDigit(int place)
+{
+    return KioskStatus::instance().pocketDigits[std::size_t(place)];
+}
+
+int pocketDigit(int binNo)
+{
+    return binNo - 1; // pockets 1 to 4 come first
+}
 
 
 // A query that fails is a failure of the procedure, never an empty result.
@@ -44,11 +54,6 @@ void checkedExecute(const QString &sql, const QVariantList &params, const QStrin
 void reportPocketFull(int binNo)
 {
     LogException(QStringLiteral("OEX"), QStringLiteral("H"), QString::number(2230 + binNo - 1), QString());
-}
-
-int statusDigit(int binNo)
-{
-    return binNo; // digits 2 to 5 follow the printer's digit 1
 }
 
 } // namespace
@@ -98,11 +103,11 @@ int SortBinArrangement(const QString &bankCode)
 void GetBinStatus()
 {
     try {
-        blnAllBinFull = true;
-        DeviceStatus[UnusedDigit] = 0;
+        pockets().blnAllBinFull = true;
+        statusDigit(UnusedDigit) = 0;
         // A pocket that the table does not report stays counted as full.
         for (int bin = FirstPocket; bin <= LastPocket; ++bin)
-            DeviceStatus[statusDigit(bin)] = 1;
+            statusDigit(pocketDigit(bin)) = 1;
 
         Recordset rs = checkedQuery(QStringLiteral("SELECT BIN_NO, CHQ_NO, BIN_FULL FROM CHQBIN WHERE BIN_NO <> 0 "
                                                    "ORDER BY CHQ_NO DESC, BIN_NO ASC"));
@@ -113,16 +118,16 @@ void GetBinStatus()
             if (bin < FirstPocket || bin > LastPocket)
                 continue;
             if (!markedFull && count <= SP.intBinThreshold) {
-                if (blnAllBinFull) {
-                    blnAllBinFull = false;
-                    CurrentBin = bin;
-                    CurrentBinCount = count;
+                if (pockets().blnAllBinFull) {
+                    pockets().blnAllBinFull = false;
+                    pockets().CurrentBin = bin;
+                    pockets().CurrentBinCount = count;
                 }
-                DeviceStatus[statusDigit(bin)] = 0;
+                statusDigit(pocketDigit(bin)) = 0;
             } else {
                 MarkBinFull(bin);
                 reportPocketFull(bin);
-                DeviceStatus[statusDigit(bin)] = 1;
+                statusDigit(pocketDigit(bin)) = 1;
             }
         }
     } catch (const std::exception &e) {
@@ -133,7 +138,7 @@ void GetBinStatus()
 void RefreshBinInfo()
 {
     try {
-        blnAllBinFull = true;
+        pockets().blnAllBinFull = true;
         Recordset rs = checkedQuery(QStringLiteral("SELECT BIN_NO, CHQ_NO FROM CHQBIN WHERE BIN_NO <> 0 AND BIN_FULL = 0 "
                                                    "ORDER BY CHQ_NO DESC, BIN_NO ASC"));
         for (; !rs.EOF_(); rs.MoveNext()) {
@@ -142,9 +147,9 @@ void RefreshBinInfo()
             if (bin < FirstPocket || bin > LastPocket)
                 continue;
             if (count <= SP.intBinThreshold) {
-                blnAllBinFull = false;
-                CurrentBin = bin;
-                CurrentBinCount = count;
+                pockets().blnAllBinFull = false;
+                pockets().CurrentBin = bin;
+                pockets().CurrentBinCount = count;
                 return;
             }
             MarkBinFull(bin);
@@ -158,22 +163,22 @@ void RefreshBinInfo()
 bool RetractBinInfo(int &count)
 {
     try {
-        blnRetBinFull = true;
-        DeviceStatus[RetractDigit] = 1;
+        pockets().blnRetBinFull = true;
+        statusDigit(RetractDigit) = 1;
         const Recordset rs = checkedQuery(QStringLiteral("SELECT CHQ_NO FROM CHQBIN WHERE BIN_NO = ?"), { RetractBin });
         if (!rs.hasRows())
             throw ZarnError(3021, QStringLiteral("SQLite"), QStringLiteral("No CHQBIN row for the retract bin"));
         count = rs[QStringLiteral("CHQ_NO")].toInt();
         if (count <= SP.intRetractBin) {
-            DeviceStatus[RetractDigit] = 0;
-            blnRetBinFull = false;
+            statusDigit(RetractDigit) = 0;
+            pockets().blnRetBinFull = false;
         } else {
             MarkBinFull(RetractBin);
         }
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("RetractBinInfo"));
     }
-    return blnRetBinFull;
+    return pockets().blnRetBinFull;
 }
 
 void MarkBinFull(int binNo)
@@ -224,11 +229,16 @@ void AddToRetractBin(int count)
 
 void AddToCurrentBin()
 {
-    UpdateBin(CurrentBin, 1);
-    ++CurrentBinCount;
+    UpdateBin(pockets().CurrentBin, 1);
+    ++pockets().CurrentBinCount;
+}
+
+const PocketState &pocketState()
+{
+    return pockets();
 }
 
 void SetCurrentBin(int binNo)
 {
-    CurrentBin = binNo;
+    pockets().CurrentBin = binNo;
 }

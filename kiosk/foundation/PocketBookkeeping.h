@@ -1,23 +1,17 @@
 #pragma once
 
-#include <QString>
+#include "kiosk/foundation/KioskStatus.h"
 
-#include <array>
+#include <QString>
 
 // The cheque scanner's four sorting pockets (1 to 4) and the retract bin (0),
 // counted in table CHQBIN. A pocket whose state cannot be read counts as full.
-// The machine's pocket state below is written only by the functions of this
-// file; everything else reads it.
+// The machine's pocket state (KioskStatus::pockets and the pockets' digits of
+// the device status) is written only by the functions of this file;
+// everything else reads it.
 
-// Seven one-digit values sent in every host request: printer state (taken
-// from ProgramFlags::PrinterState when a request is built), pockets 1 to 4
-// full, a field always 0, retract bin full.
-extern std::array<int, 7> DeviceStatus;
-// The pocket the last cheque was sorted into, and its count.
-extern int CurrentBin;
-extern int CurrentBinCount;
-extern bool blnAllBinFull;
-extern bool blnRetBinFull;
+// The pocket state as the bookkeeping last found it.
+const PocketState &pocketState();
 
 // No pocket can take the cheque: it goes back to the customer.
 constexpr int NoPocket = 0;

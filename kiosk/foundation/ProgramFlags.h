@@ -11,11 +11,6 @@ struct ProgramFlags
     // Host messages are sent while online. Written by the customer engine's
     // start and restart, from the operator's online choice.
     bool HostOnline = false;
-    // Kept by the serial receipt printer in use: 0 ready, 1 paper end, 2 near
-    // paper end, 3 not responding; back to 0 when the printer choice takes
-    // another printer into use (ReceiptPrinters). Digit 1 of the device
-    // status in every card host request.
-    int PrinterState = 0;
     // The business date moved past today. Written only through the cut-off
     // functions (businessdate/CutOff.h): the card host's word and the kiosk's
     // own reckoning.

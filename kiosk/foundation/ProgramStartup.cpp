@@ -264,6 +264,7 @@ std::optional<StartupStop> prepare(const QStringList &arguments, StartupNotes *n
                              Prompter::Icon::Information, true };
     }
     instanceLock = std::move(lock);
+    frmLogger::instance().setFolders(gSettings.AppPath, gSettings.LogPath);
     if (!leftBehind.isEmpty()) {
         frmLogger::instance().Warn(QStringLiteral("The last run did not end cleanly: ZarnKiosk.lock was left behind, ")
                                    + leftBehind);
@@ -291,6 +292,7 @@ std::optional<StartupStop> prepare(const QStringList &arguments, StartupNotes *n
     gSettings.site() = SiteLayout::read(gSettings.AppPath, [](const QString &section, const QString &key) {
         return gSettings.readIni(section, key);
     });
+    frmLogger::instance().setFolders(gSettings.AppPath, gSettings.LogPath);
     rollBackAdvertisementLoading(notes);
     for (const SiteFolderCheck &entry : siteFolderChecks) {
         const QString &setting = gSettings.*entry.folder;

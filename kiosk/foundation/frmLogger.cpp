@@ -1,8 +1,6 @@
 #include "kiosk/foundation/frmLogger.h"
 
-#include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemControl.h"
-#include "kiosk/foundation/TextFunctions.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/RegistrySettings.h"
@@ -33,6 +31,12 @@ bool parseBoolean(const QString &text, bool *value)
     return ok;
 }
 
+// How a flag is stored: the words CBool reads back.
+QString storedBoolean(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
 bool parseNumber(const QString &text, int *value)
 {
     bool ok = false;
@@ -56,7 +60,20 @@ frmLogger &frmLogger::instance()
 
 QString frmLogger::defaultLogFileName() const
 {
-    return gSettings.AppPath + QStringLiteral("events.log");
+    return m_programFolder + QStringLiteral("events.log");
+}
+
+void frmLogger::setFolders(const QString &programFolder, const QString &logFolder)
+{
+    // A log file that was not stored is the program folder's: it moves with it.
+    Settings settings = m_settings;
+    const bool defaultFile = settings.logFileName == defaultLogFileName();
+    m_programFolder = programFolder;
+    m_logFolder = logFolder;
+    if (defaultFile) {
+        settings.logFileName = defaultLogFileName();
+        setSettings(settings);
+    }
 }
 
 void frmLogger::init()
@@ -156,7 +173,7 @@ void frmLogger::BackupEventLog(const QDateTime &Mydate)
 {
     if (!m_settings.logOnFile)
         return;
-    const QString backup = backupFileName(gSettings.LogPath, Mydate);
+    const QString backup = backupFileName(m_logFolder, Mydate);
     if (QFile::exists(backup)) {
         QFile::setPermissions(backup, QFile::permissions(backup) | QFileDevice::WriteOwner);
         QFile::remove(backup);
@@ -187,8 +204,8 @@ bool frmLogger::LoadLogSettings(const QString &section)
 
 void frmLogger::SaveLogSettings(const QString &section)
 {
-    RegistrySettings::SaveSetting(AppName, section, QStringLiteral("log on file"), TrueFalse(m_settings.logOnFile));
-    RegistrySettings::SaveSetting(AppName, section, QStringLiteral("log nowhere"), TrueFalse(m_settings.logNowhere));
+    RegistrySettings::SaveSetting(AppName, section, QStringLiteral("log on file"), storedBoolean(m_settings.logOnFile));
+    RegistrySettings::SaveSetting(AppName, section, QStringLiteral("log nowhere"), storedBoolean(m_settings.logNowhere));
     RegistrySettings::SaveSetting(AppName, section, QStringLiteral("overwrite file"),
                                   QString::number(m_settings.overwriteAtRestart));
     RegistrySettings::SaveSetting(AppName, section, QStringLiteral("log on NT log"),

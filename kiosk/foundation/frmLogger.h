@@ -40,6 +40,10 @@ public:
     bool DeviceClose();
     void BackupEventLog(const QDateTime &Mydate);
 
+    // The program's folder, where the log file is when none is stored, and
+    // the log folder, where its backups go: given by whoever reads the site.
+    void setFolders(const QString &programFolder, const QString &logFolder);
+
     // The settings as the dialog edits them.
     Settings settings() const { return m_settings; }
     void setSettings(const Settings &settings);
@@ -64,4 +68,6 @@ private:
 
     Settings m_settings;
     QFile m_file;
+    QString m_programFolder;
+    QString m_logFolder;
 };

@@ -4,8 +4,6 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/TransactionRecords.h"
 
-AgentSettings gAgentSettings;
-
 namespace {
 
 // A 16-bit port number from its text; 0 when it is not one.

@@ -54,7 +54,3 @@ struct AgentSettings
     static JoxHostSettings readJox(const QString &bankCode);
     static UploadLimits readUploadLimits();
 };
-
-// The program's host settings, read by the agent's init and kept until the
-// program ends; the host clients read them.
-extern AgentSettings gAgentSettings;

@@ -2,8 +2,7 @@
 
 #include "kiosk/foundation/Deposit.h"
 #include "kiosk/foundation/NamedValues.h"
-#include "kiosk/foundation/PocketBookkeeping.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/host/TeskWrappers.h"
@@ -155,11 +154,7 @@ QString RightFill(const QString &text, int width, QChar fill)
 
 TeskTerminal TeskTerminal::current()
 {
-    // Digit 1 is the receipt printer's state, read where the printer keeps
-    // it; the pockets' digits are the pocket bookkeeping's.
-    std::array<int, 7> devStatus = DeviceStatus;
-    devStatus[0] = gFlags.PrinterState;
-    return { SP.strMachID, SP.intProgramVer, SP.strBankCode, devStatus };
+    return { SP.strMachID, SP.intProgramVer, SP.strBankCode, KioskStatus::instance().deviceStatus() };
 }
 
 DepositHistory DepositHistory::current()

@@ -56,15 +56,15 @@ frmAgent::~frmAgent()
 void frmAgent::init()
 {
     try {
-        gAgentSettings.Tesk = AgentSettings::readTesk();
-        if (!gAgentSettings.Tesk.isComplete()) {
+        m_settings.Tesk = AgentSettings::readTesk();
+        if (!m_settings.Tesk.isComplete()) {
             const QString text = QStringLiteral("The relevant Tesk parameters were not set properly. Please check.");
             warnSystemLog(text);
             WriteAgentLog(text);
             return;
         }
-        gAgentSettings.Jox = AgentSettings::readJox(SP.strBankCode);
-        if (!gAgentSettings.Jox.isComplete()) {
+        m_settings.Jox = AgentSettings::readJox(SP.strBankCode);
+        if (!m_settings.Jox.isComplete()) {
             const QString text = QStringLiteral("The relevant Jox parameters were not set properly.");
             warnSystemLog(text);
             WriteAgentLog(text);
@@ -72,20 +72,20 @@ void frmAgent::init()
         }
 
         releaseTesk();
-        m_tesk = std::make_unique<clsTesk>(gAgentSettings.Tesk, m_teskLinkFactory, m_timings.clientTickMs);
+        m_tesk = std::make_unique<clsTesk>(m_settings.Tesk, m_teskLinkFactory, m_timings.clientTickMs);
         connect(m_tesk.get(), &clsTesk::TeskMessageReady, this, &frmAgent::mTesk_TeskMessageReady);
         releaseJox();
-        m_jox = std::make_unique<clsJox>(gAgentSettings.Jox, m_joxLinkFactory, m_joxTimings.clientTickMs);
+        m_jox = std::make_unique<clsJox>(m_settings.Jox, m_joxLinkFactory, m_joxTimings.clientTickMs);
         connect(m_jox.get(), &clsJox::JoxMessageReady, this, &frmAgent::mJox_JoxMessageReady);
         connect(m_jox.get(), &clsJox::JoxShutdownRequested, this, &frmAgent::JoxShutdown);
 
         TeskFailed = false;
         JoxFailed = false;
-        gAgentSettings.Limits = AgentSettings::readUploadLimits();
+        m_settings.Limits = AgentSettings::readUploadLimits();
         JoxUploadControl::Limits limits;
-        limits.wait4Send = gAgentSettings.Limits.JOX_WAIT4SEND;
-        limits.uploadFailLimit = gAgentSettings.Limits.JOX_UPLFAIL_LMT;
-        limits.uploadFailChequeLimit = gAgentSettings.Limits.JOX_UPFAIL_CLMT;
+        limits.wait4Send = m_settings.Limits.JOX_WAIT4SEND;
+        limits.uploadFailLimit = m_settings.Limits.JOX_UPLFAIL_LMT;
+        limits.uploadFailChequeLimit = m_settings.Limits.JOX_UPFAIL_CLMT;
         m_upload.setLimits(limits);
         FailedCheques = 0;
         FailedDeposits = 0;

@@ -61,6 +61,9 @@ public:
     // How the image host client makes its link (default: Duskel by class id).
     void setJoxLinkFactory(clsJox::LinkFactory factory) { m_joxLinkFactory = std::move(factory); }
 
+    // The host settings init read from the site; kept until the agent goes.
+    const AgentSettings &settings() const { return m_settings; }
+
     // Life cycle and host status.
     void init();
     void Reconnect();
@@ -229,6 +232,7 @@ private:
     // The sorter-group file this agent last asked for: the only dated file it imports.
     QString m_sorterGroupFile;
 
+    AgentSettings m_settings;
     TeskTimings m_timings;
     clsTesk::LinkFactory m_teskLinkFactory;
     std::unique_ptr<clsTesk> m_tesk;

@@ -188,7 +188,7 @@ void frmAgent::stophalt()
 
 void frmAgent::Halt()
 {
-    StartTimer2(m_joxTimings.timeoutPeriodMs, gAgentSettings.Limits.JOX_WAIT4SEND);
+    StartTimer2(m_joxTimings.timeoutPeriodMs, m_settings.Limits.JOX_WAIT4SEND);
     JoxState = 6;
     UploaderHalted = false;
     if (queueHoldsWork() && !UploadsRefused) {

@@ -6,7 +6,7 @@
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/maintenance/CertificateDiskette.h"
 #include "kiosk/maintenance/CertificatePreparation.h"
-#include "kiosk/maintenance/CertificateStores.h"
+#include "kiosk/host/CertificateStores.h"
 #include "kiosk/maintenance/LoadingWindowParts.h"
 #include "kiosk/maintenance/MachineRestart.h"
 #include "kiosk/maintenance/OnScreenKeypad.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/controller/engine/CustomerMovie.h"
 #include "sim/customer/CustomerScenario.h"
 
 #include <QHash>

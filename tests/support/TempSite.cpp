@@ -10,6 +10,7 @@
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/cards/CardKeys.h"
+#include "kiosk/foundation/frmLogger.h"
 #include "tools/site/SiteBuilder.h"
 
 #include <QFile>
@@ -25,10 +26,11 @@ TempSite::~TempSite()
     releaseInstanceLock();
     CloseJournal();
     gSettings = ProgramSettings {};
+    frmLogger::instance().setFolders(QString(), QString());
     gFlags = ProgramFlags {};
     SP = SystemParams {};
     TimerSeconds = SystemTimerSeconds {};
-    gCounters = CounterState {};
+    KioskStatus::instance().counters = CounterState {};
     CardKeys::setKey({});
 }
 

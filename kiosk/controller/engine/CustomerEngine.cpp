@@ -1,97 +1,39 @@
 #include "kiosk/controller/engine/CustomerEngine.h"
 
-#include "kiosk/controller/engine/CustomerScreen.h"
-#include "kiosk/controller/engine/EngineHost.h"
-#include "kiosk/devices/cardreader/frmCardReader.h"
-#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
-#include "kiosk/host/frmAgent.h"
-#include "kiosk/foundation/frmLogger.h"
+#include "kiosk/controller/engine/CardReaderEventAdapter.h"
+#include "kiosk/controller/engine/CardReaderPort.h"
+#include "kiosk/controller/engine/ChequeScanner.h"
+#include "kiosk/controller/engine/HostAgentEventAdapter.h"
+#include "kiosk/controller/engine/HostAgentPort.h"
+#include "kiosk/controller/engine/ReceiptPrinterEventAdapter.h"
+#include "kiosk/controller/engine/ReceiptPrinterPort.h"
+#include "kiosk/controller/engine/ScannerEventAdapter.h"
 
-#include <QCoreApplication>
 #include <QTimer>
 
-namespace {
-
-CustomerEngine *g_engine = nullptr;
-
-// Where no window is: nothing is shown and the operator's first choices
-// hold (on line, screen shown).
-class DetachedScreen : public CustomerScreen
-{
-public:
-    CustomerMovie *movie() override { return nullptr; }
-    void init() override { }
-    void showOnDisplay() override { }
-    void hideFromDisplay() override { }
-    void ClearScnVar() override { }
-    void ShowImage(const QString &) override { }
-    void ScnLangSwitch(qint32) override { }
-    qint32 currentLanguage() const override { return 0; }
-    void setTypedNumber(const QString &) override { }
-    void setTypedRealAmount(const QString &) override { }
-    void SelAdScreen() override { }
-    void showAdvertisements() override { }
-    void unloadAdvertisements() override { }
-};
-
-class DetachedHost : public EngineHost
-{
-public:
-    bool hostOnlineChosen() const override { return true; }
-    bool customerScreenChosen() const override { return true; }
-    void stepBackForCustomerScreen() override { }
-    void setBusy(bool) override { }
-    void showSupervisorMenu() override { }
-    void endProgram() override { QCoreApplication::exit(0); }
-};
-
-} // namespace
-
-CustomerEngine::CustomerEngine(QObject *parent) : QObject(parent)
+CustomerEngine::CustomerEngine(const EnginePorts &ports, QObject *parent)
+    : QObject(parent)
+    , mAgent(&ports.agent)
+    , m_ports(ports)
+    , m_scannerEvents(std::make_unique<ScannerEventAdapter>(*this))
+    , m_cardReaderEvents(std::make_unique<CardReaderEventAdapter>(*this))
+    , m_printerEvents(std::make_unique<ReceiptPrinterEventAdapter>(*this))
+    , m_agentEvents(std::make_unique<HostAgentEventAdapter>(*this))
 {
     createTimers();
-    m_ownAgent = std::make_unique<frmAgent>();
-    mAgent = m_ownAgent.get();
-    subscribeEventSources();
-    g_engine = this;
+    // The engine hears the card reader, the receipt printer in use and the
+    // host agent from its making on; the scanner only while it has it up.
+    m_ports.cardReader.listen(m_cardReaderEvents.get());
+    m_ports.printer.listen(m_printerEvents.get());
+    m_ports.agent.listen(m_agentEvents.get());
 }
 
 CustomerEngine::~CustomerEngine()
 {
-    // The program-wide printers outlive the engine: they must not keep its
-    // print release.
-    ReceiptPrinters::instance().setPrintRelease(nullptr);
-    ReceiptPrinters::instance().disconnect(this);
+    m_ports.cardReader.listen(nullptr);
+    m_ports.printer.listen(nullptr);
+    m_ports.agent.listen(nullptr);
     releaseScanner();
-    if (g_engine == this)
-        g_engine = nullptr;
-}
-
-CustomerEngine *CustomerEngine::instance()
-{
-    return g_engine;
-}
-
-void CustomerEngine::setScreen(CustomerScreen *screen)
-{
-    m_screen = screen;
-}
-
-void CustomerEngine::setHost(EngineHost *host)
-{
-    m_host = host;
-}
-
-CustomerScreen &CustomerEngine::screen() const
-{
-    static DetachedScreen detached;
-    return m_screen ? *m_screen : detached;
-}
-
-EngineHost &CustomerEngine::host() const
-{
-    static DetachedHost detached;
-    return m_host ? *m_host : detached;
 }
 
 // Every timer of the engine starts stopped; code starts it.
@@ -111,42 +53,12 @@ void CustomerEngine::createTimers()
     connect(tmrAccInfoFile, &QTimer::timeout, this, &CustomerEngine::tmrAccInfoFile_Timer);
 }
 
-// The engine hears the card reader, the receipt printer in use and the host
-// agent from its making on; the scanner only while the engine has it up.
-void CustomerEngine::subscribeEventSources()
+bool CustomerEngine::blnStartPrint() const
 {
-    frmCardReader &reader = frmCardReader::instance();
-    const auto unlessHeld = [this](auto handler) {
-        return [this, handler](const auto &...arguments) {
-            if (!CardReaderHeld)
-                (this->*handler)(arguments...);
-        };
-    };
-    connect(&reader, &frmCardReader::CardInPosition, this, unlessHeld(&CustomerEngine::mCardReader_CardInPosition));
-    connect(&reader, &frmCardReader::CardTaken, this, unlessHeld(&CustomerEngine::mCardReader_CardTaken));
-    connect(&reader, &frmCardReader::CardCapture, this, unlessHeld(&CustomerEngine::mCardReader_CardCapture));
-    connect(&reader, &frmCardReader::CardFailure, this, unlessHeld(&CustomerEngine::mCardReader_CardFailure));
-    connect(&reader, &frmCardReader::CardJam, this, unlessHeld(&CustomerEngine::mCardReader_CardJam));
-    connect(&reader, &frmCardReader::CardJamIn, this, unlessHeld(&CustomerEngine::mCardReader_CardJamIn));
-    connect(&reader, &frmCardReader::CardJamOut, this, unlessHeld(&CustomerEngine::mCardReader_CardJamOut));
-
-    bindReceiptPrinter();
-
-    setAgent(nullptr);
+    return m_ports.printer.blnStartPrint();
 }
 
-void CustomerEngine::setAgent(frmAgent *agent)
+void CustomerEngine::setBlnStartPrint(bool value)
 {
-    if (mAgent)
-        mAgent->disconnect(this);
-    mAgent = agent ? agent : m_ownAgent.get();
-    connect(mAgent, &frmAgent::RADready, this, &CustomerEngine::mAgent_RADready);
-    connect(mAgent, &frmAgent::OEX2037, this, &CustomerEngine::mAgent_OEX2037);
-    connect(mAgent, &frmAgent::CQDready, this, &CustomerEngine::mAgent_CQDReady);
-    connect(mAgent, &frmAgent::CQCready, this, &CustomerEngine::mAgent_CQCready);
-    connect(mAgent, &frmAgent::CLTready, this, &CustomerEngine::mAgent_CLTready);
-    connect(mAgent, &frmAgent::Paramready, this, &CustomerEngine::mAgent_Paramready);
-    connect(mAgent, &frmAgent::ImageCD, this, &CustomerEngine::mAgent_ImageCD);
-    connect(mAgent, &frmAgent::UploaderEvt, this, &CustomerEngine::mAgent_UploaderEvt);
-    connect(mAgent, &frmAgent::LinkTest, this, &CustomerEngine::mAgent_LinkTest);
+    m_ports.printer.setBlnStartPrint(value);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "kiosk/devices/receiptprinter/PrintRelease.h"
+#include "kiosk/controller/engine/CustomerCommands.h"
+#include "kiosk/controller/engine/EnginePorts.h"
+#include "kiosk/controller/engine/IdleReturn.h"
 #include "kiosk/foundation/Deposit.h"
 #include "kiosk/foundation/cards/CardInfo.h"
 
@@ -13,41 +15,37 @@
 #include <optional>
 #include <vector>
 
-class CustomerScreen;
-class EngineHost;
+class CardReaderEventAdapter;
+class HostAgentEventAdapter;
 class QDate;
-class frmAgent;
-class frmScanner;
 class QTimer;
 class QDateTime;
-class ReceiptPrinter;
+class ReceiptPrinterEventAdapter;
+class ScannerEventAdapter;
 struct ReceiptSituation;
 
 // The customer engine: the customer state machine with its dispatcher table
 // and time-outs, the deposit in progress and its cheque stage, and the
-// handlers of the devices' and the host's events. It reaches the customer's
-// screen and the program around it only through CustomerScreen and
-// EngineHost, so that it runs and is tested without a widget.
-class CustomerEngine : public QObject
+// handlers of the devices' and the host's events. It reaches the devices,
+// the host agent, the customer's screen and the program around it only
+// through the ports it is given, so that it runs and is tested without a
+// widget or a device.
+class CustomerEngine : public QObject, public CustomerCommands, public IdleReturn
 {
     Q_OBJECT
 
 public:
-    explicit CustomerEngine(QObject *parent = nullptr);
+    explicit CustomerEngine(const EnginePorts &ports, QObject *parent = nullptr);
     ~CustomerEngine() override;
 
-    // The program's engine, or nullptr while there is none: the customer
-    // screen's commands, the advertisements and the screen services reach
-    // the engine through it, being program-wide windows made on first use.
-    static CustomerEngine *instance();
-
-    // The customer's screen and the program around the engine (the main
-    // window sets both to itself). Without them nothing is shown and the
-    // operator's first choices hold: on line, screen shown.
-    void setScreen(CustomerScreen *screen);
-    void setHost(EngineHost *host);
-    CustomerScreen &screen() const;
-    EngineHost &host() const;
+    CustomerScreen &screen() const { return m_ports.screen; }
+    EngineHost &host() const { return m_ports.host; }
+    ChequeScanner &chequeScanner() const { return m_ports.scanner; }
+    CardReaderPort &cardReader() const { return m_ports.cardReader; }
+    ReceiptPrinterPort &receiptPrinter() const { return m_ports.printer; }
+    // What the customer's screen sends, and what the advertisements need.
+    CustomerCommands &commands() { return *this; }
+    IdleReturn &idleReturn() { return *this; }
 
     // ---- Engine start, restart, bring-up and stop ----
     virtual void StartEngine();
@@ -62,10 +60,8 @@ public:
     static constexpr int FirstScannerReportLimitMs = 60000;
     void setFirstScannerReportLimit(int ms) { m_firstReportLimitMs = ms; }
 
-    // The scanner as an event source, held only while the engine has it up.
-    frmScanner *mScanner = nullptr;
-    // Another agent in place of the engine's own (tests); nullptr restores it.
-    void setAgent(frmAgent *agent);
+    // The scanner, while the engine has it up and hears its reports.
+    ChequeScanner *mScanner = nullptr;
 
     // The supervisor who opened the report menu.
     QString SCFirstSeq;
@@ -125,16 +121,15 @@ public:
     void mCardReader_CardJam();
     void mCardReader_CardJamIn();
     void mCardReader_CardJamOut();
-    void mUserPrinter_Failure();
-    void mUserPrinter_NearPaperEnd();
-    void mUserPrinter_PaperEnd();
-    void mUserPrinter_ReceiptDelivered();
-    void mUserPrinter_TicketTaken();
-    void mUserPrinterUsb_Failure();
-    void mUserPrinterUsb_NearPaperEnd();
-    void mUserPrinterUsb_PaperEnd();
-    void mUserPrinterUsb_ReceiptDelivered();
-    void mUserPrinterUsb_TicketTaken();
+    // The receipt printer's reports: a printer with a presenter (the serial
+    // printer's kind) reports as mUserPrinter_*, one without (the USB
+    // printer's kind) as mUserPrinterUsb_*; they differ only where these take
+    // the kind.
+    void ReceiptDelivered(bool presenter);
+    void TicketTaken();
+    void NearPaperEnd();
+    void PaperEnd();
+    void PrinterFailure(bool presenter);
     void mAgent_RADready(bool sta);
     void mAgent_OEX2037(bool sta);
     void mAgent_CQDReady(bool sta, const QString &rej_code);
@@ -144,14 +139,10 @@ public:
     void mAgent_ImageCD(const QString &errcd);
     void mAgent_UploaderEvt(const QString &errcd);
     void mAgent_LinkTest(const QString &errcd);
-    void mScanner_ScanFailed();
     void mScanner_INCOMINGDOC(int id);
-    void mScanner_EJUPPER(int id);
     void mScanner_EJLOWER(int id);
     void mScanner_UPPERFREED(int id);
     void mScanner_LOWERFREED(int id);
-    void mScanner_CAPTUREINTRPT(int id);
-    void mScanner_HALLEJFAIL(int id);
     void mScanner_STORECAPTURE(int id);
     void mScanner_EJSHORT(int id);
     void mScanner_EJLONG(int id);
@@ -162,33 +153,23 @@ public:
     void mScanner_USERTOUTINSERT(int id);
     void mScanner_USERTOUTDRAWU(int id);
     void mScanner_USERTOUTDRAWL(int id);
-    void mScanner_EJLOWERFAIL(int id);
     void mScanner_AUTOFLUSH(int id);
-    void mScanner_ESCROWFAIL(int id);
-    void mScanner_CAPTUREFAIL(int id);
     void mScanner_ALERTREMOVEBULK(int id);
-    void mScanner_BADBULKALIGN(int id);
     void mScanner_ALERTPLACEBULK(int id);
     void mScanner_BULKINPLACE(int id);
     void mScanner_UNEXPECTEDDOCEJECT(int id);
     void mScanner_STAPLE(int id);
-    void mScanner_FORCEDDEST(int id);
-    void mScanner_DOCFEEDRETRYEX(int id);
     void mScanner_BINSTATCHG(int id);
     void mScanner_EJFOLDED(int id);
-    void mScanner_DOCABORTED(int id);
-    void mScanner_MANCHQNOTALG(int id);
     void mScanner_TRANSTIMEOUT(int id);
     void mScanner_LONGDOCTOLOWER(int id);
     void mScanner_FSHTOBOX(int id);
     void mScanner_FSHTOEND(int id);
     void mScanner_DEBUGEVT(const QString &msg);
-    void mScanner_DSPRST(int id);
     void mscanner_DSPFEJU(int id);
     void mscanner_DSPFEJL(int id);
     void mScanner_STAMPWARN(int id);
     void mScanner_MACHOK(int id);
-    void mScanner_OVERFLUSH(int id);
     void mScanner_PRINTERWARN(int id);
     void mScanner_PRINTERFAIL(int id);
     void mScanner_POCKETSTATUS(const QString &msg);
@@ -206,6 +187,8 @@ public:
     bool blnRejectLimit = false;
     // The returned-document events (stapled, short, long, ...), by name.
     void mScanner_DocumentReturned(const QString &event, int id);
+    // Notes once, at debug level, a scanner event the kiosk does not use.
+    void ignoredScannerEvent(const char *event);
     // The card validation (tests put a fixed result in its place).
     virtual QString validateCard(const QString &track1, const QString &Track2, const QString &Track3);
     // validateCard, and the deposit takes the card facts the host needs.
@@ -222,9 +205,9 @@ public:
     // The customer state machine: enter a state now, or after a countdown of
     // whole seconds unless something else moves the machine first; every key
     // press of the customer restarts the countdown.
-    void SendTimeout(qint32 ST);
-    void SetTimeout(qint32 ST, qint16 sec);
-    void ResetTimeout();
+    void SendTimeout(qint32 ST) override;
+    void SetTimeout(qint32 ST, qint16 sec) override;
+    void ResetTimeout() override;
     // The one-second tick of the countdown (tests tick it by hand).
     void Timer1_Timer();
 
@@ -236,21 +219,33 @@ public:
     qint16 wrongAccCount() const { return WrongAccCount; }
     QTimer *Timer1 = nullptr;
 
-    // A further deposit with the same card; read and cleared by the screen.
+    // A further deposit with the same card, until the screen after its
+    // notice is answered or cancelled.
     bool isNextTransOverCutOff = false;
     bool isFromNextTrans = false;
 
     // The transaction procedures the customer screen's commands call.
-    virtual void CheckAccState(const QString &accNo, const QString &argsState);
-    virtual void BeforeSelPaymentState();
-    virtual void ReenteramtOptionState();
-    virtual void ContinueTransaction();
-    virtual void NextTransaction(bool passcutoff);
+    void CheckAccState(const QString &accNo, const QString &argsState) override;
+    void BeforeSelPaymentState() override;
+    void ReenteramtOptionState() override;
+    void ContinueTransaction() override;
+    void NextTransaction(bool passcutoff) override;
     virtual void NextBussDateOption(bool accp);
     virtual void CancelTransaction();
     virtual void ExitTransaction();
-    virtual void SafeOutOfOrder(bool goprint);
-    virtual void PrnCASwImage(bool withImage, int langScn);
+    void SafeOutOfOrder(bool goprint) override;
+    void PrnCASwImage(bool withImage, int langScn) override;
+
+    // The customer's answers the screen hands on, and the state it shows.
+    qint32 currentState() const override { return state; }
+    bool retryExceeded() const override { return blnRetryExceeded; }
+    void confirmAmount(const QString &typed) override;
+    bool confirmReference(const QString &typed) override;
+    void confirmReenteredAmount(const QString &typed) override;
+    void confirmGoingOn(bool afterNextBusinessDateNotice) override;
+    void selectAccount(const QString &which) override;
+    void cancel(const QString &screenName) override;
+    void returnToIdle() override;
 
     // ---- Cheque stage: transaction open and close, cheques and their
     // images, end of cheques, failure closes, cheque/closing/fault states ----
@@ -267,9 +262,8 @@ public:
     // The customer was offered a further batch because of returned cheques.
     bool reject_count = false;
 
-    // The host agent the cheque stage talks to (the engine's own unless a
-    // test sets another).
-    frmAgent *mAgent = nullptr;
+    // The host agent.
+    HostAgentPort *mAgent = nullptr;
 
     // The deposit in progress: the one the engine's procedures build, close
     // and pass to whatever reads it.
@@ -284,9 +278,8 @@ public:
     // The customer has used up the cheque attempts of the deposit.
     bool blnRetryExceeded = false;
     // The receipt printers print their queue while blnStartPrint is set.
-    PrintRelease printRelease;
-    bool blnStartPrint() const { return printRelease.blnStartPrint(); }
-    void setBlnStartPrint(bool value) { printRelease.setBlnStartPrint(value); }
+    bool blnStartPrint() const;
+    void setBlnStartPrint(bool value);
 
     // Cheque counters of the transaction (reset by ClearChequeCounters).
     qint16 ProcessingBatch = 0;
@@ -317,8 +310,6 @@ public:
 
     // What ClearTransaction resets of the cheque stage.
     void ClearChequeCounters();
-    // Connects the cheque stage's handlers to the scanner's events.
-    void bindChequeScannerEvents(frmScanner *scanner);
 
     virtual void OpenTransaction();
     void CLOSETRANSACTION();
@@ -366,13 +357,18 @@ public:
     // Entering the pending state: the body of the state machine.
     virtual void PANELTIMEOUT();
 
-protected:
-    qint16 WrongAccCount = 0;
-
     // ---- Business date, transaction record ----
     // False (logged) when the transaction cannot start: no business date
     // (the holiday table cannot be read), no head id, or no TRANS_HEAD row.
     virtual bool initTrans();
+
+signals:
+    // The state machine has entered a state; its work follows.
+    void stateEntered(qint32 st);
+
+protected:
+    qint16 WrongAccCount = 0;
+
     // The business date after the holiday table; nullopt when it cannot be read.
     std::optional<QDate> businessDateFrom(const QDate &date);
 
@@ -388,7 +384,6 @@ private:
 
     // Engine, dispatcher, idle and entry helpers.
     void createTimers();
-    void subscribeEventSources();
     void releaseScanner();
     void loadSystemTables(bool withTimers);
     void waitForFirstScannerReport();
@@ -421,7 +416,6 @@ private:
     // The deposit's receipt: its head as the road to it decided, the cut
     // after its documents (when the printer in use can print), its release
     // to the printer in use, or its discarding.
-    ReceiptPrinter &receiptPrinter() const;
     void recordReceiptHead(const QString &accNo, const QString &acctName, const QString &custRef,
                            const QString &bankRef);
     void recordReceiptCut(int documents);
@@ -429,10 +423,11 @@ private:
     ReceiptSituation receiptSituation() const;
     // The receipt's language follows the customer's screen.
     void setReceiptLanguage();
+public:
     // A scanner's dithered front picture, for the deposit's receipt.
     void mScanner_FrontDithered(const QString &file);
-    // The events of the receipt printer in use, to the handlers of its kind.
-    void bindReceiptPrinter();
+
+private:
 
     // Cheque stage helpers.
     void handOverAcceptedImages();
@@ -479,22 +474,18 @@ private:
     void CardReceipt(bool expired);
     void CardFailureThreshold();
     QString scannerLine(const QString &event, int id) const;
-    // Notes once, at debug level, a scanner event the kiosk does not use.
-    void ignoredScannerEvent(const char *event);
     QSet<QByteArray> m_ignoredScannerEvents;
     bool ReceiptPrinterWorking() const;
     void PrintHeadOnPrinterInUse(const QString &accNo, const QString &custRef, const QString &bankRef);
     void PrintFailureReceiptHead();
-    void ReceiptDelivered(bool presenter);
-    void TicketTaken();
-    void NearPaperEnd();
-    void PaperEnd();
-    CustomerScreen *m_screen = nullptr;
-    EngineHost *m_host = nullptr;
+    EnginePorts m_ports;
+    std::unique_ptr<ScannerEventAdapter> m_scannerEvents;
+    std::unique_ptr<CardReaderEventAdapter> m_cardReaderEvents;
+    std::unique_ptr<ReceiptPrinterEventAdapter> m_printerEvents;
+    std::unique_ptr<HostAgentEventAdapter> m_agentEvents;
 
     qint16 TimeoutCount = 0;
     qint16 TimeoutReload = 0;
     int m_firstReportLimitMs = FirstScannerReportLimitMs;
-    std::unique_ptr<frmAgent> m_ownAgent;
     Deposit m_deposit;
 };

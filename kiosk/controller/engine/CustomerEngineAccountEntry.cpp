@@ -2,11 +2,11 @@
 // number, the choice after the language, the re-entered amount and
 // next-business-date answers, and the receipt request.
 
-#include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/controller/engine/CustomerMovie.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
-#include "kiosk/devices/cardreader/frmCardReader.h"
-#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
+#include "kiosk/controller/engine/CardReaderPort.h"
+#include "kiosk/controller/engine/ReceiptPrinterPort.h"
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
@@ -72,11 +72,6 @@ QString checkCardNumber(const QString &accNo, CardInfoRecord &CardInfo)
     CardInfo.IssueNo = 0;
     CardInfo.Language = 1;
     return CheckInAccNumber(accNo, CreditCardAccount, CardInfo) ? Success : Invalid;
-}
-
-bool printerInUseWorking()
-{
-    return ReceiptPrinters::instance().inUse().working();
 }
 
 } // namespace
@@ -146,7 +141,7 @@ void CustomerEngine::refuseAccount(const QString &outcome)
 {
     ++WrongAccCount;
     if (WrongAccCount >= 3) {
-        if (!printerInUseWorking()) {
+        if (!receiptPrinter().working()) {
             SendTimeout(State::ThirdInvalidNumberNoPrinter);
             return;
         }
@@ -163,7 +158,7 @@ void CustomerEngine::refuseAccount(const QString &outcome)
         recordReceiptHead(account, QString(), m_deposit.tr.strrefno, SP.strMachID);
         m_deposit.PrintChequeImages = false;
         printDepositReceipt();
-        frmCardReader::instance().transactionEnd();
+        cardReader().transactionEnd();
         frmLogger::instance().Info(QStringLiteral("Enter invalid accounts more than 3 times!!"));
         return;
     }
@@ -202,7 +197,7 @@ void CustomerEngine::BeforeSelPaymentState()
         CardInfo.HasSecondAccount = CardInfo.HasSan1 || CardInfo.HasSan2;
 
         if (PrevState == State::NextBusinessDateNotice) {
-            if (!printerInUseWorking()) {
+            if (!receiptPrinter().working()) {
                 SendTimeout(State::NoReceiptNotice);
             } else if (CardInfo.CardAccess) {
                 SendTimeout(State::AmountEntry);
@@ -214,11 +209,11 @@ void CustomerEngine::BeforeSelPaymentState()
             SendTimeout(State::PaymentChoice);
         } else if (nextBusinessDate) {
             SendTimeout(State::NextBusinessDateNotice);
-        } else if (!printerInUseWorking()) {
+        } else if (!receiptPrinter().working()) {
             SendTimeout(State::NoReceiptNotice);
         } else if (!CardInfo.CardAccess) {
             SendTimeout(State::PaymentChoice);
-        } else if (!ReceiptPrinters::instance().inUse().connectsByUsb() || !CardInfo.HasSecondAccount) {
+        } else if (!receiptPrinter().connectsByUsb() || !CardInfo.HasSecondAccount) {
             SendTimeout(State::AmountEntry);
             CardInfo.CardAccess = false;
         } else {
@@ -268,7 +263,7 @@ void CustomerEngine::NextBussDateOption(bool)
 void CustomerEngine::PrnCASwImage(bool withImage, int langScn)
 {
     try {
-        if (!printerInUseWorking()) {
+        if (!receiptPrinter().working()) {
             SendTimeout(State::NoReceipt);
             ExitTransaction();
             return;

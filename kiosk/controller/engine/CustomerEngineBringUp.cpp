@@ -6,11 +6,12 @@
 #include "kiosk/controller/engine/EngineHost.h"
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/SystemControl.h"
-#include "kiosk/controller/CustomerMovie.h"
-#include "kiosk/devices/cardreader/frmCardReader.h"
-#include "kiosk/devices/scanner/frmScanner.h"
-#include "kiosk/devices/receiptprinter/ReceiptPrinter.h"
-#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
+#include "kiosk/controller/engine/CardReaderPort.h"
+#include "kiosk/controller/engine/ChequeScanner.h"
+#include "kiosk/controller/engine/CustomerMovie.h"
+#include "kiosk/controller/engine/HostAgentPort.h"
+#include "kiosk/controller/engine/ReceiptPrinterPort.h"
+#include "kiosk/controller/engine/ScannerEventAdapter.h"
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/EventLog.h"
@@ -22,8 +23,6 @@
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/batch/MultiTiff.h"
-#include "kiosk/host/frmAgent.h"
-#include "kiosk/host/queue/JoxUploadControl.h"
 #include "kiosk/foundation/ProgramStartup.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -163,71 +162,15 @@ void CustomerEngine::bindScanner()
 {
     if (mScanner)
         return;
-    mScanner = &frmScanner::instance();
-    frmScanner *s = mScanner;
-    mScanner->IsImageNotArrive = [this] { return IsImageNotArrive; };
-    mScanner->imageNaming = [this] {
-        return frmScanner::ImageNaming { m_deposit.tr.inttransno, m_deposit.tr.strmachid };
-    };
-    bindChequeScannerEvents(s);
-    connect(s, &frmScanner::ScanFailed, this, &CustomerEngine::mScanner_ScanFailed);
-    connect(s, &frmScanner::INCOMINGDOC, this, &CustomerEngine::mScanner_INCOMINGDOC);
-    connect(s, &frmScanner::EJUPPER, this, &CustomerEngine::mScanner_EJUPPER);
-    connect(s, &frmScanner::EJLOWER, this, &CustomerEngine::mScanner_EJLOWER);
-    connect(s, &frmScanner::UPPERFREED, this, &CustomerEngine::mScanner_UPPERFREED);
-    connect(s, &frmScanner::LOWERFREED, this, &CustomerEngine::mScanner_LOWERFREED);
-    connect(s, &frmScanner::CAPTUREINTRPT, this, &CustomerEngine::mScanner_CAPTUREINTRPT);
-    connect(s, &frmScanner::HALLEJFAIL, this, &CustomerEngine::mScanner_HALLEJFAIL);
-    connect(s, &frmScanner::STORECAPTURE, this, &CustomerEngine::mScanner_STORECAPTURE);
-    connect(s, &frmScanner::EJSHORT, this, &CustomerEngine::mScanner_EJSHORT);
-    connect(s, &frmScanner::EJLONG, this, &CustomerEngine::mScanner_EJLONG);
-    connect(s, &frmScanner::EJGENERIC, this, &CustomerEngine::mScanner_EJGENERIC);
-    connect(s, &frmScanner::EJMISALIGNED, this, &CustomerEngine::mScanner_EJMISALIGNED);
-    connect(s, &frmScanner::EJDOUBLE, this, &CustomerEngine::mScanner_EJDOUBLE);
-    connect(s, &frmScanner::USERMUSTRETRY, this, &CustomerEngine::mScanner_USERMUSTRETRY);
-    connect(s, &frmScanner::USERTOUTINSERT, this, &CustomerEngine::mScanner_USERTOUTINSERT);
-    connect(s, &frmScanner::USERTOUTDRAWU, this, &CustomerEngine::mScanner_USERTOUTDRAWU);
-    connect(s, &frmScanner::USERTOUTDRAWL, this, &CustomerEngine::mScanner_USERTOUTDRAWL);
-    connect(s, &frmScanner::EJLOWERFAIL, this, &CustomerEngine::mScanner_EJLOWERFAIL);
-    connect(s, &frmScanner::AUTOFLUSH, this, &CustomerEngine::mScanner_AUTOFLUSH);
-    connect(s, &frmScanner::ESCROWFAIL, this, &CustomerEngine::mScanner_ESCROWFAIL);
-    connect(s, &frmScanner::CAPTUREFAIL, this, &CustomerEngine::mScanner_CAPTUREFAIL);
-    connect(s, &frmScanner::ALERTREMOVEBULK, this, &CustomerEngine::mScanner_ALERTREMOVEBULK);
-    connect(s, &frmScanner::BADBULKALIGN, this, &CustomerEngine::mScanner_BADBULKALIGN);
-    connect(s, &frmScanner::ALERTPLACEBULK, this, &CustomerEngine::mScanner_ALERTPLACEBULK);
-    connect(s, &frmScanner::BULKINPLACE, this, &CustomerEngine::mScanner_BULKINPLACE);
-    connect(s, &frmScanner::UNEXPECTEDDOCEJECT, this, &CustomerEngine::mScanner_UNEXPECTEDDOCEJECT);
-    connect(s, &frmScanner::STAPLE, this, &CustomerEngine::mScanner_STAPLE);
-    connect(s, &frmScanner::FORCEDDEST, this, &CustomerEngine::mScanner_FORCEDDEST);
-    connect(s, &frmScanner::DOCFEEDRETRYEX, this, &CustomerEngine::mScanner_DOCFEEDRETRYEX);
-    connect(s, &frmScanner::BINSTATCHG, this, &CustomerEngine::mScanner_BINSTATCHG);
-    connect(s, &frmScanner::EJFOLDED, this, &CustomerEngine::mScanner_EJFOLDED);
-    connect(s, &frmScanner::DOCABORTED, this, &CustomerEngine::mScanner_DOCABORTED);
-    connect(s, &frmScanner::MANCHQNOTALG, this, &CustomerEngine::mScanner_MANCHQNOTALG);
-    connect(s, &frmScanner::TRANSTIMEOUT, this, &CustomerEngine::mScanner_TRANSTIMEOUT);
-    connect(s, &frmScanner::LONGDOCTOLOWER, this, &CustomerEngine::mScanner_LONGDOCTOLOWER);
-    connect(s, &frmScanner::FSHTOBOX, this, &CustomerEngine::mScanner_FSHTOBOX);
-    connect(s, &frmScanner::FSHTOEND, this, &CustomerEngine::mScanner_FSHTOEND);
-    connect(s, &frmScanner::DEBUGEVT, this, &CustomerEngine::mScanner_DEBUGEVT);
-    connect(s, &frmScanner::DSPRST, this, &CustomerEngine::mScanner_DSPRST);
-    connect(s, &frmScanner::DSPFEJU, this, &CustomerEngine::mscanner_DSPFEJU);
-    connect(s, &frmScanner::DSPFEJL, this, &CustomerEngine::mscanner_DSPFEJL);
-    connect(s, &frmScanner::STAMPWARN, this, &CustomerEngine::mScanner_STAMPWARN);
-    connect(s, &frmScanner::MACHOK, this, &CustomerEngine::mScanner_MACHOK);
-    connect(s, &frmScanner::OVERFLUSH, this, &CustomerEngine::mScanner_OVERFLUSH);
-    connect(s, &frmScanner::PRINTERWARN, this, &CustomerEngine::mScanner_PRINTERWARN);
-    connect(s, &frmScanner::PRINTERFAIL, this, &CustomerEngine::mScanner_PRINTERFAIL);
-    connect(s, &frmScanner::POCKETSTATUS, this, &CustomerEngine::mScanner_POCKETSTATUS);
-    connect(s, &frmScanner::EndOfImageNotArrive, this, &CustomerEngine::mScanner_EndOfImageNotArrive);
+    mScanner = &m_ports.scanner;
+    mScanner->listen(m_scannerEvents.get());
 }
 
 void CustomerEngine::releaseScanner()
 {
     if (!mScanner)
         return;
-    mScanner->disconnect(this);
-    mScanner->IsImageNotArrive = nullptr;
-    mScanner->imageNaming = nullptr;
+    mScanner->listen(nullptr);
     mScanner = nullptr;
 }
 
@@ -298,14 +241,14 @@ void CustomerEngine::RevEngine()
             scannerStartFailed();
     });
     bringUpStep([this, &log] {
-        ReceiptPrinters::instance().chooseStored();
-        ReceiptPrinter &printer = receiptPrinter();
+        ReceiptPrinterPort &printer = receiptPrinter();
+        printer.useChosenPrinter();
         if (!printer.open(true))
             log.Warn(printer.displayName() + QStringLiteral(" is not working."));
     });
     bringUpStep([this, &log] {
         GetBinStatus();
-        if (blnAllBinFull) {
+        if (pocketState().blnAllBinFull) {
             bMachineFault = true;
             LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2125"), QString());
             log.Warn(QStringLiteral("All bins are full (Software)."));
@@ -316,7 +259,7 @@ void CustomerEngine::RevEngine()
         }
         int retracted = 0;
         RetractBinInfo(retracted);
-        if (blnRetBinFull) {
+        if (pocketState().blnRetBinFull) {
             bMachineFault = true;
             log.Warn(QStringLiteral("Retract bin is full (Software)."));
             LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2245"), QString());
@@ -327,7 +270,7 @@ void CustomerEngine::RevEngine()
             bCutOffHndlOK = false;
     });
     bringUpStep([this, &log] {
-        if (!frmCardReader::instance().init()) {
+        if (!cardReader().init()) {
             log.Warn(QStringLiteral("Card Reader is not working."));
             LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2024"), QString());
         }
@@ -393,8 +336,8 @@ void CustomerEngine::StopEngine()
         frmLogger::instance().Info(QStringLiteral("Shutting down.."));
         if (!receiptPrinter().staysOpen())
             receiptPrinter().close();
-        frmCardReader::instance().DeviceClose();
-        frmScanner::instance().DeviceClose();
+        cardReader().DeviceClose();
+        chequeScanner().DeviceClose();
         releaseScanner();
         screen().hideFromDisplay();
         host().setBusy(false);

@@ -3,7 +3,7 @@
 
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
-#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/controller/engine/ChequeScanner.h"
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/Database.h"
@@ -133,10 +133,7 @@ void CustomerEngine::prepareBusinessDateFolders(bool logFolder)
         frmLogger::instance().Info(QStringLiteral("Business Date Folder @ initTrans : ") + m_deposit.BussDateFolder);
     CreateFolderTree(m_deposit.BussDateFolder);
     CreateFolderTree(gSettings.ChqImgPath + shortDate);
-    frmScanner &scanner = frmScanner::instance();
-    scanner.ImagesPath = shortDate;
-    scanner.SetImagePath();
-    scanner.WhichSource = 1;
+    chequeScanner().useImageFolder(shortDate);
 }
 
 void CustomerEngine::writeTransactionStart()
@@ -150,7 +147,7 @@ bool CustomerEngine::initTrans()
 {
     setReceiptLanguage();
     screen().ClearScnVar();
-    if (CurrentBinCount > SP.intBinThreshold)
+    if (pocketState().CurrentBinCount > SP.intBinThreshold)
         RefreshBinInfo();
     StartCutOffDay(Clock::instance().today());
     m_deposit.tr.strmachid = SP.strMachID;
@@ -207,7 +204,7 @@ void CustomerEngine::NextTransaction(bool passcutoff)
         SetPassCutOff(pastCutOffTime(now.time()) || today.dayOfWeek() == Qt::Saturday
             || today.dayOfWeek() == Qt::Sunday || holidayToday);
         blnTrxPassCutOff = gFlags.blnPassCutOff;
-        if (CurrentBinCount > SP.intBinThreshold)
+        if (pocketState().CurrentBinCount > SP.intBinThreshold)
             RefreshBinInfo();
 
         m_deposit.tr.strmachid = SP.strMachID;

@@ -6,7 +6,8 @@
 
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/controller/engine/EngineHost.h"
-#include "kiosk/devices/cardreader/frmCardReader.h"
+#include "kiosk/controller/engine/CardReaderPort.h"
+#include "kiosk/controller/engine/HostAgentPort.h"
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/Journal.h"
@@ -17,7 +18,8 @@
 #include "kiosk/foundation/cards/CardInfo.h"
 #include "kiosk/foundation/cards/CardValidation.h"
 #include "kiosk/foundation/frmLogger.h"
-#include "kiosk/host/frmAgent.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -209,7 +211,7 @@ void CustomerEngine::mCardReader_CardTaken()
         }
         break;
     default:
-        frmCardReader::instance().transactionEnd();
+        cardReader().transactionEnd();
         log.Info(withCardState(QStringLiteral("Card retired in state #"), state));
         break;
     }
@@ -244,7 +246,7 @@ void CustomerEngine::mCardReader_CardCapture()
 
 void CustomerEngine::CardFailureThreshold()
 {
-    frmCardReader &reader = frmCardReader::instance();
+    CardReaderPort &reader = cardReader();
     if (reader.cntFailure() >= SP.intCRThreshold) {
         cardException(m_deposit, "OEX", "H", "2093");
         reader.setCntFailure(0);

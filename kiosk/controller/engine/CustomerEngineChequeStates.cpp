@@ -1,12 +1,12 @@
 // What the dispatcher does on entering the cheque, closing and fault states,
 // besides showing the state's own screen.
 
-#include "kiosk/controller/CloseJournalBlocks.h"
-#include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/controller/engine/CloseJournalBlocks.h"
+#include "kiosk/controller/engine/CustomerMovie.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
-#include "kiosk/devices/cardreader/frmCardReader.h"
-#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/controller/engine/CardReaderPort.h"
+#include "kiosk/controller/engine/HostAgentPort.h"
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/PocketBookkeeping.h"
@@ -15,7 +15,6 @@
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/frmLogger.h"
-#include "kiosk/host/frmAgent.h"
 
 namespace {
 
@@ -47,8 +46,8 @@ void CustomerEngine::logStateFlags()
 {
     const bool agentOk = mAgent ? mAgent->IsAgentOK() : !gFlags.HostOnline;
     const QString crLf = QStringLiteral("\r\n");
-    stateLog().Info(crLf + QStringLiteral(" blnAllBinFull=") + TrueFalse(blnAllBinFull) + crLf
-                    + QStringLiteral(" blnRetBinFull=") + TrueFalse(blnRetBinFull) + crLf
+    stateLog().Info(crLf + QStringLiteral(" blnAllBinFull=") + TrueFalse(pocketState().blnAllBinFull) + crLf
+                    + QStringLiteral(" blnRetBinFull=") + TrueFalse(pocketState().blnRetBinFull) + crLf
                     + QStringLiteral(" IsImageNotArrive=") + TrueFalse(IsImageNotArrive) + crLf
                     + QStringLiteral(" mAgent.IsAgentOK=") + TrueFalse(agentOk) + crLf + QStringLiteral(" bScannerOK=")
                     + TrueFalse(bScannerOK) + crLf + QStringLiteral(" bDBValueOK=") + TrueFalse(bDBValueOK) + crLf
@@ -82,7 +81,7 @@ bool CustomerEngine::ChequeStageState(qint32 st)
         return true;
     }
     case State::NoChequeAccepted:
-        frmCardReader::instance().transactionEnd();
+        cardReader().transactionEnd();
         SetTimeout(State::ReturnToIdle, seconds(QStringLiteral("100K")));
         return true;
     case State::ChequeFault:
@@ -105,7 +104,7 @@ bool CustomerEngine::ChequeStageState(qint32 st)
         SetTimeout(State::ReceiptTaken, seconds(QStringLiteral("100K")));
         return true;
     case State::TransactionCancelled:
-        frmCardReader::instance().transactionEnd();
+        cardReader().transactionEnd();
         SetTimeout(State::ReturnToIdle, seconds(QStringLiteral("100K")));
         return true;
     case State::FurtherTransactionOffer:
@@ -163,7 +162,7 @@ void CustomerEngine::endState()
         EnableKeepAlive();
         bMachineFault = false;
     } else {
-        frmCardReader::instance().transactionEnd();
+        cardReader().transactionEnd();
         SetTimeout(State::ReturnToIdle, seconds(QStringLiteral("200C")));
         ClearTransaction();
     }

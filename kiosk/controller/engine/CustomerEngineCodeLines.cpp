@@ -3,11 +3,11 @@
 // number and the endorsement and waits parked for its images, an unusable
 // one goes back to the customer. Also the pocket-full enforcement.
 
-#include "kiosk/controller/CloseJournalBlocks.h"
-#include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/controller/engine/CloseJournalBlocks.h"
+#include "kiosk/controller/engine/CustomerMovie.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
-#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/controller/engine/ChequeScanner.h"
 #include "kiosk/foundation/ChequeDocs.h"
 #include "kiosk/foundation/CodeLineDecoding.h"
 #include "kiosk/foundation/Counters.h"
@@ -82,7 +82,7 @@ void CustomerEngine::mScanner_CodelineReady(const QString &strCodeLine)
             if (!reject_count) {
                 blnChqLimit = true;
                 codeLineLog().Info(QStringLiteral("Reach cheques limit."));
-                frmScanner::instance().CloseGate();
+                chequeScanner().CloseGate();
             } else {
                 blnChqLimit = false;
             }
@@ -100,7 +100,7 @@ void CustomerEngine::mScanner_CodelineReady(const QString &strCodeLine)
 
         if (!ok) {
             ++Badcodelines;
-            frmScanner::instance().SortRejectedCodeline();
+            chequeScanner().SortRejectedCodeline();
             showAccepted();
         }
 
@@ -166,7 +166,7 @@ bool CustomerEngine::acceptCodeLine(int id)
     ++GoodCodelines;
     m_deposit.ChequeSeqNos.at(size_t(id)) = *seqNo;
 
-    frmScanner &scanner = frmScanner::instance();
+    ChequeScanner &scanner = chequeScanner();
     if (SP.blnHKICLEndorse || SP.blnBankEndorse)
         scanner.TxtPrinter(rightTrimmed(EndorseLines[0]), rightTrimmed(EndorseLines[1]), rightTrimmed(EndorseLines[2]),
                            EndorseLines[3].trimmed(), EndorseLines[4]);
@@ -185,12 +185,12 @@ void CustomerEngine::EnforceBinFull()
 {
     if (BinFullSignals < FullReportsToEnforce)
         return;
-    MarkBinFull(CurrentBin);
+    MarkBinFull(pocketState().CurrentBin);
     int retracted = 0;
     RetractBinInfo(retracted);
     GetBinStatus();
     BinFullSignals = 0;
-    codeLineLog().Info(QStringLiteral("Bin enforce full to: ") + SignPlaced(CurrentBin));
+    codeLineLog().Info(QStringLiteral("Bin enforce full to: ") + SignPlaced(pocketState().CurrentBin));
 }
 
 bool CustomerEngine::RejectCriteria(const QString &codeline)

@@ -2,10 +2,11 @@
 // holds every state's screen, time-out and next state; the states with work
 // of their own name it in their row.
 
-#include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/controller/engine/CustomerMovie.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
-#include "kiosk/devices/cardreader/frmCardReader.h"
+#include "kiosk/controller/engine/CardReaderPort.h"
+#include "kiosk/controller/engine/HostAgentPort.h"
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/ErrorEntry.h"
@@ -17,7 +18,6 @@
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/cards/CardInfo.h"
 #include "kiosk/foundation/frmLogger.h"
-#include "kiosk/host/frmAgent.h"
 
 #include <algorithm>
 
@@ -187,6 +187,7 @@ void CustomerEngine::PANELTIMEOUT()
     try {
         PrevState = state;
         state = NextState;
+        emit stateEntered(state);
         if (state == State::ChequeAccepted || state == State::RetryAfterBatch)
             screen().ShowImage(QStringLiteral("DISPLAY"));
         else if (state != State::ChequeBeingRead)
@@ -228,7 +229,7 @@ void CustomerEngine::recordOutOfService()
 
 void CustomerEngine::enterLanguageChoice()
 {
-    frmCardReader::instance().transactionBegin();
+    cardReader().transactionBegin();
 }
 
 void CustomerEngine::enterAdvertisements()
@@ -241,7 +242,7 @@ void CustomerEngine::enterAdvertisements()
 
 void CustomerEngine::enterCardNotTaken()
 {
-    frmCardReader::instance().CaptureCard();
+    cardReader().CaptureCard();
 }
 
 // ---- Deposit entry ----
@@ -350,7 +351,7 @@ void CustomerEngine::enterCustomerTimeout()
     case State::AccountNumberEntry: case State::AccountNoAccess: case State::AccountInvalid:
     case State::CardNumberEntry: case State::CardNumberNoAccess: case State::CardNumberInvalid:
         exception("2272");
-        frmCardReader::instance().transactionEnd();
+        cardReader().transactionEnd();
         break;
     case State::AmountEntry:
         exception("2270");
@@ -374,14 +375,14 @@ void CustomerEngine::enterCustomerTimeout()
         break;
     case State::PlaceCheques: case State::ChequeAccepted:
         exception("2269");
-        frmCardReader::instance().transactionEnd();
+        cardReader().transactionEnd();
         break;
     case State::AddReferencePrompt:
         exception("2295");
         CancelTransaction();
         break;
     default:
-        frmCardReader::instance().transactionEnd();
+        cardReader().transactionEnd();
         frmLogger::instance().Info(QStringLiteral("Time out at prevstate ") + QString::number(PrevState));
         break;
     }

@@ -4,10 +4,10 @@
 // the day's image folder and the business-date folder, its TRANS_DET row
 // written and its images added to the deposit's image set.
 
-#include "kiosk/controller/CloseJournalBlocks.h"
+#include "kiosk/controller/engine/CloseJournalBlocks.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
-#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/controller/engine/ChequeScanner.h"
 #include "kiosk/foundation/ChequeDocs.h"
 #include "kiosk/foundation/ChequeImageFiles.h"
 #include "kiosk/foundation/CustomerState.h"
@@ -33,9 +33,9 @@ bool isChequeState(qint32 st)
     return (st >= State::ChequeBeingRead && st <= State::RetryAfterLaterBatch) || st == State::RemoveCheques;
 }
 
-QString imageFolder()
+QString imageFolder(const ChequeScanner &scanner)
 {
-    return gSettings.ChqImgPath + frmScanner::instance().ImagesPath + QLatin1Char('/');
+    return gSettings.ChqImgPath + scanner.ImagesPath() + QLatin1Char('/');
 }
 
 } // namespace
@@ -48,12 +48,12 @@ void CustomerEngine::mScanner_OnBoardImageReady(const QString &RootName, bool Sc
         StopImageTimer();
         imageLog().Info(QStringLiteral("Stop timeout waiting image ready, image is arrived!!"));
         flushPendingPocketCount();
-        frmScanner &scanner = frmScanner::instance();
+        ChequeScanner &scanner = chequeScanner();
         scanner.Sort(SortBin);
-        CurrentBin = SortBin;
+        SetCurrentBin(SortBin);
         m_pocketCountPending = true;
-        imageLog().Info(QStringLiteral("Cheque sent to bin: ") + QString::number(CurrentBin));
-        ImgFolder = imageFolder();
+        imageLog().Info(QStringLiteral("Cheque sent to bin: ") + QString::number(pocketState().CurrentBin));
+        ImgFolder = imageFolder(scanner);
         JpgFrontName = RootName + QStringLiteral(".front.jpg");
         JpgRearName = RootName + QStringLiteral(".rear.jpg");
         TifFrontName = RootName + QStringLiteral(".front.tif");
@@ -78,9 +78,9 @@ void CustomerEngine::mScanner_ImageReady(const QString &ImgF, const QString &Img
     try {
         StopImageTimer();
         imageLog().Info(QStringLiteral("Stop timeout waiting image ready, image is arrived!!"));
-        frmScanner &scanner = frmScanner::instance();
-        const QString front = imageFolder() + ImgF + scanner.Ext;
-        const QString rear = imageFolder() + ImgR + scanner.Ext;
+        ChequeScanner &scanner = chequeScanner();
+        const QString front = imageFolder(scanner) + ImgF + scanner.Ext();
+        const QString rear = imageFolder(scanner) + ImgR + scanner.Ext();
         scanner.ExtraImgProcessing(front, rear);
         scanner.ImgTag();
         imageLog().Info(QStringLiteral("Image Ready = ") + front);
@@ -99,9 +99,9 @@ void CustomerEngine::IMAGEFAILEDHANDLING()
         imageLog().Warn(QStringLiteral("ImageFailedHandling proceeding."));
         if (isChequeState(state)) {
             flushPendingPocketCount();
-            frmScanner::instance().Sort(CurrentBin);
+            chequeScanner().Sort(pocketState().CurrentBin);
             m_pocketCountPending = true;
-            imageLog().Info(QStringLiteral("Cheque sent to bin: ") + QString::number(CurrentBin));
+            imageLog().Info(QStringLiteral("Cheque sent to bin: ") + QString::number(pocketState().CurrentBin));
             JpgFrontName.clear();
             JpgRearName.clear();
         } else {
@@ -122,7 +122,7 @@ void CustomerEngine::flushPendingPocketCount()
 
 bool CustomerEngine::copyChequeImages(int id, const QString &root, QString *failure)
 {
-    const QString folder = imageFolder();
+    const QString folder = imageFolder(chequeScanner());
     const QString nn = QString::number(OkProcessedDoc).rightJustified(2, QLatin1Char('0'));
     const QString src = folder + m_deposit.ChequeTexts.at(size_t(id));
     const QString dateFolder = m_deposit.BussDateFolder;
@@ -154,8 +154,8 @@ void CustomerEngine::writeChequeRecord(int id, const QString &front, const QStri
     row.DT = m_deposit.tr.strdt;
     row.SORTER_GROUP = m_deposit.SorterGroup;
     row.SEQ_NO = m_deposit.ChequeSeqNos.at(size_t(id));
-    row.BIN_NO = CurrentBin;
-    row.BIN_SEQ_NO = CurrentBinCount;
+    row.BIN_NO = pocketState().CurrentBin;
+    row.BIN_SEQ_NO = pocketState().CurrentBinCount;
     row.FRONT = front;
     row.REAR = rear;
     row.CHQ_NO = doc.ChqNo;
@@ -187,7 +187,7 @@ void CustomerEngine::mScanner_DOCDONE(int id)
                 if (IsImageNotArrive) {
                     writeChequeRecord(id, QString(), QString());
                 } else {
-                    const QString folder = imageFolder();
+                    const QString folder = imageFolder(chequeScanner());
                     const QString root = BatchName(m_deposit.tr.strbussdate, m_deposit.tr.strmachid, m_deposit.tr.inttransno);
                     imageLog().Info(QStringLiteral("Docdone theimgpath: ") + folder);
                     imageLog().Info(QStringLiteral("Docdone newRootName: ") + root);
@@ -200,8 +200,8 @@ void CustomerEngine::mScanner_DOCDONE(int id)
                                          + QStringLiteral(" recorded without images"));
                         writeChequeRecord(id, QString(), QString());
                     } else {
-                        frmScanner::instance().ExtraImgProcessing(folder + TifFrontName, QString());
-                        const QString day = frmScanner::instance().ImagesPath + QLatin1Char('\\');
+                        chequeScanner().ExtraImgProcessing(folder + TifFrontName, QString());
+                        const QString day = chequeScanner().ImagesPath() + QLatin1Char('\\');
                         writeChequeRecord(id, day + JpgFrontName, day + JpgRearName);
                         MultiTiff &images = MultiTiff::instance();
                         if (m_deposit.images.size() >= MultiTiff::MaxRecords)
@@ -219,7 +219,7 @@ void CustomerEngine::mScanner_DOCDONE(int id)
             flushPendingPocketCount();
         }
         if (BinFullSignals > 0)
-            frmScanner::instance().PocketQuery();
+            chequeScanner().PocketQuery();
         EnforceBinFull();
         imageLog().Info(QStringLiteral("DOCDONE id: ") + SignPlaced(id) + QStringLiteral(" from state: ")
                         + SignPlaced(state));

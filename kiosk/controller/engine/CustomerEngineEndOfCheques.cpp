@@ -2,9 +2,9 @@
 // they end a batch or the cheque stage, between customers they decide whether
 // the scanner is usable, and out of service they can bring the kiosk back.
 
-#include "kiosk/controller/CloseJournalBlocks.h"
+#include "kiosk/controller/engine/CloseJournalBlocks.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
-#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/controller/engine/ChequeScanner.h"
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/EventLog.h"
@@ -38,7 +38,7 @@ void CustomerEngine::mScanner_EndOfProcessing()
         StopDeviceReplyTimer();
         // The return limit holds for the batch that has just ended.
         blnRejectLimit = false;
-        frmScanner &scanner = frmScanner::instance();
+        ChequeScanner &scanner = chequeScanner();
         const int rejected = DocInBatch - OkDocInBatch;
         const auto totals = [this] { m_deposit.tr.intttlchq = OkProcessedDoc; };
         switch (state) {
@@ -47,12 +47,12 @@ void CustomerEngine::mScanner_EndOfProcessing()
         case State::ScannerJamAtStart:
         case State::ScannerJamNotCleared: {
             bScannerOK = true;
-            if (scanner.bZarn_Miss24V) {
+            if (scanner.bZarn_Miss24V()) {
                 bMachineFault = true;
                 bScannerOK = false;
                 raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
             }
-            if (scanner.bZarn_FeederEng) {
+            if (scanner.bZarn_FeederEng()) {
                 bScannerOK = false;
                 bMachineFault = true;
             }
@@ -70,7 +70,7 @@ void CustomerEngine::mScanner_EndOfProcessing()
         case State::ReturnToIdle:
         case State::Advertisements:
             bScannerOK = true;
-            if (scanner.bZarn_Miss24V) {
+            if (scanner.bZarn_Miss24V()) {
                 raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
                 bScannerOK = false;
                 raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
@@ -78,7 +78,7 @@ void CustomerEngine::mScanner_EndOfProcessing()
             }
             break;
         case State::Authorisation:
-            if (scanner.bZarn_Miss24V) {
+            if (scanner.bZarn_Miss24V()) {
                 bScannerOK = false;
                 raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
             }
@@ -112,7 +112,7 @@ void CustomerEngine::mScanner_EndOfProcessing()
             }
             break;
         case State::OutOfService:
-            bScannerOK = !(scanner.bZarn_Miss24V || scanner.bZarn_FeederEng || scanner.bZarn_DrumFail);
+            bScannerOK = !(scanner.bZarn_Miss24V() || scanner.bZarn_FeederEng() || scanner.bZarn_DrumFail());
             if (IsMachineOK())
                 SetTimeout(State::ReturnToIdle, 1);
             break;
@@ -220,7 +220,7 @@ void CustomerEngine::mScanner_JammedFailure(const QString &msg)
         if (state == State::Initial) {
             SendTimeout(State::ScannerJamAtStart);
             endLog().Info(QStringLiteral("Jam at Init: ") + msg);
-            frmScanner::instance().Flush();
+            chequeScanner().Flush();
             SetTimeout(State::ScannerJamNotCleared, 10);
             return;
         }

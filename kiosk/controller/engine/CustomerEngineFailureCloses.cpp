@@ -3,9 +3,9 @@
 // cheques were not taken (EndAfterDrawTimeout), and the cancellations with
 // and without a receipt.
 
-#include "kiosk/controller/CloseJournalBlocks.h"
+#include "kiosk/controller/engine/CloseJournalBlocks.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
-#include "kiosk/devices/cardreader/frmCardReader.h"
+#include "kiosk/controller/engine/CardReaderPort.h"
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/Database.h"
@@ -85,7 +85,7 @@ void CustomerEngine::SafeOutOfOrder(bool goprint)
             SetNVR(QStringLiteral("strChqLstTrx"), QString::number(m_deposit.tr.intttlchq));
             finishClose(QStringLiteral("Out of order, accepted: "));
             transactionEnd(m_deposit);
-            frmCardReader::instance().transactionEnd();
+            cardReader().transactionEnd();
         } else {
             SetTimeout(State::OutOfService, 1);
             sendCompletion(QStringLiteral("4054"));
@@ -109,7 +109,7 @@ void CustomerEngine::SafeOutOfOrder(bool goprint)
             SetNVR(QStringLiteral("strChqLstTrx"), QString::number(m_deposit.tr.intttlchq));
             finishClose(QStringLiteral("Out of service, accepted: "));
             transactionEnd(m_deposit);
-            frmCardReader::instance().transactionEnd();
+            cardReader().transactionEnd();
             flushPendingPocketCount();
             EnforceBinFull();
         }
@@ -138,7 +138,7 @@ void CustomerEngine::TESKOUTOFORDER(bool goprint)
         closeLog().Info(QStringLiteral("Out of order, accepted: ") + SignPlaced(OkProcessedDoc) + QLatin1Char('/')
                         + SignPlaced(ProcessedDoc));
         transactionEnd(m_deposit);
-        frmCardReader::instance().transactionEnd();
+        cardReader().transactionEnd();
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("TESKOUTOFORDER"));
     }
@@ -167,7 +167,7 @@ void CustomerEngine::finishCancelledTransaction()
     recordTransactionEnd();
     closeLog().Info(QStringLiteral("End of transaction, accepted:") + SignPlaced(OkProcessedDoc) + QLatin1Char('/')
                     + SignPlaced(ProcessedDoc));
-    frmCardReader::instance().transactionEnd();
+    cardReader().transactionEnd();
     flushPendingPocketCount();
     EnforceBinFull();
     transactionEnd(m_deposit);

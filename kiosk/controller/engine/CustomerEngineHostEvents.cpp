@@ -4,7 +4,7 @@
 
 #include "kiosk/controller/engine/CustomerEngine.h"
 
-#include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/controller/engine/CustomerMovie.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/CustomerState.h"
@@ -14,8 +14,8 @@
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/frmLogger.h"
-#include "kiosk/host/frmAgent.h"
-#include "kiosk/maintenance/CertificateStores.h"
+#include "kiosk/controller/engine/HostAgentPort.h"
+#include "kiosk/host/CertificateStores.h"
 
 #include <QTimer>
 

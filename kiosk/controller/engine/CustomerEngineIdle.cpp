@@ -2,14 +2,14 @@
 // serve the next customer.
 
 #include "kiosk/controller/engine/CustomerEngine.h"
-#include "kiosk/devices/cardreader/frmCardReader.h"
+#include "kiosk/controller/engine/CardReaderPort.h"
+#include "kiosk/controller/engine/HostAgentPort.h"
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/PocketBookkeeping.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/frmLogger.h"
-#include "kiosk/host/frmAgent.h"
 
 // Every fact is a stored flag and every one is read, the host agent first.
 bool CustomerEngine::IsMachineOK()
@@ -21,8 +21,8 @@ bool CustomerEngine::IsMachineOK()
     const bool valuesUsable = bDBValueOK && !(gSettings.DBConn && gSettings.DBConn->isDamaged());
     const bool cutOffUsable = bCutOffHndlOK;
     const bool imagesArrived = !IsImageNotArrive;
-    const bool retractRoom = !blnRetBinFull;
-    const bool pocketRoom = !blnAllBinFull;
+    const bool retractRoom = !pocketState().blnRetBinFull;
+    const bool pocketRoom = !pocketState().blnAllBinFull;
     return hostsUsable && scannerUsable && valuesUsable && cutOffUsable && imagesArrived && retractRoom && pocketRoom;
 }
 
@@ -30,7 +30,7 @@ void CustomerEngine::GoIdle()
 {
     ClearTransaction();
     if (!IsMachineOK()) {
-        if (blnAllBinFull || blnRetBinFull) {
+        if (pocketState().blnAllBinFull || pocketState().blnRetBinFull) {
             LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2125"), QString());
             SendTimeout(State::OutOfService);
             frmLogger::instance().Warn(QStringLiteral("All bins are full (Software)."));
@@ -41,5 +41,5 @@ void CustomerEngine::GoIdle()
         }
         return;
     }
-    SendTimeout(frmCardReader::instance().WithReader() ? State::WelcomeWithCardReader : State::WelcomeNoCardReader);
+    SendTimeout(cardReader().WithReader() ? State::WelcomeWithCardReader : State::WelcomeNoCardReader);
 }

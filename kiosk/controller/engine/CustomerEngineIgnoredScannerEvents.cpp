@@ -17,18 +17,3 @@ void CustomerEngine::ignoredScannerEvent(const char *event)
     qCDebug(lcIgnoredScannerEvents) << "Scanner event" << event
                                     << "is not used by the kiosk; it and its repeats are ignored.";
 }
-
-void CustomerEngine::mScanner_ScanFailed() { ignoredScannerEvent("ScanFailed"); }
-void CustomerEngine::mScanner_EJUPPER(int) { ignoredScannerEvent("EJUPPER"); }
-void CustomerEngine::mScanner_CAPTUREINTRPT(int) { ignoredScannerEvent("CAPTUREINTRPT"); }
-void CustomerEngine::mScanner_HALLEJFAIL(int) { ignoredScannerEvent("HALLEJFAIL"); }
-void CustomerEngine::mScanner_EJLOWERFAIL(int) { ignoredScannerEvent("EJLOWERFAIL"); }
-void CustomerEngine::mScanner_ESCROWFAIL(int) { ignoredScannerEvent("ESCROWFAIL"); }
-void CustomerEngine::mScanner_CAPTUREFAIL(int) { ignoredScannerEvent("CAPTUREFAIL"); }
-void CustomerEngine::mScanner_BADBULKALIGN(int) { ignoredScannerEvent("BADBULKALIGN"); }
-void CustomerEngine::mScanner_FORCEDDEST(int) { ignoredScannerEvent("FORCEDDEST"); }
-void CustomerEngine::mScanner_DOCFEEDRETRYEX(int) { ignoredScannerEvent("DOCFEEDRETRYEX"); }
-void CustomerEngine::mScanner_DOCABORTED(int) { ignoredScannerEvent("DOCABORTED"); }
-void CustomerEngine::mScanner_MANCHQNOTALG(int) { ignoredScannerEvent("MANCHQNOTALG"); }
-void CustomerEngine::mScanner_DSPRST(int) { ignoredScannerEvent("DSPRST"); }
-void CustomerEngine::mScanner_OVERFLUSH(int) { ignoredScannerEvent("OVERFLUSH"); }

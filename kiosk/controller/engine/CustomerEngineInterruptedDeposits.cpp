@@ -5,7 +5,7 @@
 // closed as a failure of the machine, and every closed deposit with accepted
 // cheques whose batch has no queue row gets its batch built and queued.
 
-#include "kiosk/controller/CloseJournalBlocks.h"
+#include "kiosk/controller/engine/CloseJournalBlocks.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/EventLog.h"

@@ -8,8 +8,9 @@
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/Database.h"
 
-#include "kiosk/devices/cardreader/frmCardReader.h"
-#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/controller/engine/CardReaderPort.h"
+#include "kiosk/controller/engine/ChequeScanner.h"
+#include "kiosk/controller/engine/HostAgentPort.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/Journal.h"
@@ -21,7 +22,6 @@
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/batch/MultiTiff.h"
-#include "kiosk/host/frmAgent.h"
 #include "platform/Clock.h"
 
 #include <QFileInfo>
@@ -196,7 +196,7 @@ void CustomerEngine::StartDeviceReplyTimer()
     if (mScanner)
         mScanner->QueryStatus();
     frmLogger::instance().Info(QStringLiteral("Start timer waiting for reply."));
-    frmCardReader::instance().CheckMCRW();
+    cardReader().CheckMCRW();
 }
 
 void CustomerEngine::StopDeviceReplyTimer()

@@ -1,7 +1,7 @@
 // The receipt printer's reports: a receipt delivered or taken moves the
 // machine on, paper and printing faults are reported. A printer with a
-// presenter (the serial printer's kind) reports through the mUserPrinter
-// handlers, one without (the USB printer's kind) through mUserPrinterUsb.
+// presenter (the serial printer's kind, mUserPrinter_*) and one without (the
+// USB printer's kind, mUserPrinterUsb_*) differ where these take the kind.
 
 #include "kiosk/controller/engine/CustomerEngine.h"
 
@@ -80,56 +80,11 @@ void CustomerEngine::PaperEnd()
                  QString());
 }
 
-void CustomerEngine::mUserPrinter_ReceiptDelivered()
-{
-    ReceiptDelivered(true);
-}
-
-void CustomerEngine::mUserPrinterUsb_ReceiptDelivered()
-{
-    ReceiptDelivered(false);
-}
-
-void CustomerEngine::mUserPrinter_TicketTaken()
-{
-    TicketTaken();
-}
-
-void CustomerEngine::mUserPrinterUsb_TicketTaken()
-{
-    TicketTaken();
-}
-
-void CustomerEngine::mUserPrinter_NearPaperEnd()
-{
-    NearPaperEnd();
-}
-
-void CustomerEngine::mUserPrinterUsb_NearPaperEnd()
-{
-    NearPaperEnd();
-}
-
-void CustomerEngine::mUserPrinter_PaperEnd()
-{
-    PaperEnd();
-}
-
-void CustomerEngine::mUserPrinterUsb_PaperEnd()
-{
-    PaperEnd();
-}
-
-void CustomerEngine::mUserPrinter_Failure()
-{
-    if (state == State::ReceiptPrinting)
-        SetTimeout(State::NoReceipt, 1);
-}
-
-void CustomerEngine::mUserPrinterUsb_Failure()
+void CustomerEngine::PrinterFailure(bool presenter)
 {
     if (state != State::ReceiptPrinting)
         return;
-    LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("T"), QStringLiteral("2022"), QString());
+    if (!presenter)
+        LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("T"), QStringLiteral("2022"), QString());
     SetTimeout(State::NoReceipt, 1);
 }

@@ -5,17 +5,12 @@
 
 #include "kiosk/controller/engine/CustomerEngine.h"
 
-#include "kiosk/controller/DepositReceipt.h"
+#include "kiosk/controller/engine/DepositReceipt.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
-#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
+#include "kiosk/controller/engine/ReceiptPrinterPort.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "platform/Clock.h"
-
-ReceiptPrinter &CustomerEngine::receiptPrinter() const
-{
-    return ReceiptPrinters::instance().inUse();
-}
 
 bool CustomerEngine::ReceiptPrinterWorking() const
 {
@@ -80,27 +75,4 @@ void CustomerEngine::mScanner_FrontDithered(const QString &file)
 {
     m_deposit.receiptPictures.append(file);
     receiptPrinter().pictureTaken(file);
-}
-
-void CustomerEngine::bindReceiptPrinter()
-{
-    ReceiptPrinters &printers = ReceiptPrinters::instance();
-    printers.setPrintRelease(&printRelease);
-    // A printer with a presenter reports as the serial printer does, one
-    // without as the USB printer does.
-    const auto byKind = [this](void (CustomerEngine::*withPresenter)(), void (CustomerEngine::*withoutPresenter)()) {
-        return [this, withPresenter, withoutPresenter] {
-            (this->*(receiptPrinter().hasPresenter() ? withPresenter : withoutPresenter))();
-        };
-    };
-    connect(&printers, &ReceiptPrinters::Failure, this,
-            byKind(&CustomerEngine::mUserPrinter_Failure, &CustomerEngine::mUserPrinterUsb_Failure));
-    connect(&printers, &ReceiptPrinters::NearPaperEnd, this,
-            byKind(&CustomerEngine::mUserPrinter_NearPaperEnd, &CustomerEngine::mUserPrinterUsb_NearPaperEnd));
-    connect(&printers, &ReceiptPrinters::PaperEnd, this,
-            byKind(&CustomerEngine::mUserPrinter_PaperEnd, &CustomerEngine::mUserPrinterUsb_PaperEnd));
-    connect(&printers, &ReceiptPrinters::ReceiptDelivered, this,
-            byKind(&CustomerEngine::mUserPrinter_ReceiptDelivered, &CustomerEngine::mUserPrinterUsb_ReceiptDelivered));
-    connect(&printers, &ReceiptPrinters::TicketTaken, this,
-            byKind(&CustomerEngine::mUserPrinter_TicketTaken, &CustomerEngine::mUserPrinterUsb_TicketTaken));
 }

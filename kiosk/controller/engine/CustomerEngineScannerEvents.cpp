@@ -5,9 +5,9 @@
 
 #include "kiosk/controller/engine/CustomerEngine.h"
 
-#include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/controller/engine/CustomerMovie.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
-#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/controller/engine/ChequeScanner.h"
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/Journal.h"
@@ -228,7 +228,7 @@ void CustomerEngine::mScanner_BINSTATCHG(int)
 
 void CustomerEngine::mScanner_POCKETSTATUS(const QString &msg)
 {
-    const int position = CurrentBin - 1;
+    const int position = pocketState().CurrentBin - 1;
     const QChar c = position >= 0 && position < msg.size() ? msg.at(position) : QChar();
     if (c == QLatin1Char('!'))
         ++BinFullSignals;
@@ -264,10 +264,10 @@ void CustomerEngine::mScanner_MACHOK(int id)
                               || state == State::ScannerJamNotCleared;
     if (outOfService && IsMachineOK()) {
         if (mScanner) {
-            if (!mScanner->bZarn_Miss24V)
+            if (!mScanner->bZarn_Miss24V())
                 scannerException(m_deposit, "OEX", "S", "2281");
-            mScanner->bZarn_Miss24V = false;
-            mScanner->bZarn_FeederEng = false;
+            mScanner->setBZarn_Miss24V(false);
+            mScanner->setBZarn_FeederEng(false);
             mScanner->SetTimeouts();
             mScanner->Stamp();
         }
@@ -290,9 +290,9 @@ void CustomerEngine::mScanner_STAMPWARN(int id)
 {
     if (!mScanner)
         return;
-    ++mScanner->iZarn_DrumWarnPts;
-    if (mScanner->iZarn_DrumWarnPts >= 2) {
-        mScanner->bZarn_DrumFail = true;
+    mScanner->setIZarn_DrumWarnPts(mScanner->iZarn_DrumWarnPts() + 1);
+    if (mScanner->iZarn_DrumWarnPts() >= 2) {
+        mScanner->setBZarn_DrumFail(true);
         if (ProcessedDoc >= 1)
             scannerException(m_deposit, "AEX", "T", "2265");
         else

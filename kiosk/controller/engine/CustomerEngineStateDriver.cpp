@@ -1,10 +1,9 @@
 // The driver of the customer state machine: when a state is entered, never
 // which state follows which.
 
-#include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/controller/engine/CustomerMovie.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
-#include "kiosk/controller/ScreenServices.h"
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/frmLogger.h"
@@ -28,11 +27,14 @@ void CustomerEngine::clearForResetState(qint32 ST, bool fromSetTimeout)
         return;
     WrongAccCount = 0;
     CardInfo.CardAccess = false;
-    if (fromSetTimeout)
-        ScreenServices::instance().clearCardSecondaryFlags();
+    if (fromSetTimeout) {
+        CardInfo.HasSan1 = false;
+        CardInfo.HasSan2 = false;
+        CardInfo.HasSecondAccount = false;
+    }
     if (ST != State::OutOfService) {
         screen().movie()->SetVariable(QStringLiteral("AccNameFieldvar"), QString());
-        ScreenServices::instance().clearCardHolderName();
+        CardInfo.HolderName.clear();
     }
 }
 

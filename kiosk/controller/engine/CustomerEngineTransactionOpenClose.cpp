@@ -2,9 +2,10 @@
 // regular closes: with a receipt (CLOSETRANSACTION) and without one
 // (ExitTransaction).
 
-#include "kiosk/controller/CloseJournalBlocks.h"
+#include "kiosk/controller/engine/CloseJournalBlocks.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
-#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/controller/engine/ChequeScanner.h"
+#include "kiosk/controller/engine/HostAgentPort.h"
 #include "kiosk/foundation/ChequeDocs.h"
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/ErrorEntry.h"
@@ -16,7 +17,6 @@
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/batch/MultiTiff.h"
-#include "kiosk/host/frmAgent.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ void CustomerEngine::OpenTransaction()
     ResetChequeDocs(m_deposit);
     MultiTiff::instance().ResetImageRecords(m_deposit);
     blnAutoFlushed = false;
-    frmScanner &scanner = frmScanner::instance();
+    ChequeScanner &scanner = chequeScanner();
     scanner.ResetCount();
     scanner.OpenGate(0);
     recordReceiptHead(FormatAccNo(m_deposit.tr.straccno, m_deposit.tr.lngacctype), m_deposit.tr.strnar1,
@@ -72,7 +72,7 @@ void CustomerEngine::OpenTransaction()
 void CustomerEngine::ContinueTransaction()
 {
     blnAutoFlushed = false;
-    frmScanner::instance().OpenGate(0);
+    chequeScanner().OpenGate(0);
     DocInBatch = 0;
     OkDocInBatch = 0;
     ++ProcessingBatch;
@@ -186,7 +186,7 @@ void CustomerEngine::endTransaction()
     recordTransactionEnd();
     countDepositForUploads();
     finishClose(QStringLiteral("End of transaction, accepted:"));
-    frmScanner::instance().CloseGate();
+    chequeScanner().CloseGate();
     flushPendingPocketCount();
     EnforceBinFull();
     LogEvent(m_deposit, QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));

@@ -1,6 +1,6 @@
 #include "kiosk/controller/engine/CustomerScreen.h"
 
-#include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/controller/engine/CustomerMovie.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ProgramSettings.h"
 

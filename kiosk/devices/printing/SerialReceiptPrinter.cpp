@@ -4,7 +4,6 @@
 #include "kiosk/devices/printing/PrinterText.h"
 #include "kiosk/devices/printing/SerialPrinterEngine.h"
 #include "kiosk/foundation/ErrorEntry.h"
-#include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "platform/WaitUntil.h"
 
@@ -237,14 +236,14 @@ bool SerialReceiptPrinter::checkStatusChange(qint32 status)
     frmLogger &log = frmLogger::instance();
     m_lastStatus = status;
     log.Info(QStringLiteral("printer status: ") + hex(status));
-    gFlags.PrinterState = 0;
+    setHostState(0);
 
     const auto fatal = [&](const QString &text, int printerState) {
         m_working = false;
         m_failed = true;
         stopTick();
         log.Error(text + hex(status));
-        gFlags.PrinterState = printerState;
+        setHostState(printerState);
     };
     const quint32 word = quint32(status);
     if (status == PrinterEngine::NoAnswer) {
@@ -265,7 +264,7 @@ bool SerialReceiptPrinter::checkStatusChange(qint32 status)
     if (word & PrinterEngine::NearPaperEnd) {
         m_working = true;
         // The paper stays near its end whatever else changed.
-        gFlags.PrinterState = 2;
+        setHostState(2);
         if (!m_nearEndReported) {
             log.Warn(QStringLiteral("Near paper end: ") + hex(status));
             m_nearEndReported = true;

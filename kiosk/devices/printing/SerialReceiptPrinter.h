@@ -17,7 +17,7 @@ class QWidget;
 // when an operation is called: every operation queues entries into two
 // parallel print queues, one per receipt language, and a 100 ms tick sends
 // one entry per tick while the holder's print release is set. The same tick
-// reads the printer's status, keeps PrinterState and runs the presenter's
+// reads the printer's status, keeps its host state and runs the presenter's
 // wait states. A receipt's head queues fields that are completed, when they
 // are sent, from the receipt it was given.
 //

@@ -7,7 +7,6 @@
 #include "kiosk/devices/printing/PrinterEngine.h"
 #include "kiosk/devices/printing/PrinterText.h"
 #include "kiosk/foundation/ErrorEntry.h"
-#include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "platform/Clock.h"
 
@@ -36,7 +35,7 @@ bool SerialReceiptPrinter::GetPrinterStatus()
     if (!m_working) {
         m_working = init(false);
         if (m_working)
-            gFlags.PrinterState = 0;
+            setHostState(0);
     }
     const qint32 status = m_engine->GetLastStatus();
     const quint32 word = quint32(status);
@@ -44,18 +43,18 @@ bool SerialReceiptPrinter::GetPrinterStatus()
     if (status == PrinterEngine::NoAnswer || (word & PrinterEngine::UnrecoverableMask)) {
         m_working = false;
         stopTick();
-        gFlags.PrinterState = 3;
+        setHostState(3);
         log.Error((status == PrinterEngine::NoAnswer ? QStringLiteral("Printer is not responding: ")
                                                      : QStringLiteral("Printer unrecoverable error: "))
                   + hex(status));
     } else if (word & PrinterEngine::PaperEnd) {
         m_working = false;
         stopTick();
-        gFlags.PrinterState = 1;
+        setHostState(1);
         log.Error(QStringLiteral("Printer paper end: ") + hex(status));
     } else if (word & PrinterEngine::NearPaperEnd) {
         m_working = true;
-        gFlags.PrinterState = 2;
+        setHostState(2);
         log.Warn(QStringLiteral("Near paper end: ") + hex(status));
     }
     return m_working;

@@ -36,6 +36,12 @@ public:
     // second account.
     virtual bool connectsByUsb() const = 0;
 
+    // The state the card host hears in every request while this printer is
+    // in use: 0 ready, 1 paper end, 2 near paper end, 3 not responding. Set
+    // by the printer's status reading; a printer that reads none stays ready.
+    int hostState() const { return m_hostState; }
+    void setHostState(int state) { m_hostState = state; }
+
     // Device life: open (with the start-up print when asked), close, whether
     // it is open and usable, and the discarding of what is not yet printed.
     virtual bool open(bool testPrint) = 0;
@@ -82,4 +88,7 @@ signals:
     void PaperEnd();
     void ReceiptDelivered();
     void TicketTaken();
+
+private:
+    int m_hostState = 0;
 };

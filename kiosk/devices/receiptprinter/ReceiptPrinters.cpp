@@ -1,7 +1,6 @@
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 
 #include "kiosk/devices/receiptprinter/ReceiptPrinterModels.h"
-#include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
 
 ReceiptPrinters &ReceiptPrinters::instance()
@@ -14,10 +13,10 @@ void ReceiptPrinters::choose(const QString &choice)
 {
     const ReceiptPrinterModel &model = receiptPrinterModel(choice);
     ReceiptPrinter *printer = &model.printer();
-    // The state the card host hears belongs to the printer that reported it:
-    // a printer taken into use has reported nothing yet.
+    // A printer taken into use has reported nothing yet: the card host hears
+    // it ready until it reads its status.
     if (m_chosen && m_chosen != printer)
-        gFlags.PrinterState = 0;
+        printer->setHostState(0);
     m_choice = model.choice;
     m_chosen = printer;
     attach(m_instead ? m_instead : m_chosen);
@@ -31,6 +30,11 @@ void ReceiptPrinters::chooseStored()
 QString ReceiptPrinters::storedChoice()
 {
     return gSettings.readIni(QStringLiteral("Printer"), QStringLiteral("Printer Type"));
+}
+
+int ReceiptPrinters::hostState() const
+{
+    return m_attached ? m_attached->hostState() : 0;
 }
 
 ReceiptPrinter &ReceiptPrinters::inUse()

@@ -32,6 +32,9 @@ public:
     // The choice text of the model in use.
     QString choice() const { return m_choice; }
     ReceiptPrinter &inUse();
+    // The state the card host hears of the printer in use (ReceiptPrinter::
+    // hostState); 0 before one is taken.
+    int hostState() const;
 
     // Tests put a printer of their own in use; nullptr gives the chosen
     // model's back.

@@ -1,8 +1,19 @@
 #include "tests/kiosk/controller/WindowFixture.h"
-#include "tests/kiosk/controller/engine/EngineFixture.h"
 
 #include "kiosk/controller/frmMain.h"
+#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
+#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/NamedValues.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/host/queue/JoxUploadControl.h"
+#include "platform/Clock.h"
+#include "platform/RegistrySettings.h"
+#include "sim/scanner/ScannerSimulator.h"
+
+#include <QTcpServer>
 
 #include <QAction>
 #include <QImage>
@@ -15,30 +26,77 @@
 
 namespace {
 
-// The engine of EngineFixture under the main window, the scripted customer
-// on the customer's window; the operator unticked Online.
-class EngineOnWindowTest : public EngineFixture
+// A started site at a fixed time (a Monday), the scanner simulator, the main
+// window with the engine it makes and the kiosk's own devices, the scripted
+// customer on the customer's window; the operator unticked Online and the
+// uploader is a program that ends at once.
+class EngineOnWindowTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        EngineFixture::SetUp();
-        window = std::make_unique<frmMain>(*main);
+        Clock::setInstance(&clock);
+        ASSERT_TRUE(site.isValid() && site.start()) << site.error().toStdString();
+        JoxUploadControl::setUploaderProgram(QStringLiteral("/bin/true"));
+        TimerSeconds = SystemTimerSeconds {};
+        gFlags.HostOnline = false;
+        gFlags.blnPassCutOff = false;
+        gFlags.AdsAvailable = false;
+        ReceiptPrinters::instance().choose(frmPrinterConfig::SerialPrinter);
+        window = std::make_unique<frmMain>();
         window->mnuHostOnline->setChecked(false);
-        customer = new ScriptedCustomer(scenario);
-        frmBScreen::instance().setMovie(customer);
+        customer = new ScriptedCustomer(CustomerScenario {});
+        customerWindow().setMovie(customer);
     }
     void TearDown() override
     {
-        if (main)
-            main->StopEngine();
-        frmShowAdv::releaseInstance();
-        frmBScreen::releaseInstance();
+        engine().StopEngine();
         window.reset();
-        EngineFixture::TearDown();
+        JoxUploadControl::setUploaderProgram(QString());
+        Clock::setInstance(nullptr);
+    }
+    CustomerEngine &engine() { return window->engine(); }
+    frmBScreen &customerWindow() { return window->customerScreen().customerWindow(); }
+
+    // Where the scanner link goes: the simulator, or a port nobody listens on.
+    void scannerAt(quint16 port)
+    {
+        RegistrySettings::SaveSetting(frmScanner::AppName, frmScanner::LinkSection, QStringLiteral("Socket address"),
+                                      QStringLiteral("127.0.0.1:%1").arg(port));
+    }
+    // A scanner that answers the kiosk and reports itself idle after each of
+    // its commands, the first of which comes while the bring-up waits.
+    void reportingScanner()
+    {
+        ASSERT_TRUE(scanner.listen());
+        QObject::connect(&scanner, &ScannerSimulator::commandReceived, &scanner,
+                         [this] { scanner.sendStatus(ScannerSimulator::IdleStatus); });
+        scannerAt(scanner.port());
+    }
+    void absentScanner()
+    {
+        QTcpServer closed;
+        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        scannerAt(port);
+    }
+    // The exceptions recorded, oldest first: severity and code ("H 2136").
+    QStringList exceptions()
+    {
+        QStringList found;
+        Recordset rs = GetRst(*gSettings.DBConn,
+                              QStringLiteral("SELECT SEVE_LEVEL, EXCEP_CODE FROM EVENT_LOG ORDER BY rowid"));
+        for (; rs.hasRows() && !rs.EOF_(); rs.MoveNext())
+            found << rs[0].toString() + QLatin1Char(' ') + rs[1].toString();
+        return found;
     }
 
+    FakeClock clock { QDateTime(QDate(2025, 1, 6), QTime(10, 0, 0)) };
+    TempSite site;
+    ScannerSimulator scanner;
     std::unique_ptr<frmMain> window;
+    ScriptedCustomer *customer = nullptr;
 };
 
 TEST_F(EngineOnWindowTest, OfflineStartAgainstTheScannerSimulatorReachesIdle)
@@ -46,20 +104,21 @@ TEST_F(EngineOnWindowTest, OfflineStartAgainstTheScannerSimulatorReachesIdle)
     reportingScanner();
     SetNVR(QStringLiteral("CutOffElapseTime"), QStringLiteral("2"));
     window->Form_Load({ QStringLiteral("ZarnKiosk"), QStringLiteral("/run") });
-    EXPECT_TRUE(main->EngineIsRunning);
+    EXPECT_TRUE(engine().EngineIsRunning);
     EXPECT_TRUE(scanner.hasClient());
     EXPECT_EQ(exceptions(), QStringList({ QStringLiteral("I 2037"), QStringLiteral("H 2042"), QStringLiteral("H 2024") }));
     EXPECT_EQ(GetNVR(QStringLiteral("CutOffElapseTime")), QStringLiteral("0"));
     EXPECT_EQ(GetNVR(QStringLiteral("CutOffAutoUp")), QStringLiteral("30"));
     EXPECT_EQ(gFlags.gtmcurrcutoff, QDateTime(clock.today(), QTime(0, 0)));
     EXPECT_EQ(customer->currentLabel(), QStringLiteral("INIT_SCREEN"));
-    EXPECT_EQ(main->state, 0);
-    EXPECT_EQ(main->NextState, 1001);
-    ASSERT_TRUE(main->Timer1->isActive());
-    main->Timer1_Timer();
-    EXPECT_EQ(main->entered.value(0), 1001);
-    // No card reader answered: the welcome screen without one.
-    EXPECT_EQ(main->state, 2);
+    EXPECT_EQ(engine().state, 0);
+    EXPECT_EQ(engine().NextState, 1001);
+    ASSERT_TRUE(engine().Timer1->isActive());
+    engine().Timer1_Timer();
+    // No card reader answered: the welcome screen without one, by way of
+    // the return to idle.
+    EXPECT_EQ(engine().PrevState, 1001);
+    EXPECT_EQ(engine().state, 2);
     EXPECT_EQ(customer->currentLabel(), CustomerScreen::FlashLName(2));
 }
 
@@ -68,19 +127,19 @@ TEST_F(EngineOnWindowTest, RunWithNoScreenShowsTheScreenOnceThenKeepsItHidden)
     absentScanner();
     window->show();
     window->Form_Load({ QStringLiteral("ZarnKiosk"), QStringLiteral("/run"), QStringLiteral("/noscreen") });
-    EXPECT_TRUE(frmBScreen::instance().isVisible());
+    EXPECT_TRUE(customerWindow().isVisible());
     // The customer screen covers the display, frameless; the main window is
     // minimised before it comes up.
-    EXPECT_TRUE(frmBScreen::instance().isFullScreen());
-    EXPECT_EQ(frmBScreen::instance().geometry(), frmBScreen::instance().screen()->geometry());
-    EXPECT_TRUE(frmBScreen::instance().windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(customerWindow().isFullScreen());
+    EXPECT_EQ(customerWindow().geometry(), customerWindow().screen()->geometry());
+    EXPECT_TRUE(customerWindow().windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(window->isMinimized());
     EXPECT_FALSE(window->mnuShowScreen->isChecked());
-    main->StopEngine();
-    EXPECT_FALSE(frmBScreen::instance().isVisible());
-    main->ReStartEngine();
-    EXPECT_FALSE(frmBScreen::instance().isVisible());
-    EXPECT_TRUE(main->EngineIsRunning);
+    engine().StopEngine();
+    EXPECT_FALSE(customerWindow().isVisible());
+    engine().ReStartEngine();
+    EXPECT_FALSE(customerWindow().isVisible());
+    EXPECT_TRUE(engine().EngineIsRunning);
 }
 
 class StateDriverOnWindowTest : public WindowFixture
@@ -93,7 +152,7 @@ TEST_F(StateDriverOnWindowTest, ChequeImageFollowsTheStates)
     image.fill(Qt::gray);
     const QString file = site.path() + QStringLiteral("cheque.jpg");
     ASSERT_TRUE(image.save(file));
-    frmBScreen &screen = frmBScreen::instance();
+    frmBScreen &screen = customerWindow();
     main->SendTimeout(25);
     main->SendTimeout(26);
     screen.ShowImage(file);

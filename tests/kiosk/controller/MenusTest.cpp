@@ -1,16 +1,28 @@
-#include "tests/kiosk/controller/events/EventsFixture.h"
-
 #include "kiosk/controller/MainSupervisorHost.h"
+#include "kiosk/controller/WindowCustomerScreen.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/controller/frmShowAdv.h"
+#include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/Journal.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/host/frmAgent.h"
+#include "kiosk/host/queue/JoxUploadControl.h"
 #include "kiosk/maintenance/SupervisorWindow.h"
 #include "kiosk/maintenance/frmLoadMivSeq.h"
 #include "kiosk/maintenance/frmSystemConfig.h"
 #include "kiosk/supervisor/mainMenu.h"
 #include "kiosk/supervisor/reportView.h"
+#include "platform/Clock.h"
 #include "platform/WaitUntil.h"
+#include "tests/support/FakePowerControl.h"
+#include "tests/support/LogRecorder.h"
+#include "tests/support/RecordingHostExceptionSink.h"
+#include "tests/support/RecordingPrompter.h"
+#include "tests/support/TempSite.h"
+
 
 #include <QPushButton>
 
@@ -20,30 +32,78 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
 
 namespace {
 
-// The main window over the recording engine of EventsFixture.
-class MenusTest : public EventsFixture
+// The main window with the engine it makes, on a started site at a fixed
+// time; the operator unticked Online, the uploader is a program that ends at
+// once, the power control, the host's exception requests and the message
+// boxes are recorded.
+class MenusTest : public ::testing::Test
 {
 protected:
-    void makeMain() override
+    void SetUp() override
     {
-        window.reset();
-        EventsFixture::makeMain();
-        window = std::make_unique<frmMain>(*main);
+        ASSERT_TRUE(site.isValid() && site.start()) << site.error().toStdString();
+        Clock::setInstance(&clock);
+        gFlags = ProgramFlags {};
+        JoxUploadControl::setUploaderProgram(QStringLiteral("/bin/true"));
+        makeWindow();
     }
     void TearDown() override
     {
         // A supervisor menu a test opened goes with it.
         delete mainMenu::current();
         window.reset();
-        frmShowAdv::releaseInstance();
-        frmBScreen::releaseInstance();
-        EventsFixture::TearDown();
+        JoxUploadControl::setUploaderProgram(QString());
+        Clock::setInstance(nullptr);
+        gFlags = ProgramFlags {};
     }
-    void startEngine() { main->EngineIsRunning = true; }
+    void makeWindow()
+    {
+        window.reset();
+        window = std::make_unique<frmMain>();
+        window->mnuHostOnline->setChecked(false);
+        // The uploader of the tests never confirms a stop: the wait for it
+        // is cut short.
+        frmAgent::JoxTimings fast;
+        fast.timeoutPeriodMs = 50;
+        window->agent().setJoxTimings(fast);
+        // The window's agent installs itself as the exception sink; the test listens instead.
+        HostExceptionSink::setInstance(&sink);
+    }
+    CustomerEngine &engine() { return window->engine(); }
+    // The engine counts as started without its devices brought up.
+    void startEngine() { engine().EngineIsRunning = true; }
 
+    // Whether the program has ended: its window then closes without asking.
+    bool programEnded()
+    {
+        const qsizetype asked = prompter.boxes.size();
+        prompter.answers = { Prompter::No };
+        const bool closed = window->close();
+        return closed && prompter.boxes.size() == asked;
+    }
+
+    // The event log's rows since the start, as "severity code".
+    QStringList events() const
+    {
+        QStringList rows;
+        const Recordset rs = GetRst(*gSettings.DBConn,
+                                    QStringLiteral("SELECT SEVE_LEVEL, EXCEP_CODE FROM EVENT_LOG ORDER BY rowid"), {});
+        for (const QVariantList &row : rs.rows())
+            rows << row.at(0).toString() + QLatin1Char(' ') + row.at(1).toString();
+        return rows;
+    }
+
+    TempSite site;
+    FakeClock clock { QDateTime(QDate(2026, 3, 1), QTime(10, 17, 0)) };
+    FakePowerControl power;
+    RecordingHostExceptionSink sink;
+    RecordingPrompter prompter;
+    LogRecorder log;
     std::unique_ptr<frmMain> window;
 };
 
@@ -57,7 +117,8 @@ TEST_F(MenusTest, OnlineRefusedWhileTheEngineRuns)
     EXPECT_EQ(prompter.boxes.first().text, QStringLiteral("No changes can be made while Application is running!"));
 
     window->HaltMenu->trigger();
-    EXPECT_EQ(main->calls, QStringList { QStringLiteral("StopEngine") });
+    EXPECT_FALSE(engine().engineRunning());
+    EXPECT_TRUE(log.contains(QStringLiteral("Shutting down..")));
     window->mnuHostOnline->trigger();
     EXPECT_NE(window->mnuHostOnline->isChecked(), before);
     EXPECT_EQ(prompter.boxes.size(), 1);
@@ -79,8 +140,7 @@ TEST_F(MenusTest, EndOfProgramByItem)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.item);
         for (const bool yes : { false, true }) {
-            makeMain();
-            main->setAgent(&agent);
+            makeWindow();
             startEngine();
             OpenJournal();
             power.calls.clear();
@@ -94,17 +154,19 @@ TEST_F(MenusTest, EndOfProgramByItem)
             ASSERT_EQ(prompter.boxes.size(), 1);
             EXPECT_EQ(prompter.boxes.first().text, QLatin1String(c.question));
             if (!yes) {
-                EXPECT_TRUE(main->calls.isEmpty());
+                EXPECT_TRUE(engine().engineRunning());
                 EXPECT_TRUE(power.calls.isEmpty());
                 EXPECT_TRUE(IsJournalOpen());
+                EXPECT_FALSE(programEnded());
                 continue;
             }
             // The event is recorded first, the journal closed before the machine goes.
             EXPECT_EQ(events(), QStringList { QStringLiteral("I 999") });
-            EXPECT_EQ(main->calls, QStringList({ QStringLiteral("StopEngine"), QStringLiteral("EndProgram") }));
+            EXPECT_FALSE(engine().engineRunning());
             EXPECT_FALSE(IsJournalOpen());
             EXPECT_EQ(power.calls, c.power);
             EXPECT_TRUE(sink.sent.isEmpty());
+            EXPECT_TRUE(programEnded());
         }
     }
 }
@@ -119,8 +181,7 @@ TEST_F(MenusTest, ARefusedPowerOffOrRestartIsToldToTheOperator)
     } cases[] = { { "restart", "The machine did not restart." }, { "shutdown", "The machine did not power off." } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.item);
-        makeMain();
-        main->setAgent(&agent);
+        makeWindow();
         startEngine();
         power.accepts = false;
         prompter.boxes.clear();
@@ -130,7 +191,8 @@ TEST_F(MenusTest, ARefusedPowerOffOrRestartIsToldToTheOperator)
         ASSERT_EQ(prompter.boxes.size(), 2);
         EXPECT_EQ(prompter.boxes.at(1).text, QLatin1String(c.told));
         EXPECT_EQ(prompter.boxes.at(1).icon, Prompter::Icon::Exclamation);
-        EXPECT_EQ(main->calls, QStringList({ QStringLiteral("StopEngine"), QStringLiteral("EndProgram") }));
+        EXPECT_FALSE(engine().engineRunning());
+        EXPECT_TRUE(programEnded());
     }
 }
 
@@ -139,24 +201,24 @@ TEST_F(MenusTest, ClosingTheWindowAsksFirst)
     startEngine();
     prompter.answers = { Prompter::No };
     EXPECT_FALSE(window->close());
-    EXPECT_TRUE(main->calls.isEmpty());
-    EXPECT_TRUE(main->engineRunning());
+    EXPECT_TRUE(engine().engineRunning());
 
     prompter.answers = { Prompter::Yes };
     EXPECT_TRUE(window->close());
-    EXPECT_EQ(main->calls, QStringList({ QStringLiteral("StopEngine"), QStringLiteral("EndProgram") }));
+    EXPECT_FALSE(engine().engineRunning());
+    EXPECT_TRUE(programEnded());
 }
 
 TEST_F(MenusTest, StopRequestedBySystemEndsWithoutAsking)
 {
-    main->setAgent(&agent);
     startEngine();
     OpenJournal();
     gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"), {}, QStringLiteral("test"));
     window->EndOnRequest();
     EXPECT_TRUE(prompter.boxes.isEmpty());
     EXPECT_EQ(events(), QStringList { QStringLiteral("I 999") });
-    EXPECT_EQ(main->calls, QStringList({ QStringLiteral("StopEngine"), QStringLiteral("EndProgram") }));
+    EXPECT_FALSE(engine().engineRunning());
+    EXPECT_TRUE(programEnded());
     EXPECT_FALSE(IsJournalOpen());
     EXPECT_TRUE(power.calls.isEmpty());
 }
@@ -164,11 +226,13 @@ TEST_F(MenusTest, StopRequestedBySystemEndsWithoutAsking)
 TEST_F(MenusTest, RestartProgramStopsARunningEngineFirst)
 {
     window->RunMenu->trigger();
-    EXPECT_EQ(main->calls, QStringList { QStringLiteral("StartEngine") });
-    main->calls.clear();
-    startEngine();
+    EXPECT_TRUE(engine().engineRunning());
+    EXPECT_EQ(log.count(QStringLiteral("Done startengine")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("Shutting down..")), 0);
     window->RunMenu->trigger();
-    EXPECT_EQ(main->calls, QStringList({ QStringLiteral("StopEngine"), QStringLiteral("StartEngine") }));
+    EXPECT_TRUE(engine().engineRunning());
+    EXPECT_EQ(log.count(QStringLiteral("Shutting down..")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("Done startengine")), 2);
     EXPECT_TRUE(prompter.boxes.isEmpty());
 }
 
@@ -192,8 +256,7 @@ TEST_F(MenusTest, DeviceSetupAndTheEngineExcludeEachOther)
                   { "card reader", &frmMain::mnuCardReaderSetup } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        makeMain();
-        main->setAgent(&agent);
+        makeWindow();
         prompter.boxes.clear();
         startEngine();
         (window.get()->*c.item)->trigger();
@@ -205,15 +268,15 @@ TEST_F(MenusTest, DeviceSetupAndTheEngineExcludeEachOther)
         (window.get()->*c.item)->trigger();
         QDialog *setup = openSetup();
         ASSERT_NE(setup, nullptr);
-        main->calls.clear();
         window->RunMenu->trigger();
-        EXPECT_TRUE(main->calls.isEmpty());
+        EXPECT_FALSE(engine().engineRunning());
         ASSERT_EQ(prompter.boxes.size(), 2);
         EXPECT_EQ(prompter.boxes.at(1).text, QStringLiteral("Close the device setup windows before the Application runs!"));
 
         setup->close();
         window->RunMenu->trigger();
-        EXPECT_EQ(main->calls, QStringList { QStringLiteral("StartEngine") });
+        EXPECT_TRUE(engine().engineRunning());
+        engine().StopEngine();
         EXPECT_EQ(prompter.boxes.size(), 2);
     }
 }
@@ -223,10 +286,10 @@ TEST_F(MenusTest, ShowScreenWithTheEngineStoppedOnlyToggles)
     EXPECT_TRUE(window->mnuShowScreen->isChecked());
     window->mnuShowScreen->trigger();
     EXPECT_FALSE(window->mnuShowScreen->isChecked());
-    EXPECT_FALSE(frmBScreen::instance().isVisible());
+    EXPECT_FALSE(window->customerScreen().customerWindow().isVisible());
     window->mnuShowScreen->trigger();
     EXPECT_TRUE(window->mnuShowScreen->isChecked());
-    EXPECT_FALSE(frmBScreen::instance().isVisible());
+    EXPECT_FALSE(window->customerScreen().customerWindow().isVisible());
 }
 
 TEST_F(MenusTest, LogViewKeepsAboutTwoThousandCharacters)
@@ -254,7 +317,7 @@ TEST_F(MenusTest, ToolsNotConfiguredAreNotOffered)
     EXPECT_FALSE(window->ViewEvent->isVisible());
 
     site.setIni(QStringLiteral("TOOLS"), QStringLiteral("Shell"), QStringLiteral("/bin/true"));
-    makeMain();
+    makeWindow();
     EXPECT_TRUE(window->mnuShell->isVisible());
     EXPECT_FALSE(window->mnuTestContainer->isVisible());
 }
@@ -268,7 +331,7 @@ TEST_F(MenusTest, MissingToolFilesAreNamed)
     QFile exe(program);
     ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
     exe.close();
-    makeMain();
+    makeWindow();
     ASSERT_TRUE(window->mnuTestContainer->isVisible());
 
     window->mnuTestContainer->trigger();
@@ -287,7 +350,7 @@ TEST_F(MenusTest, AToolThatFailsToStart)
     ASSERT_TRUE(exe.open(QIODevice::WriteOnly));
     exe.close();
     site.setIni(QStringLiteral("TOOLS"), QStringLiteral("TestContainer"), program);
-    makeMain();
+    makeWindow();
     window->mnuTestContainer->trigger();
     ASSERT_EQ(prompter.boxes.size(), 1);
     EXPECT_EQ(prompter.boxes.first().text, QStringLiteral("Program failed to run."));
@@ -299,15 +362,15 @@ namespace {
 
 TEST_F(MenusTest, SystemConfigurationOpensTheMenuWithoutACard)
 {
-    main->EngineIsRunning = true;
-    main->SCFirstSeq = QStringLiteral("580461");
+    startEngine();
+    engine().SCFirstSeq = QStringLiteral("580461");
     window->mnuSysConfig->trigger();
     ASSERT_NE(mainMenu::current(), nullptr);
     EXPECT_TRUE(mainMenu::current()->isVisible());
     EXPECT_TRUE(mainMenu::current()->CMD_EXIT->isHidden());
     EXPECT_FALSE(mainMenu::current()->CMD_QUIT->isHidden());
-    EXPECT_EQ(main->SCFirstSeq, QStringLiteral("000000"));
-    EXPECT_TRUE(main->calls.isEmpty());
+    EXPECT_EQ(engine().SCFirstSeq, QStringLiteral("000000"));
+    EXPECT_TRUE(engine().engineRunning());
     delete mainMenu::current();
 }
 
@@ -331,11 +394,12 @@ TEST_F(MenusTest, TheReportMenusOtherFunctionsOpenTheMaintenanceMenu)
     ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
     picture.close();
     sequence->txtScrnNo[0]->setText(QStringLiteral("4"));
-    frmShowAdv::instance().ScrnSeq(3);
+    frmShowAdv &adverts = window->customerScreen().adverts();
+    adverts.ScrnSeq(3);
     sequence->cmdOk->click();
-    ASSERT_GE(frmShowAdv::instance().sequence().size(), 2);
-    EXPECT_EQ(frmShowAdv::instance().sequence().at(1).screenNo, QStringLiteral("04"));
-    EXPECT_EQ(frmShowAdv::instance().currentPosition(), 0);
+    ASSERT_GE(adverts.sequence().size(), 2);
+    EXPECT_EQ(adverts.sequence().at(1).screenNo, QStringLiteral("04"));
+    EXPECT_EQ(adverts.currentPosition(), 0);
     EXPECT_TRUE(gFlags.AdsAvailable);
 
     delete sequence;
@@ -346,12 +410,9 @@ TEST_F(MenusTest, TheReportMenusOtherFunctionsOpenTheMaintenanceMenu)
 
 TEST_F(MenusTest, TheFirstSupervisorIsTheCardNumberOrNoneFromTheConsole)
 {
-    MainSupervisorHost host(*main);
-    main->CardInfo.SupervisorId1 = QStringLiteral("580461");
-    main->CardInfo.SupervisorId2 = QStringLiteral("2912");
-    main->putInState(1001);
-    main->cardResult = QStringLiteral("SUSER");
-    main->mCardReader_CardInPosition({}, {}, {}, 0);
+    MainSupervisorHost host(engine(), window->agent(), window->customerScreen());
+    engine().state = 1001;
+    engine().mCardReader_CardInPosition({}, QStringLiteral("5804612912"), {}, 0);
     EXPECT_EQ(host.firstSupervisorNumber(), QStringLiteral("580461"));
     window->mnuSysConfig_Click();
     EXPECT_EQ(host.firstSupervisorNumber(), QString());
@@ -361,10 +422,11 @@ TEST_F(MenusTest, TheFirstSupervisorIsTheCardNumberOrNoneFromTheConsole)
 // The engine's call for the supervisor's menu opens it over the window.
 TEST_F(MenusTest, UploaderStoppedForASupervisorOpensTheMenu)
 {
-    main->putInState(1100);
-    main->EngineIsRunning = true;
-    main->mAgent_UploaderEvt(QStringLiteral("907"));
-    EXPECT_EQ(main->calls, QStringList { QStringLiteral("StopEngine") });
+    engine().state = 1100;
+    engine().NextState = 1100;
+    startEngine();
+    engine().mAgent_UploaderEvt(QStringLiteral("907"));
+    EXPECT_FALSE(engine().engineRunning());
     ASSERT_NE(mainMenu::current(), nullptr);
     EXPECT_TRUE(mainMenu::current()->isVisible());
 }

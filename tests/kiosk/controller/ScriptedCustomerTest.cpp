@@ -47,17 +47,17 @@ TEST_F(ScriptedCustomerTest, CustomerAnswersEachScreenAsTheScenarioSays)
         "A13":  [ { "command": "Cancel", "args": "ADD_REF_PROMPT_STA" } ]
     })"));
     auto *scripted = new ScriptedCustomer(scenario);
-    frmBScreen::instance().setMovie(scripted);
+    customerWindow().setMovie(scripted);
 
     main->SendTimeout(2);
     ASSERT_TRUE(waitUntil([&] { return main->state == 5; }, 2000));
     ASSERT_TRUE(waitUntil([&] { return main->calls.contains(QStringLiteral("BeforeSelPaymentState")); }, 2000));
-    EXPECT_EQ(frmBScreen::instance().CurrLang, 1);
+    EXPECT_EQ(customerWindow().CurrLang, 1);
 
     main->SendTimeout(9);
     ASSERT_TRUE(waitUntil([&] { return main->state == 4; }, 2000));
     EXPECT_EQ(main->entered, QList<qint32>({ 2, 5, 9, 71, 4 }));
-    EXPECT_EQ(services.amount, 150000);
+    EXPECT_EQ(main->deposit().tr.curttlamt, 150000);
     EXPECT_EQ(scripted->labelsShown(),
               QStringList({ QStringLiteral("A01B"), QStringLiteral("J01"), QStringLiteral("K01"), QStringLiteral("A13"),
                             QStringLiteral("A03") }));
@@ -74,7 +74,7 @@ TEST_F(ScriptedCustomerTest, CustomerSignalsTheCardReaderByTouchingAFile)
     CustomerScenario scenario;
     ASSERT_TRUE(scenario.parse(QStringLiteral(R"({ "A01A": [ { "touch": "%1" } ] })").arg(signal).toUtf8()));
     auto *scripted = new ScriptedCustomer(scenario);
-    frmBScreen::instance().setMovie(scripted);
+    customerWindow().setMovie(scripted);
 
     main->enterOnly.remove(1);
     main->SendTimeout(1);
@@ -102,11 +102,11 @@ TEST_F(ScriptedCustomerTest, CustomerInTheKioskKeepsNoHistoryButStillAnswers)
     ScriptedCustomer *scripted = ScriptedCustomer::fromEnvironment(&error);
     qunsetenv("ZARN_CUSTOMER_SCENARIO");
     ASSERT_NE(scripted, nullptr) << error.toStdString();
-    frmBScreen::instance().setMovie(scripted);
+    customerWindow().setMovie(scripted);
 
     main->SendTimeout(5);
     ASSERT_TRUE(waitUntil([&] { return main->calls.contains(QStringLiteral("BeforeSelPaymentState")); }, 2000));
-    EXPECT_EQ(frmBScreen::instance().CurrLang, 1);
+    EXPECT_EQ(customerWindow().CurrLang, 1);
     // A run of a thousand deposits leaves nothing behind in the kiosk.
     EXPECT_TRUE(scripted->labelsShown().isEmpty());
     EXPECT_TRUE(scripted->commandsSent().isEmpty());
@@ -126,7 +126,7 @@ TEST_F(ScriptedCustomerTest, CustomerWhoWaitsLetsTheScreenTimeOut)
     CustomerScenario scenario;
     ASSERT_TRUE(scenario.parse(R"({ "J01": [ null ] })"));
     auto *scripted = new ScriptedCustomer(scenario);
-    frmBScreen::instance().setMovie(scripted);
+    customerWindow().setMovie(scripted);
     main->SendTimeout(5);
     main->SetTimeout(54, 2);
     waitFor(20);

@@ -13,15 +13,17 @@ class WindowFixture : public ControllerFixture
 protected:
     void TearDown() override
     {
-        frmShowAdv::releaseInstance();
-        frmBScreen::releaseInstance();
+        main.reset();
+        windowScreen.releaseWindows();
         ControllerFixture::TearDown();
     }
+    CustomerScreen &engineScreen() override { return windowScreen; }
     void showCustomer(ScriptedCustomer *movie) override
     {
-        frmBScreen::instance().setMovie(movie);
-        main->setScreen(&windowScreen);
+        windowScreen.attach(main->commands(), main->idleReturn());
+        customerWindow().setMovie(movie);
     }
+    frmBScreen &customerWindow() { return windowScreen.customerWindow(); }
 
     WindowCustomerScreen windowScreen;
 };

@@ -22,7 +22,7 @@ protected:
         image.save(file);
         return file;
     }
-    bool imageShown() { return frmBScreen::instance().ImgEdit1->isVisibleTo(&frmBScreen::instance()); }
+    bool imageShown() { return customerWindow().ImgEdit1->isVisibleTo(&customerWindow()); }
 };
 
 TEST_F(frmBScreenTest, LabelTableEdges)
@@ -44,7 +44,7 @@ TEST_F(frmBScreenTest, LabelTableEdges)
 
 TEST_F(frmBScreenTest, LanguageSwitchLoadsOnlyOnChange)
 {
-    frmBScreen &screen = frmBScreen::instance();
+    frmBScreen &screen = customerWindow();
     screen.init();
     screen.ScnLangSwitch(1);
     EXPECT_EQ(customer->moviesLoaded(), QStringList { gSettings.ScreenPath + QStringLiteral("ZarnKioskEn.qml") });
@@ -57,7 +57,7 @@ TEST_F(frmBScreenTest, LanguageSwitchLoadsOnlyOnChange)
 
 TEST_F(frmBScreenTest, ChequeImageIsLoadedHiddenOutsideTheReadingScreen)
 {
-    frmBScreen &screen = frmBScreen::instance();
+    frmBScreen &screen = customerWindow();
     screen.resize(1024, 768);
     screen.ShowImage(QStringLiteral("DISPLAY"));
     EXPECT_FALSE(imageShown()) << "nothing is loaded yet";
@@ -78,7 +78,7 @@ TEST_F(frmBScreenTest, ChequeImageIsLoadedHiddenOutsideTheReadingScreen)
 TEST_F(frmBScreenTest, UnreadableImageIsLoggedAndHidden)
 {
     main->SendTimeout(26);
-    frmBScreen::instance().ShowImage(site.path() + QStringLiteral("missing.jpg"));
+    customerWindow().ShowImage(site.path() + QStringLiteral("missing.jpg"));
     EXPECT_FALSE(imageShown());
     ASSERT_FALSE(logLines.isEmpty());
     EXPECT_TRUE(logLines.last().startsWith(QStringLiteral("E ")));
@@ -95,7 +95,7 @@ TEST_F(frmBScreenTest, ClearScnVarEmptiesTheFieldsAndZeroesTheAmounts)
     for (const QString &name : emptied)
         customer->SetVariable(name, QStringLiteral("x"));
     customer->SetVariable(QStringLiteral("AccNameFieldvar"), QStringLiteral("kept"));
-    frmBScreen::instance().ClearScnVar();
+    customerWindow().ClearScnVar();
     for (const QString &name : emptied)
         EXPECT_EQ(customer->GetVariable(name), QString()) << name.toStdString();
     EXPECT_EQ(customer->GetVariable(QStringLiteral("AdjAmtvar")), QStringLiteral("0"));
@@ -108,17 +108,16 @@ TEST_F(frmBScreenTest, RejectCodeIsLookedUpLiterally)
     ASSERT_TRUE(gSettings.DBConn->execute(
         QStringLiteral("INSERT OR REPLACE INTO ERR_EXCEPTION (EXCEP_CODE, EXCEP_DESC, SCREEN_NO) VALUES (?, ?, ?)"),
         { QStringLiteral("8105"), QStringLiteral("Hot card"), QStringLiteral("M03") }));
-    frmBScreen &screen = frmBScreen::instance();
-    EXPECT_EQ(screen.TeskScreenReject(QStringLiteral("8105")), QStringLiteral("M03"));
-    EXPECT_EQ(screen.TeskScreenReject(QStringLiteral("81'05")), QString());
-    EXPECT_EQ(screen.TeskScreenReject(QStringLiteral("' OR '1'='1")), QString());
-    EXPECT_EQ(screen.TeskScreenReject(QStringLiteral("7777")), QString());
+    EXPECT_EQ(CustomerScreen::TeskScreenReject(QStringLiteral("8105")), QStringLiteral("M03"));
+    EXPECT_EQ(CustomerScreen::TeskScreenReject(QStringLiteral("81'05")), QString());
+    EXPECT_EQ(CustomerScreen::TeskScreenReject(QStringLiteral("' OR '1'='1")), QString());
+    EXPECT_EQ(CustomerScreen::TeskScreenReject(QStringLiteral("7777")), QString());
 }
 
 TEST_F(frmBScreenTest, RightClickBringsUpTheConsoleOnlyWhenTheSiteAllowsIt)
 {
-    frmMain window(*main);
-    frmBScreen &screen = frmBScreen::instance();
+    frmMain window;
+    frmBScreen &screen = customerWindow();
     screen.resize(400, 300);
     screen.show();
     for (bool allowed : { false, true }) {

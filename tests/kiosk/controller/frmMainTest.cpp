@@ -1,8 +1,6 @@
-#include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/MainSupervisorHost.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/frmMain.h"
-#include "kiosk/controller/frmShowAdv.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/frmAgent.h"
@@ -32,13 +30,7 @@ protected:
         // An engine start would start the uploader: a program that ends at once.
         JoxUploadControl::setUploaderProgram(QStringLiteral("/bin/true"));
     }
-    void TearDown() override
-    {
-        // The program-wide windows an engine start made go before the application.
-        frmShowAdv::releaseInstance();
-        frmBScreen::releaseInstance();
-        JoxUploadControl::setUploaderProgram(QString());
-    }
+    void TearDown() override { JoxUploadControl::setUploaderProgram(QString()); }
     TempSite site;
 };
 
@@ -167,15 +159,14 @@ TEST_F(frmMainTest, ANewMachineIdRestartsTheRunningUploaderWithTheEngineStopped)
     ASSERT_TRUE(waitUntil([&] { return startCount() == 1; }, 5000));
     window.engine().StopEngine();
     ASSERT_FALSE(window.engineRunning());
-    frmAgent *agent = window.engine().mAgent;
-    ASSERT_TRUE(agent);
+    frmAgent *agent = &window.agent();
     ASSERT_FALSE(agent->UploaderHalted);
 
     // The uploader answers the stop request at once.
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [agent] { agent->UploaderHalted = true; });
     answer.start(20);
-    MainSupervisorHost maintenance(window.engine());
+    MainSupervisorHost maintenance(window.engine(), window.agent(), window.customerScreen());
     maintenance.restartUploader();
     answer.stop();
     EXPECT_TRUE(waitUntil([&] { return startCount() == 2; }, 5000)) << "the uploader was not started again";

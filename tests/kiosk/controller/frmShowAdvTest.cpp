@@ -41,9 +41,9 @@ protected:
     {
         WindowFixture::SetUp();
         backend = new FakeMediaBackend;
-        player = std::make_unique<frmShowAdv>(backend);
+        player = std::make_unique<frmShowAdv>(*main, backend);
         player->resize(640, 480);
-        services.timers.insert(QStringLiteral("200B"), 10);
+        TimerSeconds.set(QStringLiteral("200B"), 10);
     }
     void TearDown() override
     {
@@ -144,7 +144,7 @@ TEST_F(frmShowAdvTest, PictureTimeComesFromTheTimerTable)
     sequence({ { QStringLiteral("01"), QStringLiteral("a.jpg") } });
     player->SelAdScreen();
     for (int seconds : { 10, 45 }) {
-        services.timers.insert(QStringLiteral("200B"), seconds);
+        TimerSeconds.set(QStringLiteral("200B"), seconds);
         main->entered.clear();
         player->Show();
         EXPECT_TRUE(player->picShowAdImg->isVisibleTo(player.get()));
@@ -252,12 +252,12 @@ TEST_F(frmShowAdvTest, BeginTransClosesTheAdvertWithoutReturningToIdle)
 {
     file(QStringLiteral("a.jpg"));
     sequence({ { QStringLiteral("01"), QStringLiteral("a.jpg") } });
-    frmShowAdv &adverts = frmShowAdv::instance();
+    frmShowAdv &adverts = windowScreen.adverts();
     adverts.SelAdScreen();
     adverts.Show();
     ASSERT_TRUE(adverts.isLoaded());
     main->entered.clear();
-    frmBScreen::instance().FlashStart_FSCommand(QStringLiteral("BeginTrans"), QString());
+    customerWindow().FlashStart_FSCommand(QStringLiteral("BeginTrans"), QString());
     EXPECT_FALSE(adverts.isLoaded());
     EXPECT_FALSE(adverts.tmrImage->isActive());
     EXPECT_EQ(main->entered, QList<qint32>({ 5 }));

@@ -112,11 +112,11 @@ TEST_F(CountersTest, InitSeqNoJumpsPastTheStoredNumber)
         { 200000, 10010, false, 0 },
     };
     for (const Case &c : cases) {
-        gCounters = CounterState {};
+        KioskStatus::instance().counters = CounterState {};
         run(QStringLiteral("UPDATE KEYSEQ SET NEXT_SEQ = ? WHERE SEQ_KEY = 'SEQ_NO'"), { c.stored });
         EXPECT_EQ(InitSeqNo(QStringLiteral("00"), 10000, 100000, c.seed), c.ok) << c.stored;
-        EXPECT_EQ(gCounters.nextSeq, c.next) << c.stored;
-        EXPECT_EQ(gCounters.currSeq, c.next) << c.stored;
+        EXPECT_EQ(KioskStatus::instance().counters.nextSeq, c.next) << c.stored;
+        EXPECT_EQ(KioskStatus::instance().counters.currSeq, c.next) << c.stored;
     }
     EXPECT_FALSE(InitSeqNo(QStringLiteral("00"), 10005, 100000, 10010));
 }
@@ -124,7 +124,7 @@ TEST_F(CountersTest, InitSeqNoJumpsPastTheStoredNumber)
 TEST_F(CountersTest, SeqNoStepsByTenAndWraps)
 {
     ASSERT_TRUE(InitSeqNo(QStringLiteral("05"), 10000, 100000, 10010));
-    gCounters.nextSeq = 99990;
+    KioskStatus::instance().counters.nextSeq = 99990;
     QString prefix;
     EXPECT_EQ(GetSeqNo(&prefix, CounterStep::New), 99990);
     EXPECT_EQ(prefix, QStringLiteral("05"));
@@ -136,7 +136,7 @@ TEST_F(CountersTest, SeqNoStepsByTenAndWraps)
 TEST_F(CountersTest, SeqNoIsReservedInBlocksAndARestartStartsPastEveryNumberGiven)
 {
     ASSERT_TRUE(InitSeqNo(QStringLiteral("00"), 10000, 100000, 10010));
-    gCounters.nextSeq = 99900;
+    KioskStatus::instance().counters.nextSeq = 99900;
     QString prefix;
     QList<qint32> given;
     QList<qint64> stores;
@@ -164,10 +164,10 @@ TEST_F(CountersTest, SeqNoIsRefusedWithoutARangeOrWhenItCannotBeStored)
     QString prefix;
     EXPECT_EQ(GetSeqNo(&prefix, CounterStep::New), std::nullopt);
     ASSERT_TRUE(InitSeqNo(QStringLiteral("00"), 10000, 100000, 10010));
-    const qint32 next = gCounters.nextSeq;
+    const qint32 next = KioskStatus::instance().counters.nextSeq;
     run(QStringLiteral("DELETE FROM KEYSEQ WHERE SEQ_KEY = 'SEQ_NO'"));
     EXPECT_EQ(GetSeqNo(&prefix, CounterStep::New), std::nullopt);
-    EXPECT_EQ(gCounters.nextSeq, next) << "a refused number is not used up";
+    EXPECT_EQ(KioskStatus::instance().counters.nextSeq, next) << "a refused number is not used up";
 }
 
 TEST_F(CountersTest, AtsnOnlineWrapsAndOfflineCountsDownStored)
@@ -181,9 +181,9 @@ TEST_F(CountersTest, AtsnOnlineWrapsAndOfflineCountsDownStored)
 
     gFlags.HostOnline = false;
     SetOfflineModeKey();
-    EXPECT_EQ(gCounters.atsn, 0);
-    EXPECT_EQ(gCounters.seqPrefix, QStringLiteral("00"));
-    EXPECT_EQ(gCounters.nextSeq, 10910);
+    EXPECT_EQ(KioskStatus::instance().counters.atsn, 0);
+    EXPECT_EQ(KioskStatus::instance().counters.seqPrefix, QStringLiteral("00"));
+    EXPECT_EQ(KioskStatus::instance().counters.nextSeq, 10910);
     for (int expected : { -1, -2, -3 }) {
         EXPECT_EQ(GetATSN(CounterStep::New), 0);
         EXPECT_EQ(stored(QStringLiteral("ATSN")), expected);

@@ -20,11 +20,11 @@ protected:
         gFlags.HostOnline = false;
         SP.intBinThreshold = 500;
         SP.intRetractBin = 50;
-        DeviceStatus = {};
-        CurrentBin = 0;
-        CurrentBinCount = 0;
-        blnAllBinFull = false;
-        blnRetBinFull = false;
+        KioskStatus::instance().pocketDigits = {};
+        KioskStatus::instance().pockets.CurrentBin = 0;
+        KioskStatus::instance().pockets.CurrentBinCount = 0;
+        KioskStatus::instance().pockets.blnAllBinFull = false;
+        KioskStatus::instance().pockets.blnRetBinFull = false;
     }
 
     void setBin(int bin, int count, bool full = false)
@@ -54,10 +54,10 @@ TEST_F(PocketBookkeepingTest, FullestUsablePocketBecomesCurrent)
     setBin(3, 300);
     setBin(4, 0);
     GetBinStatus();
-    EXPECT_FALSE(blnAllBinFull);
-    EXPECT_EQ(CurrentBin, 2);
-    EXPECT_EQ(CurrentBinCount, 300);
-    EXPECT_EQ(DeviceStatus, (std::array<int, 7> { 0, 0, 0, 0, 0, 0, 0 }));
+    EXPECT_FALSE(pocketState().blnAllBinFull);
+    EXPECT_EQ(pocketState().CurrentBin, 2);
+    EXPECT_EQ(pocketState().CurrentBinCount, 300);
+    EXPECT_EQ(KioskStatus::instance().deviceStatus(), (std::array<int, 7> { 0, 0, 0, 0, 0, 0, 0 }));
     EXPECT_TRUE(reported().isEmpty());
 }
 
@@ -67,24 +67,24 @@ TEST_F(PocketBookkeepingTest, PocketOverTheThresholdIsMarkedAndReported)
     setBin(2, 501);
     setBin(3, 0, true);
     GetBinStatus();
-    EXPECT_EQ(CurrentBin, 1);
+    EXPECT_EQ(pocketState().CurrentBin, 1);
     EXPECT_FALSE(binMarked(1));
     EXPECT_TRUE(binMarked(2));
-    EXPECT_EQ(DeviceStatus, (std::array<int, 7> { 0, 0, 1, 1, 0, 0, 0 }));
+    EXPECT_EQ(KioskStatus::instance().deviceStatus(), (std::array<int, 7> { 0, 0, 1, 1, 0, 0, 0 }));
     EXPECT_EQ(reported(), (QStringList { QStringLiteral("2231"), QStringLiteral("2232") }));
 }
 
 TEST_F(PocketBookkeepingTest, AllPocketsFullKeepTheCurrentPocketAndReportEach)
 {
-    CurrentBin = 3;
-    CurrentBinCount = 42;
+    KioskStatus::instance().pockets.CurrentBin = 3;
+    KioskStatus::instance().pockets.CurrentBinCount = 42;
     for (int bin = 1; bin <= 4; ++bin)
         setBin(bin, 600 + bin);
     GetBinStatus();
-    EXPECT_TRUE(blnAllBinFull);
-    EXPECT_EQ(CurrentBin, 3);
-    EXPECT_EQ(CurrentBinCount, 42);
-    EXPECT_EQ(DeviceStatus, (std::array<int, 7> { 0, 1, 1, 1, 1, 0, 0 }));
+    EXPECT_TRUE(pocketState().blnAllBinFull);
+    EXPECT_EQ(pocketState().CurrentBin, 3);
+    EXPECT_EQ(pocketState().CurrentBinCount, 42);
+    EXPECT_EQ(KioskStatus::instance().deviceStatus(), (std::array<int, 7> { 0, 1, 1, 1, 1, 0, 0 }));
     QStringList codes = reported();
     codes.sort();
     EXPECT_EQ(codes, (QStringList { "2230", "2231", "2232", "2233" }));
@@ -132,14 +132,14 @@ TEST_F(PocketBookkeepingTest, FailedPocketQueriesCountAsFull)
     EXPECT_EQ(SortBinArrangement(QStringLiteral("040")), NoPocket);
 
     GetBinStatus();
-    EXPECT_TRUE(blnAllBinFull);
-    EXPECT_EQ(DeviceStatus, (std::array<int, 7> { 0, 1, 1, 1, 1, 0, 0 }));
+    EXPECT_TRUE(pocketState().blnAllBinFull);
+    EXPECT_EQ(KioskStatus::instance().deviceStatus(), (std::array<int, 7> { 0, 1, 1, 1, 1, 0, 0 }));
     RefreshBinInfo();
-    EXPECT_TRUE(blnAllBinFull);
+    EXPECT_TRUE(pocketState().blnAllBinFull);
     int count = -1;
     EXPECT_TRUE(RetractBinInfo(count));
-    EXPECT_TRUE(blnRetBinFull);
-    EXPECT_EQ(DeviceStatus[6], 1);
+    EXPECT_TRUE(pocketState().blnRetBinFull);
+    EXPECT_EQ(KioskStatus::instance().deviceStatus()[6], 1);
     EXPECT_TRUE(log.contains(QStringLiteral("Procedure: GetBinStatus")));
     EXPECT_TRUE(log.contains(QStringLiteral("Procedure: RetractBinInfo")));
 }
@@ -149,7 +149,7 @@ TEST_F(PocketBookkeepingTest, MissingPocketRowCountsAsFull)
     ASSERT_TRUE(db().execute(QStringLiteral("DELETE FROM CHQBIN WHERE BIN_NO IN (0, 3)")));
     EXPECT_TRUE(isBinFull(3));
     GetBinStatus();
-    EXPECT_EQ(DeviceStatus[3], 1);
+    EXPECT_EQ(KioskStatus::instance().deviceStatus()[3], 1);
     int count = 0;
     EXPECT_TRUE(RetractBinInfo(count));
 }
@@ -170,11 +170,11 @@ TEST_F(PocketBookkeepingTest, RetractBinLimit)
     setBin(0, 50);
     EXPECT_FALSE(RetractBinInfo(count));
     EXPECT_EQ(count, 50);
-    EXPECT_EQ(DeviceStatus[6], 0);
+    EXPECT_EQ(KioskStatus::instance().deviceStatus()[6], 0);
     AddToRetractBin(1);
     EXPECT_TRUE(RetractBinInfo(count));
     EXPECT_EQ(count, 51);
-    EXPECT_EQ(DeviceStatus[6], 1);
+    EXPECT_EQ(KioskStatus::instance().deviceStatus()[6], 1);
     EXPECT_TRUE(binMarked(0));
     EXPECT_TRUE(reported().isEmpty());
 }
@@ -186,22 +186,22 @@ TEST_F(PocketBookkeepingTest, RefreshSkipsMarkedPocketsAndMarksOverfullOnes)
     setBin(3, 200);
     setBin(4, 100);
     RefreshBinInfo();
-    EXPECT_FALSE(blnAllBinFull);
-    EXPECT_EQ(CurrentBin, 3);
-    EXPECT_EQ(CurrentBinCount, 200);
+    EXPECT_FALSE(pocketState().blnAllBinFull);
+    EXPECT_EQ(pocketState().CurrentBin, 3);
+    EXPECT_EQ(pocketState().CurrentBinCount, 200);
     EXPECT_TRUE(binMarked(1));
     EXPECT_EQ(reported(), QStringList { QStringLiteral("2230") });
-    EXPECT_EQ(DeviceStatus, (std::array<int, 7> {}));
+    EXPECT_EQ(KioskStatus::instance().deviceStatus(), (std::array<int, 7> {}));
 }
 
 TEST_F(PocketBookkeepingTest, CountingAndEmptying)
 {
-    CurrentBin = 2;
-    CurrentBinCount = 7;
+    KioskStatus::instance().pockets.CurrentBin = 2;
+    KioskStatus::instance().pockets.CurrentBinCount = 7;
     AddToCurrentBin();
     AddToCurrentBin();
     EXPECT_EQ(binCount(2), 2);
-    EXPECT_EQ(CurrentBinCount, 9);
+    EXPECT_EQ(pocketState().CurrentBinCount, 9);
     setBin(0, 5);
     setBin(3, 9, true);
     BinIsClear(QStringLiteral("3"));

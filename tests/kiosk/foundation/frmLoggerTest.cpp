@@ -1,4 +1,3 @@
-#include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "platform/Clock.h"
 #include "platform/RegistrySettings.h"
@@ -18,9 +17,8 @@ protected:
     void SetUp() override
     {
         RegistrySettings::setRoot(dir.filePath(QStringLiteral("config")));
-        gSettings.AppPath = dir.path() + QLatin1Char('/');
-        gSettings.LogPath = dir.path() + QStringLiteral("/Logs/");
-        QDir().mkpath(gSettings.LogPath);
+        logger().setFolders(programFolder, logFolder);
+        QDir().mkpath(logFolder);
         Clock::setInstance(&clock);
         savedSettings = logger().settings();
     }
@@ -28,7 +26,7 @@ protected:
     {
         logger().setSettings(savedSettings);
         Clock::setInstance(nullptr);
-        gSettings = ProgramSettings {};
+        logger().setFolders(QString(), QString());
     }
 
     static frmLogger &logger() { return frmLogger::instance(); }
@@ -49,6 +47,8 @@ protected:
     }
 
     QTemporaryDir dir;
+    const QString programFolder = dir.path() + QLatin1Char('/');
+    const QString logFolder = dir.path() + QStringLiteral("/Logs/");
     FakeClock clock { QDateTime(QDate(2023, 12, 13), QTime(22, 41, 7)) };
     RecordingPrompter prompter;
     frmLogger::Settings savedSettings;
@@ -82,8 +82,8 @@ TEST_F(frmLoggerTest, WithoutStoredSettingsNoFileIsWrittenButLinesStillReachTheW
     logger().Warn(QStringLiteral("careful"));
     ASSERT_EQ(lines.size(), 1);
     EXPECT_EQ(lines.at(0).at(0).toString(), QStringLiteral("W 12-13-2023 22:41:07 :careful"));
-    EXPECT_FALSE(QFile::exists(gSettings.AppPath + QStringLiteral("events.log")));
-    EXPECT_TRUE(QDir(gSettings.LogPath).entryList(QDir::Files).isEmpty());
+    EXPECT_FALSE(QFile::exists(programFolder + QStringLiteral("events.log")));
+    EXPECT_TRUE(QDir(logFolder).entryList(QDir::Files).isEmpty());
     EXPECT_TRUE(prompter.boxes.isEmpty());
 }
 
@@ -97,7 +97,7 @@ TEST_F(frmLoggerTest, FileLoggingWritesCrLfLinesAndBacksUpAtInit)
 
     clock.advanceSecs(60);
     logger().init(); // backs up the old log, then empties it
-    const QString backup = gSettings.LogPath + QStringLiteral("Ev1312232242.log");
+    const QString backup = logFolder + QStringLiteral("Ev1312232242.log");
     EXPECT_TRUE(readFile(backup).contains(QStringLiteral(":one\r\ntwo\r\n")));
     EXPECT_FALSE(readFile(logFile).contains(QStringLiteral(":one")));
     EXPECT_TRUE(readFile(logFile).contains(QStringLiteral("- 12-13-2023 22:42:07 :Log starts here.\r\n")));
@@ -144,7 +144,7 @@ TEST_F(frmLoggerTest, UnreadableSettingsShowTheMessageAndUseDefaults)
     ASSERT_EQ(prompter.boxes.size(), 1);
     EXPECT_EQ(prompter.boxes.at(0).text, QStringLiteral("Cannot load settings: using defaults"));
     EXPECT_FALSE(logger().settings().logOnFile);
-    EXPECT_EQ(logger().settings().logFileName, gSettings.AppPath + QStringLiteral("events.log"));
+    EXPECT_EQ(logger().settings().logFileName, programFolder + QStringLiteral("events.log"));
 }
 
 TEST_F(frmLoggerTest, UnwritableLogFileSwitchesFileLoggingOff)
@@ -165,8 +165,31 @@ TEST_F(frmLoggerTest, TwoBackupsInOneMinuteKeepTheLaterOne)
     logger().BackupEventLog(clock.now());
     logger().Info(QStringLiteral("after"));
     logger().BackupEventLog(clock.now());
-    const QString backup = gSettings.LogPath + QStringLiteral("Ev1312232241.log");
+    const QString backup = logFolder + QStringLiteral("Ev1312232241.log");
     EXPECT_TRUE(readFile(backup).contains(QStringLiteral(":after")));
+}
+
+TEST_F(frmLoggerTest, ALogFileNotStoredFollowsTheProgramFolder)
+{
+    const QString section = frmLogger::StartUpSection;
+    RegistrySettings::SaveSetting(frmLogger::AppName, section, QStringLiteral("log on file"), QStringLiteral("True"));
+    RegistrySettings::SaveSetting(frmLogger::AppName, section, QStringLiteral("log nowhere"), QStringLiteral("False"));
+    logger().init();
+    const QString movedFolder = dir.filePath(QStringLiteral("moved")) + QLatin1Char('/');
+    QDir().mkpath(movedFolder);
+    logger().setFolders(movedFolder, logFolder);
+    logger().Info(QStringLiteral("after the move"));
+    EXPECT_TRUE(readFile(movedFolder + QStringLiteral("events.log")).contains(QStringLiteral(":after the move")));
+    EXPECT_FALSE(readFile(programFolder + QStringLiteral("events.log")).contains(QStringLiteral("after the move")));
+
+    // A stored file stays where it is.
+    const QString stored = dir.filePath(QStringLiteral("stored.log"));
+    storeFileLogging(stored);
+    logger().init();
+    logger().setFolders(programFolder, logFolder);
+    logger().Info(QStringLiteral("stays"));
+    EXPECT_EQ(logger().settings().logFileName, stored);
+    EXPECT_TRUE(readFile(stored).contains(QStringLiteral(":stays")));
 }
 
 } // namespace

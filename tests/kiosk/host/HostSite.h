@@ -9,7 +9,7 @@
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/cards/CardInfo.h"
 #include "kiosk/foundation/frmLogger.h"
-#include "kiosk/foundation/PocketBookkeeping.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/host/TeskJox.h"
 #include "platform/Clock.h"
 #include "tests/support/FakeClockSetter.h"
@@ -42,8 +42,8 @@ protected:
         SP.strBankCode = QStringLiteral("024");
         SP.intProgramVer = 100;
         // The printer at paper end, the retract bin full.
-        gFlags.PrinterState = 1;
-        DeviceStatus = { 0, 0, 0, 0, 0, 0, 2 };
+        KioskStatus::instance().readPrinterStateFrom([] { return 1; });
+        KioskStatus::instance().pocketDigits = { 0, 0, 0, 0, 0, 2 };
         ClearTrans(deposit);
         SetAgentLogPart(0);
         gFlags.HostOnline = true;
@@ -51,8 +51,8 @@ protected:
     }
     void TearDown() override
     {
-        DeviceStatus = {};
-        gFlags.PrinterState = 0;
+        KioskStatus::instance().pocketDigits = {};
+        KioskStatus::instance().readPrinterStateFrom({});
         Clock::setInstance(nullptr);
     }
 

@@ -142,8 +142,8 @@ TEST_F(JoxParameterFilesTest, SorterGroupSetsTheSequenceRange)
         ImportSorterGroupFile(path("_SRT_GP.DAT.BAK"), c.goodCopy, ok);
         EXPECT_EQ(ok, c.ok) << c.name;
         if (c.ok) {
-            EXPECT_EQ(gCounters.seqPrefix, QStringLiteral("12")) << c.name;
-            EXPECT_EQ(gCounters.nextSeq, c.nextSeq) << c.name;
+            EXPECT_EQ(KioskStatus::instance().counters.seqPrefix, QStringLiteral("12")) << c.name;
+            EXPECT_EQ(KioskStatus::instance().counters.nextSeq, c.nextSeq) << c.name;
             EXPECT_TRUE(exceptionCodes().isEmpty()) << c.name;
         } else {
             EXPECT_EQ(exceptionCodes(), QStringList { QStringLiteral("2289") }) << c.name;
@@ -159,7 +159,7 @@ TEST_F(JoxParameterFilesTest, AGoodCopyUsesCurrentNumberZero)
     bool ok = false;
     ImportSorterGroupFile(path("_SRT_GP.DAT.BAK"), true, ok);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(gCounters.nextSeq, 20900) << "numbering resumes from the stored number, not the file's 50000";
+    EXPECT_EQ(KioskStatus::instance().counters.nextSeq, 20900) << "numbering resumes from the stored number, not the file's 50000";
 }
 
 } // namespace

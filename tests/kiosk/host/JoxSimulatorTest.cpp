@@ -66,7 +66,7 @@ TEST_F(JoxSimulatorTest, TheStartupChainDownloadsAndImportsTheThreeFiles)
 
     EXPECT_EQ(rowCount(QStringLiteral("BANK_BRANCH")), 2);
     EXPECT_EQ(rowCount(QStringLiteral("CHQ_TRANS_CODE")), 1);
-    EXPECT_EQ(gCounters.seqPrefix, QStringLiteral("12"));
+    EXPECT_EQ(KioskStatus::instance().counters.seqPrefix, QStringLiteral("12"));
     // Each imported file became the good copy.
     EXPECT_EQ(readFile(paramsPath(QStringLiteral("KV_CQ_BK_BR.DAT.BAK"))), bankBranch);
     EXPECT_EQ(readFile(paramsPath(QStringLiteral("KV_CQ_TC.DAT.BAK"))), transCodes);
@@ -94,8 +94,8 @@ TEST_F(JoxSimulatorTest, FailedDownloadsAndBadFilesFallBackToTheGoodCopies)
     EXPECT_EQ(events, (QStringList { QStringLiteral("Paramready 906"), QStringLiteral("Paramready 901"),
                                      QStringLiteral("Paramready 905") }));
     EXPECT_TRUE(agent->JoxFailed) << "no sorter group marks the host failed";
-    EXPECT_EQ(gCounters.seqPrefix, QStringLiteral("34"));
-    EXPECT_EQ(gCounters.nextSeq, 20900);
+    EXPECT_EQ(KioskStatus::instance().counters.seqPrefix, QStringLiteral("34"));
+    EXPECT_EQ(KioskStatus::instance().counters.nextSeq, 20900);
     EXPECT_EQ(rowCount(QStringLiteral("BANK_BRANCH")), 2) << "the good copy was imported";
     EXPECT_EQ(rowCount(QStringLiteral("CHQ_TRANS_CODE")), 1);
     EXPECT_EQ(exceptionCodes(), QStringList { QStringLiteral("2287") });

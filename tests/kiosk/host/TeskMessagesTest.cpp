@@ -209,7 +209,7 @@ TEST_F(TeskMessagesTest, ProgramVersionIsCutToThreeDigitsAndAShortOneIsRefused)
     EXPECT_EQ(SP.intProgramVer, 1234) << "the builder writes nothing back into the parameters";
     SP.intProgramVer = 99;
     EXPECT_FALSE(ValidateRequest(QStringLiteral("ARAD"), BuildRADText(TeskTerminal::current())));
-    DeviceStatus[3] = 10;
+    KioskStatus::instance().pocketDigits[2] = 10;
     SP.intProgramVer = 100;
     EXPECT_FALSE(ValidateRequest(QStringLiteral("ARAD"), BuildRADText(TeskTerminal::current())));
 }

@@ -252,7 +252,7 @@ TEST_F(TeskPumpTest, InitWithIncompleteSettingsCreatesNoClient)
 TEST_F(TeskPumpTest, StatusAndUploadLimits)
 {
     EXPECT_EQ(GetNVR(QStringLiteral("JOX_WAIT4SEND")), QStringLiteral("5"));
-    EXPECT_EQ(gAgentSettings.Limits.JOX_UPFAIL_CLMT, 59);
+    EXPECT_EQ(agent->settings().Limits.JOX_UPFAIL_CLMT, 59);
     agent->TeskFailed = true;
     EXPECT_FALSE(agent->IsAgentOK());
     EXPECT_FALSE(agent->TeskisOK());

@@ -141,7 +141,7 @@ TEST_F(TeskSimulatorTest, TheCardHostHearsThePrinterStateInEachRequest)
     for (const int printerState : { 1, 2, 3, 0 }) {
         SCOPED_TRACE(printerState);
         events.clear();
-        gFlags.PrinterState = printerState;
+        KioskStatus::instance().readPrinterStateFrom([printerState] { return printerState; });
         cardDeposit();
         agent->sendCQDC(deposit, QStringLiteral("ACQD"));
         ASSERT_TRUE(waitForEvents(1));

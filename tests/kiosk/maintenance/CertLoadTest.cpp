@@ -3,7 +3,7 @@
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/NamedValues.h"
 #include "kiosk/foundation/ProgramStartup.h"
-#include "kiosk/maintenance/CertificateStores.h"
+#include "kiosk/host/CertificateStores.h"
 #include "kiosk/maintenance/OnScreenKeypad.h"
 #include "kiosk/maintenance/LoadingSupport.h"
 #include "link_control/CertStore.h"

@@ -1,4 +1,4 @@
-#include "kiosk/controller/CustomerMovie.h"
+#include "kiosk/controller/engine/CustomerMovie.h"
 #include "kiosk/controller/ScriptedPeople.h"
 #include "platform/ClassRegistry.h"
 #include "platform/WaitUntil.h"

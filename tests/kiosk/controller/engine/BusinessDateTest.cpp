@@ -1,9 +1,5 @@
 #include "tests/kiosk/controller/engine/EngineFixture.h"
 
-#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
-#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
-#include "kiosk/devices/serialprinter/frmUserPrinter.h"
-#include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 #include "kiosk/foundation/TransactionRecords.h"
 
 #include <QDir>
@@ -74,8 +70,9 @@ TEST_F(BusinessDateTest, TransactionStartWritesItsRecordFoldersAndJournal)
     EXPECT_EQ(main->deposit().BussDateFolder, folder);
     EXPECT_TRUE(QDir(folder).exists());
     EXPECT_TRUE(QDir(gSettings.ChqImgPath + QStringLiteral("02Jan25")).exists());
-    EXPECT_EQ(frmScanner::instance().ImagesPath, QStringLiteral("02Jan25"));
-    EXPECT_EQ(frmScanner::instance().WhichSource, 1);
+    // The scanner stores the cheques' images in the day's folder.
+    EXPECT_EQ(devices.scanner.ImagesPath(), QStringLiteral("02Jan25"));
+    EXPECT_EQ(devices.scanner.calls, QStringList { QStringLiteral("useImageFolder 02Jan25") });
     EXPECT_EQ(main->deposit().tr.strbussdate, QStringLiteral("2025-01-02"));
     EXPECT_EQ(main->deposit().tr.strmachid, SP.strMachID);
     Recordset head = GetRst(*gSettings.DBConn, QStringLiteral("SELECT HEAD_ID, BUSS_DATE FROM TRANS_HEAD WHERE DT = ?"),
@@ -91,7 +88,10 @@ TEST_F(BusinessDateTest, TransactionStartTakesTheScreensLanguageForTheReceipt)
 {
     for (const int usb : { 0, 1 }) {
         SCOPED_TRACE(usb);
-        ReceiptPrinters::instance().choose(usb ? frmPrinterConfig::UsbPrinter : frmPrinterConfig::SerialPrinter);
+        if (usb)
+            devices.printer.useUsb();
+        else
+            devices.printer.useSerial();
         screen.ScnLangSwitch(2);
         ASSERT_TRUE(main->initTrans());
         EXPECT_EQ(main->deposit().receiptLanguage, 2);
@@ -99,7 +99,6 @@ TEST_F(BusinessDateTest, TransactionStartTakesTheScreensLanguageForTheReceipt)
         ASSERT_TRUE(main->initTrans());
         EXPECT_EQ(main->deposit().receiptLanguage, 1);
     }
-    ReceiptPrinters::instance().choose(frmPrinterConfig::SerialPrinter);
 }
 
 TEST_F(BusinessDateTest, UnreadableHolidayTableStopsTheTransactionStart)
@@ -135,17 +134,16 @@ TEST_F(BusinessDateTest, NextTransactionChoosesItsScreen)
         execute(QStringLiteral("DELETE FROM HOLIDAY"));
         if (c.holidayToday)
             execute(QStringLiteral("INSERT INTO HOLIDAY (pHolidayDate) VALUES (?)"), { monday.toString(Qt::ISODate) });
-        frmUserPrinter::instance().setWorking(c.printerOpen);
+        devices.printer.isWorking = c.printerOpen;
         main->deposit().tr.straccno = QStringLiteral("1234567890");
         main->deposit().tr.curttlamt = 5000;
-        main->CustomerEngine::NextTransaction(false);
+        main->NextTransaction(false);
         EXPECT_EQ(main->state, c.state);
         EXPECT_EQ(main->isNextTransOverCutOff, c.overCutOff);
         EXPECT_EQ(main->isFromNextTrans, c.fromNext);
         EXPECT_EQ(main->deposit().tr.straccno, QStringLiteral("1234567890"));
         EXPECT_EQ(main->deposit().tr.curttlamt, 0);
     }
-    frmUserPrinter::instance().setWorking(false);
 }
 
 } // namespace

@@ -169,7 +169,7 @@ TEST_F(DispatcherStatesTest, AdvertisementsWithoutAnythingToPlayReturnToIdle)
 TEST_F(DispatcherStatesTest, ReferenceNotGivenGoesOnToAuthorisation)
 {
     main->SendTimeout(1010);
-    EXPECT_EQ(main->entered, QList<qint32>({ 1010, 4 }));
+    EXPECT_EQ(entered, QList<qint32>({ 1010, 4 }));
     EXPECT_EQ(exceptions(), QStringList({ QStringLiteral("T 2271") }));
 }
 
@@ -177,11 +177,12 @@ TEST_F(DispatcherStatesTest, LostDepositReplyClosesOnlyWhileTheReplyIsAwaited)
 {
     main->blnWaitCQD = false;
     main->SendTimeout(1022);
-    EXPECT_TRUE(main->mAgent->sendQueue().count() == 0);
+    EXPECT_TRUE(agent.sendQueue().count() == 0);
     EXPECT_TRUE(main->CompletionCd.isEmpty());
     main->blnWaitCQD = true;
     main->SendTimeout(1022);
     EXPECT_EQ(main->CompletionCd, QStringLiteral("4042"));
+    EXPECT_EQ(completionsSent(), QStringList { QStringLiteral("4042") });
 }
 
 TEST_F(DispatcherStatesTest, SilentScannerAfterTheDepositOpenedIsAMachineFault)
@@ -190,8 +191,14 @@ TEST_F(DispatcherStatesTest, SilentScannerAfterTheDepositOpenedIsAMachineFault)
     main->SendTimeout(1023);
     EXPECT_FALSE(main->bScannerOK);
     EXPECT_EQ(main->deposit().tr.intttlchq, 2);
-    EXPECT_EQ(exceptions(), QStringList({ QStringLiteral("H 2136") }));
-    EXPECT_TRUE(main->calls.contains(QStringLiteral("SafeOutOfOrder True")));
+    // The deposit closes as out of service with a receipt: the card host is
+    // told 4054, the machine goes out of service a second later.
+    EXPECT_EQ(exceptions().value(0), QStringLiteral("H 2136"));
+    EXPECT_TRUE(exceptions().contains(QStringLiteral("S 2211")));
+    EXPECT_EQ(completionsSent(), QStringList { QStringLiteral("4054") });
+    EXPECT_TRUE(main->deposit().tr.blncasprint);
+    EXPECT_EQ(main->NextState, 53);
+    EXPECT_TRUE(main->Timer1->isActive());
 }
 
 // The account choice by the numbers on the card.
@@ -209,7 +216,7 @@ TEST_F(DispatcherStatesTest, AccountChoiceByTheCardsNumbers)
         { 1, 1, 0, 1, 12, "" }, { 3, 1, 1, 0, 13, "" }, { 3, 1, 1, 1, 13, "" },
     };
     for (const Case &c : cases) {
-        main->entered.clear();
+        entered.clear();
         main->deposit().tr = TransHeadRecord {};
         main->CardInfo.Pan = QStringLiteral("1234567890123456");
         main->CardInfo.PanType = c.panType;
@@ -244,15 +251,20 @@ TEST_F(DispatcherStatesTest, CustomerTimeoutByThePreviousState)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.previous);
         execute(QStringLiteral("DELETE FROM EVENT_LOG"));
-        main->calls.clear();
         logLines.clear();
         watchLog();
+        const qsizetype journalBefore = journalText().size();
         main->state = c.previous;
         main->SendTimeout(54);
         EXPECT_EQ(main->PrevState, c.previous);
-        EXPECT_EQ(exceptions(), QLatin1String(c.exception).isEmpty() ? QStringList()
-                                                                      : QStringList({ QLatin1String(c.exception) }));
-        EXPECT_EQ(main->calls.contains(QStringLiteral("CancelTransaction")), c.cancels);
+        // A cancelled transaction ends in the event log and the journal.
+        QStringList expected;
+        if (!QLatin1String(c.exception).isEmpty())
+            expected << QLatin1String(c.exception);
+        if (c.cancels)
+            expected << QStringLiteral("T 16");
+        EXPECT_EQ(exceptions(), expected);
+        EXPECT_EQ(journalText().mid(journalBefore).contains(QStringLiteral("TRANSACTION CANCELLED\r\n")), c.cancels);
         EXPECT_EQ(logged(QStringLiteral("Time out at prevstate ") + QString::number(c.previous)),
                   QLatin1String(c.exception).isEmpty());
         EXPECT_EQ(main->NextState, 1001);

@@ -1,42 +1,36 @@
 #pragma once
 
-#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
-#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
-
-#include "tests/kiosk/controller/ControllerFixture.h"
-
-#include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
+#include "kiosk/controller/engine/HostAgentAdapter.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/PocketBookkeeping.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/frmLogger.h"
+#include "kiosk/host/TeskCodes.h"
 #include "kiosk/host/frmAgent.h"
 #include "kiosk/host/queue/JoxUploadControl.h"
 #include "platform/Clock.h"
-#include "platform/RegistrySettings.h"
-#include "sim/scanner/ScannerSimulator.h"
+#include "sim/customer/ScriptedCustomer.h"
+#include "tests/kiosk/controller/EngineDoubles.h"
+#include "tests/support/TempSite.h"
 
 #include <QFile>
-#include <QTcpServer>
+#include <QTimer>
+#include <gtest/gtest.h>
 
-// The engine with its own work running, save the transaction procedures
-// that other files carry; the cut-off hook can be made to fail.
-class EngineMain : public RecordingMain
+inline void PrintTo(const QString &text, std::ostream *os)
 {
-public:
-    EngineMain() { enterOnly.clear(); }
-    bool cutOffHandled = true;
-    bool KelvCutoffHandling() override { return cutOffHandled; }
+    *os << '"' << text.toStdString() << '"';
+}
 
-    using CustomerEngine::initTrans;
-};
-
-// A started site at a fixed time, an engine whose work runs for real and a
-// scripted customer on a recording screen; the operator chose to start off
-// line, the uploader is a program that ends at once, and nothing is sent to
-// a host.
+// A started site at a fixed time (a Monday), the engine on fake devices, a
+// host agent that never connects, and a scripted customer on a recording
+// screen; the operator chose to start off line, the uploader is a program
+// that ends at once, and the time-outs are those the program starts with.
+// The states the engine enters are listed.
 class EngineFixture : public ::testing::Test
 {
 protected:
@@ -47,19 +41,16 @@ protected:
         JoxUploadControl::setUploaderProgram(QStringLiteral("/bin/true"));
         TimerSeconds = SystemTimerSeconds {};
         gFlags.HostOnline = false;
-        ReceiptPrinters::instance().choose(frmPrinterConfig::SerialPrinter);
         gFlags.blnPassCutOff = false;
         gFlags.AdsAvailable = false;
-        blnAllBinFull = false;
-        blnRetBinFull = false;
+        KioskStatus::instance().pockets.blnAllBinFull = false;
+        KioskStatus::instance().pockets.blnRetBinFull = false;
         gSettings.CutOffHour = 17;
         gSettings.CutOffMinute = 0;
-        main = std::make_unique<EngineMain>();
         host.online = false;
-        main->setHost(&host);
         customer = new ScriptedCustomer(scenario);
         screen.setMovie(customer);
-        main->setScreen(&screen);
+        makeMain();
     }
     void TearDown() override
     {
@@ -70,30 +61,42 @@ protected:
         Clock::setInstance(nullptr);
     }
 
-    // Where the scanner link goes: the simulator, or a port nobody listens on.
-    void scannerAt(quint16 port)
+    // A new engine on the fixture's devices, agent, screen and host.
+    void makeMain()
     {
-        RegistrySettings::SaveSetting(frmScanner::AppName, frmScanner::LinkSection, QStringLiteral("Socket address"),
-                                      QStringLiteral("127.0.0.1:%1").arg(port));
+        main.reset();
+        main = std::make_unique<CustomerEngine>(devices.with(agentPort, screen, host));
+        entered.clear();
+        QObject::connect(main.get(), &CustomerEngine::stateEntered, [this](qint32 st) { entered << st; });
     }
-    // A scanner that answers the kiosk and reports itself idle after each of
-    // its commands, the first of which comes while the bring-up waits.
+
+    // A scanner that comes up and reports itself, the first time after the
+    // bring-up has started waiting for it.
     void reportingScanner()
     {
-        if (scanner.port() == 0) {
-            ASSERT_TRUE(scanner.listen());
-            QObject::connect(&scanner, &ScannerSimulator::commandReceived, &scanner,
-                             [this] { scanner.sendStatus(ScannerSimulator::IdleStatus); });
-        }
-        scannerAt(scanner.port());
+        devices.scanner.comesUp = true;
+        devices.scanner.onInit = [this] {
+            QTimer::singleShot(0, main.get(), [this] {
+                if (ScannerEvents *events = devices.scanner.events())
+                    events->mScanner_EndOfProcessing();
+            });
+        };
     }
+    // A scanner that does not come up.
     void absentScanner()
     {
-        QTcpServer closed;
-        ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-        const quint16 port = closed.serverPort();
-        closed.close();
-        scannerAt(port);
+        devices.scanner.comesUp = false;
+        devices.scanner.onInit = nullptr;
+    }
+    // A card reader that is not there: it reports its failure as it is
+    // brought up, as the kiosk's reader does.
+    void absentCardReader()
+    {
+        devices.cardReader.comesUp = false;
+        devices.cardReader.onInit = [this] {
+            if (CardReaderEvents *events = devices.cardReader.events())
+                events->mCardReader_CardFailure(QStringLiteral("No Card Reader found.."));
+        };
     }
 
     // The exceptions recorded, oldest first: severity and code ("H 2136").
@@ -116,6 +119,11 @@ protected:
         for (int i = 0; i < 1000 && main->Timer1->isActive(); ++i)
             main->Timer1_Timer();
     }
+    void tick(int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            main->Timer1_Timer();
+    }
     bool logged(const QString &text) const
     {
         for (const QString &line : logLines)
@@ -134,14 +142,26 @@ protected:
         QObject::connect(&frmLogger::instance(), &frmLogger::NotifyEvent, &logWatcher,
                          [this](const QString &line) { logLines << line; });
     }
+    // The completion codes queued for the card host.
+    QStringList completionsSent() const
+    {
+        QStringList codes;
+        for (const QueueEntry &entry : agent.sendQueue().entries())
+            if (entry.code == QueueCQC)
+                codes << entry.text.mid(27, 4);
+        return codes;
+    }
 
     FakeClock clock { QDateTime(QDate(2025, 1, 6), QTime(10, 0, 0)) }; // a Monday
     TempSite site;
     CustomerScenario scenario;
-    ScannerSimulator scanner;
+    frmAgent agent;
+    HostAgentAdapter agentPort { agent };
+    FakeDevicePorts devices;
     RecordingScreen screen;
     RecordingHost host;
-    std::unique_ptr<EngineMain> main;
+    std::unique_ptr<CustomerEngine> main;
+    QList<qint32> entered;
     ScriptedCustomer *customer = nullptr;
     QObject logWatcher;
     QStringList logLines;

@@ -18,7 +18,6 @@ TEST_F(EngineStartTest, BringUpOutcomes)
         const char *name;
         bool scannerUp;
         bool pocket4Full;
-        bool cutOffHandled;
         bool onlineTeskFailed;
         QStringList exceptions;
         qint32 armed;
@@ -27,13 +26,13 @@ TEST_F(EngineStartTest, BringUpOutcomes)
     // warns about both and reports the card reader (its failure event 2042,
     // then 2024), without a fault.
     const Case cases[] = {
-        { "printer and card reader fail only", true, false, true, false, { "H 2042", "H 2024" }, 1001 },
-        { "scanner fails", false, false, true, false, { "H 2136", "H 2042", "H 2024", "S 2211" }, 100 },
+        { "printer and card reader fail only", true, false, false, { "H 2042", "H 2024" }, 1001 },
+        { "scanner fails", false, false, false, { "H 2136", "H 2042", "H 2024", "S 2211" }, 100 },
         // The pocket bookkeeping reports the full pocket itself (2233).
-        { "pocket 4 full", true, true, true, false, { "H 2233", "H 2042", "H 2024", "S 2211" }, 100 },
-        { "cut-off handling fails with a fault", true, true, false, false, { "H 2233", "H 2042", "H 2024", "S 2296" }, 100 },
-        { "online with the card host failed", true, true, true, true, { "H 2233", "H 2042", "H 2024", "S 2211" }, 99 },
+        { "pocket 4 full", true, true, false, { "H 2233", "H 2042", "H 2024", "S 2211" }, 100 },
+        { "online with the card host failed", true, true, true, { "H 2233", "H 2042", "H 2024", "S 2211" }, 99 },
     };
+    absentCardReader();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         execute(QStringLiteral("DELETE FROM EVENT_LOG"));
@@ -43,9 +42,8 @@ TEST_F(EngineStartTest, BringUpOutcomes)
             reportingScanner();
         else
             absentScanner();
-        main->cutOffHandled = c.cutOffHandled;
         gFlags.HostOnline = c.onlineTeskFailed;
-        main->mAgent->TeskFailed = c.onlineTeskFailed;
+        agent.TeskFailed = c.onlineTeskFailed;
         main->state = 0;
         watchLog();
         main->RevEngine();
@@ -65,17 +63,18 @@ TEST_F(EngineStartTest, BringUpOutcomes)
         EXPECT_TRUE(logged(QStringLiteral("Card Reader is not working.")));
         EXPECT_EQ(logged(QStringLiteral("Bin 4 is full (Software @ RevEngine).")), c.pocket4Full);
         EXPECT_EQ(logged(QStringLiteral("DAVImage is not initialise.")), !c.scannerUp);
-        EXPECT_EQ(main->mAgent->sendQueue().count() > 0, c.onlineTeskFailed);
+        EXPECT_EQ(agent.sendQueue().count() > 0, c.onlineTeskFailed);
         main->StopEngine();
         logLines.clear();
-        main->mAgent->TeskFailed = false;
+        agent.TeskFailed = false;
     }
 }
 
 TEST_F(EngineStartTest, SilentScannerEndsTheWaitAsAFailedStart)
 {
-    ASSERT_TRUE(scanner.listen());
-    scannerAt(scanner.port());
+    // The scanner comes up but never reports.
+    devices.scanner.comesUp = true;
+    absentCardReader();
     main->setFirstScannerReportLimit(200);
     watchLog();
     main->RevEngine();
@@ -89,8 +88,7 @@ TEST_F(EngineStartTest, SilentScannerEndsTheWaitAsAFailedStart)
 
 TEST_F(EngineStartTest, StopDuringTheBringUpAbandonsIt)
 {
-    ASSERT_TRUE(scanner.listen());
-    scannerAt(scanner.port());
+    devices.scanner.comesUp = true;
     main->setFirstScannerReportLimit(30000);
     watchLog();
     QTimer::singleShot(0, main.get(), [this] { main->StopEngine(); });
@@ -101,6 +99,7 @@ TEST_F(EngineStartTest, StopDuringTheBringUpAbandonsIt)
     EXPECT_FALSE(main->tmrKeepAlive->isActive());
     EXPECT_FALSE(main->tmrAccInfoFile->isActive());
     EXPECT_EQ(main->mScanner, nullptr);
+    EXPECT_EQ(devices.scanner.events(), nullptr) << "the engine hears the scanner no more";
     // Neither the out-of-service exception nor a state followed.
     EXPECT_FALSE(exceptions().contains(QStringLiteral("S 2211")));
     EXPECT_EQ(main->NextState, 0);
@@ -118,7 +117,7 @@ TEST_F(EngineStartTest, RevEngineInAnotherStateWithoutFaultKeepsTheState)
 {
     reportingScanner();
     main->SendTimeout(9);
-    main->entered.clear();
+    entered.clear();
     main->Timer1->stop();
     main->NextState = 9;
     main->RevEngine();

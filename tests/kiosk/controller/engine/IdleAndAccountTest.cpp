@@ -1,9 +1,5 @@
 #include "tests/kiosk/controller/engine/EngineFixture.h"
 
-#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
-#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
-#include "kiosk/devices/serialprinter/frmUserPrinter.h"
-#include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/cards/CardInfo.h"
@@ -12,13 +8,6 @@ namespace {
 
 class IdleAndAccountTest : public EngineFixture
 {
-protected:
-    void TearDown() override
-    {
-        frmUserPrinter::instance().setWorking(false);
-        ReceiptPrinters::instance().choose(frmPrinterConfig::SerialPrinter);
-        EngineFixture::TearDown();
-    }
 };
 
 // Why the kiosk goes out of service decides the one exception it reports.
@@ -44,16 +33,16 @@ TEST_F(IdleAndAccountTest, GoIdleReportsOneReasonInPriorityOrder)
         SCOPED_TRACE(c.name);
         execute(QStringLiteral("DELETE FROM EVENT_LOG"));
         main->state = 0;
-        blnAllBinFull = c.allBinsFull;
-        blnRetBinFull = c.retractFull;
+        KioskStatus::instance().pockets.blnAllBinFull = c.allBinsFull;
+        KioskStatus::instance().pockets.blnRetBinFull = c.retractFull;
         main->bScannerOK = c.scannerOK;
         main->bCutOffHndlOK = c.cutOffOK;
         main->IsImageNotArrive = c.imageMissing;
         gFlags.HostOnline = c.online;
-        main->mAgent->TeskFailed = c.teskFailed;
+        agent.TeskFailed = c.teskFailed;
         main->SendTimeout(1001);
         gFlags.HostOnline = false;
-        main->mAgent->TeskFailed = false;
+        agent.TeskFailed = false;
         EXPECT_EQ(main->state, c.state);
         QStringList expected;
         if (!QLatin1String(c.exception).isEmpty())
@@ -63,46 +52,48 @@ TEST_F(IdleAndAccountTest, GoIdleReportsOneReasonInPriorityOrder)
             expected << QStringLiteral("S 999");
         EXPECT_EQ(exceptions(), expected);
     }
-    blnAllBinFull = false;
-    blnRetBinFull = false;
+    KioskStatus::instance().pockets.blnAllBinFull = false;
+    KioskStatus::instance().pockets.blnRetBinFull = false;
 }
 
 TEST_F(IdleAndAccountTest, RefusalsCountAcrossNumberScreens)
 {
-    frmUserPrinter::instance().setWorking(true);
-    ReceiptPrinters::instance().choose(frmPrinterConfig::SerialPrinter);
+    devices.printer.isWorking = true;
     main->SendTimeout(6);
-    main->CustomerEngine::CheckAccState(QStringLiteral("123"), QStringLiteral("ENTERACC_STA"));
+    main->CheckAccState(QStringLiteral("123"), QStringLiteral("ENTERACC_STA"));
     EXPECT_EQ(main->state, 8);
     EXPECT_EQ(main->wrongAccCount(), 1);
     main->SendTimeout(102);
     customer->SetVariable(QStringLiteral("AccFieldvar"), QStringLiteral("12"));
-    main->CustomerEngine::CheckAccState(QStringLiteral("12"), QStringLiteral("ENTERCCNUM_STA"));
+    main->CheckAccState(QStringLiteral("12"), QStringLiteral("ENTERCCNUM_STA"));
     EXPECT_EQ(main->state, 104);
     EXPECT_TRUE(customer->GetVariable(QStringLiteral("AccFieldvar")).isEmpty());
     EXPECT_EQ(main->wrongAccCount(), 2);
-    main->CustomerEngine::CheckAccState(QStringLiteral("1"), QStringLiteral("INVALID_CCNUM_STA"));
-    // The third refusal: a receipt on the printer in use, here the serial one.
+    main->CheckAccState(QStringLiteral("1"), QStringLiteral("INVALID_CCNUM_STA"));
+    // The third refusal: an English receipt, released to the printer in use.
     EXPECT_EQ(main->state, 105);
     EXPECT_TRUE(main->blnStartPrint());
     EXPECT_FALSE(main->deposit().PrintChequeImages);
     EXPECT_EQ(main->deposit().TransResult.strStatus, QStringLiteral("Cancelled"));
     EXPECT_EQ(main->deposit().TransResult.strReason1, QStringLiteral("Account cannot be \r\n                 credited."));
     EXPECT_FALSE(main->deposit().TransResult.blnSuccess);
-    EXPECT_EQ(frmUserPrinter::instance().PrintEngChn(), 1);
-    main->deposit().PrintChequeImages = true;
-    main->setBlnStartPrint(false);
+    ASSERT_EQ(devices.printer.receipts.size(), 1);
+    const Receipt &receipt = devices.printer.receipts.first();
+    EXPECT_EQ(receipt.language, 1);
+    EXPECT_EQ(receipt.status, QStringLiteral("Cancelled"));
+    EXPECT_EQ(receipt.reason1, QStringLiteral("Account cannot be \r\n                 credited."));
+    EXPECT_FALSE(receipt.withPictures);
 }
 
 TEST_F(IdleAndAccountTest, ThirdRefusalWithoutAWorkingPrinterHasNoReceipt)
 {
-    frmUserPrinter::instance().setWorking(false);
-    ReceiptPrinters::instance().choose(frmPrinterConfig::SerialPrinter);
+    devices.printer.isWorking = false;
     main->SendTimeout(6);
     for (int i = 0; i < 3; ++i)
-        main->CustomerEngine::CheckAccState(QStringLiteral("1"), QStringLiteral("NO_ACC_STA"));
+        main->CheckAccState(QStringLiteral("1"), QStringLiteral("NO_ACC_STA"));
     EXPECT_EQ(main->state, 107);
     EXPECT_FALSE(main->blnStartPrint());
+    EXPECT_TRUE(devices.printer.receipts.isEmpty());
     EXPECT_EQ(main->NextState, 1);
     EXPECT_EQ(main->timeoutCount(), 3);
 }
@@ -114,7 +105,7 @@ TEST_F(IdleAndAccountTest, AnAcceptedNumberIsJournalledOnOneLine)
     execute(QStringLiteral("INSERT INTO ACCNUMBER (ACCNUMBER, NAME, COUNTRY, ACCOFFICERCODE, LASTUPDATE, TRANXFLAG) "
                            "VALUES ('123456782012', 'SOMCHAI', 'TH', '001', '20250101', 'A')"));
     main->SendTimeout(6);
-    main->CustomerEngine::CheckAccState(QStringLiteral("123456782012"), QStringLiteral("ENTERACC_STA"));
+    main->CheckAccState(QStringLiteral("123456782012"), QStringLiteral("ENTERACC_STA"));
     EXPECT_EQ(main->state, 9);
     const QString line = FormatAccNo2(QStringLiteral("123456782012"), 2) + QString(13, QLatin1Char(' '))
         + QLatin1Char('T') + QString(8, QLatin1Char(' ')) + QStringLiteral("\r\n");
@@ -125,7 +116,7 @@ TEST_F(IdleAndAccountTest, AnAcceptedNumberIsJournalledOnOneLine)
 TEST_F(IdleAndAccountTest, ARefusalOutsideTheNumberScreensOnlyCounts)
 {
     main->SendTimeout(9);
-    main->CustomerEngine::CheckAccState(QStringLiteral("1"), QStringLiteral("SOMETHING_ELSE"));
+    main->CheckAccState(QStringLiteral("1"), QStringLiteral("SOMETHING_ELSE"));
     EXPECT_EQ(main->state, 9);
     EXPECT_EQ(main->wrongAccCount(), 1);
 }
@@ -157,36 +148,38 @@ TEST_F(IdleAndAccountTest, ChoiceAfterTheLanguage)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         clock.set(c.now);
-        ReceiptPrinters::instance().choose(c.usb ? frmPrinterConfig::UsbPrinter : frmPrinterConfig::SerialPrinter);
-        frmUserPrinter::instance().setWorking(c.printerWorking);
-        frmUserPrinterUSB::instance().Working = c.printerWorking;
+        if (c.usb)
+            devices.printer.useUsb();
+        else
+            devices.printer.useSerial();
+        devices.printer.isWorking = c.printerWorking;
         main->CardInfo.CardAccess = c.cardAccess;
         main->CardInfo.HasSan1 = c.secondary;
         main->CardInfo.HasSan2 = false;
         main->PrevState = c.previous;
-        main->entered.clear();
-        main->CustomerEngine::BeforeSelPaymentState();
-        EXPECT_EQ(main->entered.value(0), c.entered);
+        entered.clear();
+        main->BeforeSelPaymentState();
+        EXPECT_EQ(entered.value(0), c.entered);
     }
-    frmUserPrinterUSB::instance().Working = false;
 }
 
 TEST_F(IdleAndAccountTest, ReenteredAmountChoiceByAcceptedCheques)
 {
     SP.blnReenterAmt = true;
     main->OkProcessedDoc = 0;
-    main->CustomerEngine::ReenteramtOptionState();
-    EXPECT_EQ(main->entered.value(0), 37);
-    EXPECT_TRUE(main->calls.contains(QStringLiteral("ExitTransaction")));
-    EXPECT_EQ(exceptions(), QStringList({ QStringLiteral("T 2010") }));
-    main->entered.clear();
+    main->ReenteramtOptionState();
+    EXPECT_EQ(entered.value(0), 37);
+    // Nothing accepted: the transaction is left and cancelled at the host.
+    EXPECT_EQ(completionsSent(), QStringList { QStringLiteral("4053") });
+    EXPECT_EQ(exceptions(), QStringList({ QStringLiteral("T 2010"), QStringLiteral("T 16") }));
+    entered.clear();
     main->OkProcessedDoc = 1;
-    main->CustomerEngine::ReenteramtOptionState();
-    EXPECT_EQ(main->entered.value(0), 11);
+    main->ReenteramtOptionState();
+    EXPECT_EQ(entered.value(0), 11);
     SP.blnReenterAmt = false;
-    main->entered.clear();
-    main->CustomerEngine::ReenteramtOptionState();
-    EXPECT_EQ(main->entered.value(0), 1005);
+    entered.clear();
+    main->ReenteramtOptionState();
+    EXPECT_EQ(entered.value(0), 1005);
 }
 
 } // namespace

@@ -13,18 +13,6 @@
 
 namespace {
 
-// The engine that counts its device bring-ups.
-class ChainMain : public EngineMain
-{
-public:
-    int bringUps = 0;
-    void RevEngine() override
-    {
-        ++bringUps;
-        EngineMain::RevEngine();
-    }
-};
-
 QByteArray demoJoxFile(const QString &name)
 {
     QFile file(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../../../../data/demo/jox/") + name);
@@ -32,20 +20,17 @@ QByteArray demoJoxFile(const QString &name)
 }
 
 // The online start against both simulated hosts over TLS, with the machine
-// certificate, the scanner simulator reporting, and the host's clock taken
-// over by a fake clock setter.
+// certificate, a scanner that reports, and the host's clock taken over by a
+// fake clock setter.
 class StartUpChainTest : public EngineFixture
 {
 protected:
     void SetUp() override
     {
         EngineFixture::SetUp();
-        main = std::make_unique<ChainMain>();
         host.online = true;
-        main->setHost(&host);
-        screen.setMovie(customer = new ScriptedCustomer(scenario));
-        main->setScreen(&screen);
         reportingScanner();
+        watchLog();
     }
     void TearDown() override
     {
@@ -94,18 +79,19 @@ protected:
         fast.afterReplyMs = 10;
         fast.parkedMs = 50;
         fast.clientTickMs = 10;
-        main->mAgent->setTeskTimings(fast);
+        agent.setTeskTimings(fast);
         frmAgent::JoxTimings joxFast;
         joxFast.clientTickMs = 20;
-        main->mAgent->setJoxTimings(joxFast);
+        agent.setJoxTimings(joxFast);
     }
 
-    ChainMain &chain() { return static_cast<ChainMain &>(*main); }
+    // Each bring-up of the devices brings the scanner up once.
+    int bringUps() const { return int(devices.scanner.calls.count(QStringLiteral("init True"))); }
     int count(const QString &exception) { return int(exceptions().count(exception)); }
     // Waits until the bring-up has armed its state, bounded.
     bool broughtUp()
     {
-        return waitUntil([this] { return chain().bringUps > 0 && main->Timer1->isActive(); }, 30000);
+        return waitUntil([this] { return bringUps() > 0 && main->Timer1->isActive(); }, 30000);
     }
 
     FakeClockSetter clockSetter { &clock };
@@ -119,7 +105,7 @@ TEST_F(StartUpChainTest, GoodAnswersBringTheDevicesUpOnce)
     startHosts(825);
     main->StartEngine();
     ASSERT_TRUE(broughtUp()) << logLines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(chain().bringUps, 1);
+    EXPECT_EQ(bringUps(), 1);
     EXPECT_EQ(main->NextState, 1001);
     EXPECT_EQ(count(QStringLiteral("I 2037")), 1);
     EXPECT_EQ(count(QStringLiteral("S 2259")), 0);
@@ -140,7 +126,7 @@ TEST_F(StartUpChainTest, CertificateExpiringWithinNinetyDaysIsReportedOnce)
     clock.set(QDateTime::currentDateTime());
     main->StartEngine();
     ASSERT_TRUE(broughtUp());
-    EXPECT_EQ(chain().bringUps, 1);
+    EXPECT_EQ(bringUps(), 1);
     EXPECT_EQ(count(QStringLiteral("S 2259")), 1);
     EXPECT_EQ(main->NextState, 1001);
 }
@@ -152,7 +138,7 @@ TEST_F(StartUpChainTest, RejectedStartExceptionEndsTheChainOutOfService)
     startHosts(825, refusing);
     main->StartEngine();
     ASSERT_TRUE(broughtUp());
-    EXPECT_EQ(chain().bringUps, 1);
+    EXPECT_EQ(bringUps(), 1);
     EXPECT_TRUE(main->NextState == 99 || main->NextState == 100) << main->NextState;
     EXPECT_EQ(count(QStringLiteral("I 2037")), 0);
     EXPECT_TRUE(jox.downloads().isEmpty());

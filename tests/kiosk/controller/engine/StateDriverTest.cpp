@@ -1,24 +1,29 @@
-#include "tests/kiosk/controller/ControllerFixture.h"
+#include "tests/kiosk/controller/engine/EngineFixture.h"
 
 #include "kiosk/foundation/ProgramFlags.h"
 
 #include <QTimer>
 
+// The driver of the customer state machine: a state entered at once or
+// after a countdown of whole seconds, the countdown restarted by each key,
+// and the customer forgotten on the reset states. The time-outs are those
+// the program starts with (0 s): the states' own countdowns arm nothing.
+
 namespace {
 
-class StateDriverTest : public ControllerFixture
+class StateDriverTest : public EngineFixture
 {
 protected:
-    void tick(int times = 1)
+    void SetUp() override
     {
-        for (int i = 0; i < times; ++i)
-            main->Timer1_Timer();
+        EngineFixture::SetUp();
+        watchLog();
     }
     void customerOnScreen()
     {
         main->CardInfo.CardAccess = true;
+        main->CardInfo.HolderName = QStringLiteral("SOMCHAI");
         customer->SetVariable(QStringLiteral("AccNameFieldvar"), QStringLiteral("SOMCHAI"));
-        services.holderNameCleared = false;
     }
 };
 
@@ -28,7 +33,7 @@ TEST_F(StateDriverTest, SendTimeoutEntersAtOnceAndDropsTheCountdown)
     main->SendTimeout(9);
     EXPECT_EQ(main->state, 9);
     EXPECT_EQ(main->PrevState, 0);
-    EXPECT_EQ(main->entered, QList<qint32>({ 9 }));
+    EXPECT_EQ(entered, QList<qint32>({ 9 }));
     EXPECT_FALSE(main->Timer1->isActive());
     EXPECT_EQ(main->Timer1->interval(), 0);
     EXPECT_EQ(customer->currentLabel(), QStringLiteral("K01"));
@@ -37,14 +42,14 @@ TEST_F(StateDriverTest, SendTimeoutEntersAtOnceAndDropsTheCountdown)
 TEST_F(StateDriverTest, CountdownOfNSecondsEntersAtTheNthTick)
 {
     for (qint16 seconds : { 1, 2, 5 }) {
-        main->entered.clear();
+        entered.clear();
         main->SetTimeout(37, seconds);
         EXPECT_TRUE(main->Timer1->isActive());
         EXPECT_EQ(main->Timer1->interval(), 1000);
         tick(seconds - 1);
-        EXPECT_TRUE(main->entered.isEmpty()) << seconds;
+        EXPECT_TRUE(entered.isEmpty()) << seconds;
         tick();
-        EXPECT_EQ(main->entered, QList<qint32>({ 37 })) << seconds;
+        EXPECT_EQ(entered, QList<qint32>({ 37 })) << seconds;
         EXPECT_FALSE(main->Timer1->isActive());
         EXPECT_EQ(main->Timer1->interval(), 0);
     }
@@ -58,7 +63,7 @@ TEST_F(StateDriverTest, SetTimeoutZeroKeepsTheRunningCountdownForTheNewPendingSt
     EXPECT_EQ(main->NextState, 1009);
     EXPECT_EQ(main->timeoutCount(), 2);
     tick(2);
-    EXPECT_EQ(main->entered, QList<qint32>({ 1009 }));
+    EXPECT_EQ(entered, QList<qint32>({ 1009 }));
 }
 
 TEST_F(StateDriverTest, SetTimeoutZeroWithoutCountdownEntersNothing)
@@ -66,7 +71,7 @@ TEST_F(StateDriverTest, SetTimeoutZeroWithoutCountdownEntersNothing)
     main->SetTimeout(38, 0);
     EXPECT_EQ(main->NextState, 38);
     EXPECT_FALSE(main->Timer1->isActive());
-    EXPECT_TRUE(main->entered.isEmpty());
+    EXPECT_TRUE(entered.isEmpty());
 }
 
 TEST_F(StateDriverTest, ResetTimeoutRestartsTheCountdownFromItsFullLength)
@@ -76,20 +81,20 @@ TEST_F(StateDriverTest, ResetTimeoutRestartsTheCountdownFromItsFullLength)
     main->ResetTimeout();
     EXPECT_EQ(main->timeoutCount(), 3);
     tick(2);
-    EXPECT_TRUE(main->entered.isEmpty());
+    EXPECT_TRUE(entered.isEmpty());
     tick();
-    EXPECT_EQ(main->entered, QList<qint32>({ 54 }));
+    EXPECT_EQ(entered, QList<qint32>({ 54 }));
 }
 
 TEST_F(StateDriverTest, ResetTimeoutWithoutCountdownOnlyChangesTheCount)
 {
     main->SetTimeout(37, 4);
     tick(4);
-    main->entered.clear();
+    entered.clear();
     main->ResetTimeout();
     EXPECT_EQ(main->timeoutCount(), 4);
     EXPECT_FALSE(main->Timer1->isActive());
-    EXPECT_TRUE(main->entered.isEmpty());
+    EXPECT_TRUE(entered.isEmpty());
 }
 
 TEST_F(StateDriverTest, OutOfServiceRefusesSendTimeoutOnly)
@@ -103,49 +108,59 @@ TEST_F(StateDriverTest, OutOfServiceRefusesSendTimeoutOnly)
     EXPECT_FALSE(main->CardInfo.CardAccess);
     EXPECT_EQ(main->wrongAccCount(), 0);
     EXPECT_EQ(customer->GetVariable(QStringLiteral("AccNameFieldvar")), QString());
-    EXPECT_TRUE(services.holderNameCleared);
+    EXPECT_TRUE(main->CardInfo.HolderName.isEmpty());
     EXPECT_EQ(main->state, 53);
     EXPECT_EQ(main->NextState, 1001);
     EXPECT_TRUE(main->Timer1->isActive());
     tick(3);
-    EXPECT_EQ(main->state, 1001);
+    // The return to idle, then the welcome screen of a kiosk without a card
+    // reader.
+    EXPECT_EQ(entered, QList<qint32>({ 53, 1001, 2 }));
 }
 
 TEST_F(StateDriverTest, SendTimeout53In53ClearsOnlyTheAccessFlags)
 {
     main->SendTimeout(53);
-    main->entered.clear();
+    entered.clear();
     customerOnScreen();
     main->SendTimeout(53);
     EXPECT_FALSE(main->CardInfo.CardAccess);
     EXPECT_EQ(customer->GetVariable(QStringLiteral("AccNameFieldvar")), QStringLiteral("SOMCHAI"));
-    EXPECT_FALSE(services.holderNameCleared);
-    EXPECT_TRUE(main->entered.isEmpty());
+    EXPECT_EQ(main->CardInfo.HolderName, QStringLiteral("SOMCHAI"));
+    EXPECT_TRUE(entered.isEmpty());
 }
 
 TEST_F(StateDriverTest, ResetStatesClearTheCustomerOthersDoNot)
 {
+    // The secondary accounts are forgotten only when a reset state is armed
+    // with SetTimeout: the welcome screen arms the advertisements so.
     struct Case
     {
         qint32 state;
         bool viaSetTimeout;
         bool clears;
+        bool secondaryCleared;
     };
     const Case cases[] = {
-        { 0, false, true },    { 1, false, true }, { 2, true, true }, { 1001, false, true },
-        { 1002, true, true },  { 5, false, false }, { 9, true, false }, { 1003, false, false },
+        { 0, false, true, false },    { 1, false, true, true },     { 2, true, true, true },
+        { 1001, false, true, true },  { 1002, true, true, true },
+        { 5, false, false, false },   { 9, true, false, false },    { 1003, false, false, false },
     };
     for (const Case &c : cases) {
         customerOnScreen();
-        services.secondaryFlagsCleared = false;
+        main->CardInfo.HasSan1 = true;
+        main->CardInfo.HasSan2 = true;
+        main->CardInfo.HasSecondAccount = true;
         if (c.viaSetTimeout)
             main->SetTimeout(c.state, 0);
         else
             main->SendTimeout(c.state);
         EXPECT_EQ(main->CardInfo.CardAccess, !c.clears) << c.state;
-        EXPECT_EQ(services.holderNameCleared, c.clears) << c.state;
+        EXPECT_EQ(main->CardInfo.HolderName.isEmpty(), c.clears) << c.state;
         EXPECT_EQ(customer->GetVariable(QStringLiteral("AccNameFieldvar")).isEmpty(), c.clears) << c.state;
-        EXPECT_EQ(services.secondaryFlagsCleared, c.clears && c.viaSetTimeout) << c.state;
+        const bool secondaryCleared = !main->CardInfo.HasSan1 && !main->CardInfo.HasSan2
+                                      && !main->CardInfo.HasSecondAccount;
+        EXPECT_EQ(secondaryCleared, c.secondaryCleared) << c.state;
     }
 }
 
@@ -153,41 +168,29 @@ TEST_F(StateDriverTest, CustomerTimeoutIsLoggedWithTheStateItCameFrom)
 {
     main->SendTimeout(9);
     main->SetTimeout(54, 1);
+    logLines.clear();
     tick();
+    // The first line of the time-out names the state the customer left.
     ASSERT_FALSE(logLines.isEmpty());
-    EXPECT_TRUE(logLines.last().startsWith(QStringLiteral("E ")));
-    EXPECT_TRUE(logLines.last().endsWith(QStringLiteral(":Timeout !!9")));
+    EXPECT_TRUE(logLines.first().startsWith(QStringLiteral("E ")));
+    EXPECT_TRUE(logLines.first().endsWith(QStringLiteral(":Timeout !!9")));
     EXPECT_EQ(main->state, 54);
 }
 
-// A state's work that enters another state runs it to its end inside.
-class NestingMain : public RecordingMain
-{
-protected:
-    void PANELTIMEOUT() override
-    {
-        RecordingMain::PANELTIMEOUT();
-        if (state == 1012) {
-            SendTimeout(37);
-            afterInner = state;
-            SetTimeout(1001, 2);
-        }
-    }
-
-public:
-    qint32 afterInner = -1;
-};
-
+// A state's work that enters another state runs it to its end inside: the
+// reinsert screen's time-out cancels, and the cancelled state's work is done
+// before the outer state's goes on.
 TEST_F(StateDriverTest, NestedEntryRunsTheInnerStateFirst)
 {
-    NestingMain nesting;
-    nesting.setScreen(&screen);
-    nesting.SendTimeout(1012);
-    EXPECT_EQ(nesting.entered, QList<qint32>({ 1012, 37 }));
-    EXPECT_EQ(nesting.afterInner, 37);
-    EXPECT_EQ(nesting.PrevState, 1012);
-    EXPECT_TRUE(nesting.Timer1->isActive());
-    EXPECT_EQ(nesting.NextState, 1001);
+    devices.cardReader.calls.clear();
+    main->SendTimeout(1012);
+    EXPECT_EQ(entered, QList<qint32>({ 1012, 37 }));
+    EXPECT_EQ(main->PrevState, 1012);
+    EXPECT_EQ(main->state, 37);
+    // The inner state's countdown is what stays armed.
+    EXPECT_EQ(main->NextState, 1001);
+    // The inner state ended the card reader's transaction.
+    EXPECT_EQ(devices.cardReader.calls, QStringList { QStringLiteral("transactionEnd") });
 }
 
 } // namespace

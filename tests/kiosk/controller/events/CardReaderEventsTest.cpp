@@ -1,18 +1,53 @@
 #include "tests/kiosk/controller/events/EventsFixture.h"
 
-#include "kiosk/controller/MainSupervisorHost.h"
-#include "kiosk/devices/cardreader/frmCardReader.h"
-#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
-#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
-#include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
-#include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/cards/CardInfo.h"
-
-#include <QFile>
+#include "kiosk/foundation/cards/CardKeys.h"
 
 namespace {
 
+const QString Card = QStringLiteral("4111112222333344");
+const QString Account = QStringLiteral("123456782001");
+const QString Holder = QStringLiteral("SOMCHAI JAIDEE");
+// A supervisor card's second track: its number and its expiry (December 2029).
+const QString SupervisorTrack = QStringLiteral("5804612912");
+
+// Track 3's second field: the types of the card number and the two
+// secondary accounts, the expiry (YYMM) and the issue number; three PIN
+// tries left.
+QString secondField(QChar panType, const QString &expiry)
+{
+    QString field = QString(29, QLatin1Char('0')) + panType + QStringLiteral("00000") + expiry + QLatin1Char('1');
+    field[21] = QLatin1Char('3');
+    return field;
+}
+
+// Track 3 of a credit card (type 3) with that expiry.
+QString creditCardTrack(const QString &expiry)
+{
+    return QStringLiteral("59") + Card + QLatin1Char('=') + secondField(QLatin1Char('3'), expiry)
+        + QStringLiteral("===5=6");
+}
+
+// Track 3 of an account card of that type.
+QString accountCardTrack(QChar type)
+{
+    return QStringLiteral("59123456") + Account + QLatin1Char('=') + secondField(type, QStringLiteral("2612"))
+        + QStringLiteral("===5=6");
+}
+
+// The tracks of a card, as the reader reads them.
+struct Tracks
+{
+    QString track1, track2, track3;
+};
+const Tracks UsableCard { {}, {}, creditCardTrack(QStringLiteral("2612")) };
+const Tracks ExpiredCard { {}, {}, creditCardTrack(QStringLiteral("2512")) };
+const Tracks UnreadableCard { {}, {}, QStringLiteral("decode error") };
+const Tracks SupervisorCard { {}, SupervisorTrack, {} };
+
+// The card and account rules know the card's issuer, the card and the
+// account (1 March 2026: the card is good until December 2026).
 class CardReaderEventsTest : public EventsFixture
 {
 protected:
@@ -20,28 +55,45 @@ protected:
     {
         EventsFixture::SetUp();
         gFlags.HostOnline = true;
-        ReceiptPrinters::instance().choose(frmPrinterConfig::UsbPrinter);
-        usbPrinter.Working = true;
-        main->CardInfo = CardInfoRecord {};
-        main->CardInfo.Pan = QStringLiteral("4111112222333344");
-        main->CardInfo.PanType = 3;
-        main->CardInfo.SupervisorId1 = QStringLiteral("580461");
-        main->CardInfo.SupervisorId2 = QStringLiteral("2912");
-    }
-    void TearDown() override
-    {
-        main.reset();
-        EventsFixture::TearDown();
+        execute(QStringLiteral("INSERT INTO BIN (BANK_CODE, CARD_IDENTIFIER, ACC_IDENTIFIER) VALUES ('001', '411111', 1)"));
+        execute(QStringLiteral("INSERT INTO ACCNUMBER (ACCNUMBER, NAME, LASTUPDATE) VALUES (?, ?, '20260201')"),
+                { CardKeys::lookupKey(Card), Holder });
+        execute(QStringLiteral("INSERT INTO ACCNUMBER VALUES (?, ?, 'TH', 'A01', '20260201', '')"), { Account, Holder });
+        freshMain();
     }
     void freshMain()
     {
         makeMain();
-        main->setAgent(&agent);
+        devices.printer.useUsb();
+        devices.printer.isWorking = true;
     }
-
-    frmCardReader &reader = frmCardReader::instance();
-    frmUserPrinterUSB &usbPrinter = frmUserPrinterUSB::instance();
+    void execute(const QString &sql, const QVariantList &params = {})
+    {
+        ASSERT_TRUE(gSettings.DBConn->execute(sql, params, QStringLiteral("test"))) << sql.toStdString();
+    }
+    void insert(const Tracks &tracks, int fault = 0)
+    {
+        main->mCardReader_CardInPosition(tracks.track1, tracks.track2, tracks.track3, fault);
+    }
+    int transactionsStarted() const
+    {
+        return gSettings.DBConn->query(QStringLiteral("SELECT COUNT(*) FROM TRANS_HEAD")).field(0).toInt();
+    }
+    // The journal written since the mark.
+    QString journalSince(qsizetype mark) const { return journalText().mid(mark); }
 };
+
+// A cancel with a receipt, a cancel without one, or no cancel at all.
+enum class Close { None, Cancelled, CancelledWithReceipt };
+
+Close closeIn(const QString &journal)
+{
+    if (journal.contains(QStringLiteral("TRANSACTION CANCELLED\r\nCAS PRINTED: Y")))
+        return Close::CancelledWithReceipt;
+    if (journal.contains(QStringLiteral("TRANSACTION CANCELLED\r\nCAS PRINTED: N")))
+        return Close::Cancelled;
+    return Close::None;
+}
 
 TEST_F(CardReaderEventsTest, CardInsertedTable)
 {
@@ -49,45 +101,45 @@ TEST_F(CardReaderEventsTest, CardInsertedTable)
     {
         qint32 state;
         int fault;
-        const char *result;
+        Tracks card;
         bool printer;
         QList<qint32> entered;
         qint32 pending;
-        QStringList calls;
+        bool validated;
+        bool opened;
         QStringList sent;
     };
-    const QStringList validate { QStringLiteral("ValidateCard") };
-    const QStringList opened { QStringLiteral("ValidateCard"), QStringLiteral("initTrans") };
-    const QStringList supervisor { QStringLiteral("ValidateCard"), QStringLiteral("ClearTransaction") };
     const Case cases[] = {
-        { 1001, 0, "SUCCESS", true, { 3 }, 0, opened, {} },
-        { 1, 0, "EXPIRED", true, { 45 }, 0, opened, { QStringLiteral("AEX 2008") } },
-        { 1002, 0, "EXPIRED", false, { 46 }, 0, opened, { QStringLiteral("AEX 2008") } },
-        { 1001, 0, "NOTREAD", true, { 39 }, 0, opened, { QStringLiteral("OEX 2127") } },
-        // A card that cannot be read opens no transaction.
-        { 1001, 0, "Cannot be read", true, {}, 0, validate, {} },
-        { 1001, 1, "SUCCESS", true, { 39 }, 0, { QStringLiteral("initTrans") }, { QStringLiteral("OEX 2002") } },
-        { 1001, 0, "SUSER", true, {}, 1100, supervisor, { QStringLiteral("OEX 2038") } },
-        { 53, 0, "SUSER", true, {}, 1100, supervisor, { QStringLiteral("OEX 2038") } },
-        { 53, 0, "SUCCESS", true, {}, 0, validate, {} },
-        { 99, 1, "SUSER", true, {}, 0, {}, {} },
-        { 1100, 0, "SUSER", true, {}, 0, {}, {} },
-        { 2, 0, "SUCCESS", true, {}, 0, {}, {} },
-        { 7, 0, "SUCCESS", true, {}, 0, {}, {} },
+        { 1001, 0, UsableCard, true, { 3 }, 0, true, true, {} },
+        { 1, 0, ExpiredCard, true, { 45 }, 0, true, true, { QStringLiteral("AEX 2008") } },
+        { 1002, 0, ExpiredCard, false, { 46 }, 0, true, true, { QStringLiteral("AEX 2008") } },
+        { 1001, 0, UnreadableCard, true, { 39 }, 0, true, true, { QStringLiteral("OEX 2127") } },
+        // A read error opens the transaction of its screen without a check.
+        { 1001, 1, UsableCard, true, { 39 }, 0, false, true, { QStringLiteral("OEX 2002") } },
+        { 1001, 0, SupervisorCard, true, {}, 1100, true, false, { QStringLiteral("OEX 2038") } },
+        { 53, 0, SupervisorCard, true, {}, 1100, true, false, { QStringLiteral("OEX 2038") } },
+        { 53, 0, UsableCard, true, {}, 0, true, false, {} },
+        { 99, 1, SupervisorCard, true, {}, 0, false, false, {} },
+        { 1100, 0, SupervisorCard, true, {}, 0, false, false, {} },
+        { 2, 0, UsableCard, true, {}, 0, false, false, {} },
+        { 7, 0, UsableCard, true, {}, 0, false, false, {} },
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.state << " " << c.fault << " " << c.result);
+        SCOPED_TRACE(testing::Message() << c.state << " " << c.fault << " " << c.card.track2.toStdString()
+                                        << c.card.track3.toStdString());
         freshMain();
-        main->putInState(c.state);
-        main->cardResult = QLatin1String(c.result);
-        usbPrinter.Working = c.printer;
+        putInState(c.state);
+        devices.printer.isWorking = c.printer;
         sink.sent.clear();
         main->CardInfo.CardAccess = false;
+        main->CardInfo.Pan = QStringLiteral("left over");
         log.lines.clear();
-        main->mCardReader_CardInPosition(QStringLiteral("t1"), QStringLiteral("t2"), QStringLiteral("t3"), c.fault);
-        EXPECT_EQ(main->entered, c.entered);
+        const int startedBefore = transactionsStarted();
+        insert(c.card, c.fault);
+        EXPECT_EQ(entered, c.entered);
         EXPECT_EQ(main->Timer1->isActive() ? main->NextState : 0, c.pending);
-        EXPECT_EQ(main->calls, c.calls);
+        EXPECT_EQ(main->CardInfo.Pan != QStringLiteral("left over"), c.validated);
+        EXPECT_EQ(transactionsStarted() - startedBefore, c.opened ? 1 : 0);
         EXPECT_EQ(sink.sent, c.sent);
         if (c.state == 7 || c.state == 2) {
             EXPECT_TRUE(log.contains(QStringLiteral("Card inserted in state # ") + QString::number(c.state)));
@@ -97,23 +149,23 @@ TEST_F(CardReaderEventsTest, CardInsertedTable)
 
 TEST_F(CardReaderEventsTest, AcceptedCardIsTakenOverAndJournalledMasked)
 {
-    main->CardInfo.CardBin = QStringLiteral("411111");
-    main->CardInfo.PinRetry = QStringLiteral("3");
-    main->CardInfo.DiscretionaryData = QStringLiteral("123456789");
-    main->putInState(1001);
-    main->mCardReader_CardInPosition({}, {}, {}, 0);
+    putInState(1001);
+    main->mCardReader_CardInPosition({}, QStringLiteral(";4111112222333344=2612101123456789?7"), UsableCard.track3, 0);
     EXPECT_TRUE(main->deposit().tr.blncardaccess);
-    EXPECT_EQ(main->deposit().tr.strpancard, QStringLiteral("4111112222333344"));
-    EXPECT_EQ(main->deposit().tr.straccno, QStringLiteral("4111112222333344"));
+    EXPECT_EQ(main->deposit().tr.strpancard, Card);
+    EXPECT_EQ(main->deposit().tr.straccno, Card);
     EXPECT_EQ(main->deposit().tr.lngacctype, 3);
     EXPECT_EQ(main->deposit().tr.strcardbin, QStringLiteral("411111"));
     EXPECT_EQ(main->deposit().tr.strcardpinretry, QStringLiteral("3"));
-    // Track data stays out of the deposit's record.
+    // Track data stays out of the deposit's record, and goes to the card
+    // host from the card's record only.
     EXPECT_TRUE(main->deposit().tr.strcardddata.isEmpty());
+    EXPECT_EQ(main->deposit().DiscretionaryData, QStringLiteral("123456789"));
     EXPECT_TRUE(main->CardInfo.CardAccess);
     EXPECT_TRUE(log.contains(QStringLiteral("Card Access = True")));
     for (const QString &line : log.lines)
-        EXPECT_FALSE(line.contains(QStringLiteral("4111112222333344")));
+        EXPECT_FALSE(line.contains(Card));
+    EXPECT_FALSE(journalText().contains(Card));
 }
 
 // A card whose only account is its own number goes on without the account
@@ -122,39 +174,39 @@ TEST_F(CardReaderEventsTest, AcceptedCardGivesTheDepositItsKind)
 {
     const struct
     {
+        QString track;
         int panType;
         const char *kind;
-    } cases[] = { { 1, "D" }, { 2, "D" }, { 3, "P" } };
+    } cases[] = { { accountCardTrack(QLatin1Char('1')), 1, "D" },
+                  { accountCardTrack(QLatin1Char('2')), 2, "D" },
+                  { UsableCard.track3, 3, "P" } };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.panType);
         main->deposit().tr.strtranstype.clear();
-        main->CardInfo.PanType = c.panType;
-        main->putInState(1001);
-        main->mCardReader_CardInPosition({}, {}, {}, 0);
+        putInState(1001);
+        main->mCardReader_CardInPosition({}, {}, c.track, 0);
+        EXPECT_EQ(main->CardInfo.PanType, c.panType);
         EXPECT_EQ(main->deposit().tr.strtranstype, QLatin1String(c.kind));
     }
 }
 
 TEST_F(CardReaderEventsTest, SupervisorCardOnTheCustomerPath)
 {
-    main->putInState(1001);
-    main->cardResult = QStringLiteral("SUSER");
-    main->mCardReader_CardInPosition({}, {}, {}, 0);
-    EXPECT_EQ(main->SCFirstSeq, QStringLiteral("5804612912"));
+    putInState(1001);
+    insert(SupervisorCard);
+    EXPECT_EQ(main->SCFirstSeq, SupervisorTrack);
     EXPECT_FALSE(main->CardInfo.CardAccess);
     // The journal names the visit without the card's track.
-    QFile journal(CurrentJournalPath());
-    ASSERT_TRUE(journal.open(QIODevice::ReadOnly));
-    const QString journalText = QString::fromUtf8(journal.readAll());
-    EXPECT_TRUE(journalText.contains(QStringLiteral("ENTER SUPV. FUNCTION - **********")));
-    EXPECT_FALSE(journalText.contains(QStringLiteral("5804612912")));
+    const QString journal = journalText();
+    EXPECT_TRUE(journal.contains(QStringLiteral("ENTER SUPV. FUNCTION - **********")));
+    EXPECT_FALSE(journal.contains(SupervisorTrack));
 
     // Out of service the card-access flag stays as it was.
     freshMain();
-    main->putInState(53);
-    main->cardResult = QStringLiteral("SUSER");
+    putInState(53);
     main->CardInfo.CardAccess = true;
-    main->mCardReader_CardInPosition({}, {}, {}, 0);
+    insert(SupervisorCard);
+    EXPECT_EQ(main->SCFirstSeq, SupervisorTrack);
     EXPECT_TRUE(main->CardInfo.CardAccess);
 }
 
@@ -168,34 +220,38 @@ TEST_F(CardReaderEventsTest, CardTakenTable)
         bool running;
         QList<qint32> entered;
         qint32 pending;
-        QStringList calls;
+        Close close;
+        bool stillRunning;
         bool printed;
     };
     const Case cases[] = {
-        { 3, true, true, true, { 5 }, 0, {}, false },
-        { 39, true, true, true, {}, 1001, { QStringLiteral("CancelTransaction") }, false },
-        { 45, true, true, true, {}, 0, { QStringLiteral("CancelTransactionPrint") }, true },
-        { 45, false, true, true, {}, 0, { QStringLiteral("CancelTransaction") }, false },
-        { 46, true, true, true, {}, 1001, { QStringLiteral("CancelTransaction") }, false },
-        { 1100, true, false, true, {}, 0, { QStringLiteral("StopEngine") }, false },
-        { 1100, true, true, true, {}, 0, {}, false },
-        { 1100, true, false, false, {}, 0, {}, false },
-        { 1001, true, true, true, {}, 0, {}, false },
+        { 3, true, true, true, { 5 }, 0, Close::None, true, false },
+        { 39, true, true, true, {}, 1001, Close::Cancelled, true, false },
+        { 45, true, true, true, {}, 0, Close::CancelledWithReceipt, true, true },
+        { 45, false, true, true, {}, 0, Close::Cancelled, true, false },
+        { 46, true, true, true, {}, 1001, Close::Cancelled, true, false },
+        // Offline the supervisor's card stops the engine for the menu.
+        { 1100, true, false, true, {}, 0, Close::None, false, false },
+        { 1100, true, true, true, {}, 0, Close::None, true, false },
+        { 1100, true, false, false, {}, 0, Close::None, false, false },
+        { 1001, true, true, true, {}, 0, Close::None, true, false },
     };
     TimerSeconds.set(QStringLiteral("100K"), 5);
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.state << " printer " << c.printer << " online " << c.online);
         freshMain();
-        main->putInState(c.state);
-        usbPrinter.Working = c.printer;
+        putInState(c.state);
+        devices.printer.isWorking = c.printer;
         gFlags.HostOnline = c.online;
         if (c.running)
-            main->EngineIsRunning = true;
+            engineStarted();
         main->setBlnStartPrint(false);
+        const qsizetype journalMark = journalText().size();
         main->mCardReader_CardTaken();
-        EXPECT_EQ(main->entered, c.entered);
+        EXPECT_EQ(entered, c.entered);
         EXPECT_EQ(main->Timer1->isActive() ? main->NextState : 0, c.pending);
-        EXPECT_EQ(main->calls, c.calls);
+        EXPECT_EQ(closeIn(journalSince(journalMark)), c.close);
+        EXPECT_EQ(main->engineRunning(), c.stillRunning);
         EXPECT_EQ(main->blnStartPrint(), c.printed);
         if (c.printed) {
             EXPECT_EQ(main->deposit().TransResult.strReason1, QStringLiteral("Card expired"));
@@ -209,11 +265,11 @@ TEST_F(CardReaderEventsTest, SupervisorCardTakenOpensTheMenuOrAsksTheUploaderToS
     // Online the menu waits for the uploader's stop, so the uploader is
     // asked to stop: with nothing queued, at once by a control row.
     freshMain();
-    main->putInState(1100);
-    main->EngineIsRunning = true;
+    putInState(1100);
+    engineStarted();
     gFlags.HostOnline = true;
     main->mCardReader_CardTaken();
-    EXPECT_TRUE(main->calls.isEmpty());
+    EXPECT_TRUE(main->engineRunning());
     EXPECT_FALSE(engineHost.calls.contains(QStringLiteral("showSupervisorMenu")));
     EXPECT_EQ(agent.JoxState, 5);
     const Recordset control = GetRst(*gSettings.DBConn, QStringLiteral("SELECT DATA FROM MSGQUEUE"), {});
@@ -223,12 +279,12 @@ TEST_F(CardReaderEventsTest, SupervisorCardTakenOpensTheMenuOrAsksTheUploaderToS
     // Taken before the supervisor state was entered (a second after the
     // read), the card still opens the menu offline.
     freshMain();
-    main->putInState(1001);
-    main->EngineIsRunning = true;
+    putInState(1001);
+    engineStarted();
     gFlags.HostOnline = false;
     main->SetTimeout(1100, 1);
     main->mCardReader_CardTaken();
-    EXPECT_EQ(main->calls, QStringList { QStringLiteral("StopEngine") });
+    EXPECT_FALSE(main->engineRunning());
     EXPECT_EQ(engineHost.calls, QStringList { QStringLiteral("showSupervisorMenu") });
     engineHost.calls.clear();
 }
@@ -242,27 +298,28 @@ TEST_F(CardReaderEventsTest, CardCapturedTable)
         bool printer;
         QStringList sent;
         qint32 pending;
-        QStringList calls;
+        Close close;
     };
     const Case cases[] = {
-        { 0, 0, true, { QStringLiteral("OEX 2041") }, 0, {} },
-        { 1007, 3, true, { QStringLiteral("AEX 2128") }, 55, { QStringLiteral("CancelTransactionPrint") } },
-        { 1007, 46, false, { QStringLiteral("AEX 2128") }, 56, { QStringLiteral("CancelTransaction") } },
-        { 1007, 5, true, { QStringLiteral("OEX 2054") }, 55, { QStringLiteral("CancelTransactionPrint") } },
-        { 26, 25, true, { QStringLiteral("OEX 2041") }, 0, {} },
+        { 0, 0, true, { QStringLiteral("OEX 2041") }, 0, Close::None },
+        { 1007, 3, true, { QStringLiteral("AEX 2128") }, 55, Close::CancelledWithReceipt },
+        { 1007, 46, false, { QStringLiteral("AEX 2128") }, 56, Close::Cancelled },
+        { 1007, 5, true, { QStringLiteral("OEX 2054") }, 55, Close::CancelledWithReceipt },
+        { 26, 25, true, { QStringLiteral("OEX 2041") }, 0, Close::None },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.state << " after " << c.prevState);
         freshMain();
-        main->putInState(c.state);
+        putInState(c.state);
         main->PrevState = c.prevState;
-        usbPrinter.Working = c.printer;
+        devices.printer.isWorking = c.printer;
         sink.sent.clear();
-        main->deposit().tr.strpancard = QStringLiteral("4111112222333344");
+        main->deposit().tr.strpancard = Card;
+        const qsizetype journalMark = journalText().size();
         main->mCardReader_CardCapture();
         EXPECT_EQ(sink.sent, c.sent);
         EXPECT_EQ(main->Timer1->isActive() ? main->NextState : 0, c.pending);
-        EXPECT_EQ(main->calls, c.calls);
+        EXPECT_EQ(closeIn(journalSince(journalMark)), c.close);
     }
     // The card number in the event text is masked.
     const Recordset rs = GetRst(*gSettings.DBConn,
@@ -278,14 +335,14 @@ TEST_F(CardReaderEventsTest, FailureThresholdReachedAtTheThreshold)
     for (const int count : { 2, 3, 4 }) {
         SCOPED_TRACE(count);
         sink.sent.clear();
-        reader.setCntFailure(count);
+        devices.cardReader.failures = count;
         main->mCardReader_CardFailure(QStringLiteral("reader says no"));
         if (count >= 3) {
             EXPECT_EQ(sink.sent, QStringList({ QStringLiteral("OEX 2042"), QStringLiteral("OEX 2093") }));
-            EXPECT_EQ(reader.cntFailure(), 0);
+            EXPECT_EQ(devices.cardReader.failures, 0);
         } else {
             EXPECT_EQ(sink.sent, QStringList { QStringLiteral("OEX 2042") });
-            EXPECT_EQ(reader.cntFailure(), count);
+            EXPECT_EQ(devices.cardReader.failures, count);
         }
     }
     EXPECT_TRUE(log.contains(QStringLiteral("reader says no")));
@@ -299,59 +356,57 @@ TEST_F(CardReaderEventsTest, CardJamTable)
         bool printer;
         QStringList sent;
         QList<qint32> entered;
-        QStringList calls;
+        Close close;
     };
-    const QStringList receipt { QStringLiteral("CancelTransactionPrint") };
-    const QStringList cancel { QStringLiteral("CancelTransaction") };
     const Case cases[] = {
-        { 3, true, { QStringLiteral("OEX 2057") }, { 49 }, receipt },
-        { 3, false, { QStringLiteral("OEX 2057") }, { 50 }, cancel },
-        { 39, true, { QStringLiteral("OEX 2057") }, { 40 }, receipt },
-        { 39, false, { QStringLiteral("OEX 2057") }, { 41 }, cancel },
-        { 45, true, { QStringLiteral("OEX 2057") }, { 47 }, receipt },
-        { 45, false, { QStringLiteral("OEX 2057") }, { 48 }, cancel },
-        { 1007, true, { QStringLiteral("OEX 2024") }, { 55 }, receipt },
-        { 1007, false, { QStringLiteral("OEX 2024") }, { 56 }, cancel },
-        { 1100, true, {}, {}, {} },
-        { 26, true, { QStringLiteral("OEX 2024") }, {}, {} },
+        { 3, true, { QStringLiteral("OEX 2057") }, { 49 }, Close::CancelledWithReceipt },
+        { 3, false, { QStringLiteral("OEX 2057") }, { 50 }, Close::Cancelled },
+        { 39, true, { QStringLiteral("OEX 2057") }, { 40 }, Close::CancelledWithReceipt },
+        { 39, false, { QStringLiteral("OEX 2057") }, { 41 }, Close::Cancelled },
+        { 45, true, { QStringLiteral("OEX 2057") }, { 47 }, Close::CancelledWithReceipt },
+        { 45, false, { QStringLiteral("OEX 2057") }, { 48 }, Close::Cancelled },
+        { 1007, true, { QStringLiteral("OEX 2024") }, { 55 }, Close::CancelledWithReceipt },
+        { 1007, false, { QStringLiteral("OEX 2024") }, { 56 }, Close::Cancelled },
+        { 1100, true, {}, {}, Close::None },
+        { 26, true, { QStringLiteral("OEX 2024") }, {}, Close::None },
     };
     SP.intCRThreshold = 10;
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.state << " printer " << c.printer);
         freshMain();
-        main->putInState(c.state);
-        usbPrinter.Working = c.printer;
+        putInState(c.state);
+        devices.printer.isWorking = c.printer;
         sink.sent.clear();
+        const qsizetype journalMark = journalText().size();
         main->mCardReader_CardJam();
         EXPECT_EQ(sink.sent, c.sent);
-        EXPECT_EQ(main->entered, c.entered);
-        EXPECT_EQ(main->calls, c.calls);
-        if (c.calls == receipt) {
+        EXPECT_EQ(entered, c.entered);
+        EXPECT_EQ(closeIn(journalSince(journalMark)), c.close);
+        if (c.close == Close::CancelledWithReceipt) {
             EXPECT_EQ(main->deposit().TransResult.strReason1, QStringLiteral("Card retained"));
         }
     }
     EXPECT_TRUE(log.contains(QStringLiteral("Card jammed in state # 26")));
 }
 
-} // namespace
-
-namespace {
-
-TEST_F(CardReaderEventsTest, TheReaderHeldByAMaintenanceWindowIsNotTheMainWindows)
+// While a supervisor window holds the card reader, its events are that
+// window's: the engine hears them only once the reader is released.
+TEST_F(CardReaderEventsTest, TheReaderHeldByAMaintenanceWindowIsNotTheEnginesToHear)
 {
-    main->putInState(1001);
-    main->cardResult = QStringLiteral("SUSER");
-    MainSupervisorHost host(*main);
-    host.holdCardReader(true);
-    emit reader.CardInPosition(QString(), QStringLiteral("5804622912"), QString(), 0);
-    emit reader.CardTaken();
-    emit reader.CardFailure(QStringLiteral("Card Reader: Comm error !"));
-    EXPECT_EQ(main->calls, QStringList());
-    EXPECT_EQ(main->entered, QList<qint32>());
+    putInState(1001);
+    main->CardReaderHeld = true;
+    CardReaderEvents &reader = *devices.cardReader.events();
+    reader.mCardReader_CardInPosition(QString(), SupervisorTrack, QString(), 0);
+    reader.mCardReader_CardTaken();
+    reader.mCardReader_CardFailure(QStringLiteral("Card Reader: Comm error !"));
+    EXPECT_TRUE(main->SCFirstSeq.isEmpty());
+    EXPECT_TRUE(entered.isEmpty());
+    EXPECT_TRUE(sink.sent.isEmpty());
 
-    host.holdCardReader(false);
-    emit reader.CardInPosition(QString(), QStringLiteral("5804622912"), QString(), 0);
-    EXPECT_EQ(main->calls, QStringList({ QStringLiteral("ValidateCard"), QStringLiteral("ClearTransaction") }));
+    main->CardReaderHeld = false;
+    reader.mCardReader_CardInPosition(QString(), SupervisorTrack, QString(), 0);
+    EXPECT_EQ(main->SCFirstSeq, SupervisorTrack);
+    EXPECT_EQ(sink.sent, QStringList { QStringLiteral("OEX 2038") });
 }
 
 } // namespace

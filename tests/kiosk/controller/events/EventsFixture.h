@@ -1,12 +1,16 @@
 #pragma once
 
 #include "kiosk/controller/engine/CustomerEngine.h"
+#include "kiosk/controller/engine/HostAgentAdapter.h"
 #include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/host/TeskCodes.h"
 #include "kiosk/host/frmAgent.h"
+#include "kiosk/host/queue/JoxUploadControl.h"
 #include "platform/Clock.h"
 #include "sim/customer/ScriptedCustomer.h"
 #include "tests/kiosk/controller/EngineDoubles.h"
@@ -16,7 +20,9 @@
 #include "tests/support/RecordingPrompter.h"
 #include "tests/support/TempSite.h"
 
+#include <QFile>
 #include <QStringList>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -24,88 +30,12 @@ inline void PrintTo(const QString &text, std::ostream *os)
     *os << '"' << text.toStdString() << '"';
 }
 
-// The engine with its start and stop and the transaction's procedures
-// recorded instead of run, the card validation answering a set result, and
-// every state it enters listed.
-class EventsMain : public CustomerEngine
-{
-public:
-    QStringList calls;
-    QList<qint32> entered;
-    bool machineOK = true;
-    QString cardResult = QStringLiteral("SUCCESS");
-
-    void StartEngine() override
-    {
-        calls << QStringLiteral("StartEngine");
-        EngineIsRunning = true;
-    }
-    void StopEngine() override
-    {
-        calls << QStringLiteral("StopEngine");
-        EngineIsRunning = false;
-    }
-    void RevEngine() override { calls << QStringLiteral("RevEngine"); }
-    bool IsMachineOK() override
-    {
-        calls << QStringLiteral("IsMachineOK");
-        return machineOK;
-    }
-    bool KelvCutoffHandling() override
-    {
-        calls << QStringLiteral("KelvCutoffHandling");
-        return true;
-    }
-    void OpenTransaction() override { calls << QStringLiteral("OpenTransaction"); }
-    void TESKOUTOFORDER(bool withReceipt) override
-    {
-        calls << QStringLiteral("TESKOUTOFORDER ") + (withReceipt ? QStringLiteral("True") : QStringLiteral("False"));
-    }
-    void CancelTransactionPrint() override { calls << QStringLiteral("CancelTransactionPrint"); }
-    bool initTrans() override
-    {
-        calls << QStringLiteral("initTrans");
-        return true;
-    }
-    void ClearTransaction() override { calls << QStringLiteral("ClearTransaction"); }
-    void IMAGEFAILEDHANDLING() override { calls << QStringLiteral("IMAGEFAILEDHANDLING"); }
-    void PrintAttemptSummary() override { calls << QStringLiteral("PrintAttemptSummary"); }
-    void CancelTransaction() override { calls << QStringLiteral("CancelTransaction"); }
-    void ExitTransaction() override { calls << QStringLiteral("ExitTransaction"); }
-    void NextTransaction(bool passcutoff) override
-    {
-        calls << QStringLiteral("NextTransaction ") + (passcutoff ? QStringLiteral("True") : QStringLiteral("False"));
-    }
-    void SafeOutOfOrder(bool goprint) override
-    {
-        calls << QStringLiteral("SafeOutOfOrder ") + (goprint ? QStringLiteral("True") : QStringLiteral("False"));
-    }
-    QString validateCard(const QString &, const QString &, const QString &) override
-    {
-        calls << QStringLiteral("ValidateCard");
-        return cardResult;
-    }
-
-    // Puts the machine in a state without running the state's work.
-    void putInState(qint32 st)
-    {
-        state = st;
-        NextState = st;
-    }
-
-protected:
-    void PANELTIMEOUT() override
-    {
-        PrevState = state;
-        state = NextState;
-        entered << state;
-    }
-    void EndProgram() override { calls << QStringLiteral("EndProgram"); }
-};
-
-// A started site on a fake clock, the recording engine with a real host
-// agent (never connected) on a recording screen and host, the power control,
-// the host's exception requests and the message boxes recorded.
+// A started site on a fake clock, the engine on sound fake devices (a
+// scanner that comes up and reports, a card reader that comes up), a real
+// host agent that never connects, a recording screen and host; the states
+// the engine enters listed; the power control, the host's exception
+// requests and the message boxes recorded; the uploader a program that ends
+// at once.
 class EventsFixture : public ::testing::Test
 {
 protected:
@@ -114,28 +44,53 @@ protected:
         ASSERT_TRUE(site.isValid() && site.start()) << site.error().toStdString();
         Clock::setInstance(&clock);
         gFlags = ProgramFlags {};
+        JoxUploadControl::setUploaderProgram(QStringLiteral("/bin/true"));
+        devices.scanner.onInit = [this] {
+            QTimer::singleShot(0, main.get(), [this] {
+                if (ScannerEvents *events = devices.scanner.events())
+                    events->mScanner_EndOfProcessing();
+            });
+        };
         makeMain();
         ClearTrans(main->deposit());
         customer = new ScriptedCustomer(CustomerScenario {});
         screen.setMovie(customer);
     }
 
-    // A new engine on the test's agent, screen and host. Every agent installs
-    // itself as the exception sink; the test listens instead.
-    virtual void makeMain()
+    // A new engine on the given agent (the test's by default), the fake
+    // devices, screen and host. Every agent installs itself as the exception
+    // sink; the test listens instead.
+    void makeMain(frmAgent *with = nullptr)
     {
-        main = std::make_unique<EventsMain>();
-        main->setAgent(&agent);
-        main->setScreen(&screen);
-        main->setHost(&engineHost);
+        main.reset();
+        caseAgentPort.reset();
+        HostAgentPort *port = &agentPort;
+        if (with) {
+            caseAgentPort = std::make_unique<HostAgentAdapter>(*with);
+            port = caseAgentPort.get();
+        }
+        main = std::make_unique<CustomerEngine>(devices.with(*port, screen, engineHost));
+        entered.clear();
+        QObject::connect(main.get(), &CustomerEngine::stateEntered, [this](qint32 st) { entered << st; });
         HostExceptionSink::setInstance(&sink);
     }
     void TearDown() override
     {
         main.reset();
+        caseAgentPort.reset();
+        JoxUploadControl::setUploaderProgram(QString());
         Clock::setInstance(nullptr);
         gFlags = ProgramFlags {};
     }
+
+    // Puts the machine in a state without running the state's work.
+    void putInState(qint32 st)
+    {
+        main->state = st;
+        main->NextState = st;
+    }
+    // The engine was started (the operator's Run) without its devices.
+    void engineStarted() { main->EngineIsRunning = true; }
 
     // The event log's rows since the start, as "severity code".
     QStringList events() const
@@ -149,19 +104,26 @@ protected:
     }
 
     // The card host messages the agent was asked for, by queue type code.
-    QList<int> agentSendQueue() const
+    static QList<int> sendQueueOf(const frmAgent &from)
     {
         QList<int> codes;
-        for (const QueueEntry &entry : agent.sendQueue().entries())
+        for (const QueueEntry &entry : from.sendQueue().entries())
             codes << entry.code;
         return codes;
     }
+    QList<int> agentSendQueue() const { return sendQueueOf(agent); }
     QList<int> agentInternalQueue() const
     {
         QList<int> codes;
         for (const QueueEntry &entry : agent.internalQueue().entries())
             codes << entry.code;
         return codes;
+    }
+    // Everything in the journal part that is open now.
+    static QString journalText()
+    {
+        QFile file(CurrentJournalPath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
     TempSite site;
@@ -171,8 +133,12 @@ protected:
     RecordingPrompter prompter;
     LogRecorder log;
     frmAgent agent;
+    HostAgentAdapter agentPort { agent };
+    std::unique_ptr<HostAgentAdapter> caseAgentPort;
+    FakeDevicePorts devices;
     RecordingScreen screen;
     RecordingHost engineHost;
-    std::unique_ptr<EventsMain> main;
+    std::unique_ptr<CustomerEngine> main;
+    QList<qint32> entered;
     ScriptedCustomer *customer = nullptr;
 };

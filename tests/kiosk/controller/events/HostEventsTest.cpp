@@ -4,12 +4,13 @@
 #include "kiosk/foundation/NamedValues.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/host/CertificateStores.h"
 #include "kiosk/host/TeskCodes.h"
-#include "kiosk/maintenance/CertificateStores.h"
 #include "kiosk/host/TeskMessageRecords.h"
 #include "tools/certs/TestCertificates.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -37,6 +38,9 @@ protected:
 
 TEST_F(HostEventsTest, DepositReplyTable)
 {
+    // The host failed: the deposit ends out of order with its receipt
+    // (TESKOUTOFORDER), which uses up the audit number and ends the
+    // transaction in the event log.
     struct Case
     {
         const char *name;
@@ -45,7 +49,8 @@ TEST_F(HostEventsTest, DepositReplyTable)
         const char *code;
         QList<qint32> entered;     // states entered at once
         qint32 pending;            // state armed with SetTimeout, 0: none
-        QStringList calls;         // procedures of the window
+        bool gateOpened;           // the deposit opened: the scanner takes cheques
+        bool outOfOrder;           // closed out of order with a receipt
         QList<int> sent;           // card host requests queued
         QList<int> internal;       // recovery requests queued
         QString completion;        // CompletionCd afterwards
@@ -53,59 +58,66 @@ TEST_F(HostEventsTest, DepositReplyTable)
         bool atsnMoves;
     };
     const QList<int> none;
+    const QStringList ended { QStringLiteral("T 16") };
     const Case cases[] = {
-        { "accepted", 4, true, " NARRATIVE ", {}, 1023, { QStringLiteral("OpenTransaction") }, none, none, {}, {},
-          false },
-        { "asked again", 4, false, "3074", {}, 0, {}, { QueueCQD }, none, {}, { QStringLiteral("T 3074") }, true },
-        { "reply failed a check", 4, false, "9990", {}, 0, { QStringLiteral("TESKOUTOFORDER True") }, { QueueCQC },
-          none, QStringLiteral("4044"), {}, false },
-        { "no reply", 4, false, "9999", {}, 0, { QStringLiteral("TESKOUTOFORDER True") }, { QueueCQC },
-          { QueueOEX2116 }, QStringLiteral("4042"), {}, false },
-        { "reject keeping the audit number", 4, false, "3025", {}, 80, {}, none, none, {},
+        { "accepted", 4, true, " NARRATIVE ", {}, 1023, true, false, none, none, {}, {}, false },
+        { "asked again", 4, false, "3074", {}, 0, false, false, { QueueCQD }, none, {}, { QStringLiteral("T 3074") }, true },
+        { "reply failed a check", 4, false, "9990", { 51 }, 0, false, true, { QueueCQC }, none, QStringLiteral("4044"),
+          ended, true },
+        { "no reply", 4, false, "9999", { 51 }, 0, false, true, { QueueCQC }, { QueueOEX2116 },
+          QStringLiteral("4042"), ended, true },
+        { "reject keeping the audit number", 4, false, "3025", {}, 80, false, false, none, none, {},
           { QStringLiteral("T 3025") }, false },
-        { "reject using up the audit number", 4, false, "3026", {}, 80, {}, none, none, {},
+        { "reject using up the audit number", 4, false, "3026", {}, 80, false, false, none, none, {},
           { QStringLiteral("T 3026") }, true },
-        { "annual fee", 4, false, "3051", {}, 81, {}, none, none, {}, { QStringLiteral("T 3051") }, true },
-        { "card expired", 4, false, "3055", {}, 83, {}, none, none, {}, { QStringLiteral("T 3055") }, true },
-        { "limit", 4, false, "3061", {}, 86, {}, none, none, {}, { QStringLiteral("T 3061") }, true },
-        { "code without a screen", 4, false, "1234", {}, 80, {}, none, none, {}, { QStringLiteral("T 1234") }, true },
-        { "re-entered amount accepted", 1050, true, "", { 1005 }, 0, {}, none, none, {}, {}, false },
-        { "re-entered amount, check failed", 1050, false, "9990", { 1019 }, 0, {}, { QueueCQC }, none,
+        { "annual fee", 4, false, "3051", {}, 81, false, false, none, none, {}, { QStringLiteral("T 3051") }, true },
+        { "card expired", 4, false, "3055", {}, 83, false, false, none, none, {}, { QStringLiteral("T 3055") }, true },
+        { "limit", 4, false, "3061", {}, 86, false, false, none, none, {}, { QStringLiteral("T 3061") }, true },
+        { "code without a screen", 4, false, "1234", {}, 80, false, false, none, none, {}, { QStringLiteral("T 1234") },
+          true },
+        // On to the print choice, without a working printer.
+        { "re-entered amount accepted", 1050, true, "", { 1005 }, 34, false, false, none, none, {}, {}, false },
+        // On to the fault screen, without a working printer.
+        { "re-entered amount, check failed", 1050, false, "9990", { 1019, 60 }, 0, false, false, { QueueCQC }, none,
           QStringLiteral("4044"), {}, false },
-        { "re-entered amount, no reply", 1050, false, "9999", { 1019 }, 0, {}, { QueueCQC }, { QueueOEX2116 },
-          QStringLiteral("4042"), {}, false },
-        { "re-entered amount, rejected", 1050, false, "3051", {}, 0, {}, none, none, {}, {}, false },
-        { "next business date accepted", 1051, true, "", { 87 }, 0, {}, none, none, {}, {}, false },
-        { "next business date, no reply", 1051, false, "9999", {}, 0, { QStringLiteral("TESKOUTOFORDER True") },
-          { QueueCQC }, { QueueOEX2116 }, QStringLiteral("4042"), {}, false },
-        { "next business date, rejected", 1051, false, "3051", {}, 0, {}, none, none, {}, {}, false },
-        { "reply after the wait ran out", 1022, true, "", {}, 0, {}, none, none, {}, {}, false },
+        { "re-entered amount, no reply", 1050, false, "9999", { 1019, 60 }, 0, false, false, { QueueCQC },
+          { QueueOEX2116 }, QStringLiteral("4042"), {}, false },
+        { "re-entered amount, rejected", 1050, false, "3051", {}, 0, false, false, none, none, {}, {}, false },
+        { "next business date accepted", 1051, true, "", { 87 }, 0, false, false, none, none, {}, {}, false },
+        { "next business date, no reply", 1051, false, "9999", { 51 }, 0, false, true, { QueueCQC }, { QueueOEX2116 },
+          QStringLiteral("4042"), ended, true },
+        { "next business date, rejected", 1051, false, "3051", {}, 0, false, false, none, none, {}, {}, false },
+        { "reply after the wait ran out", 1022, true, "", {}, 0, false, false, none, none, {}, {}, false },
     };
-    QString lastReason;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         frmAgent caseAgent;
         HostExceptionSink::setInstance(&sink);
-        makeMain();
-        main->setAgent(&caseAgent);
-        main->putInState(c.state);
+        makeMain(&caseAgent);
+        putInState(c.state);
         main->blnWaitCQD = true;
         main->blnTrxPassCutOff = true;
+        main->setBlnStartPrint(false);
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"), {}, QStringLiteral("test"));
         SetATSN(500);
         const int atsnBefore = GetATSN(CounterStep::Current);
+        devices.scanner.calls.clear();
+        const qsizetype journalMark = journalText().size();
 
         main->mAgent_CQDReady(c.sta, QLatin1String(c.code));
 
         EXPECT_FALSE(main->blnWaitCQD);
-        EXPECT_EQ(main->entered, c.entered);
+        EXPECT_EQ(entered, c.entered);
         if (c.pending != 0) {
             EXPECT_EQ(main->NextState, c.pending);
             EXPECT_TRUE(main->Timer1->isActive());
         } else {
             EXPECT_FALSE(main->Timer1->isActive());
         }
-        EXPECT_EQ(main->calls, c.calls);
+        EXPECT_EQ(devices.scanner.calls == QStringList({ QStringLiteral("ResetCount"), QStringLiteral("OpenGate 0") }),
+                  c.gateOpened);
+        EXPECT_EQ(journalText().mid(journalMark).contains(QStringLiteral("CAS PRINTED: Y")), c.outOfOrder);
+        EXPECT_EQ(main->blnStartPrint(), c.outOfOrder);
         QList<int> sent;
         for (const QueueEntry &entry : caseAgent.sendQueue().entries())
             sent << entry.code;
@@ -127,18 +139,21 @@ TEST_F(HostEventsTest, DepositReplyTable)
         if (QLatin1String(c.code) == QLatin1String("9990")) {
             EXPECT_EQ(lastDepositCode(caseAgent), QStringLiteral("4044"));
         }
-        if (!main->deposit().TransResult.strReason1.isEmpty())
-            lastReason = main->deposit().TransResult.strReason1;
+        if (QLatin1String(c.name) == QLatin1String("code without a screen")) {
+            EXPECT_EQ(main->deposit().TransResult.strReason1, QStringLiteral("Others")) << "a refusal by an unknown code";
+        }
+        if (c.outOfOrder) {
+            EXPECT_EQ(main->deposit().TransResult.strReason1, QStringLiteral("Machine out of order"));
+        }
     }
     EXPECT_TRUE(log.contains(QStringLiteral("Invalid Screen reject code from CQD")));
     EXPECT_TRUE(log.contains(QStringLiteral("Fatal Error having this rejcd on this state!  - 3051")));
-    EXPECT_EQ(lastReason, QStringLiteral("Others")) << "a refusal by an unknown code";
     HostExceptionSink::setInstance(&sink);
 }
 
 TEST_F(HostEventsTest, RejectReasonByScreen)
 {
-    main->putInState(4);
+    putInState(4);
     main->mAgent_CQDReady(false, QStringLiteral("3051"));
     EXPECT_EQ(main->deposit().TransResult.strStatus, QStringLiteral("Cancelled"));
     EXPECT_EQ(main->deposit().TransResult.strReason1, QStringLiteral("Annual card fee overdue"));
@@ -146,12 +161,18 @@ TEST_F(HostEventsTest, RejectReasonByScreen)
 
 TEST_F(HostEventsTest, CutOffPassedWhileTheRequestWasOut)
 {
-    main->putInState(4);
+    putInState(4);
     main->blnTrxPassCutOff = false;
     gFlags.blnPassCutOff = true;
+    const int headsBefore = gSettings.DBConn->query(QStringLiteral("SELECT COUNT(*) FROM TRANS_HEAD")).field(0).toInt();
     main->mAgent_CQDReady(true, QStringLiteral("X"));
-    EXPECT_EQ(main->calls, QStringList({ QStringLiteral("ExitTransaction"), QStringLiteral("NextTransaction True") }));
-    EXPECT_EQ(main->entered, QList<qint32> { 1051 });
+    // The transaction is left (cancelled at the card host), the next one
+    // starts past the cut-off, and its request goes out again.
+    EXPECT_EQ(sendQueueOf(agent), QList<int>({ QueueCQC, QueueCQD }));
+    EXPECT_EQ(gSettings.DBConn->query(QStringLiteral("SELECT COUNT(*) FROM TRANS_HEAD")).field(0).toInt(),
+              headsBefore + 1);
+    EXPECT_TRUE(main->isNextTransOverCutOff);
+    EXPECT_EQ(entered, QList<qint32>({ 23, 1051 }));
 }
 
 TEST_F(HostEventsTest, LinkTestSendsTheDepositRequest)
@@ -160,7 +181,7 @@ TEST_F(HostEventsTest, LinkTestSendsTheDepositRequest)
     main->deposit().tr.lngacctype = 2;
     main->deposit().tr.strrefno.clear();
     main->deposit().tr.intheadid = 123457;
-    main->putInState(4);
+    putInState(4);
     main->mAgent_LinkTest(QStringLiteral("912"));
     EXPECT_TRUE(main->blnWaitCQD);
     EXPECT_EQ(agentSendQueue(), QList<int> { QueueCQD });
@@ -196,7 +217,7 @@ TEST_F(HostEventsTest, TheHeadKeepsTheRequestAndTheAuthorisation)
         return row.hasRows() ? row.rows().first() : QVariantList();
     };
     SetATSN(44);
-    main->putInState(4);
+    putInState(4);
     main->mAgent_LinkTest(QStringLiteral("912"));
     EXPECT_EQ(head(), QVariantList({ QStringLiteral("123456782012"), 300000, 44, 1 }));
 
@@ -206,125 +227,150 @@ TEST_F(HostEventsTest, TheHeadKeepsTheRequestAndTheAuthorisation)
 
 TEST_F(HostEventsTest, LinkTestFailureEndsTheDepositWithAReceipt)
 {
-    main->putInState(4);
+    putInState(4);
+    qsizetype journalMark = journalText().size();
     main->mAgent_LinkTest(QStringLiteral("911"));
-    EXPECT_EQ(main->entered, QList<qint32> { 51 });
-    EXPECT_EQ(main->calls, QStringList { QStringLiteral("CancelTransactionPrint") });
+    EXPECT_EQ(entered, QList<qint32> { 51 });
+    EXPECT_TRUE(journalText().mid(journalMark).contains(QStringLiteral("TRANSACTION CANCELLED\r\nCAS PRINTED: Y")));
     EXPECT_TRUE(main->blnStartPrint());
+    EXPECT_EQ(devices.printer.receipts.size(), 1);
     EXPECT_EQ(main->deposit().TransResult.strReason1, QStringLiteral("Machine out of order"));
     EXPECT_TRUE(log.contains(QStringLiteral("Check Jox failed.")));
     EXPECT_TRUE(agentSendQueue().isEmpty());
 
     makeMain();
-    main->putInState(5);
+    putInState(5);
+    journalMark = journalText().size();
     main->mAgent_LinkTest(QStringLiteral("911"));
-    EXPECT_TRUE(main->calls.isEmpty());
+    EXPECT_EQ(journalText().mid(journalMark), QString());
+    EXPECT_EQ(devices.printer.receipts.size(), 1);
 }
 
 TEST_F(HostEventsTest, CompletionReplies)
 {
     main->deposit().reenteredCents = 123450;
-    main->putInState(1050);
+    putInState(1050);
     main->mAgent_CQCready(true, QString());
     EXPECT_EQ(main->deposit().tr.curttlamt, 123450);
     EXPECT_EQ(agentSendQueue(), QList<int> { QueueCQD });
     EXPECT_EQ(lastDepositCode(agent), QStringLiteral("4052"));
-    EXPECT_TRUE(main->entered.isEmpty());
+    EXPECT_TRUE(entered.isEmpty());
 
     main->mAgent_CQCready(false, QStringLiteral("9999"));
-    EXPECT_EQ(main->entered, QList<qint32> { 1019 });
+    // On to the fault screen, without a working printer.
+    EXPECT_EQ(entered, QList<qint32>({ 1019, 60 }));
     EXPECT_EQ(agent.teskState(), frmAgent::StateInternalQ);
     EXPECT_EQ(agentInternalQueue(), QList<int> { QueueOEX2116 });
 
-    main->putInState(35);
+    putInState(35);
     main->mAgent_CQCready(true, QStringLiteral("9999"));
     EXPECT_EQ(agentInternalQueue(), QList<int> { QueueOEX2116 });
     main->mAgent_CQCready(false, QStringLiteral("9999"));
     EXPECT_EQ(agentInternalQueue(), QList<int>({ QueueOEX2116, QueueOEX2116 }));
 }
 
+// What each answer of the start-up chain does in state 0: a refusal brings
+// the devices up with a fault (the machine goes out of service at once), the
+// last parameter file brings them up without one (the machine goes to idle).
 TEST_F(HostEventsTest, StartUpChainByAnswer)
 {
     struct Case
     {
         const char *name;
-        std::function<void(EventsMain &)> answer;
-        QStringList calls;
+        std::function<void(CustomerEngine &)> answer;
+        bool broughtUp;
+        qint32 armed; // -1: none
         bool startFault;
         QStringList events;
     };
     const Case cases[] = {
-        { "start exception refused", [](EventsMain &m) { m.mAgent_OEX2037(false); }, { QStringLiteral("RevEngine") },
-          true, {} },
-        { "parameters refused", [](EventsMain &m) { m.mAgent_RADready(false); }, { QStringLiteral("RevEngine") },
-          true, {} },
-        { "link test failed", [](EventsMain &m) { m.mAgent_CLTready(false); }, { QStringLiteral("RevEngine") },
-          true, {} },
-        { "link test good", [](EventsMain &m) { m.mAgent_CLTready(true); }, {}, false, {} },
-        { "sorter groups arrived", [](EventsMain &m) { m.mAgent_Paramready(QStringLiteral("903")); }, {}, false, {} },
-        { "last file arrived", [](EventsMain &m) { m.mAgent_Paramready(QStringLiteral("902")); },
-          { QStringLiteral("RevEngine") }, false, {} },
-        { "bank file failed", [](EventsMain &m) { m.mAgent_Paramready(QStringLiteral("904")); }, {}, false,
+        { "start exception refused", [](CustomerEngine &m) { m.mAgent_OEX2037(false); }, true, 100, false,
+          { QStringLiteral("S 2211") } },
+        { "parameters refused", [](CustomerEngine &m) { m.mAgent_RADready(false); }, true, 100, false,
+          { QStringLiteral("S 2211") } },
+        { "link test failed", [](CustomerEngine &m) { m.mAgent_CLTready(false); }, true, 100, false,
+          { QStringLiteral("S 2211") } },
+        { "link test good", [](CustomerEngine &m) { m.mAgent_CLTready(true); }, false, -1, false, {} },
+        { "sorter groups arrived", [](CustomerEngine &m) { m.mAgent_Paramready(QStringLiteral("903")); }, false, -1,
+          false, {} },
+        { "last file arrived", [](CustomerEngine &m) { m.mAgent_Paramready(QStringLiteral("902")); }, true, 1001,
+          false, {} },
+        { "bank file failed", [](CustomerEngine &m) { m.mAgent_Paramready(QStringLiteral("904")); }, false, -1, false,
           { QStringLiteral("S 2287"), QStringLiteral("S 2298") } },
-        { "transaction codes failed", [](EventsMain &m) { m.mAgent_Paramready(QStringLiteral("905")); },
-          { QStringLiteral("RevEngine") }, false, { QStringLiteral("S 2288"), QStringLiteral("S 2298") } },
-        { "sorter groups failed", [](EventsMain &m) { m.mAgent_Paramready(QStringLiteral("906")); }, {}, true,
-          { QStringLiteral("S 2289"), QStringLiteral("S 2298") } },
+        { "transaction codes failed", [](CustomerEngine &m) { m.mAgent_Paramready(QStringLiteral("905")); }, true,
+          1001, false, { QStringLiteral("S 2288"), QStringLiteral("S 2298") } },
+        { "sorter groups failed", [](CustomerEngine &m) { m.mAgent_Paramready(QStringLiteral("906")); }, false, -1,
+          true, { QStringLiteral("S 2289"), QStringLiteral("S 2298") } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         makeMain();
-        main->setAgent(&agent);
-        main->putInState(0);
+        putInState(0);
+        devices.scanner.calls.clear();
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"), {}, QStringLiteral("test"));
         c.answer(*main);
-        EXPECT_EQ(main->calls, c.calls);
+        EXPECT_EQ(devices.scanner.calls.contains(QStringLiteral("init True")), c.broughtUp);
+        EXPECT_EQ(main->Timer1->isActive() ? main->NextState : -1, c.armed);
         EXPECT_EQ(main->bMachineFault, c.startFault);
         EXPECT_EQ(events(), c.events);
+        main->StopEngine();
     }
 }
 
 TEST_F(HostEventsTest, OutOfServiceScreensRetestTheHosts)
 {
-    main->putInState(99);
+    // The card host is back: the engine starts again (on line, the start
+    // exception goes out).
+    engineStarted();
+    putInState(99);
     main->mAgent_CLTready(true);
-    EXPECT_EQ(main->calls, QStringList({ QStringLiteral("StopEngine"), QStringLiteral("StartEngine") }));
+    const QStringList engineLines = log.lines.filter(QRegularExpression(QStringLiteral("Shutting down|Done startengine")));
+    ASSERT_EQ(engineLines.size(), 2);
+    EXPECT_TRUE(engineLines.at(0).endsWith(QStringLiteral("Shutting down..")));
+    EXPECT_TRUE(engineLines.at(1).endsWith(QStringLiteral("Done startengine")));
+    EXPECT_TRUE(main->engineRunning());
+    EXPECT_TRUE(agentSendQueue().contains(QueueOEX2037));
+    main->StopEngine();
 
+    // The image host's files are all there: the devices are asked for their
+    // status.
     makeMain();
-    main->setAgent(&agent);
-    main->putInState(100);
+    putInState(100);
+    devices.cardReader.calls.clear();
+    main->bCutOffHndlOK = false;
     main->mAgent_Paramready(QStringLiteral("902"));
-    EXPECT_EQ(main->calls, QStringList { QStringLiteral("KelvCutoffHandling") });
+    EXPECT_TRUE(main->bCutOffHndlOK);
     EXPECT_TRUE(main->bAwaitDeviceReply);
+    EXPECT_EQ(devices.cardReader.calls, QStringList { QStringLiteral("CheckMCRW") });
 
     makeMain();
-    main->setAgent(&agent);
-    main->putInState(100);
+    putInState(100);
+    devices.scanner.calls.clear();
     main->mAgent_Paramready(QStringLiteral("905"));
     EXPECT_FALSE(main->bMachineFault);
-    EXPECT_TRUE(main->calls.isEmpty());
+    EXPECT_TRUE(devices.scanner.calls.isEmpty());
     EXPECT_EQ(events(), QStringList({ QStringLiteral("S 2288"), QStringLiteral("S 2298") }));
 
     main->mAgent_RADready(false);
     EXPECT_TRUE(main->bMachineFault);
-    EXPECT_TRUE(main->calls.isEmpty());
+    EXPECT_TRUE(devices.scanner.calls.isEmpty());
 }
 
 TEST_F(HostEventsTest, IdleLinkTestFailureTakesTheMachineOutOfService)
 {
-    main->putInState(1001);
+    putInState(1001);
     main->mAgent_CLTready(true);
     EXPECT_TRUE(main->bAwaitDeviceReply);
     main->StopDeviceReplyTimer();
 
-    main->machineOK = true;
     main->mAgent_CLTready(false);
-    EXPECT_TRUE(main->entered.isEmpty());
+    EXPECT_TRUE(entered.isEmpty());
 
-    main->machineOK = false;
+    // A machine that cannot serve: its database values are not usable.
+    main->bDBValueOK = false;
     main->mAgent_CLTready(false);
-    EXPECT_EQ(main->entered, QList<qint32> { 53 });
-    EXPECT_EQ(events(), QStringList { QStringLiteral("S 2211") });
+    EXPECT_EQ(entered, QList<qint32> { 53 });
+    EXPECT_EQ(events(), QStringList({ QStringLiteral("S 2211"), QStringLiteral("S 999") }));
     // Recorded locally only.
     EXPECT_TRUE(sink.sent.isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral("ACLT timeout")));
@@ -353,54 +399,54 @@ TEST_F(HostEventsTest, UploadResultsByState)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.state << " " << c.code);
         makeMain();
-        main->putInState(c.state);
-        main->machineOK = c.machineOK;
+        putInState(c.state);
+        main->bDBValueOK = c.machineOK;
         sink.sent.clear();
         main->mAgent_ImageCD(QLatin1String(c.code));
         EXPECT_EQ(sink.sent, c.sent);
-        EXPECT_EQ(main->entered, c.outOfService ? QList<qint32> { 53 } : QList<qint32> {});
+        EXPECT_EQ(entered, c.outOfService ? QList<qint32> { 53 } : QList<qint32> {});
     }
 }
 
 TEST_F(HostEventsTest, UploaderStoppedOpensTheSupervisorMenuOnlyForASupervisor)
 {
-    main->putInState(1001);
-    main->EngineIsRunning = true;
+    putInState(1001);
+    engineStarted();
     main->mAgent_UploaderEvt(QStringLiteral("907"));
-    EXPECT_TRUE(main->calls.isEmpty());
+    EXPECT_TRUE(main->engineRunning());
     EXPECT_FALSE(engineHost.calls.contains(QStringLiteral("showSupervisorMenu")));
 
-    main->putInState(1100);
+    putInState(1100);
     main->mAgent_UploaderEvt(QStringLiteral("907"));
-    EXPECT_EQ(main->calls, QStringList { QStringLiteral("StopEngine") });
+    EXPECT_FALSE(main->engineRunning());
+    EXPECT_EQ(log.count(QStringLiteral("Shutting down..")), 1);
     EXPECT_EQ(engineHost.calls, QStringList { QStringLiteral("showSupervisorMenu") });
     engineHost.calls.clear();
 
     // With the engine already stopped only the menu opens.
-    main->calls.clear();
     main->mAgent_UploaderEvt(QStringLiteral("907"));
-    EXPECT_TRUE(main->calls.isEmpty());
+    EXPECT_EQ(log.count(QStringLiteral("Shutting down..")), 1);
     EXPECT_EQ(engineHost.calls, QStringList { QStringLiteral("showSupervisorMenu") });
     engineHost.calls.clear();
 }
 
 TEST_F(HostEventsTest, UploaderStoppedBeforeTheSupervisorStateIsEnteredOpensTheMenu)
 {
-    main->putInState(1001);
-    main->EngineIsRunning = true;
+    putInState(1001);
+    engineStarted();
     main->SetTimeout(1100, 1);
     main->mAgent_UploaderEvt(QStringLiteral("907"));
-    EXPECT_EQ(main->calls, QStringList { QStringLiteral("StopEngine") });
+    EXPECT_FALSE(main->engineRunning());
     EXPECT_EQ(engineHost.calls, QStringList { QStringLiteral("showSupervisorMenu") });
     engineHost.calls.clear();
 }
 
 TEST_F(HostEventsTest, GoodAnswersAskForTheSorterGroupFile)
 {
-    main->putInState(0);
+    putInState(0);
     main->mAgent_RADready(true);
     EXPECT_EQ(log.count(QStringLiteral("Requesting SorterGroup File..")), 1);
-    main->putInState(100);
+    putInState(100);
     main->mAgent_RADready(true);
     EXPECT_EQ(log.count(QStringLiteral("Requesting SorterGroup File..")), 2);
     agent.JoxFailed = true;
@@ -435,18 +481,6 @@ protected:
     QTemporaryDir certs;
 };
 
-TEST_F(CertificateCheckTest, StoresAreTheSitePemFiles)
-{
-    makeCertificates(30);
-    qint16 days = 0;
-    EXPECT_TRUE(ValidateCert(2, QStringLiteral("My"), QStringLiteral("Miv"), days));
-    EXPECT_GE(days, 29);
-    EXPECT_LE(days, 30);
-    EXPECT_FALSE(ValidateCert(1, QStringLiteral("Root"), QStringLiteral("Sarv"), days));
-    EXPECT_TRUE(ValidateCert(1, QStringLiteral("Root"), QStringLiteral("Zarn Test CA"), days));
-    EXPECT_FALSE(ValidateCert(1, QStringLiteral("Other"), QStringLiteral("Miv"), days));
-}
-
 TEST_F(CertificateCheckTest, ExpiringCertificateReportedOnceThenParameters)
 {
     struct Case
@@ -463,9 +497,8 @@ TEST_F(CertificateCheckTest, ExpiringCertificateReportedOnceThenParameters)
         HostExceptionSink::setInstance(&sink);
         sink.sent.clear();
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"), {}, QStringLiteral("test"));
-        makeMain();
-        main->setAgent(&caseAgent);
-        main->putInState(0);
+        makeMain(&caseAgent);
+        putInState(0);
         main->mAgent_OEX2037(true);
         EXPECT_EQ(sink.sent, c.reported ? QStringList { QStringLiteral("OEX 2259") } : QStringList {});
         EXPECT_TRUE(events().contains(QStringLiteral("I 2037")));
@@ -481,7 +514,7 @@ TEST_F(CertificateCheckTest, MissingCertificatesDoNotCount)
 {
     ASSERT_TRUE(certs.isValid());
     qputenv("ZARN_CERT_DIR", certs.path().toUtf8());
-    main->putInState(0);
+    putInState(0);
     main->mAgent_OEX2037(true);
     EXPECT_TRUE(sink.sent.isEmpty());
     EXPECT_EQ(agentSendQueue(), QList<int> { QueueRAD });
@@ -489,7 +522,7 @@ TEST_F(CertificateCheckTest, MissingCertificatesDoNotCount)
 
 TEST_F(CertificateCheckTest, AnswerOutsideStartUpIsOnlyLogged)
 {
-    main->putInState(1001);
+    putInState(1001);
     main->mAgent_OEX2037(true);
     EXPECT_TRUE(agentSendQueue().isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral("OEX 2037 replied.")));

@@ -58,8 +58,9 @@ TEST_F(KeepAliveTest, ScheduledShutdownWindowTable)
         SCOPED_TRACE(c.name);
         power.calls.clear();
         makeMain();
-        main->setAgent(&agent);
-        main->putInState(c.state);
+        engineStarted();
+        engineHost.calls.clear();
+        putInState(c.state);
         clock.set(c.now);
         gSettings.DownDay = QLatin1String(c.downDay);
         gSettings.DownTime = QLatin1String(c.downTime);
@@ -75,18 +76,20 @@ TEST_F(KeepAliveTest, ScheduledShutdownWindowTable)
 
         if (c.restarts) {
             EXPECT_EQ(power.calls, QStringList { QStringLiteral("reboot") });
-            EXPECT_TRUE(main->calls.contains(QStringLiteral("StopEngine")));
-            EXPECT_EQ(main->calls.last(), QStringLiteral("EndProgram"));
+            // The engine stopped, then the program ended.
+            EXPECT_FALSE(main->engineRunning());
+            EXPECT_EQ(engineHost.calls, QStringList { QStringLiteral("endProgram") });
             EXPECT_EQ(GetNVR(QStringLiteral("ZARNSCSHUTDOWN")), QStringLiteral("Y"));
             EXPECT_TRUE(log.contains(QStringLiteral("Miv schedule shutdown ..")));
             EXPECT_TRUE(events().contains(QStringLiteral("I 999")));
             // The shut-down screen shows for the nine ticks before, except
             // out of service, where it is refused and the screen stays.
-            EXPECT_EQ(main->entered.count(98), c.state == 53 ? 0 : 9);
+            EXPECT_EQ(entered.count(98), c.state == 53 ? 0 : 9);
         } else {
             EXPECT_TRUE(power.calls.isEmpty());
-            EXPECT_EQ(main->entered.count(98), 0);
-            EXPECT_FALSE(main->calls.contains(QStringLiteral("EndProgram")));
+            EXPECT_EQ(entered.count(98), 0);
+            EXPECT_TRUE(main->engineRunning());
+            EXPECT_TRUE(engineHost.calls.isEmpty());
         }
     }
 }
@@ -97,7 +100,10 @@ TEST_F(KeepAliveTest, ARefusedScheduledRestartStartsTheEngineAgain)
 {
     SP.strMachID = QStringLiteral("0001");
     power.accepts = false;
-    main->putInState(1001);
+    // The operator started the engine off line.
+    engineHost.online = false;
+    engineStarted();
+    putInState(1001);
     clock.set(QDateTime(QDate(2026, 3, 1), QTime(22, 0, 30)));
     gSettings.DownDay = QStringLiteral("1");
     gSettings.DownTime = QStringLiteral("22:00");
@@ -106,15 +112,20 @@ TEST_F(KeepAliveTest, ARefusedScheduledRestartStartsTheEngineAgain)
         main->tmrKeepAlive_Timer();
 
     EXPECT_EQ(power.calls, QStringList { QStringLiteral("reboot") });
-    EXPECT_EQ(main->calls.filter(QRegularExpression(QStringLiteral("Engine|EndProgram"))),
-              QStringList({ QStringLiteral("StopEngine"), QStringLiteral("StartEngine") }));
+    // The engine stopped and started again; the program did not end.
+    const QStringList engineLines = log.lines.filter(QRegularExpression(QStringLiteral("Shutting down|Done startengine")));
+    ASSERT_EQ(engineLines.size(), 2);
+    EXPECT_TRUE(engineLines.at(0).endsWith(QStringLiteral("Shutting down..")));
+    EXPECT_TRUE(engineLines.at(1).endsWith(QStringLiteral("Done startengine")));
+    EXPECT_TRUE(main->engineRunning());
+    EXPECT_FALSE(engineHost.calls.contains(QStringLiteral("endProgram")));
     EXPECT_TRUE(log.contains(QStringLiteral(
         "The machine did not restart at its scheduled shutdown; the program starts again.")));
     EXPECT_TRUE(IsJournalOpen());
     EXPECT_TRUE(journal().contains(QStringLiteral("Miv 0001 did not restart at ")));
     EXPECT_EQ(GetNVR(QStringLiteral("ZARNSCSHUTDOWN")), QStringLiteral("Y"));
 
-    main->putInState(1001);
+    putInState(1001);
     clock.advanceSecs(60);
     main->tmrKeepAlive_Timer();
     EXPECT_EQ(power.calls.size(), 1);
@@ -132,13 +143,13 @@ TEST_F(KeepAliveTest, TheDailyHousekeepingChecksTheDatabaseAndADamagedOneTakesTh
                                             "VALUES ('0001', 1, '2026-03-01', 'T', '13')"))
                      .isFailed());
     EXPECT_EQ(statisticsOf(QStringLiteral("EVENT_LOG")), 0);
-    main->putInState(1001);
+    putInState(1001);
     main->LastHour = QStringLiteral("03");
     clock.set(QDateTime(QDate(2026, 3, 2), QTime(4, 0, 30)));
     main->tmrKeepAlive_Timer();
     EXPECT_EQ(main->LastHour, QStringLiteral("04"));
     EXPECT_TRUE(main->bDBValueOK);
-    EXPECT_EQ(main->entered.count(53), 0);
+    EXPECT_EQ(entered.count(53), 0);
     // A sound file gets the statistics the reports' plans are chosen by.
     EXPECT_GT(statisticsOf(QStringLiteral("EVENT_LOG")), 0);
 
@@ -155,7 +166,7 @@ TEST_F(KeepAliveTest, TheDailyHousekeepingChecksTheDatabaseAndADamagedOneTakesTh
     main->tmrKeepAlive_Timer();
     EXPECT_TRUE(gSettings.DBConn->isDamaged());
     EXPECT_FALSE(main->bDBValueOK);
-    EXPECT_EQ(main->entered.count(53), 1);
+    EXPECT_EQ(entered.count(53), 1);
     EXPECT_TRUE(events().contains(QStringLiteral("S 2211")));
     EXPECT_TRUE(log.contains(QStringLiteral("The database failed its quick check: ")));
     EXPECT_FALSE(InsertTransHead(main->deposit().tr)) << "no new deposit goes into the damaged file";
@@ -164,7 +175,7 @@ TEST_F(KeepAliveTest, TheDailyHousekeepingChecksTheDatabaseAndADamagedOneTakesTh
 TEST_F(KeepAliveTest, FirstTickWritesTheHourlyLineOnly)
 {
     SP.strMachID = QStringLiteral("0001");
-    main->putInState(1001);
+    putInState(1001);
     main->tmrKeepAlive_Timer();
     EXPECT_TRUE(journal().contains(QStringLiteral("Miv 0001 AT 10:17:00")));
     EXPECT_EQ(main->LastHour, QStringLiteral("10"));
@@ -177,14 +188,14 @@ TEST_F(KeepAliveTest, MidnightWorkWaitsWhileADepositRuns)
     SetNVR(QStringLiteral("ZARNSCSHUTDOWN"), QStringLiteral("Y"));
     main->LastHour = QStringLiteral("23");
     clock.set(QDateTime(QDate(2026, 3, 2), QTime(0, 0, 30)));
-    main->putInState(26);
+    putInState(26);
     main->tmrKeepAlive_Timer();
     EXPECT_EQ(main->LastHour, QStringLiteral("23"));
     EXPECT_EQ(GetNVR(QStringLiteral("ZARNSCSHUTDOWN")), QStringLiteral("Y"));
     EXPECT_FALSE(journal().contains(QStringLiteral(" AT 00:")));
 
     clock.advanceSecs(120);
-    main->putInState(1001);
+    putInState(1001);
     main->tmrKeepAlive_Timer();
     EXPECT_EQ(main->LastHour, QStringLiteral("00"));
     EXPECT_EQ(GetNVR(QStringLiteral("ZARNSCSHUTDOWN")), QStringLiteral("N"));
@@ -196,8 +207,9 @@ TEST_F(KeepAliveTest, MidnightWorkWaitsWhileADepositRuns)
 TEST_F(KeepAliveTest, IdleMachineThatCannotServeGoesOutOfService)
 {
     gFlags.HostOnline = true;
-    main->putInState(1001);
-    main->machineOK = false;
+    putInState(1001);
+    // A machine that cannot serve: its database values are not usable.
+    main->bDBValueOK = false;
     main->tmrKeepAlive_Timer();
     EXPECT_EQ(main->state, 53);
     EXPECT_EQ(sink.sent, QStringList { QStringLiteral("OEX 2211") });
@@ -214,7 +226,9 @@ TEST_F(KeepAliveTest, StatusPollEveryFifthTickWhereItApplies)
         bool polls;
     };
     const Case cases[] = {
-        { 1001, false, false, true },  { 1001, true, false, false }, { 1001, true, true, false },
+        // Idle with the card host failed, the kiosk goes out of service at
+        // the tick, where the card host's failure has its devices polled.
+        { 1001, false, false, true },  { 1001, true, false, false }, { 1001, true, true, true },
         { 53, true, true, true },      { 53, true, false, false },   { 100, false, false, true },
         { 98, true, true, true },      { 99, true, true, false },    { 26, false, false, false },
     };
@@ -222,8 +236,7 @@ TEST_F(KeepAliveTest, StatusPollEveryFifthTickWhereItApplies)
         SCOPED_TRACE(testing::Message() << "state " << c.state << " online " << c.online << " tesk failed "
                                         << c.teskFailed);
         makeMain();
-        main->setAgent(&agent);
-        main->putInState(c.state);
+        putInState(c.state);
         gFlags.HostOnline = c.online;
         agent.TeskFailed = c.teskFailed;
         main->KeepAliveTicks = 5;
@@ -254,7 +267,7 @@ TEST_F(KeepAliveTest, ScannerSilentOnAStatusRequest)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.state);
         makeMain();
-        main->putInState(c.state);
+        putInState(c.state);
         main->bScannerOK = true;
         main->StartDeviceReplyTimer();
         EXPECT_EQ(main->Timer2->interval(), 3000);
@@ -269,7 +282,7 @@ TEST_F(KeepAliveTest, ScannerSilentOnAStatusRequest)
             EXPECT_EQ(main->NextState, 53);
             EXPECT_EQ(main->timeoutCount(), 1);
         }
-        EXPECT_FALSE(main->calls.contains(QStringLiteral("IMAGEFAILEDHANDLING")));
+        EXPECT_FALSE(log.contains(QStringLiteral("ImageFailedHandling proceeding.")));
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"), {}, QStringLiteral("test"));
     }
     EXPECT_TRUE(log.contains(QStringLiteral("Time out!! No reply from Zarn. Machine is dead.")));
@@ -277,7 +290,7 @@ TEST_F(KeepAliveTest, ScannerSilentOnAStatusRequest)
 
 TEST_F(KeepAliveTest, ImageWaitIsNeverTakenForADeviceTimeout)
 {
-    main->putInState(26);
+    putInState(26);
     main->bScannerOK = true;
     // A status request that was never answered, then a cheque's image wait.
     main->StartDeviceReplyTimer();
@@ -286,7 +299,7 @@ TEST_F(KeepAliveTest, ImageWaitIsNeverTakenForADeviceTimeout)
     main->Timer2_Timer();
     EXPECT_TRUE(main->IsImageNotArrive);
     EXPECT_TRUE(main->bScannerOK);
-    EXPECT_TRUE(main->calls.contains(QStringLiteral("IMAGEFAILEDHANDLING")));
+    EXPECT_TRUE(log.contains(QStringLiteral("ImageFailedHandling proceeding.")));
     EXPECT_FALSE(events().contains(QStringLiteral("S 2211")));
     EXPECT_TRUE(log.contains(QStringLiteral("No image ready arrived..")));
 }

@@ -1,12 +1,8 @@
 #include "tests/kiosk/controller/events/EventsFixture.h"
 
-#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
-#include "kiosk/devices/printing/PrinterEngine.h"
-#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
-#include "kiosk/devices/serialprinter/frmUserPrinter.h"
-#include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
-
 namespace {
+
+using Event = ReceiptPrinterEvents::Event;
 
 class PrinterEventsTest : public EventsFixture
 {
@@ -15,28 +11,17 @@ protected:
     {
         EventsFixture::SetUp();
         gFlags.HostOnline = true;
-        freshMain();
-    }
-    void TearDown() override
-    {
-        main.reset();
-        EventsFixture::TearDown();
-    }
-    void freshMain()
-    {
-        makeMain();
     }
 
-    // Puts the serial or the USB printer in use: the window hears the events
-    // of the printer in use.
-    static ReceiptPrinter &use(bool usb)
+    // Puts the serial or the USB printer's kind in use and raises its event.
+    void raise(bool usb, Event event)
     {
-        ReceiptPrinters::instance().choose(usb ? frmPrinterConfig::UsbPrinter : frmPrinterConfig::SerialPrinter);
-        return ReceiptPrinters::instance().inUse();
+        if (usb)
+            devices.printer.useUsb();
+        else
+            devices.printer.useSerial();
+        devices.printer.raise(event);
     }
-
-    frmUserPrinter &serialPrinter = frmUserPrinter::instance();
-    frmUserPrinterUSB &usbPrinter = frmUserPrinterUSB::instance();
 };
 
 TEST_F(PrinterEventsTest, ReceiptDeliveredTable)
@@ -50,29 +35,33 @@ TEST_F(PrinterEventsTest, ReceiptDeliveredTable)
         bool waitingLine;
     };
     const Case cases[] = {
-        { false, 35, { 1018 }, 0, false },  { true, 35, { 1018 }, 0, false },
-        { false, 45, {}, 1001, true },      { true, 45, {}, 1001, false },
-        { false, 55, {}, 1001, true },      { true, 55, {}, 1001, false },
-        { false, 1007, {}, 1001, true },    { true, 1007, { 1001 }, 0, false },
-        { false, 1009, { 37 }, 0, false },  { true, 1009, { 37 }, 0, false },
-        { false, 38, {}, 0, false },        { true, 38, {}, 0, false },
+        // The receipt taken: the machine is fine, the further transaction is
+        // offered, with its own time-out.
+        { false, 35, { 1018, 70 }, 1020, false },  { true, 35, { 1018, 70 }, 1020, false },
+        { false, 45, {}, 1001, true },          { true, 45, {}, 1001, false },
+        { false, 55, {}, 1001, true },          { true, 55, {}, 1001, false },
+        // Back to idle: the welcome screen of a kiosk without a card reader.
+        { false, 1007, {}, 1001, true },        { true, 1007, { 1001, 2 }, 0, false },
+        // The cancellation's receipt: the cancelled transaction's screen.
+        { false, 1009, { 37 }, 0, false },      { true, 1009, { 37 }, 0, false },
+        { false, 38, {}, 0, false },            { true, 38, {}, 0, false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << (c.usb ? "USB " : "serial ") << c.state);
-        freshMain();
-        main->putInState(c.state);
+        makeMain();
+        putInState(c.state);
         main->setBlnStartPrint(true);
+        devices.printer.calls.clear();
         log.lines.clear();
-        if (c.usb)
-            emit use(true).ReceiptDelivered();
-        else
-            emit use(false).ReceiptDelivered();
+        raise(c.usb, Event::ReceiptDelivered);
+        // The printers wait on the engine's release again, and what was not
+        // printed is discarded.
         EXPECT_FALSE(main->blnStartPrint());
-        // Both printers wait on the window's release.
-        EXPECT_FALSE(serialPrinter.printRelease().blnStartPrint());
-        EXPECT_EQ(main->entered, c.entered);
+        EXPECT_FALSE(devices.printer.blnStartPrint());
+        EXPECT_EQ(devices.printer.calls, QStringList { QStringLiteral("flush") });
+        EXPECT_EQ(entered, c.entered);
         EXPECT_EQ(main->Timer1->isActive() ? main->NextState : 0, c.pending);
-        if (c.pending) {
+        if (c.pending == 1001) {
             EXPECT_EQ(main->timeoutCount(), 3);
         }
         EXPECT_EQ(log.contains(QStringLiteral("Waiting for user to collect receipt..")), c.waitingLine);
@@ -82,14 +71,14 @@ TEST_F(PrinterEventsTest, ReceiptDeliveredTable)
 
 TEST_F(PrinterEventsTest, TicketTakenMovesOnOnlyFromTheDepositReceipt)
 {
-    main->putInState(35);
-    emit use(false).TicketTaken();
-    EXPECT_EQ(main->entered, QList<qint32> { 1018 });
-    emit use(false).ReceiptDelivered();
-    EXPECT_EQ(main->entered, QList<qint32> { 1018 });
-    EXPECT_TRUE(log.contains(QStringLiteral("Ticket Delivered in state # 1018")));
-    emit use(true).TicketTaken();
-    EXPECT_TRUE(log.contains(QStringLiteral("Ticket Taken in state # 1018")));
+    putInState(35);
+    raise(false, Event::TicketTaken);
+    EXPECT_EQ(entered, QList<qint32>({ 1018, 70 }));
+    raise(false, Event::ReceiptDelivered);
+    EXPECT_EQ(entered, QList<qint32>({ 1018, 70 }));
+    EXPECT_TRUE(log.contains(QStringLiteral("Ticket Delivered in state # 70")));
+    raise(true, Event::TicketTaken);
+    EXPECT_TRUE(log.contains(QStringLiteral("Ticket Taken in state # 70")));
 }
 
 TEST_F(PrinterEventsTest, PaperReportsByState)
@@ -113,20 +102,15 @@ TEST_F(PrinterEventsTest, PaperReportsByState)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.state << (c.usb ? " USB" : " serial"));
-        freshMain();
-        main->putInState(c.state);
+        makeMain();
+        putInState(c.state);
         sink.sent.clear();
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"), {}, QStringLiteral("test"));
-        if (c.usb) {
-            emit use(true).NearPaperEnd();
-            emit use(true).PaperEnd();
-        } else {
-            emit use(false).NearPaperEnd();
-            emit use(false).PaperEnd();
-        }
+        raise(c.usb, Event::NearPaperEnd);
+        raise(c.usb, Event::PaperEnd);
         EXPECT_EQ(sink.sent, c.sent);
         EXPECT_EQ(events(), c.events);
-        EXPECT_TRUE(main->entered.isEmpty());
+        EXPECT_TRUE(entered.isEmpty());
     }
 }
 
@@ -147,13 +131,10 @@ TEST_F(PrinterEventsTest, FailureWhileTheDepositReceiptPrints)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.state << (c.usb ? " USB" : " serial"));
-        freshMain();
-        main->putInState(c.state);
+        makeMain();
+        putInState(c.state);
         sink.sent.clear();
-        if (c.usb)
-            emit use(true).Failure();
-        else
-            emit use(false).Failure();
+        raise(c.usb, Event::Failure);
         EXPECT_EQ(sink.sent, c.sent);
         EXPECT_EQ(main->Timer1->isActive() ? main->NextState : 0, c.pending);
         if (c.pending) {

@@ -1,9 +1,5 @@
 #include "tests/kiosk/controller/events/EventsFixture.h"
 
-#include "kiosk/devices/printerconfig/frmPrinterConfig.h"
-#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
-#include "kiosk/devices/scanner/frmScanner.h"
-#include "kiosk/devices/usbprinter/frmUserPrinterUSB.h"
 #include "kiosk/foundation/PocketBookkeeping.h"
 
 #include <QLoggingCategory>
@@ -26,90 +22,93 @@ protected:
         main.reset();
         EventsFixture::TearDown();
     }
+    // A new engine that has the scanner up, the USB printer working.
     void freshMain()
     {
         makeMain();
-        main->setAgent(&agent);
         main->bindScanner();
-        ReceiptPrinters::instance().choose(frmPrinterConfig::UsbPrinter);
-        usbPrinter.Working = true;
+        devices.printer.useUsb();
+        devices.printer.isWorking = true;
     }
-
-    frmScanner &scanner = frmScanner::instance();
-    frmUserPrinterUSB &usbPrinter = frmUserPrinterUSB::instance();
+    ScannerEvents &scanner() { return *devices.scanner.events(); }
 };
 
-// The events that only move the machine on (or leave it), raised through the
-// scanner object as the scanner's messages would.
+// The events that only move the machine on (or leave it), as the scanner
+// reports them.
 TEST_F(ScannerEventsTest, EventMappingTable)
 {
     struct Case
     {
         const char *name;
-        std::function<void(frmScanner &)> raise;
+        std::function<void(ScannerEvents &)> raise;
         qint32 state;
         bool rejectLimit;
         QList<qint32> entered;
         qint32 pending;
         QStringList sent;
         const char *logLine;
+        QStringList scannerCalls;
     };
-    auto by = [](void (frmScanner::*signal)(int)) { return [signal](frmScanner &s) { emit(s.*signal)(3); }; };
+    auto by = [](void (ScannerEvents::*event)(int)) { return [event](ScannerEvents &s) { (s.*event)(3); }; };
     const Case cases[] = {
-        { "incoming", by(&frmScanner::INCOMINGDOC), 25, false, { 26 }, 0, {}, nullptr },
-        { "lower freed", by(&frmScanner::LOWERFREED), 58, false, { 26 }, 0, {}, "LOWERFREED id: 3 from Prev state: 58" },
-        { "bulk in place", by(&frmScanner::BULKINPLACE), 25, false, {}, 0, {}, "BULKINPLACE id:  3 from state:  25" },
-        { "eject lower", by(&frmScanner::EJLOWER), 26, false, { 58 }, 0, {}, "EJLOWER id:  3 from state:  58" },
-        { "eject lower at the slot time-out", by(&frmScanner::EJLOWER), 1016, false, {}, 0, {}, nullptr },
-        { "stapled", by(&frmScanner::STAPLE), 26, false, { 27 }, 0, {}, "STAPLE id:  3 from state:  27" },
-        { "short", by(&frmScanner::EJSHORT), 26, false, { 27 }, 0, {}, nullptr },
-        { "long", by(&frmScanner::EJLONG), 26, false, { 27 }, 0, {}, nullptr },
-        { "generic", by(&frmScanner::EJGENERIC), 26, false, { 27 }, 0, {}, nullptr },
-        { "misaligned", by(&frmScanner::EJMISALIGNED), 26, false, { 27 }, 0, {}, nullptr },
-        { "double", by(&frmScanner::EJDOUBLE), 26, false, { 27 }, 0, {}, nullptr },
-        { "folded", by(&frmScanner::EJFOLDED), 26, false, { 27 }, 0, {}, nullptr },
-        { "retry", by(&frmScanner::USERMUSTRETRY), 26, false, { 27 }, 0, {}, nullptr },
-        { "unexpected", by(&frmScanner::UNEXPECTEDDOCEJECT), 26, false, { 27 }, 0, {}, "UNEXPECTEDDOCEJECT id:" },
-        { "returned at the slot time-out", by(&frmScanner::EJSHORT), 1016, false, {}, 0, {}, nullptr },
-        { "returned after the limit", by(&frmScanner::EJSHORT), 26, true, {}, 0, {}, nullptr },
-        { "flushed to the box", by(&frmScanner::FSHTOBOX), 26, false, {}, 0, { QStringLiteral("OEX 2249") },
-          "FSHTOBOX id:  3 from state:  26" },
-        { "flushed to the end", by(&frmScanner::FSHTOEND), 26, false, {}, 0, { QStringLiteral("OEX 2247") }, nullptr },
-        { "lower slot not emptied", by(&frmScanner::USERTOUTDRAWL), 58, false, { 1016 }, 0, {}, nullptr },
-        { "nothing inserted", by(&frmScanner::USERTOUTINSERT), 25, false, { 1017 }, 0, {}, nullptr },
-        { "upper slot not emptied", by(&frmScanner::USERTOUTDRAWU), 27, false, {}, 0, {}, nullptr },
-        { "bundle to remove", by(&frmScanner::ALERTREMOVEBULK), 26, false, {}, 27, {}, nullptr },
-        { "bundle to remove after the limit", by(&frmScanner::ALERTREMOVEBULK), 26, true, {}, 68, {}, nullptr },
-        { "bundle to remove at the slot time-out", by(&frmScanner::ALERTREMOVEBULK), 1016, false, {}, 0, {},
-          "Zarn close gate" },
-        { "place cheques while feeding", by(&frmScanner::ALERTPLACEBULK), 29, false, { 28 }, 0, {}, nullptr },
-        { "place cheques after the reply", by(&frmScanner::ALERTPLACEBULK), 87, false, { 25 }, 0, {}, nullptr },
-        { "place cheques, already asked", by(&frmScanner::ALERTPLACEBULK), 28, false, {}, 0, {}, nullptr },
-        { "printer warning", by(&frmScanner::PRINTERWARN), 26, false, {}, 0, {}, "PRINTERWARN id:  3" },
-        { "transaction time-out", by(&frmScanner::TRANSTIMEOUT), 26, false, {}, 0, {},
-          "Transaction Time Out?!? from state: 26" },
-        { "image module lower", by(&frmScanner::DSPFEJL), 26, false, {}, 0, {}, "*** Image module T.O.: Eject lower ***" },
-        { "image module upper", by(&frmScanner::DSPFEJU), 26, false, {}, 0, {}, "*** Image module T.O.: Eject upper ***" },
-        { "debug", [](frmScanner &s) { emit s.DEBUGEVT(QStringLiteral("hello")); }, 26, false, {}, 0, {},
-          "*** EVENT !88 hello ***" },
-        { "pocket changed", by(&frmScanner::BINSTATCHG), 26, false, {}, 0, {},
-          "Pocket status change in state:  26" },
+        { "incoming", by(&ScannerEvents::mScanner_INCOMINGDOC), 25, false, { 26 }, 0, {}, nullptr, {} },
+        { "lower freed", by(&ScannerEvents::mScanner_LOWERFREED), 58, false, { 26 }, 0, {}, "LOWERFREED id: 3 from Prev state: 58", {} },
+        { "bulk in place", by(&ScannerEvents::mScanner_BULKINPLACE), 25, false, {}, 0, {}, "BULKINPLACE id:  3 from state:  25", {} },
+        { "eject lower", by(&ScannerEvents::mScanner_EJLOWER), 26, false, { 58 }, 0, {}, "EJLOWER id:  3 from state:  58", {} },
+        { "eject lower at the slot time-out", by(&ScannerEvents::mScanner_EJLOWER), 1016, false, {}, 0, {}, nullptr, {} },
+        { "stapled", by(&ScannerEvents::mScanner_STAPLE), 26, false, { 27 }, 0, {}, "STAPLE id:  3 from state:  27", {} },
+        { "short", by(&ScannerEvents::mScanner_EJSHORT), 26, false, { 27 }, 0, {}, nullptr, {} },
+        { "long", by(&ScannerEvents::mScanner_EJLONG), 26, false, { 27 }, 0, {}, nullptr, {} },
+        { "generic", by(&ScannerEvents::mScanner_EJGENERIC), 26, false, { 27 }, 0, {}, nullptr, {} },
+        { "misaligned", by(&ScannerEvents::mScanner_EJMISALIGNED), 26, false, { 27 }, 0, {}, nullptr, {} },
+        { "double", by(&ScannerEvents::mScanner_EJDOUBLE), 26, false, { 27 }, 0, {}, nullptr, {} },
+        { "folded", by(&ScannerEvents::mScanner_EJFOLDED), 26, false, { 27 }, 0, {}, nullptr, {} },
+        { "retry", by(&ScannerEvents::mScanner_USERMUSTRETRY), 26, false, { 27 }, 0, {}, nullptr, {} },
+        { "unexpected", by(&ScannerEvents::mScanner_UNEXPECTEDDOCEJECT), 26, false, { 27 }, 0, {}, "UNEXPECTEDDOCEJECT id:", {} },
+        { "returned at the slot time-out", by(&ScannerEvents::mScanner_EJSHORT), 1016, false, {}, 0, {}, nullptr, {} },
+        { "returned after the limit", by(&ScannerEvents::mScanner_EJSHORT), 26, true, {}, 0, {}, nullptr, {} },
+        { "flushed to the box", by(&ScannerEvents::mScanner_FSHTOBOX), 26, false, {}, 0, { QStringLiteral("OEX 2249") },
+          "FSHTOBOX id:  3 from state:  26", {} },
+        { "flushed to the end", by(&ScannerEvents::mScanner_FSHTOEND), 26, false, {}, 0, { QStringLiteral("OEX 2247") }, nullptr, {} },
+        { "lower slot not emptied", by(&ScannerEvents::mScanner_USERTOUTDRAWL), 58, false, { 1016 }, 0, {}, nullptr, {} },
+        // Nothing was fed in time: the deposit closes at once.
+        { "nothing inserted", by(&ScannerEvents::mScanner_USERTOUTINSERT), 25, false, { 1017, 37 }, 0,
+          { QStringLiteral("AEX 2269") }, nullptr, { QStringLiteral("CloseGate") } },
+        { "upper slot not emptied", by(&ScannerEvents::mScanner_USERTOUTDRAWU), 27, false, {}, 0, {}, nullptr, {} },
+        { "bundle to remove", by(&ScannerEvents::mScanner_ALERTREMOVEBULK), 26, false, {}, 27, {}, nullptr, {} },
+        { "bundle to remove after the limit", by(&ScannerEvents::mScanner_ALERTREMOVEBULK), 26, true, {}, 68, {}, nullptr, {} },
+        { "bundle to remove at the slot time-out", by(&ScannerEvents::mScanner_ALERTREMOVEBULK), 1016, false, {}, 0, {},
+          nullptr, { QStringLiteral("CloseGate") } },
+        { "place cheques while feeding", by(&ScannerEvents::mScanner_ALERTPLACEBULK), 29, false, { 28 }, 0, {}, nullptr, {} },
+        { "place cheques after the reply", by(&ScannerEvents::mScanner_ALERTPLACEBULK), 87, false, { 25 }, 0, {}, nullptr, {} },
+        { "place cheques, already asked", by(&ScannerEvents::mScanner_ALERTPLACEBULK), 28, false, {}, 0, {}, nullptr, {} },
+        { "printer warning", by(&ScannerEvents::mScanner_PRINTERWARN), 26, false, {}, 0, {}, "PRINTERWARN id:  3", {} },
+        { "transaction time-out", by(&ScannerEvents::mScanner_TRANSTIMEOUT), 26, false, {}, 0, {},
+          "Transaction Time Out?!? from state: 26", {} },
+        { "image module lower", by(&ScannerEvents::mscanner_DSPFEJL), 26, false, {}, 0, {}, "*** Image module T.O.: Eject lower ***", {} },
+        { "image module upper", by(&ScannerEvents::mscanner_DSPFEJU), 26, false, {}, 0, {}, "*** Image module T.O.: Eject upper ***", {} },
+        { "debug", [](ScannerEvents &s) { s.mScanner_DEBUGEVT(QStringLiteral("hello")); }, 26, false, {}, 0, {},
+          "*** EVENT !88 hello ***", {} },
+        { "pocket changed", by(&ScannerEvents::mScanner_BINSTATCHG), 26, false, {}, 0, {},
+          "Pocket status change in state:  26", { QStringLiteral("PocketQuery") } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         freshMain();
-        main->putInState(c.state);
+        putInState(c.state);
         main->PrevState = 58;
         main->blnRejectLimit = c.rejectLimit;
         sink.sent.clear();
         log.lines.clear();
-        c.raise(scanner);
-        EXPECT_EQ(main->entered, c.entered);
+        devices.scanner.calls.clear();
+        c.raise(scanner());
+        EXPECT_EQ(entered, c.entered);
         EXPECT_EQ(main->Timer1->isActive() ? main->NextState : 0, c.pending);
         EXPECT_EQ(sink.sent, c.sent);
         if (c.logLine) {
             EXPECT_TRUE(log.contains(QLatin1String(c.logLine))) << log.lines.join(QLatin1Char('\n')).toStdString();
         }
+        EXPECT_EQ(devices.scanner.calls, c.scannerCalls);
     }
 }
 
@@ -125,23 +124,20 @@ TEST_F(ScannerEventsTest, UnusedEventsAreIgnoredWithOneDebugNote)
         if (type == QtDebugMsg && QLatin1String(context.category) == QLatin1String("zarn.scanner.ignored"))
             notes << text;
     });
-    main->putInState(26);
+    putInState(26);
     log.lines.clear();
-    const QList<void (frmScanner::*)(int)> unused {
-        &frmScanner::EJUPPER,     &frmScanner::CAPTUREINTRPT, &frmScanner::HALLEJFAIL,     &frmScanner::EJLOWERFAIL,
-        &frmScanner::ESCROWFAIL,  &frmScanner::CAPTUREFAIL,   &frmScanner::BADBULKALIGN,   &frmScanner::FORCEDDEST,
-        &frmScanner::DOCFEEDRETRYEX, &frmScanner::DOCABORTED, &frmScanner::MANCHQNOTALG,   &frmScanner::DSPRST,
-        &frmScanner::OVERFLUSH,
+    const char *const unused[] = {
+        "EJUPPER",        "CAPTUREINTRPT", "HALLEJFAIL",   "EJLOWERFAIL", "ESCROWFAIL", "CAPTUREFAIL", "BADBULKALIGN",
+        "FORCEDDEST",     "DOCFEEDRETRYEX", "DOCABORTED",  "MANCHQNOTALG", "DSPRST",    "OVERFLUSH",   "ScanFailed",
     };
     for (int round = 0; round < 2; ++round) {
-        for (auto signal : unused)
-            emit(scanner.*signal)(3);
-        emit scanner.ScanFailed();
+        for (const char *event : unused)
+            scanner().mScanner_Ignored(event);
     }
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
     EXPECT_EQ(main->state, 26);
-    EXPECT_TRUE(main->entered.isEmpty());
+    EXPECT_TRUE(entered.isEmpty());
     EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(notes.size(), 14) << notes.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(notes.filter(QStringLiteral("OVERFLUSH")).size(), 1);
@@ -153,38 +149,46 @@ TEST_F(ScannerEventsTest, FiveReturnsEndTheFeeding)
     {
         qint16 accepted;
         QList<qint32> enteredAtFifth;
-        QStringList calls;
+        bool cancelled;
         bool rejectLimit;
     };
     const Case cases[] = {
-        { 0, { 28, 37 }, { QStringLiteral("CancelTransaction") }, false },
-        { 1, { 28, 69 }, {}, true },
+        { 0, { 28, 37 }, true, false },
+        { 1, { 28, 69 }, false, true },
     };
+    const auto cancels = [] { return int(journalText().count(QStringLiteral("TRANSACTION CANCELLED\r\n"))); };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.accepted);
         freshMain();
+        devices.scanner.calls.clear();
+        const int cancelsBefore = cancels();
         main->OkProcessedDoc = c.accepted;
         for (int n = 1; n <= 4; ++n) {
-            main->putInState(27);
-            emit scanner.UPPERFREED(n);
+            putInState(27);
+            scanner().mScanner_UPPERFREED(n);
         }
         EXPECT_EQ(main->countreject, 4);
-        EXPECT_TRUE(main->calls.isEmpty());
-        main->entered.clear();
-        main->putInState(27);
-        emit scanner.UPPERFREED(5);
-        EXPECT_EQ(main->entered, c.enteredAtFifth);
-        EXPECT_EQ(main->calls, c.calls);
+        EXPECT_EQ(cancels(), cancelsBefore);
+        EXPECT_TRUE(devices.scanner.calls.isEmpty());
+        entered.clear();
+        putInState(27);
+        scanner().mScanner_UPPERFREED(5);
+        EXPECT_EQ(entered, c.enteredAtFifth);
+        // The feeding ends: the gate closes, and with nothing accepted the
+        // transaction is cancelled.
+        EXPECT_EQ(devices.scanner.calls, QStringList { QStringLiteral("CloseGate") });
+        EXPECT_EQ(cancels(), cancelsBefore + (c.cancelled ? 1 : 0));
         EXPECT_EQ(main->blnRejectLimit, c.rejectLimit);
         if (c.accepted > 0) {
             EXPECT_EQ(main->deposit().tr.intttlchq, c.accepted);
         }
         // A sixth one changes nothing but the count and the log.
-        main->entered.clear();
-        main->putInState(27);
-        emit scanner.UPPERFREED(6);
-        EXPECT_EQ(main->entered, QList<qint32> { 28 });
-        EXPECT_EQ(main->calls, c.calls);
+        entered.clear();
+        putInState(27);
+        scanner().mScanner_UPPERFREED(6);
+        EXPECT_EQ(entered, QList<qint32> { 28 });
+        EXPECT_EQ(devices.scanner.calls, QStringList { QStringLiteral("CloseGate") });
+        EXPECT_EQ(cancels(), cancelsBefore + (c.cancelled ? 1 : 0));
     }
     EXPECT_TRUE(log.contains(
         QStringLiteral("Cheques rejected too many times (5). Nothing accepted . -- Cancel transaction --")));
@@ -193,39 +197,39 @@ TEST_F(ScannerEventsTest, FiveReturnsEndTheFeeding)
 
 TEST_F(ScannerEventsTest, UpperFreedOutsideTheReturnScreenOnlyLogs)
 {
-    main->putInState(26);
-    emit scanner.UPPERFREED(1);
+    putInState(26);
+    scanner().mScanner_UPPERFREED(1);
     EXPECT_EQ(main->countreject, 0);
-    EXPECT_TRUE(main->entered.isEmpty());
+    EXPECT_TRUE(entered.isEmpty());
 }
 
 TEST_F(ScannerEventsTest, PocketFullSignalsCountAtTheCurrentPocket)
 {
-    CurrentBin = 2;
-    emit scanner.POCKETSTATUS(QStringLiteral(".!.."));
-    emit scanner.POCKETSTATUS(QStringLiteral(".!.."));
+    KioskStatus::instance().pockets.CurrentBin = 2;
+    scanner().mScanner_POCKETSTATUS(QStringLiteral(".!.."));
+    scanner().mScanner_POCKETSTATUS(QStringLiteral(".!.."));
     EXPECT_EQ(main->BinFullSignals, 2);
-    emit scanner.POCKETSTATUS(QStringLiteral("!.!!"));
+    scanner().mScanner_POCKETSTATUS(QStringLiteral("!.!!"));
     EXPECT_EQ(main->BinFullSignals, 0);
     for (int n = 0; n < 3; ++n)
-        emit scanner.POCKETSTATUS(QStringLiteral("..!."));
+        scanner().mScanner_POCKETSTATUS(QStringLiteral("..!."));
     EXPECT_EQ(main->BinFullSignals, 0);
     for (int n = 0; n < 3; ++n)
-        emit scanner.POCKETSTATUS(QStringLiteral("!!!!"));
+        scanner().mScanner_POCKETSTATUS(QStringLiteral("!!!!"));
     EXPECT_EQ(main->BinFullSignals, 3);
     // Another character, or a text too short for the pocket, leaves it.
-    emit scanner.POCKETSTATUS(QStringLiteral("?x"));
-    emit scanner.POCKETSTATUS(QStringLiteral("!"));
+    scanner().mScanner_POCKETSTATUS(QStringLiteral("?x"));
+    scanner().mScanner_POCKETSTATUS(QStringLiteral("!"));
     EXPECT_EQ(main->BinFullSignals, 3);
     EXPECT_TRUE(log.contains(QStringLiteral("Decode bin status: !!!!")));
 }
 
 TEST_F(ScannerEventsTest, LongDocumentBackThroughTheLowerSlot)
 {
-    main->putInState(26);
+    putInState(26);
     main->OkProcessedDoc = 2;
-    emit scanner.LONGDOCTOLOWER(4);
-    EXPECT_EQ(main->entered, QList<qint32> { 27 });
+    scanner().mScanner_LONGDOCTOLOWER(4);
+    EXPECT_EQ(entered, QList<qint32> { 27 });
     EXPECT_EQ(main->ProcessedDoc, 1);
     EXPECT_EQ(main->DocInBatch, 1);
     EXPECT_EQ(main->ScreenRejectCount, 1);
@@ -235,6 +239,7 @@ TEST_F(ScannerEventsTest, LongDocumentBackThroughTheLowerSlot)
 
 TEST_F(ScannerEventsTest, ScannerReadyAgainReturnsTheMachineToIdle)
 {
+    // A machine that cannot serve: its database values are not usable.
     struct Case
     {
         qint32 state;
@@ -252,22 +257,26 @@ TEST_F(ScannerEventsTest, ScannerReadyAgainReturnsTheMachineToIdle)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.state << " ok " << c.machineOK << " 24V " << c.miss24V);
         freshMain();
-        main->putInState(c.state);
-        main->machineOK = c.machineOK;
+        putInState(c.state);
+        main->bDBValueOK = c.machineOK;
         main->bScannerOK = false;
-        scanner.bZarn_Miss24V = c.miss24V;
-        scanner.bZarn_FeederEng = true;
+        devices.scanner.miss24V = c.miss24V;
+        devices.scanner.feederEngaged = true;
+        devices.scanner.calls.clear();
         sink.sent.clear();
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"), {}, QStringLiteral("test"));
-        emit scanner.MACHOK(1);
+        scanner().mScanner_MACHOK(1);
         EXPECT_TRUE(main->bScannerOK);
         EXPECT_EQ(sink.sent, c.sent);
         EXPECT_EQ(main->Timer1->isActive() ? main->NextState : 0, c.pending);
         if (c.pending) {
             EXPECT_EQ(main->timeoutCount(), 5);
-            EXPECT_FALSE(scanner.bZarn_Miss24V);
-            EXPECT_FALSE(scanner.bZarn_FeederEng);
+            EXPECT_FALSE(devices.scanner.miss24V);
+            EXPECT_FALSE(devices.scanner.feederEngaged);
+            EXPECT_EQ(devices.scanner.calls, QStringList({ QStringLiteral("SetTimeouts"), QStringLiteral("Stamp") }));
             EXPECT_TRUE(events().contains(QStringLiteral("S 990")));
+        } else {
+            EXPECT_TRUE(devices.scanner.calls.isEmpty());
         }
     }
 }
@@ -275,78 +284,90 @@ TEST_F(ScannerEventsTest, ScannerReadyAgainReturnsTheMachineToIdle)
 TEST_F(ScannerEventsTest, PrinterByAcceptedChequesStampByProcessedDocuments)
 {
     // Every document returned: nothing accepted, one processed.
-    main->putInState(27);
+    putInState(27);
     main->OkProcessedDoc = 0;
     main->ProcessedDoc = 1;
-    emit scanner.PRINTERFAIL(1);
+    scanner().mScanner_PRINTERFAIL(1);
     EXPECT_EQ(sink.sent, QStringList { QStringLiteral("OEX 2286") });
 
     sink.sent.clear();
-    scanner.iZarn_DrumWarnPts = 0;
-    scanner.bZarn_DrumFail = false;
-    emit scanner.STAMPWARN(1);
+    devices.scanner.drumWarnings = 0;
+    devices.scanner.drumFailed = false;
+    scanner().mScanner_STAMPWARN(1);
     EXPECT_TRUE(sink.sent.isEmpty());
-    EXPECT_FALSE(scanner.bZarn_DrumFail);
-    emit scanner.STAMPWARN(2);
+    EXPECT_EQ(devices.scanner.drumWarnings, 1);
+    EXPECT_FALSE(devices.scanner.drumFailed);
+    scanner().mScanner_STAMPWARN(2);
     EXPECT_EQ(sink.sent, QStringList { QStringLiteral("AEX 2265") });
-    EXPECT_TRUE(scanner.bZarn_DrumFail);
+    EXPECT_TRUE(devices.scanner.drumFailed);
     EXPECT_TRUE(log.contains(QStringLiteral("STAMPERROR Consecutive id:  2 from state:  27")));
 
     sink.sent.clear();
     main->OkProcessedDoc = 1;
-    emit scanner.PRINTERFAIL(1);
+    scanner().mScanner_PRINTERFAIL(1);
     main->ProcessedDoc = 0;
-    emit scanner.STAMPWARN(3);
+    scanner().mScanner_STAMPWARN(3);
     EXPECT_EQ(sink.sent, QStringList({ QStringLiteral("AEX 2266"), QStringLiteral("OEX 2285") }));
 }
 
 TEST_F(ScannerEventsTest, RetractPocketCountsStoredDocuments)
 {
-    emit scanner.STORECAPTURE(1);
-    emit scanner.STORECAPTURE(2);
+    scanner().mScanner_STORECAPTURE(1);
+    scanner().mScanner_STORECAPTURE(2);
     EXPECT_EQ(main->RetainedDoc, 2);
 }
 
 TEST_F(ScannerEventsTest, AutoflushStopsTheImageWatchdog)
 {
     main->StartImageTimer(8000);
-    emit scanner.AUTOFLUSH(1);
+    scanner().mScanner_AUTOFLUSH(1);
     EXPECT_TRUE(main->blnAutoFlushed);
     EXPECT_FALSE(main->Timer2->isActive());
 }
 
 TEST_F(ScannerEventsTest, MissingImageWhileFeeding)
 {
+    // The attempts' summary goes to the journal; nothing accepted, the
+    // deposit closes out of order (the card host is told 4054), else the
+    // fault screen of the printer's state follows.
     struct Case
     {
         qint32 state;
         qint16 accepted;
         bool printer;
         QList<qint32> entered;
-        QStringList calls;
         bool exception;
+        QStringList completions;
     };
     const Case cases[] = {
-        { 26, 0, true, {}, { QStringLiteral("PrintAttemptSummary"), QStringLiteral("SafeOutOfOrder False") }, true },
-        { 28, 2, true, { 59 }, { QStringLiteral("PrintAttemptSummary") }, true },
-        { 1017, 2, false, { 60 }, { QStringLiteral("PrintAttemptSummary") }, true },
-        { 29, 2, true, {}, {}, false },
-        { 69, 0, true, {}, {}, false },
+        { 26, 0, true, { 51 }, true, { QStringLiteral("4054") } },
+        { 28, 2, true, { 59 }, true, {} },
+        { 1017, 2, false, { 60 }, true, {} },
+        { 29, 2, true, {}, false, {} },
+        { 69, 0, true, {}, false, {} },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.state);
-        freshMain();
-        main->putInState(c.state);
+        frmAgent caseAgent;
+        makeMain(&caseAgent);
+        main->bindScanner();
+        putInState(c.state);
         main->OkProcessedDoc = c.accepted;
         main->bScannerOK = true;
-        usbPrinter.Working = c.printer;
+        devices.printer.isWorking = c.printer;
         main->StartDeviceReplyTimer();
         sink.sent.clear();
-        emit scanner.EndOfImageNotArrive();
+        const qsizetype journalBefore = journalText().size();
+        scanner().mScanner_EndOfImageNotArrive();
         EXPECT_FALSE(main->bAwaitDeviceReply);
-        EXPECT_EQ(main->entered, c.entered);
-        EXPECT_EQ(main->calls, c.calls);
-        EXPECT_EQ(sink.sent, c.exception ? QStringList { QStringLiteral("AEX 2294") } : QStringList {});
+        EXPECT_EQ(entered, c.entered);
+        EXPECT_EQ(sink.sent.value(0), c.exception ? QStringLiteral("AEX 2294") : QString());
+        EXPECT_EQ(journalText().mid(journalBefore).contains(QStringLiteral("NO OF CHEQUE IN 1ST ATTEMPT")), c.exception);
+        QStringList completions;
+        for (const QueueEntry &entry : caseAgent.sendQueue().entries())
+            if (entry.code == QueueCQC)
+                completions << entry.text.mid(27, 4);
+        EXPECT_EQ(completions, c.completions);
         EXPECT_EQ(main->bScannerOK, !c.exception);
         if (c.exception) {
             EXPECT_EQ(main->deposit().tr.intttlchq, c.accepted);

@@ -4,6 +4,7 @@
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 
 #include "kiosk/controller/engine/CustomerEngine.h"
+#include "kiosk/controller/engine/HostAgentAdapter.h"
 #include "kiosk/devices/scanner/frmScanner.h"
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
 #include "kiosk/foundation/ChequeDocs.h"
@@ -23,6 +24,7 @@
 #include "platform/Clock.h"
 #include "sim/customer/ScriptedCustomer.h"
 #include "tests/kiosk/controller/EngineDoubles.h"
+#include "tests/kiosk/controller/KioskDevicePorts.h"
 #include "tests/support/TempSite.h"
 
 #include <QDir>
@@ -43,6 +45,8 @@ inline void PrintTo(const QString &text, std::ostream *out)
 class ChequeStageMain : public CustomerEngine
 {
 public:
+    using CustomerEngine::CustomerEngine;
+
     QStringList calls;
     QList<qint32> entered;
     bool machineOk = true;
@@ -103,7 +107,6 @@ protected:
 
         screen.setMovie(new ScriptedCustomer(CustomerScenario {}));
         makeMain();
-        main->mAgent = &agent;
         main->deposit().BussDateFolder = site.path() + QStringLiteral("BussDate/");
         QDir().mkpath(main->deposit().BussDateFolder);
         QObject::connect(&frmLogger::instance(), &frmLogger::NotifyEvent, &logWatcher,
@@ -113,12 +116,18 @@ protected:
         journalStart = QFile(CurrentJournalPath()).size();
     }
 
-    // A new engine on the fixture's screen and host.
-    void makeMain()
+    // A new engine on the given agent (the fixture's by default), the
+    // fixture's screen and host.
+    void makeMain(frmAgent *with = nullptr)
     {
-        main = std::make_unique<ChequeStageMain>();
-        main->setScreen(&screen);
-        main->setHost(&host);
+        main.reset();
+        caseAgentPort.reset();
+        HostAgentPort *port = &agentPort;
+        if (with) {
+            caseAgentPort = std::make_unique<HostAgentAdapter>(*with);
+            port = caseAgentPort.get();
+        }
+        main = std::make_unique<ChequeStageMain>(devices.with(*port, screen, host));
     }
 
     void TearDown() override
@@ -127,6 +136,7 @@ protected:
             for (const QString &line : logLines)
                 std::cerr << line.toStdString() << '\n';
         main.reset();
+        caseAgentPort.reset();
         CloseJournal();
         Clock::setInstance(nullptr);
     }
@@ -200,6 +210,9 @@ protected:
     FakeClock clock { QDateTime(QDate(2010, 8, 12), QTime(10, 5, 0)) };
     TempSite site;
     frmAgent agent;
+    HostAgentAdapter agentPort { agent };
+    std::unique_ptr<HostAgentAdapter> caseAgentPort;
+    KioskDevicePorts devices;
     RecordingScreen screen;
     RecordingHost host;
     std::unique_ptr<ChequeStageMain> main;

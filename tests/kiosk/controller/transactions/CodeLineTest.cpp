@@ -144,14 +144,14 @@ TEST_F(CodeLineTest, EndorsementCarriesMachineAndStartOnlyWithTheClearingSwitch)
 TEST_F(CodeLineTest, ThreeFullReportsMoveSortingToTheNextPocket)
 {
     GetBinStatus();
-    const int before = CurrentBin;
+    const int before = pocketState().CurrentBin;
     main->BinFullSignals = 2;
     main->EnforceBinFull();
-    EXPECT_EQ(CurrentBin, before);
+    EXPECT_EQ(pocketState().CurrentBin, before);
     main->BinFullSignals = 3;
     main->EnforceBinFull();
     EXPECT_TRUE(isBinFull(before));
-    EXPECT_NE(CurrentBin, before);
+    EXPECT_NE(pocketState().CurrentBin, before);
     EXPECT_EQ(main->BinFullSignals, 0);
 }
 

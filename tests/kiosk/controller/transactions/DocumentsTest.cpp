@@ -66,10 +66,10 @@ TEST_F(DocumentsTest, ThirdAcceptedChequeGoldenCase)
 {
     scannerStoresImages();
     GetBinStatus();
-    main->SortBin = qint16(CurrentBin);
-    const int bin = CurrentBin;
+    main->SortBin = qint16(pocketState().CurrentBin);
+    const int bin = pocketState().CurrentBin;
     const int countBefore = pocketCount(bin);
-    const int binSeqBefore = CurrentBinCount;
+    const int binSeqBefore = pocketState().CurrentBinCount;
 
     main->mScanner_OnBoardImageReady(ScannerRoot, true);
     main->deposit().ChequeTexts.at(5) = ScannerRoot;
@@ -154,22 +154,22 @@ TEST_F(DocumentsTest, DocumentDoneOutsideTheChequeStatesIsNotCounted)
 {
     scannerStoresImages();
     GetBinStatus();
-    main->SortBin = qint16(CurrentBin);
-    const int countBefore = pocketCount(CurrentBin);
+    main->SortBin = qint16(pocketState().CurrentBin);
+    const int countBefore = pocketCount(pocketState().CurrentBin);
     main->mScanner_OnBoardImageReady(ScannerRoot, true);
     main->SendTimeout(59);
     main->mScanner_DOCDONE(5);
     EXPECT_EQ(main->OkProcessedDoc, 2);
     EXPECT_EQ(gSettings.DBConn->query(QStringLiteral("SELECT COUNT(*) FROM TRANS_DET")).field(0).toInt(), 0);
     // The cheque is in the pocket all the same.
-    EXPECT_EQ(pocketCount(CurrentBin), countBefore + 1);
+    EXPECT_EQ(pocketCount(pocketState().CurrentBin), countBefore + 1);
     EXPECT_TRUE(logged(QStringLiteral("WARN Doc Done in state: 59")));
 }
 
 TEST_F(DocumentsTest, ImageWaitRunOutSortsIntoTheCurrentPocket)
 {
     GetBinStatus();
-    const int current = CurrentBin;
+    const int current = pocketState().CurrentBin;
     main->SortBin = qint16(current == 1 ? 2 : 1);
     main->JpgFrontName = QStringLiteral("old.jpg");
     main->IMAGEFAILEDHANDLING();

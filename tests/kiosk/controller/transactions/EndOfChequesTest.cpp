@@ -40,7 +40,6 @@ TEST_F(EndOfChequesTest, EndOfABatchWhileChequesAreRead)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         makeMain();
-        main->mAgent = &agent;
         main->blnRetryExceeded = false;
         main->SendTimeout(26);
         main->entered.clear();
@@ -78,7 +77,6 @@ TEST_F(EndOfChequesTest, JamDuringTheDepositClosesOrShowsTheFaultScreen)
     EXPECT_FALSE(main->bScannerOK);
 
     makeMain();
-    main->mAgent = &agent;
     main->SendTimeout(28);
     main->OkProcessedDoc = 2;
     main->mScanner_Failure(QStringLiteral("scanner failed"));

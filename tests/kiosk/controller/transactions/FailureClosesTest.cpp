@@ -53,11 +53,12 @@ TEST_F(FailureClosesTest, CloseTable)
     for (const CloseCase &c : cases) {
         SCOPED_TRACE(c.name);
         frmAgent caseAgent;
-        makeMain();
-        main->mAgent = &caseAgent;
+        makeMain(&caseAgent);
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM TEMP_TABLE WHERE VAR_NM IN ('strChqLstTrx', 'LstTrxElapseTm')"));
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"));
         startDeposit();
+        // The print release of the previous case stays with the printers.
+        main->setBlnStartPrint(false);
         main->deposit().TransResult.strReason1.clear();
         main->OkProcessedDoc = c.accepted;
         main->ProcessedDoc = c.accepted;

@@ -1,5 +1,5 @@
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "tests/support/TempSite.h"
 
@@ -42,14 +42,20 @@ TEST_F(ReceiptPrintersTest, APrinterTakenIntoUseStartsReadyForTheCardHost)
 {
     // The serial printer ran out of paper; the site changes to the USB
     // printer, whose state the card host hears as 0.
+    KioskStatus::instance().readPrinterStateFrom([] { return ReceiptPrinters::instance().hostState(); });
+    const auto heard = [] { return KioskStatus::instance().deviceStatus()[0]; };
     site.setIni(QStringLiteral("Printer"), QStringLiteral("Printer Type"), SerialPrinter);
     ReceiptPrinters::instance().chooseStored();
-    gFlags.PrinterState = 1;
+    ReceiptPrinters::instance().inUse().setHostState(1);
     ReceiptPrinters::instance().chooseStored();
-    EXPECT_EQ(gFlags.PrinterState, 1) << "the same printer at the next bring-up keeps its state";
+    EXPECT_EQ(heard(), 1) << "the same printer at the next bring-up keeps its state";
     site.setIni(QStringLiteral("Printer"), QStringLiteral("Printer Type"), UsbPrinter);
     ReceiptPrinters::instance().chooseStored();
-    EXPECT_EQ(gFlags.PrinterState, 0);
+    EXPECT_EQ(heard(), 0);
+    site.setIni(QStringLiteral("Printer"), QStringLiteral("Printer Type"), SerialPrinter);
+    ReceiptPrinters::instance().chooseStored();
+    EXPECT_EQ(heard(), 0) << "the serial printer taken into use again has reported nothing yet";
+    KioskStatus::instance().readPrinterStateFrom({});
 }
 
 TEST_F(ReceiptPrintersTest, MissingFileChoosesUsb)

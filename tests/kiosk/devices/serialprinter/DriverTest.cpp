@@ -39,7 +39,7 @@ TEST_F(DriverTest, StatusTable)
         printer->tmrPrinter_Timer();
 
         const QString where = QString::number(quint32(row.status), 16);
-        EXPECT_EQ(gFlags.PrinterState, row.printerState) << where.toStdString();
+        EXPECT_EQ(printer->hostState(), row.printerState) << where.toStdString();
         EXPECT_EQ(printer->Working(), row.working) << where.toStdString();
         EXPECT_EQ(printer->tickRunning(), row.working) << where.toStdString();
         EXPECT_EQ(failure.count(), QByteArray(row.event) == "Failure" ? 1 : 0) << where.toStdString();
@@ -63,7 +63,7 @@ TEST_F(DriverTest, NearPaperEndStaysReportedAcrossLaterChanges)
     engine->status = 0x24;
     printer->tmrPrinter_Timer();
     EXPECT_EQ(nearEnd.count(), 1);
-    EXPECT_EQ(gFlags.PrinterState, 2);
+    EXPECT_EQ(printer->hostState(), 2);
     EXPECT_TRUE(printer->Working());
 }
 
@@ -74,7 +74,7 @@ TEST_F(DriverTest, NotRespondingOnTheFirstTickAfterInit)
     engine->status = -1;
     printer->tmrPrinter_Timer();
     EXPECT_EQ(failure.count(), 1);
-    EXPECT_EQ(gFlags.PrinterState, 3);
+    EXPECT_EQ(printer->hostState(), 3);
     EXPECT_FALSE(printer->tickRunning());
     EXPECT_FALSE(printer->Working());
     EXPECT_TRUE(logged(QStringLiteral("Printer is not responding: FFFFFFFF")));

@@ -135,7 +135,7 @@ TEST_F(LineLostTest, ALineGoneBeforeTheLastCutIsAFailureNotADelivery)
         EXPECT_EQ(logCount(QStringLiteral("last cut done")), 0) << where;
         EXPECT_EQ(logCount(QStringLiteral("Printer port error: ")), 1) << where << logLines.join(u'\n').toStdString();
         EXPECT_EQ(logCount(QStringLiteral("Printer is not responding: FFFFFFFF")), 1) << where;
-        EXPECT_EQ(gFlags.PrinterState, 3) << where;
+        EXPECT_EQ(printer->hostState(), 3) << where;
         EXPECT_FALSE(printer->Working()) << where;
         EXPECT_EQ(printer->engine().GetLastStatus(), PrinterEngine::NoAnswer) << where;
         EXPECT_TRUE(release.blnStartPrint()) << where;

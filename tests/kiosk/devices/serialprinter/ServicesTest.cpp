@@ -89,7 +89,7 @@ TEST_F(ServicesTest, UnusablePrinterQueuesNothing)
     // Only the start-up command of the opening is queued.
     EXPECT_EQ(printer->QueueCount(), 1);
     EXPECT_EQ(printer->EnglishQueue().at(0).Data, frmUserPrinter::StartUpCommand);
-    EXPECT_EQ(gFlags.PrinterState, 1);
+    EXPECT_EQ(printer->hostState(), 1);
     EXPECT_TRUE(logged(QStringLiteral(" is not successfully printed on ")));
     EXPECT_FALSE(printer->AlignCAS(1));
     EXPECT_FALSE(printer->TestCASPrinter(QStringLiteral("x"), QString()));
@@ -100,10 +100,10 @@ TEST_F(ServicesTest, GetPrinterStatusOpensThePrinterFirst)
     engine->status = 0x4;
     EXPECT_TRUE(printer->GetPrinterStatus());
     EXPECT_EQ(engine->starts, 1);
-    EXPECT_EQ(gFlags.PrinterState, 2);
+    EXPECT_EQ(printer->hostState(), 2);
     engine->status = -1;
     EXPECT_FALSE(printer->GetPrinterStatus());
-    EXPECT_EQ(gFlags.PrinterState, 3);
+    EXPECT_EQ(printer->hostState(), 3);
     EXPECT_FALSE(printer->tickRunning());
 }
 

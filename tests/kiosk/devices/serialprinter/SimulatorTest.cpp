@@ -131,7 +131,7 @@ TEST_F(SimulatorTest, ScenarioStatusesReachTheDriver)
             : QByteArray(row.event) == "PaperEnd"                 ? &paperEnd
                                                                   : &failure;
         EXPECT_TRUE(waitUntil([&] { return spy->count() > 0; }, 5000)) << row.scenario;
-        EXPECT_EQ(gFlags.PrinterState, row.printerState) << row.scenario;
+        EXPECT_EQ(printer->hostState(), row.printerState) << row.scenario;
         TearDown();
     }
 }

@@ -1,4 +1,4 @@
-#include "kiosk/controller/DepositReceipt.h"
+#include "kiosk/controller/engine/DepositReceipt.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinter.h"
 #include "tests/kiosk/devices/serialprinter/PrinterFixture.h"
 #include "tests/kiosk/devices/usbprinter/UsbPrinterFixture.h"

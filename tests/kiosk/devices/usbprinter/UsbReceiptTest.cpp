@@ -1,4 +1,4 @@
-#include "kiosk/controller/DepositReceipt.h"
+#include "kiosk/controller/engine/DepositReceipt.h"
 #include "kiosk/devices/printing/MaskedImageCopy.h"
 #include "kiosk/devices/printing/UsbLabelFile.h"
 #include "kiosk/devices/printing/UsbReceiptLayout.h"

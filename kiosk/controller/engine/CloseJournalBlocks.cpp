@@ -1,4 +1,4 @@
-#include "kiosk/controller/CloseJournalBlocks.h"
+#include "kiosk/controller/engine/CloseJournalBlocks.h"
 
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/TextFunctions.h"

@@ -1,4 +1,4 @@
-#include "kiosk/maintenance/CertificateStores.h"
+#include "kiosk/host/CertificateStores.h"
 
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/frmLogger.h"

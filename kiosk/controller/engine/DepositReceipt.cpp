@@ -1,4 +1,4 @@
-#include "kiosk/controller/DepositReceipt.h"
+#include "kiosk/controller/engine/DepositReceipt.h"
 
 #include "kiosk/foundation/CustomerState.h"
 

@@ -1,0 +1,20 @@
+#pragma once
+
+class CardReaderPort;
+class ChequeScanner;
+class CustomerScreen;
+class EngineHost;
+class HostAgentPort;
+class ReceiptPrinterPort;
+
+// Everything the engine drives, given at its making: the devices, the host
+// agent, the customer's screen and the program around it.
+struct EnginePorts
+{
+    ChequeScanner &scanner;
+    CardReaderPort &cardReader;
+    ReceiptPrinterPort &printer;
+    HostAgentPort &agent;
+    CustomerScreen &screen;
+    EngineHost &host;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "kiosk/controller/CardReaderAdapter.h"
+#include "kiosk/controller/ReceiptPrinterAdapter.h"
+#include "kiosk/controller/ScannerAdapter.h"
+#include "kiosk/controller/engine/EnginePorts.h"
+#include "kiosk/devices/cardreader/frmCardReader.h"
+#include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
+#include "kiosk/devices/scanner/frmScanner.h"
+
+// The kiosk's own scanner, card reader and receipt printers as the engine's
+// ports, as the main window makes them.
+class KioskDevicePorts
+{
+public:
+    EnginePorts with(HostAgentPort &agent, CustomerScreen &screen, EngineHost &host)
+    {
+        return EnginePorts { scanner, cardReader, printer, agent, screen, host };
+    }
+
+    ScannerAdapter scanner { frmScanner::instance() };
+    CardReaderAdapter cardReader { frmCardReader::instance() };
+    ReceiptPrinterAdapter printer { ReceiptPrinters::instance() };
+};
