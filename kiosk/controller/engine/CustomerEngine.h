@@ -112,68 +112,15 @@ public:
     // The row of a state, or nullptr for a number without one.
     static const StateRow *stateRow(qint32 st);
 
-    // ---- Event handlers and watchdogs (their own files) ----
+    // ---- The devices' and the host agent's reports, each heard by its
+    // adapter, which owns the report's procedures ----
+    ScannerEventAdapter &scannerEvents() { return *m_scannerEvents; }
+    CardReaderEventAdapter &cardReaderEvents() { return *m_cardReaderEvents; }
+    ReceiptPrinterEventAdapter &printerEvents() { return *m_printerEvents; }
+    HostAgentEventAdapter &agentEvents() { return *m_agentEvents; }
+
+    // ---- Watchdogs and the engine's timers (their own files) ----
     void StartDeviceReplyTimer();
-    void mCardReader_CardInPosition(const QString &track1, const QString &Track2, const QString &Track3, int EncodeFault);
-    void mCardReader_CardTaken();
-    void mCardReader_CardCapture();
-    void mCardReader_CardFailure(const QString &str);
-    void mCardReader_CardJam();
-    void mCardReader_CardJamIn();
-    void mCardReader_CardJamOut();
-    // The receipt printer's reports: a printer with a presenter (the serial
-    // printer's kind) reports as mUserPrinter_*, one without (the USB
-    // printer's kind) as mUserPrinterUsb_*; they differ only where these take
-    // the kind.
-    void ReceiptDelivered(bool presenter);
-    void TicketTaken();
-    void NearPaperEnd();
-    void PaperEnd();
-    void PrinterFailure(bool presenter);
-    void mAgent_RADready(bool sta);
-    void mAgent_OEX2037(bool sta);
-    void mAgent_CQDReady(bool sta, const QString &rej_code);
-    void mAgent_CQCready(bool sta, const QString &rej_code);
-    void mAgent_CLTready(bool sta);
-    void mAgent_Paramready(const QString &errcd);
-    void mAgent_ImageCD(const QString &errcd);
-    void mAgent_UploaderEvt(const QString &errcd);
-    void mAgent_LinkTest(const QString &errcd);
-    void mScanner_INCOMINGDOC(int id);
-    void mScanner_EJLOWER(int id);
-    void mScanner_UPPERFREED(int id);
-    void mScanner_LOWERFREED(int id);
-    void mScanner_STORECAPTURE(int id);
-    void mScanner_EJSHORT(int id);
-    void mScanner_EJLONG(int id);
-    void mScanner_EJGENERIC(int id);
-    void mScanner_EJMISALIGNED(int id);
-    void mScanner_EJDOUBLE(int id);
-    void mScanner_USERMUSTRETRY(int id);
-    void mScanner_USERTOUTINSERT(int id);
-    void mScanner_USERTOUTDRAWU(int id);
-    void mScanner_USERTOUTDRAWL(int id);
-    void mScanner_AUTOFLUSH(int id);
-    void mScanner_ALERTREMOVEBULK(int id);
-    void mScanner_ALERTPLACEBULK(int id);
-    void mScanner_BULKINPLACE(int id);
-    void mScanner_UNEXPECTEDDOCEJECT(int id);
-    void mScanner_STAPLE(int id);
-    void mScanner_BINSTATCHG(int id);
-    void mScanner_EJFOLDED(int id);
-    void mScanner_TRANSTIMEOUT(int id);
-    void mScanner_LONGDOCTOLOWER(int id);
-    void mScanner_FSHTOBOX(int id);
-    void mScanner_FSHTOEND(int id);
-    void mScanner_DEBUGEVT(const QString &msg);
-    void mscanner_DSPFEJU(int id);
-    void mscanner_DSPFEJL(int id);
-    void mScanner_STAMPWARN(int id);
-    void mScanner_MACHOK(int id);
-    void mScanner_PRINTERWARN(int id);
-    void mScanner_PRINTERFAIL(int id);
-    void mScanner_POCKETSTATUS(const QString &msg);
-    void mScanner_EndOfImageNotArrive();
     void Timer2_Timer();
     void tmrKeepAlive_Timer();
     void tmrCombine_Timer();
@@ -185,14 +132,6 @@ public:
     // reached with cheques accepted.
     qint16 ScreenRejectCount = 0;
     bool blnRejectLimit = false;
-    // The returned-document events (stapled, short, long, ...), by name.
-    void mScanner_DocumentReturned(const QString &event, int id);
-    // Notes once, at debug level, a scanner event the kiosk does not use.
-    void ignoredScannerEvent(const char *event);
-    // The card validation (tests put a fixed result in its place).
-    virtual QString validateCard(const QString &track1, const QString &Track2, const QString &Track3);
-    // validateCard, and the deposit takes the card facts the host needs.
-    QString readCard(const QString &track1, const QString &Track2, const QString &Track3);
     // Takes the scanner's events (each bring-up).
     void bindScanner();
 
@@ -277,6 +216,13 @@ public:
     CardInfoRecord CardInfo;
     // The customer has used up the cheque attempts of the deposit.
     bool blnRetryExceeded = false;
+    // The receipt printer in use can print.
+    bool ReceiptPrinterWorking() const;
+    // The deposit receipt's head on the printer in use, the failure
+    // receipt's head, and a receipt dropped unprinted.
+    void PrintHeadOnPrinterInUse(const QString &accNo, const QString &custRef, const QString &bankRef);
+    void PrintFailureReceiptHead();
+    void discardReceipt();
     // The receipt printers print their queue while blnStartPrint is set.
     bool blnStartPrint() const;
     void setBlnStartPrint(bool value);
@@ -419,7 +365,6 @@ private:
     void recordReceiptHead(const QString &accNo, const QString &acctName, const QString &custRef,
                            const QString &bankRef);
     void recordReceiptCut(int documents);
-    void discardReceipt();
     ReceiptSituation receiptSituation() const;
     // The receipt's language follows the customer's screen.
     void setReceiptLanguage();
@@ -466,18 +411,6 @@ private:
     // out of service.
     void CheckDatabase();
     void startAccountFileTimer();
-    void askSorterGroupFile();
-    void depositHostFailure(const QString &rejcd);
-    void showSupervisorMenu();
-    void SupervisorEntry(bool customerPath);
-    void CardTakeOver();
-    void CardReceipt(bool expired);
-    void CardFailureThreshold();
-    QString scannerLine(const QString &event, int id) const;
-    QSet<QByteArray> m_ignoredScannerEvents;
-    bool ReceiptPrinterWorking() const;
-    void PrintHeadOnPrinterInUse(const QString &accNo, const QString &custRef, const QString &bankRef);
-    void PrintFailureReceiptHead();
     EnginePorts m_ports;
     std::unique_ptr<ScannerEventAdapter> m_scannerEvents;
     std::unique_ptr<CardReaderEventAdapter> m_cardReaderEvents;

@@ -73,7 +73,7 @@ protected:
     }
     void insert(const Tracks &tracks, int fault = 0)
     {
-        main->mCardReader_CardInPosition(tracks.track1, tracks.track2, tracks.track3, fault);
+        main->cardReaderEvents().mCardReader_CardInPosition(tracks.track1, tracks.track2, tracks.track3, fault);
     }
     int transactionsStarted() const
     {
@@ -150,7 +150,7 @@ TEST_F(CardReaderEventsTest, CardInsertedTable)
 TEST_F(CardReaderEventsTest, AcceptedCardIsTakenOverAndJournalledMasked)
 {
     putInState(1001);
-    main->mCardReader_CardInPosition({}, QStringLiteral(";4111112222333344=2612101123456789?7"), UsableCard.track3, 0);
+    main->cardReaderEvents().mCardReader_CardInPosition({}, QStringLiteral(";4111112222333344=2612101123456789?7"), UsableCard.track3, 0);
     EXPECT_TRUE(main->deposit().tr.blncardaccess);
     EXPECT_EQ(main->deposit().tr.strpancard, Card);
     EXPECT_EQ(main->deposit().tr.straccno, Card);
@@ -184,7 +184,7 @@ TEST_F(CardReaderEventsTest, AcceptedCardGivesTheDepositItsKind)
         SCOPED_TRACE(c.panType);
         main->deposit().tr.strtranstype.clear();
         putInState(1001);
-        main->mCardReader_CardInPosition({}, {}, c.track, 0);
+        main->cardReaderEvents().mCardReader_CardInPosition({}, {}, c.track, 0);
         EXPECT_EQ(main->CardInfo.PanType, c.panType);
         EXPECT_EQ(main->deposit().tr.strtranstype, QLatin1String(c.kind));
     }
@@ -247,7 +247,7 @@ TEST_F(CardReaderEventsTest, CardTakenTable)
             engineStarted();
         main->setBlnStartPrint(false);
         const qsizetype journalMark = journalText().size();
-        main->mCardReader_CardTaken();
+        main->cardReaderEvents().mCardReader_CardTaken();
         EXPECT_EQ(entered, c.entered);
         EXPECT_EQ(main->Timer1->isActive() ? main->NextState : 0, c.pending);
         EXPECT_EQ(closeIn(journalSince(journalMark)), c.close);
@@ -268,7 +268,7 @@ TEST_F(CardReaderEventsTest, SupervisorCardTakenOpensTheMenuOrAsksTheUploaderToS
     putInState(1100);
     engineStarted();
     gFlags.HostOnline = true;
-    main->mCardReader_CardTaken();
+    main->cardReaderEvents().mCardReader_CardTaken();
     EXPECT_TRUE(main->engineRunning());
     EXPECT_FALSE(engineHost.calls.contains(QStringLiteral("showSupervisorMenu")));
     EXPECT_EQ(agent.JoxState, 5);
@@ -283,7 +283,7 @@ TEST_F(CardReaderEventsTest, SupervisorCardTakenOpensTheMenuOrAsksTheUploaderToS
     engineStarted();
     gFlags.HostOnline = false;
     main->SetTimeout(1100, 1);
-    main->mCardReader_CardTaken();
+    main->cardReaderEvents().mCardReader_CardTaken();
     EXPECT_FALSE(main->engineRunning());
     EXPECT_EQ(engineHost.calls, QStringList { QStringLiteral("showSupervisorMenu") });
     engineHost.calls.clear();
@@ -316,7 +316,7 @@ TEST_F(CardReaderEventsTest, CardCapturedTable)
         sink.sent.clear();
         main->deposit().tr.strpancard = Card;
         const qsizetype journalMark = journalText().size();
-        main->mCardReader_CardCapture();
+        main->cardReaderEvents().mCardReader_CardCapture();
         EXPECT_EQ(sink.sent, c.sent);
         EXPECT_EQ(main->Timer1->isActive() ? main->NextState : 0, c.pending);
         EXPECT_EQ(closeIn(journalSince(journalMark)), c.close);
@@ -336,7 +336,7 @@ TEST_F(CardReaderEventsTest, FailureThresholdReachedAtTheThreshold)
         SCOPED_TRACE(count);
         sink.sent.clear();
         devices.cardReader.failures = count;
-        main->mCardReader_CardFailure(QStringLiteral("reader says no"));
+        main->cardReaderEvents().mCardReader_CardFailure(QStringLiteral("reader says no"));
         if (count >= 3) {
             EXPECT_EQ(sink.sent, QStringList({ QStringLiteral("OEX 2042"), QStringLiteral("OEX 2093") }));
             EXPECT_EQ(devices.cardReader.failures, 0);
@@ -378,7 +378,7 @@ TEST_F(CardReaderEventsTest, CardJamTable)
         devices.printer.isWorking = c.printer;
         sink.sent.clear();
         const qsizetype journalMark = journalText().size();
-        main->mCardReader_CardJam();
+        main->cardReaderEvents().mCardReader_CardJam();
         EXPECT_EQ(sink.sent, c.sent);
         EXPECT_EQ(entered, c.entered);
         EXPECT_EQ(closeIn(journalSince(journalMark)), c.close);

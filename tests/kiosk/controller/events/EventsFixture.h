@@ -1,6 +1,8 @@
 #pragma once
 
+#include "kiosk/controller/engine/CardReaderEventAdapter.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
+#include "kiosk/controller/engine/HostAgentEventAdapter.h"
 #include "kiosk/controller/engine/HostAgentAdapter.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/Journal.h"
