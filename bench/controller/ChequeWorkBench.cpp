@@ -148,7 +148,7 @@ bool openDeposit(CustomerEngine &main)
     ClearTrans(deposit);
     ClearTransResult(deposit);
     ResetChequeDocs(deposit);
-    main.ClearChequeCounters();
+    main.session().ClearChequeCounters();
     MultiTiff::instance().ResetImageRecords(deposit);
     const QDate today = QDate::currentDate();
     tr.strmachid = SP.strMachID;

@@ -96,11 +96,11 @@ void CardReaderEventAdapter::CardReceipt(bool expired)
     m_engine.deposit().PrintChequeImages = false;
     const QString accNo = FormatAccNo(m_engine.deposit().tr.strpancard, expired ? 3 : m_engine.CardInfo.PanType);
     if (expired)
-        m_engine.PrintHeadOnPrinterInUse(accNo, QString(), m_engine.deposit().tr.strmachid);
+        m_engine.session().PrintHeadOnPrinterInUse(accNo, QString(), m_engine.deposit().tr.strmachid);
     else
-        m_engine.PrintHeadOnPrinterInUse(accNo, m_engine.deposit().tr.strrefno, SP.strMachID);
-    m_engine.CancelTransactionPrint();
-    m_engine.printDepositReceipt();
+        m_engine.session().PrintHeadOnPrinterInUse(accNo, m_engine.deposit().tr.strrefno, SP.strMachID);
+    m_engine.session().CancelTransactionPrint();
+    m_engine.session().printDepositReceipt();
 }
 
 void CardReaderEventAdapter::mCardReader_CardInPosition(const QString &track1, const QString &Track2, const QString &Track3,
@@ -161,7 +161,7 @@ void CardReaderEventAdapter::mCardReader_CardInPosition(const QString &track1, c
         CardTakeOver();
         WriteJournal(MaskCardNumber(m_engine.deposit().tr.strpancard));
         cardException(m_engine.deposit(), "AEX", "T", "2008");
-        m_engine.SendTimeout(m_engine.ReceiptPrinterWorking() ? State::CardExpired : State::CardExpiredNoPrinter);
+        m_engine.SendTimeout(m_engine.session().ReceiptPrinterWorking() ? State::CardExpired : State::CardExpiredNoPrinter);
     } else if (result == QLatin1String("NOTREAD")) {
         m_engine.SendTimeout(State::CardUnreadable);
         cardException(m_engine.deposit(), "OEX", "T", "2127");
@@ -189,7 +189,7 @@ void CardReaderEventAdapter::mCardReader_CardTaken()
         m_engine.SetTimeout(State::ReturnToIdle, 3);
         break;
     case State::CardExpired:
-        if (m_engine.ReceiptPrinterWorking())
+        if (m_engine.session().ReceiptPrinterWorking())
             CardReceipt(true);
         else
             m_engine.CancelTransaction();
@@ -238,7 +238,7 @@ void CardReaderEventAdapter::mCardReader_CardCapture()
         cardException(m_engine.deposit(), "AEX", "T", "2128", MaskCardNumber(m_engine.deposit().tr.strpancard));
     else
         cardException(m_engine.deposit(), "OEX", "T", "2054");
-    if (m_engine.ReceiptPrinterWorking()) {
+    if (m_engine.session().ReceiptPrinterWorking()) {
         m_engine.SetTimeout(State::CardRetained, 1);
         CardReceipt(false);
     } else {
@@ -300,7 +300,7 @@ void CardReaderEventAdapter::mCardReader_CardJam()
         return;
     }
     cardException(m_engine.deposit(), "OEX", "I", m_engine.state == State::CardNotTaken ? "2024" : "2057");
-    const bool printerWorks = m_engine.ReceiptPrinterWorking();
+    const bool printerWorks = m_engine.session().ReceiptPrinterWorking();
     m_engine.SendTimeout(printerWorks ? withPrinter : withoutPrinter);
     if (printerWorks)
         CardReceipt(false);

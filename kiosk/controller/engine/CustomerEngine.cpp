@@ -62,3 +62,24 @@ void CustomerEngine::setBlnStartPrint(bool value)
 {
     m_ports.printer.setBlnStartPrint(value);
 }
+
+// The screen's commands that end or continue the deposit.
+void CustomerEngine::ContinueTransaction()
+{
+    m_session.ContinueTransaction();
+}
+
+void CustomerEngine::CancelTransaction()
+{
+    m_session.CancelTransaction();
+}
+
+void CustomerEngine::ExitTransaction()
+{
+    m_session.ExitTransaction();
+}
+
+void CustomerEngine::SafeOutOfOrder(bool goprint)
+{
+    m_session.SafeOutOfOrder(goprint);
+}

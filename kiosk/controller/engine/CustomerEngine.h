@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kiosk/controller/engine/CustomerCommands.h"
+#include "kiosk/controller/engine/DepositSession.h"
 #include "kiosk/controller/engine/EnginePorts.h"
 #include "kiosk/controller/engine/IdleReturn.h"
 #include "kiosk/foundation/Deposit.h"
@@ -208,21 +209,11 @@ public:
     // and pass to whatever reads it.
     Deposit &deposit() { return m_deposit; }
     const Deposit &deposit() const { return m_deposit; }
-    // Builds the deposit's receipt from the deposit as it stands, hands it
-    // to the receipt printer in use and releases it.
-    void printDepositReceipt();
     // The card of the customer's visit, as its tracks and the account
     // lookups found it.
     CardInfoRecord CardInfo;
     // The customer has used up the cheque attempts of the deposit.
     bool blnRetryExceeded = false;
-    // The receipt printer in use can print.
-    bool ReceiptPrinterWorking() const;
-    // The deposit receipt's head on the printer in use, the failure
-    // receipt's head, and a receipt dropped unprinted.
-    void PrintHeadOnPrinterInUse(const QString &accNo, const QString &custRef, const QString &bankRef);
-    void PrintFailureReceiptHead();
-    void discardReceipt();
     // The receipt printers print their queue while blnStartPrint is set.
     bool blnStartPrint() const;
     void setBlnStartPrint(bool value);
@@ -254,36 +245,9 @@ public:
     QString TifRearName;
     QString ImgFolder;
 
-    // What ClearTransaction resets of the cheque stage.
-    void ClearChequeCounters();
+    // The deposit in progress and its cheques, opening to close.
+    DepositSession &session() { return m_session; }
 
-    virtual void OpenTransaction();
-    void CLOSETRANSACTION();
-    virtual void PrintAttemptSummary();
-    void FinishImageSet();
-    virtual void TESKOUTOFORDER(bool goprint);
-    void EndAfterDrawTimeout();
-    virtual void CancelTransactionPrint();
-    QString PrintSortSeq();
-    void EnforceBinFull();
-    bool RejectCriteria(const QString &codeline);
-    virtual void IMAGEFAILEDHANDLING();
-
-    void mScanner_CodelineReady(const QString &strCodeLine);
-    void mScanner_ESCROWREADY(int id);
-    void mScanner_OnBoardImageReady(const QString &RootName, bool ScanOk);
-    void mScanner_ImageReady(const QString &ImgF, const QString &ImgR);
-    void mScanner_DOCDONE(int id);
-    void mScanner_EndOfProcessing();
-    void mScanner_JammedFailure(const QString &msg);
-    void mScanner_Failure(const QString &msg);
-    void mScanner_Jam();
-
-    // At engine start: the deposits a kill or power cut left open are closed
-    // as failures of the machine, and the batches of closed deposits that
-    // never reached the upload queue are built and queued.
-    void closeInterruptedDeposits();
-    void queueUnqueuedBatches();
     // The business-date folder of the batches of a business date (ISO).
     static QString businessDateFolder(const QString &bussDate);
 
@@ -359,49 +323,9 @@ private:
     void enterCardNotTaken();
     void refuseAccount(const QString &outcome);
 
-    // The deposit's receipt: its head as the road to it decided, the cut
-    // after its documents (when the printer in use can print), its release
-    // to the printer in use, or its discarding.
-    void recordReceiptHead(const QString &accNo, const QString &acctName, const QString &custRef,
-                           const QString &bankRef);
-    void recordReceiptCut(int documents);
-    ReceiptSituation receiptSituation() const;
-    // The receipt's language follows the customer's screen.
-    void setReceiptLanguage();
-public:
-    // A scanner's dithered front picture, for the deposit's receipt.
-    void mScanner_FrontDithered(const QString &file);
-
-private:
-
-    // Cheque stage helpers.
-    void handOverAcceptedImages();
-    // The end time, then the head row: with the images handed over when
-    // cheques were accepted, else on its own.
-    void recordTransactionEnd();
-    void finishCancelledTransaction();
-    void writeRetainedLine();
-    void finishClose(const QString &endLogPrefix);
-    void endTransaction();
-    void sendCompletion(const QString &code);
-    void countDepositForUploads();
-    void releaseReceipt(bool goprint, bool teskClose);
-    void flushPendingPocketCount();
-    void writeChequeRecord(int id, const QString &front, const QString &rear);
-    bool copyChequeImages(int id, const QString &root, QString *failure);
-    void showAccepted();
-    bool acceptCodeLine(int id);
-    void endOfBatchRule(int rejected);
-    void closeNothingInserted();
-    void closeInterruptedDeposit(const TransHeadRecord &rec, bool authorised);
     void endState();
     bool internalChequeStageState(qint32 st);
-    void chequeStageFault(const QString &code, const QString &type, const QString &severity);
-    bool printerWorking() const;
     void logStateFlags();
-    // A cheque was sorted and its pocket count is still to be written with
-    // its TRANS_DET row.
-    bool m_pocketCountPending = false;
 
     // Event handlers' helpers.
     // Stops the engine and restarts the machine; when the system refuses,
@@ -421,4 +345,5 @@ private:
     qint16 TimeoutReload = 0;
     int m_firstReportLimitMs = FirstScannerReportLimitMs;
     Deposit m_deposit;
+    DepositSession m_session { *this };
 };

@@ -155,9 +155,9 @@ void CustomerEngine::refuseAccount(const QString &outcome)
         m_deposit.TransResult.blnSuccess = false;
         const QString account = FormatAccNo(m_deposit.tr.strpancard, CardInfo.PanType);
         m_deposit.receiptLanguage = 1;
-        recordReceiptHead(account, QString(), m_deposit.tr.strrefno, SP.strMachID);
+        m_session.recordReceiptHead(account, QString(), m_deposit.tr.strrefno, SP.strMachID);
         m_deposit.PrintChequeImages = false;
-        printDepositReceipt();
+        m_session.printDepositReceipt();
         cardReader().transactionEnd();
         frmLogger::instance().Info(QStringLiteral("Enter invalid accounts more than 3 times!!"));
         return;
@@ -272,8 +272,8 @@ void CustomerEngine::PrnCASwImage(bool withImage, int langScn)
             m_deposit.receiptLanguage = langScn;
         SendTimeout(State::ReceiptPrinting);
         m_deposit.PrintChequeImages = withImage;
-        CLOSETRANSACTION();
-        printDepositReceipt();
+        m_session.CLOSETRANSACTION();
+        m_session.printDepositReceipt();
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("PRNCASWIMAGE"));
     }

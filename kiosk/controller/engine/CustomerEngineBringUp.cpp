@@ -84,8 +84,8 @@ void CustomerEngine::showCustomerScreen()
 // exception to the card host).
 void CustomerEngine::finishInterruptedDeposits()
 {
-    closeInterruptedDeposits();
-    queueUnqueuedBatches();
+    m_session.closeInterruptedDeposits();
+    m_session.queueUnqueuedBatches();
 }
 
 void CustomerEngine::StartEngine()

@@ -145,7 +145,7 @@ void CustomerEngine::writeTransactionStart()
 
 bool CustomerEngine::initTrans()
 {
-    setReceiptLanguage();
+    m_session.setReceiptLanguage();
     screen().ClearScnVar();
     if (CurrentBinCount > SP.intBinThreshold)
         RefreshBinInfo();
@@ -175,7 +175,7 @@ void CustomerEngine::ClearTransaction()
     ClearTransResult(m_deposit);
     ClearCardInfo(CardInfo);
     screen().ShowImage(QStringLiteral("CLEAR"));
-    ClearChequeCounters();
+    m_session.ClearChequeCounters();
     countreject = 0;
     isNextTransOverCutOff = false;
     isFromNextTrans = false;
@@ -185,7 +185,7 @@ void CustomerEngine::ClearTransaction()
 void CustomerEngine::NextTransaction(bool passcutoff)
 {
     try {
-        setReceiptLanguage();
+        m_session.setReceiptLanguage();
         const TransHeadRecord kept = m_deposit.tr;
         ClearTransaction();
         CardInfo.HasSan1 = false;
@@ -248,7 +248,7 @@ void CustomerEngine::NextTransaction(bool passcutoff)
             isNextTransOverCutOff = true;
             isFromNextTrans = true;
             SendTimeout(State::NextBusinessDateNotice);
-        } else if (!ReceiptPrinterWorking()) {
+        } else if (!m_session.ReceiptPrinterWorking()) {
             isFromNextTrans = true;
             SendTimeout(State::NoReceiptNotice);
         } else {

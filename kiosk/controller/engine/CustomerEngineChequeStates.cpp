@@ -170,7 +170,7 @@ void CustomerEngine::endState()
 
 bool CustomerEngine::internalChequeStageState(qint32 st)
 {
-    const bool working = printerWorking();
+    const bool working = m_session.printerWorking();
     switch (st) {
     case State::PrintChoiceDecision:
         SetTimeout(working ? State::PrintChoice : State::PrintChoiceNoPrinter, 1);
@@ -187,10 +187,10 @@ bool CustomerEngine::internalChequeStageState(qint32 st)
     case State::HostRejectClosed:
         if (working) {
             m_deposit.PrintChequeImages = false;
-            recordReceiptHead(FormatAccNo(m_deposit.tr.straccno, m_deposit.tr.lngacctype), QString(),
+            m_session.recordReceiptHead(FormatAccNo(m_deposit.tr.straccno, m_deposit.tr.lngacctype), QString(),
                               m_deposit.tr.strrefno, m_deposit.tr.strmachid);
-            CancelTransactionPrint();
-            printDepositReceipt();
+            m_session.CancelTransactionPrint();
+            m_session.printDepositReceipt();
         } else {
             CancelTransaction();
             SetTimeout(State::TransactionCancelled, 1);
@@ -250,9 +250,9 @@ bool CustomerEngine::internalChequeStageState(qint32 st)
             // Nothing accepted: the deposit closes here. State 37 has no
             // step that would close it, and the scanner's end of the batch
             // comes only after it.
-            PrintAttemptSummary();
+            m_session.PrintAttemptSummary();
             m_deposit.tr.intttlchq = OkProcessedDoc;
-            closeNothingInserted();
+            m_session.closeNothingInserted();
         }
         stateLog().Warn(QStringLiteral("Timeout reinsert cheque at the feeder"));
         return true;

@@ -274,7 +274,7 @@ void CustomerEngine::enterAuthorisation()
     // The head keeps the account and amount from here on (see the online
     // request in mAgent_LinkTest).
     UpdateTransHead(m_deposit.tr);
-    OpenTransaction();
+    m_session.OpenTransaction();
     armTimeout(State::ScannerSilent, "100B", 4);
 }
 
@@ -323,13 +323,13 @@ void CustomerEngine::enterDepositReplyLost()
     mAgent->sendCQDC(m_deposit, QStringLiteral("ACQC"), QStringLiteral("4042"));
     CompletionCd = QStringLiteral("4042");
     const QString account = FormatAccNo(m_deposit.tr.straccno, m_deposit.tr.lngacctype);
-    recordReceiptHead(account, QString(), m_deposit.tr.strrefno, m_deposit.tr.strmachid);
-    TESKOUTOFORDER(true);
+    m_session.recordReceiptHead(account, QString(), m_deposit.tr.strrefno, m_deposit.tr.strmachid);
+    m_session.TESKOUTOFORDER(true);
 }
 
 void CustomerEngine::enterScannerSilent()
 {
-    PrintAttemptSummary();
+    m_session.PrintAttemptSummary();
     m_deposit.tr.intttlchq = OkProcessedDoc;
     bScannerOK = false;
     LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2136"), QString());

@@ -249,7 +249,7 @@ void CustomerEngine::Timer2_Timer()
     log.Error(QStringLiteral("No image ready arrived.."));
     if (mScanner)
         mScanner->CloseGate();
-    IMAGEFAILEDHANDLING();
+    m_session.IMAGEFAILEDHANDLING();
 }
 
 void CustomerEngine::tmrCombine_Timer()

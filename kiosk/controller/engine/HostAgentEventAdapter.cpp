@@ -201,15 +201,15 @@ void HostAgentEventAdapter::mAgent_LinkTest(const QString &errcd)
     }
     frmLogger::instance().Info(QStringLiteral("errcd: ") + errcd);
     frmLogger::instance().Error(QStringLiteral("Check Jox failed."));
-    m_engine.PrintFailureReceiptHead();
+    m_engine.session().PrintFailureReceiptHead();
     m_engine.SendTimeout(State::OutOfOrder);
     m_engine.deposit().TransResult.strStatus = QStringLiteral("Cancelled");
     m_engine.deposit().TransResult.strReason1 = QStringLiteral("Machine out of order");
     m_engine.deposit().TransResult.strReason2.clear();
     m_engine.deposit().TransResult.strReason3.clear();
     m_engine.deposit().TransExceptionCode = GetTransExceptionCode(m_engine.deposit().tr.strmachid, m_engine.deposit().tr.intheadid, m_engine.deposit().tr.strdt);
-    m_engine.CancelTransactionPrint();
-    m_engine.printDepositReceipt();
+    m_engine.session().CancelTransactionPrint();
+    m_engine.session().printDepositReceipt();
 }
 
 // The card host did not check out or did not answer: the deposit ends as
@@ -272,15 +272,15 @@ void HostAgentEventAdapter::mAgent_CQDReady(bool sta, const QString &rejcd)
             if (m_engine.deposit().tr.strnar1.isNull())
                 m_engine.deposit().tr.strnar1 = QStringLiteral("");
             UpdateTransHead(m_engine.deposit().tr);
-            m_engine.OpenTransaction();
+            m_engine.session().OpenTransaction();
             m_engine.SetTimeout(State::ScannerSilent, qint16(TimerSeconds[QStringLiteral("100B")] + 4));
         }
         return;
     }
     if (hostFailed) {
         depositHostFailure(rejcd);
-        m_engine.PrintFailureReceiptHead();
-        m_engine.TESKOUTOFORDER(true);
+        m_engine.session().PrintFailureReceiptHead();
+        m_engine.session().TESKOUTOFORDER(true);
         return;
     }
     if (m_engine.state == State::DepositRequestAgain) {

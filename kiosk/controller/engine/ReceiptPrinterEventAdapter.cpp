@@ -51,7 +51,7 @@ const PrinterEventRow PrinterEventRows[] = {
 void ReceiptPrinterEventAdapter::ReceiptDelivered(bool presenter)
 {
     m_engine.setBlnStartPrint(false);
-    m_engine.discardReceipt();
+    m_engine.session().discardReceipt();
     switch (m_engine.state) {
     case State::ReceiptPrinting:
         m_engine.SendTimeout(State::ReceiptTaken);

@@ -330,12 +330,12 @@ void ScannerEventAdapter::mScanner_EndOfImageNotArrive()
     }
     m_engine.bScannerOK = false;
     scannerException(m_engine.deposit(), "AEX", "T", "2294");
-    m_engine.PrintAttemptSummary();
+    m_engine.session().PrintAttemptSummary();
     m_engine.deposit().tr.intttlchq = m_engine.OkProcessedDoc;
     if (m_engine.OkProcessedDoc < 1)
         m_engine.SafeOutOfOrder(false);
     else
-        m_engine.SendTimeout(m_engine.ReceiptPrinterWorking() ? State::ChequeFault : State::ChequeFaultNoPrinter);
+        m_engine.SendTimeout(m_engine.session().ReceiptPrinterWorking() ? State::ChequeFault : State::ChequeFaultNoPrinter);
     frmLogger::instance().Error(QStringLiteral("Image not arrive exception."));
 }
 
@@ -366,50 +366,50 @@ ScannerEvents::ImageNaming ScannerEventAdapter::imageNaming() const
 
 void ScannerEventAdapter::mScanner_CodelineReady(const QString &strCodeLine)
 {
-    m_engine.mScanner_CodelineReady(strCodeLine);
+    m_engine.session().mScanner_CodelineReady(strCodeLine);
 }
 
 void ScannerEventAdapter::mScanner_ESCROWREADY(int id)
 {
-    m_engine.mScanner_ESCROWREADY(id);
+    m_engine.session().mScanner_ESCROWREADY(id);
 }
 
 void ScannerEventAdapter::mScanner_OnBoardImageReady(const QString &RootName, bool ScanOk)
 {
-    m_engine.mScanner_OnBoardImageReady(RootName, ScanOk);
+    m_engine.session().mScanner_OnBoardImageReady(RootName, ScanOk);
 }
 
 void ScannerEventAdapter::mScanner_ImageReady(const QString &ImgF, const QString &ImgR)
 {
-    m_engine.mScanner_ImageReady(ImgF, ImgR);
+    m_engine.session().mScanner_ImageReady(ImgF, ImgR);
 }
 
 void ScannerEventAdapter::mScanner_DOCDONE(int id)
 {
-    m_engine.mScanner_DOCDONE(id);
+    m_engine.session().mScanner_DOCDONE(id);
 }
 
 void ScannerEventAdapter::mScanner_EndOfProcessing()
 {
-    m_engine.mScanner_EndOfProcessing();
+    m_engine.session().mScanner_EndOfProcessing();
 }
 
 void ScannerEventAdapter::mScanner_JammedFailure(const QString &msg)
 {
-    m_engine.mScanner_JammedFailure(msg);
+    m_engine.session().mScanner_JammedFailure(msg);
 }
 
 void ScannerEventAdapter::mScanner_Failure(const QString &msg)
 {
-    m_engine.mScanner_Failure(msg);
+    m_engine.session().mScanner_Failure(msg);
 }
 
 void ScannerEventAdapter::mScanner_Jam()
 {
-    m_engine.mScanner_Jam();
+    m_engine.session().mScanner_Jam();
 }
 
 void ScannerEventAdapter::mScanner_FrontDithered(const QString &file)
 {
-    m_engine.mScanner_FrontDithered(file);
+    m_engine.session().mScanner_FrontDithered(file);
 }

@@ -65,7 +65,7 @@ public:
     void ClearTransaction() override
     {
         calls << QStringLiteral("ClearTransaction");
-        ClearChequeCounters();
+        session().ClearChequeCounters();
     }
 
     void PANELTIMEOUT() override

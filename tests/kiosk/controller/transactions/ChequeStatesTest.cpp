@@ -177,13 +177,13 @@ TEST_F(ChequeStatesTest, NothingInsertedClosesTheDepositAtOnce)
     EXPECT_TRUE(logged(QStringLiteral("Timeout reinsert cheque at the feeder")));
 
     // The scanner's end of the batch that follows closes nothing again.
-    main->mScanner_EndOfProcessing();
+    main->session().mScanner_EndOfProcessing();
     EXPECT_EQ(completionsSent().size(), 1);
 
     // Cheques were fed, and all of them came back: the customer did not feed
     // them again, which is no deposit without any cheque fed.
     startDeposit();
-    main->ClearChequeCounters();
+    main->session().ClearChequeCounters();
     main->SendTimeout(25);
     main->ProcessedDoc = 3;
     const qsizetype eventsBefore = eventCodes().size();
@@ -193,7 +193,7 @@ TEST_F(ChequeStatesTest, NothingInsertedClosesTheDepositAtOnce)
     EXPECT_EQ(eventCodes().mid(eventsBefore), QStringList({ QStringLiteral("2279"), QStringLiteral("16") }));
 
     startDeposit();
-    main->ClearChequeCounters();
+    main->session().ClearChequeCounters();
     main->SendTimeout(28);
     main->OkProcessedDoc = 2;
     main->SendTimeout(1017);

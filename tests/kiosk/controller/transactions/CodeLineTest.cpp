@@ -36,9 +36,9 @@ TEST_F(CodeLineTest, UsableChequeIsParkedAndTheFirstFixesTheTransaction)
     // Transaction 41 of the day exists already.
     gSettings.DBConn->execute(QStringLiteral("INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, TRANS_NO, BUSS_DATE) "
                                              "VALUES ('07', 99, '2010-08-12', 41, '2010-08-12')"));
-    main->mScanner_CodelineReady(record(UnreadableLine, 1));
-    main->mScanner_CodelineReady(record(chequeLine(101), 2));
-    main->mScanner_CodelineReady(record(chequeLine(102), 3));
+    main->session().mScanner_CodelineReady(record(UnreadableLine, 1));
+    main->session().mScanner_CodelineReady(record(chequeLine(101), 2));
+    main->session().mScanner_CodelineReady(record(chequeLine(102), 3));
 
     EXPECT_EQ(main->ProcessedDoc, 3);
     EXPECT_EQ(main->DocInBatch, 3);
@@ -61,19 +61,19 @@ TEST_F(CodeLineTest, ThirtiethChequeClosesTheGateUnlessAFurtherBatchWasOffered)
 {
     for (const bool offered : { false, true }) {
         SCOPED_TRACE(offered);
-        main->ClearChequeCounters();
+        main->session().ClearChequeCounters();
         main->reject_count = offered;
         logLines.clear();
         for (int n = 1; n <= 29; ++n)
-            main->mScanner_CodelineReady(record(n % 10 == 0 ? UnreadableLine : chequeLine(n), n));
+            main->session().mScanner_CodelineReady(record(n % 10 == 0 ? UnreadableLine : chequeLine(n), n));
         EXPECT_FALSE(main->blnChqLimit);
-        main->mScanner_CodelineReady(record(chequeLine(30), 30));
+        main->session().mScanner_CodelineReady(record(chequeLine(30), 30));
         EXPECT_EQ(main->blnChqLimit, !offered);
         EXPECT_EQ(logged(QStringLiteral("Reach cheques limit.")), !offered);
         // Returned cheques count towards the limit, and the 30th is handled.
         EXPECT_EQ(main->Badcodelines, 2);
         EXPECT_EQ(main->GoodCodelines, 28);
-        main->mScanner_CodelineReady(record(chequeLine(31), 31));
+        main->session().mScanner_CodelineReady(record(chequeLine(31), 31));
         EXPECT_EQ(main->GoodCodelines, 29);
     }
 }
@@ -82,12 +82,12 @@ TEST_F(CodeLineTest, RefedChequeAfterAnAutoFlushKeepsItsNumber)
 {
     for (const bool flushed : { true, false }) {
         SCOPED_TRACE(flushed);
-        main->ClearChequeCounters();
+        main->session().ClearChequeCounters();
         ResetChequeDocs(main->deposit());
-        main->mScanner_CodelineReady(record(chequeLine(101), 1));
-        main->mScanner_CodelineReady(record(chequeLine(102), 2));
+        main->session().mScanner_CodelineReady(record(chequeLine(101), 1));
+        main->session().mScanner_CodelineReady(record(chequeLine(102), 2));
         main->blnAutoFlushed = flushed;
-        main->mScanner_CodelineReady(record(chequeLine(101), 3));
+        main->session().mScanner_CodelineReady(record(chequeLine(101), 3));
         EXPECT_EQ(main->deposit().ChequeSeqNos.at(3) == main->deposit().ChequeSeqNos.at(1), flushed);
         EXPECT_NE(main->deposit().ChequeSeqNos.at(2), main->deposit().ChequeSeqNos.at(1));
     }
@@ -96,7 +96,7 @@ TEST_F(CodeLineTest, RefedChequeAfterAnAutoFlushKeepsItsNumber)
 TEST_F(CodeLineTest, CodeLineAfterTheDrawTimeoutIsOnlyCounted)
 {
     main->SendTimeout(1016);
-    main->mScanner_CodelineReady(record(chequeLine(101), 1));
+    main->session().mScanner_CodelineReady(record(chequeLine(101), 1));
     EXPECT_EQ(main->ProcessedDoc, 1);
     EXPECT_EQ(main->deposit().ChequeDocs[1].CodeLine, chequeLine(101));
     EXPECT_EQ(main->GoodCodelines, 0);
@@ -108,7 +108,7 @@ TEST_F(CodeLineTest, RecordWithoutAUsableDocumentIdGoesBack)
 {
     for (const QString &bad : { record(chequeLine(101), 150), QStringLiteral("|") + chequeLine(101),
                                 QStringLiteral("garbage") }) {
-        main->mScanner_CodelineReady(bad);
+        main->session().mScanner_CodelineReady(bad);
     }
     EXPECT_EQ(main->Badcodelines, 3);
     EXPECT_EQ(main->GoodCodelines, 0);
@@ -122,7 +122,7 @@ TEST_F(CodeLineTest, AChequeNoPocketMayTakeGoesBack)
     // other banks' clearing.
     MarkBinFull(1);
     MarkBinFull(4);
-    main->mScanner_CodelineReady(record(chequeLine(101), 1));
+    main->session().mScanner_CodelineReady(record(chequeLine(101), 1));
     EXPECT_EQ(main->Badcodelines, 1);
     EXPECT_EQ(main->GoodCodelines, 0);
     EXPECT_EQ(imageWaits(), 0);
@@ -133,11 +133,11 @@ TEST_F(CodeLineTest, AChequeNoPocketMayTakeGoesBack)
 TEST_F(CodeLineTest, EndorsementCarriesMachineAndStartOnlyWithTheClearingSwitch)
 {
     SP.blnHKICLEndorse = true;
-    main->mScanner_CodelineReady(record(chequeLine(101), 1));
+    main->session().mScanner_CodelineReady(record(chequeLine(101), 1));
     EXPECT_EQ(main->EndorseLines[0], QStringLiteral("07 12Aug2010100000"));
-    main->ClearChequeCounters();
+    main->session().ClearChequeCounters();
     SP.blnHKICLEndorse = false;
-    main->mScanner_CodelineReady(record(chequeLine(102), 2));
+    main->session().mScanner_CodelineReady(record(chequeLine(102), 2));
     EXPECT_EQ(main->EndorseLines[0], QString(20, QLatin1Char(' ')));
 }
 
@@ -146,10 +146,10 @@ TEST_F(CodeLineTest, ThreeFullReportsMoveSortingToTheNextPocket)
     GetBinStatus();
     const int before = CurrentBin;
     main->BinFullSignals = 2;
-    main->EnforceBinFull();
+    main->session().EnforceBinFull();
     EXPECT_EQ(CurrentBin, before);
     main->BinFullSignals = 3;
-    main->EnforceBinFull();
+    main->session().EnforceBinFull();
     EXPECT_TRUE(isBinFull(before));
     EXPECT_NE(CurrentBin, before);
     EXPECT_EQ(main->BinFullSignals, 0);
@@ -157,8 +157,8 @@ TEST_F(CodeLineTest, ThreeFullReportsMoveSortingToTheNextPocket)
 
 TEST_F(CodeLineTest, RejectCriteriaTable)
 {
-    EXPECT_TRUE(main->RejectCriteria(QStringLiteral("  o0001 ")));
-    EXPECT_TRUE(main->RejectCriteria(QStringLiteral("o0?0?0?o0?2?d001")));
-    EXPECT_FALSE(main->RejectCriteria(QStringLiteral("o0?0?0?o0?24d001")));
-    EXPECT_FALSE(main->RejectCriteria(chequeLine(1)));
+    EXPECT_TRUE(main->session().RejectCriteria(QStringLiteral("  o0001 ")));
+    EXPECT_TRUE(main->session().RejectCriteria(QStringLiteral("o0?0?0?o0?2?d001")));
+    EXPECT_FALSE(main->session().RejectCriteria(QStringLiteral("o0?0?0?o0?24d001")));
+    EXPECT_FALSE(main->session().RejectCriteria(chequeLine(1)));
 }

@@ -45,7 +45,7 @@ TEST_F(EndOfChequesTest, EndOfABatchWhileChequesAreRead)
         main->entered.clear();
         feedBatch(c.batch, c.fed, c.accepted, c.acceptedBefore);
         main->blnChqLimit = c.limit;
-        main->mScanner_EndOfProcessing();
+        main->session().mScanner_EndOfProcessing();
         EXPECT_EQ(main->entered, c.entered);
         EXPECT_EQ(armed(), c.armed);
         EXPECT_EQ(main->calls.contains(QStringLiteral("ReenteramtOptionState")), c.reenter);
@@ -61,7 +61,7 @@ TEST_F(EndOfChequesTest, NothingInsertedCancelsTheDeposit)
 {
     // The report comes before the state's own step has moved on.
     main->state = 1017;
-    main->mScanner_EndOfProcessing();
+    main->session().mScanner_EndOfProcessing();
     EXPECT_EQ(main->entered, QList<qint32>({ 37 }));
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2269")));
     EXPECT_EQ(completionsSent(), QStringList({ QStringLiteral("4053") }));
@@ -70,7 +70,7 @@ TEST_F(EndOfChequesTest, NothingInsertedCancelsTheDeposit)
 TEST_F(EndOfChequesTest, JamDuringTheDepositClosesOrShowsTheFaultScreen)
 {
     main->SendTimeout(26);
-    main->mScanner_JammedFailure(QStringLiteral("jam at the feeder"));
+    main->session().mScanner_JammedFailure(QStringLiteral("jam at the feeder"));
     EXPECT_EQ(main->state, 51);
     EXPECT_EQ(completionsSent(), QStringList({ QStringLiteral("4054") }));
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2156")));
@@ -79,7 +79,7 @@ TEST_F(EndOfChequesTest, JamDuringTheDepositClosesOrShowsTheFaultScreen)
     makeMain();
     main->SendTimeout(28);
     main->OkProcessedDoc = 2;
-    main->mScanner_Failure(QStringLiteral("scanner failed"));
+    main->session().mScanner_Failure(QStringLiteral("scanner failed"));
     EXPECT_EQ(main->state, 59);
     EXPECT_EQ(armed(), 1015);
     EXPECT_EQ(main->deposit().tr.intttlchq, 2);
@@ -90,18 +90,18 @@ TEST_F(EndOfChequesTest, JamDuringTheDepositClosesOrShowsTheFaultScreen)
 TEST_F(EndOfChequesTest, FailureWhileIdleTakesTheKioskOutOfService)
 {
     main->SendTimeout(1002);
-    main->mScanner_Failure(QStringLiteral("down"));
+    main->session().mScanner_Failure(QStringLiteral("down"));
     EXPECT_EQ(main->state, 53);
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2211")));
     // Out of service a good end of processing brings it back.
-    main->mScanner_EndOfProcessing();
+    main->session().mScanner_EndOfProcessing();
     EXPECT_TRUE(main->bScannerOK);
     EXPECT_EQ(armed(), 1001);
 }
 
 TEST_F(EndOfChequesTest, JamAtStartUpGivesTheScannerTenSeconds)
 {
-    main->mScanner_JammedFailure(QStringLiteral("jam"));
+    main->session().mScanner_JammedFailure(QStringLiteral("jam"));
     EXPECT_EQ(main->entered, QList<qint32>({ 1101 }));
     EXPECT_EQ(armed(), 1102);
     EXPECT_EQ(main->timeoutCount(), 10);

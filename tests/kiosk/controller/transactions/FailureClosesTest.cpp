@@ -43,11 +43,11 @@ TEST_F(FailureClosesTest, CloseTable)
         { "SafeOutOfOrder with receipt, cheques accepted", [](CustomerEngine &m) { m.SafeOutOfOrder(true); }, 2, {}, 53,
           { QStringLiteral("4054") }, QStringLiteral("TOTAL NO OF CHEQUE"), true, 1, QStringLiteral("2"), true, true,
           true, false, -1 },
-        { "TESKOUTOFORDER", [](CustomerEngine &m) { m.TESKOUTOFORDER(false); }, 0, { 51 }, 53, {},
+        { "TESKOUTOFORDER", [](CustomerEngine &m) { m.session().TESKOUTOFORDER(false); }, 0, { 51 }, 53, {},
           QStringLiteral("CAS PRINTED: N"), true, 0, QString(), false, false, false, false, 0 },
         { "CancelTransaction", [](CustomerEngine &m) { m.CancelTransaction(); }, 0, {}, -1, {},
           QStringLiteral("TRANSACTION CANCELLED"), false, 0, QString(), false, false, false, true, 0 },
-        { "CancelTransactionPrint", [](CustomerEngine &m) { m.CancelTransactionPrint(); }, 0, {}, -1, {},
+        { "CancelTransactionPrint", [](CustomerEngine &m) { m.session().CancelTransactionPrint(); }, 0, {}, -1, {},
           QStringLiteral("TRANSACTION CANCELLED"), true, 1, QString(), false, false, false, false, 0 },
     };
     for (const CloseCase &c : cases) {
@@ -106,7 +106,7 @@ TEST_F(FailureClosesTest, OutOfOrderWithAcceptedChequesStillHandsOverTheImages)
 TEST_F(FailureClosesTest, HostFailureCloseWritesFormBAndTheCallersCode)
 {
     main->CompletionCd = QStringLiteral("4042");
-    main->TESKOUTOFORDER(true);
+    main->session().TESKOUTOFORDER(true);
     const QString journal = journalSince();
     EXPECT_TRUE(journal.contains(QStringLiteral("CAS PRINTED: Y\r\nCAS INFO: 12Aug2010 10:00:00    07\r\n")))
         << journal.toStdString();
@@ -117,7 +117,7 @@ TEST_F(FailureClosesTest, HostFailureCloseWritesFormBAndTheCallersCode)
 
 TEST_F(FailureClosesTest, DrawTimeoutWithoutChequesExitsTheTransaction)
 {
-    main->EndAfterDrawTimeout();
+    main->session().EndAfterDrawTimeout();
     EXPECT_EQ(main->NextState, 37);
     EXPECT_EQ(completionsSent(), QStringList({ QStringLiteral("4053") }));
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2278")));
@@ -127,7 +127,7 @@ TEST_F(FailureClosesTest, DrawTimeoutWithChequesShowsTheNotTakenScreen)
 {
     main->OkProcessedDoc = 3;
     frmUserPrinter::instance().setWorking(false);
-    main->EndAfterDrawTimeout();
+    main->session().EndAfterDrawTimeout();
     EXPECT_EQ(main->NextState, 64);
     EXPECT_EQ(main->deposit().tr.intttlchq, 3);
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2277")));

@@ -33,7 +33,7 @@ TEST_F(RegularClosesTest, CloseWithReceiptWritesTheGoldenBlock)
 {
     acceptTwoOfThree();
     main->RetainedDoc = 1;
-    main->CLOSETRANSACTION();
+    main->session().CLOSETRANSACTION();
 
     EXPECT_EQ(journalSince(), QStringLiteral("TOTAL NO OF CHEQUE\r\n  ACCEPTED =  002  REJECTED =  001\r\n"
                                              "ACCEPTED\r\n"
@@ -56,7 +56,7 @@ TEST_F(RegularClosesTest, CloseAfterTheCutOffSaysSo)
 {
     acceptTwoOfThree();
     gFlags.blnPassCutOff = true;
-    main->CLOSETRANSACTION();
+    main->session().CLOSETRANSACTION();
     EXPECT_TRUE(journalSince().contains(QStringLiteral("\r\nACCEPTED AFTER CUTOFF TIME\r\n")));
 }
 
@@ -65,7 +65,7 @@ TEST_F(RegularClosesTest, CloseOfAnUnsuccessfulResultWritesNoTotals)
     acceptTwoOfThree();
     main->deposit().TransResult.blnSuccess = false;
     main->deposit().TransResult.strStatus = QStringLiteral("Rejected");
-    main->CLOSETRANSACTION();
+    main->session().CLOSETRANSACTION();
 
     EXPECT_EQ(journalSince(), QStringLiteral("CAS PRINTED: Y\r\n") + CasInfoA + QStringLiteral("Rejected\r\n") + Stamp);
     EXPECT_EQ(GetNVR(QStringLiteral("strChqLstTrx")), QString());
@@ -87,13 +87,13 @@ TEST_F(RegularClosesTest, CloseQueuesTheCutOnlyOnAWorkingSerialPrinter)
         DiscardReceipt(main->deposit());
         frmUserPrinter::instance().setWorking(c.working);
         ReceiptPrinters::instance().choose(c.usb ? frmPrinterConfig::UsbPrinter : frmPrinterConfig::SerialPrinter);
-        main->OpenTransaction();
+        main->session().OpenTransaction();
         main->OkProcessedDoc = 0;
-        main->CLOSETRANSACTION();
+        main->session().CLOSETRANSACTION();
         // The receipt's end as the close left it, printed once released.
         const frmUserPrinter &serial = frmUserPrinter::instance();
         const int from = serial.WriteSlot();
-        main->printDepositReceipt();
+        main->session().printDepositReceipt();
         bool lastCut = false;
         for (int slot = from; slot != serial.WriteSlot(); slot = (slot + 1) % frmUserPrinter::QueueSlots)
             lastCut = lastCut || serial.EnglishQueue().at(slot).CutMark == PrintQueueEntry::LastCut;
@@ -169,7 +169,7 @@ TEST_F(RegularClosesTest, AttemptSummaryByBatch)
     main->OkDocInBatch = 3;
     for (qint16 batch : { 0, 1, 2, 3 }) {
         main->ProcessingBatch = batch;
-        main->PrintAttemptSummary();
+        main->session().PrintAttemptSummary();
     }
     EXPECT_EQ(journalSince(), QStringLiteral("NO OF CHEQUE IN 1ST ATTEMPT\r\n  ACCEPTED =  003  REJECTED =  002\r\n"
                                              "NO OF CHEQUE IN 2ND ATTEMPT\r\n  ACCEPTED =  003  REJECTED =  002\r\n"

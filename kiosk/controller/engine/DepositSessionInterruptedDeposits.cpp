@@ -106,27 +106,27 @@ void removeUnrecordedFiles(const QString &folder, const QString &batch, const QS
 
 } // namespace
 
-void CustomerEngine::closeInterruptedDeposits()
+void DepositSession::closeInterruptedDeposits()
 {
     for (const HeadKey &key : depositHeads(QStringLiteral("END_TM IS NULL"))) {
         const std::optional<TransHeadRecord> rec = ReadTransHead(SP.strMachID, key.headId, key.dt);
         if (rec)
             closeInterruptedDeposit(*rec, key.authorised);
     }
-    ClearTrans(m_deposit);
-    ClearTransResult(m_deposit);
+    ClearTrans(m_engine.deposit());
+    ClearTransResult(m_engine.deposit());
     ClearChequeCounters();
 }
 
 // A failure close: what the deposit recorded stays, the card host is told
 // that the machine failed (when it had authorised the deposit), and the
 // accepted cheques become an unsent deposit whose batch the next step queues.
-void CustomerEngine::closeInterruptedDeposit(const TransHeadRecord &rec, bool authorised)
+void DepositSession::closeInterruptedDeposit(const TransHeadRecord &rec, bool authorised)
 {
-    ClearTrans(m_deposit);
-    ClearTransResult(m_deposit);
+    ClearTrans(m_engine.deposit());
+    ClearTransResult(m_engine.deposit());
     ClearChequeCounters();
-    m_deposit.tr = rec;
+    m_engine.deposit().tr = rec;
     const std::optional<QStringList> fronts = recordedFronts(rec);
     if (!fronts) {
         startLog().Error(QStringLiteral("The cheques of the unfinished deposit ") + QString::number(rec.intheadid)
@@ -134,39 +134,39 @@ void CustomerEngine::closeInterruptedDeposit(const TransHeadRecord &rec, bool au
         return;
     }
     const int accepted = int(fronts->size());
-    OkProcessedDoc = qint16(accepted);
-    ProcessedDoc = qint16(accepted);
-    m_deposit.tr.intttlchq = accepted;
-    m_deposit.tr.blncasprint = false;
-    m_deposit.TransResult.strStatus = accepted > 0 ? QStringLiteral("Accepted") : QStringLiteral("Cancelled");
-    m_deposit.TransResult.strReason1 = QStringLiteral("Machine out of order");
+    m_engine.OkProcessedDoc = qint16(accepted);
+    m_engine.ProcessedDoc = qint16(accepted);
+    m_engine.deposit().tr.intttlchq = accepted;
+    m_engine.deposit().tr.blncasprint = false;
+    m_engine.deposit().TransResult.strStatus = accepted > 0 ? QStringLiteral("Accepted") : QStringLiteral("Cancelled");
+    m_engine.deposit().TransResult.strReason1 = QStringLiteral("Machine out of order");
 
     WriteJournal(accepted > 0 ? ChequeTotalsLines(accepted, accepted) : CancelLine);
     WriteJournal(ReceiptFlagLine(false));
-    WriteJournal(CasInfoLines(m_deposit, true));
+    WriteJournal(CasInfoLines(m_engine.deposit(), true));
     if (authorised && gFlags.HostOnline) {
         sendCompletion(QStringLiteral("4054"));
-        WriteJournal(CompletionLine(m_deposit, CompletionCd));
+        WriteJournal(CompletionLine(m_engine.deposit(), m_engine.CompletionCd));
     }
     if (accepted > 0)
-        m_deposit.tr.intjoxsent = -1;
-    m_deposit.tr.strendtm = NowIsoText();
-    if (!UpdateTransHead(m_deposit.tr))
+        m_engine.deposit().tr.intjoxsent = -1;
+    m_engine.deposit().tr.strendtm = NowIsoText();
+    if (!UpdateTransHead(m_engine.deposit().tr))
         return;
-    LogException(m_deposit, QString(), QStringLiteral("T"), InterruptedDepositCode, QString());
+    LogException(m_engine.deposit(), QString(), QStringLiteral("T"), InterruptedDepositCode, QString());
     startLog().Warn(QStringLiteral("Deposit left unfinished closed at start-up: head ") + QString::number(rec.intheadid)
                     + QStringLiteral(" of ") + rec.strdt + QStringLiteral(", accepted:") + SignPlaced(accepted));
-    LogEvent(m_deposit, QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
+    LogEvent(m_engine.deposit(), QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
     WriteJournal(EndStamp());
 }
 
-void CustomerEngine::queueUnqueuedBatches()
+void DepositSession::queueUnqueuedBatches()
 {
     const QList<HeadKey> heads
         = depositHeads(QStringLiteral("END_TM IS NOT NULL AND JOX_SENT = -1 AND TTL_CHQ > 0 AND TRANS_NO > 0"));
     if (heads.isEmpty())
         return;
-    const QString folderBefore = m_deposit.BussDateFolder;
+    const QString folderBefore = m_engine.deposit().BussDateFolder;
     std::optional<QSet<QString>> queued;
     for (const HeadKey &key : heads) {
         const std::optional<TransHeadRecord> rec = ReadTransHead(SP.strMachID, key.headId, key.dt);
@@ -187,12 +187,12 @@ void CustomerEngine::queueUnqueuedBatches()
         const std::optional<QStringList> fronts = recordedFronts(*rec);
         if (!fronts)
             continue;
-        m_deposit.tr = *rec;
-        m_deposit.BussDateFolder = businessDateFolder(rec->strbussdate);
-        removeUnrecordedFiles(m_deposit.BussDateFolder, batch, *fronts);
+        m_engine.deposit().tr = *rec;
+        m_engine.deposit().BussDateFolder = m_engine.businessDateFolder(rec->strbussdate);
+        removeUnrecordedFiles(m_engine.deposit().BussDateFolder, batch, *fronts);
         startLog().Warn(QStringLiteral("The batch of a closed deposit was never queued; queueing it now: ") + batch);
-        MultiTiff::instance().GENTIFFZIP(m_deposit);
+        MultiTiff::instance().GENTIFFZIP(m_engine.deposit());
     }
-    m_deposit.BussDateFolder = folderBefore;
-    ClearTrans(m_deposit);
+    m_engine.deposit().BussDateFolder = folderBefore;
+    ClearTrans(m_engine.deposit());
 }

@@ -40,79 +40,79 @@ QString imageFolder(const ChequeScanner &scanner)
 
 } // namespace
 
-void CustomerEngine::mScanner_OnBoardImageReady(const QString &RootName, bool ScanOk)
+void DepositSession::mScanner_OnBoardImageReady(const QString &RootName, bool ScanOk)
 {
     if (!ScanOk)
         return;
     try {
-        StopImageTimer();
+        m_engine.StopImageTimer();
         imageLog().Info(QStringLiteral("Stop timeout waiting image ready, image is arrived!!"));
         flushPendingPocketCount();
-        ChequeScanner &scanner = chequeScanner();
-        scanner.Sort(SortBin);
-        CurrentBin = SortBin;
+        ChequeScanner &scanner = m_engine.chequeScanner();
+        scanner.Sort(m_engine.SortBin);
+        CurrentBin = m_engine.SortBin;
         m_pocketCountPending = true;
         imageLog().Info(QStringLiteral("Cheque sent to bin: ") + QString::number(CurrentBin));
-        ImgFolder = imageFolder(scanner);
-        JpgFrontName = RootName + QStringLiteral(".front.jpg");
-        JpgRearName = RootName + QStringLiteral(".rear.jpg");
-        TifFrontName = RootName + QStringLiteral(".front.tif");
-        TifRearName = RootName + QStringLiteral(".rear.tif");
+        m_engine.ImgFolder = imageFolder(scanner);
+        m_engine.JpgFrontName = RootName + QStringLiteral(".front.jpg");
+        m_engine.JpgRearName = RootName + QStringLiteral(".rear.jpg");
+        m_engine.TifFrontName = RootName + QStringLiteral(".front.tif");
+        m_engine.TifRearName = RootName + QStringLiteral(".rear.tif");
         const qint32 tag = scanner.ImgTag();
-        if (tag >= 0 && size_t(tag) < m_deposit.ChequeTexts.size())
-            m_deposit.ChequeTexts.at(size_t(tag)) = RootName;
+        if (tag >= 0 && size_t(tag) < m_engine.deposit().ChequeTexts.size())
+            m_engine.deposit().ChequeTexts.at(size_t(tag)) = RootName;
         else
             imageLog().Error(QStringLiteral("Image tag out of range: ") + QString::number(tag));
         imageLog().Info(QStringLiteral("Image Ready = ") + RootName);
-        if (isChequeState(state))
-            screen().ShowImage(ImgFolder + JpgFrontName);
+        if (isChequeState(m_engine.state))
+            m_engine.screen().ShowImage(m_engine.ImgFolder + m_engine.JpgFrontName);
         else
-            imageLog().Error(QStringLiteral("WARN Image Ready in state:") + SignPlaced(state));
+            imageLog().Error(QStringLiteral("WARN Image Ready in state:") + SignPlaced(m_engine.state));
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("mScanner_OnBoardImageReady"));
     }
 }
 
-void CustomerEngine::mScanner_ImageReady(const QString &ImgF, const QString &ImgR)
+void DepositSession::mScanner_ImageReady(const QString &ImgF, const QString &ImgR)
 {
     try {
-        StopImageTimer();
+        m_engine.StopImageTimer();
         imageLog().Info(QStringLiteral("Stop timeout waiting image ready, image is arrived!!"));
-        ChequeScanner &scanner = chequeScanner();
+        ChequeScanner &scanner = m_engine.chequeScanner();
         const QString front = imageFolder(scanner) + ImgF + scanner.Ext();
         const QString rear = imageFolder(scanner) + ImgR + scanner.Ext();
         scanner.ExtraImgProcessing(front, rear);
         scanner.ImgTag();
         imageLog().Info(QStringLiteral("Image Ready = ") + front);
-        if (isChequeState(state))
-            screen().ShowImage(front);
+        if (isChequeState(m_engine.state))
+            m_engine.screen().ShowImage(front);
         else
-            imageLog().Error(QStringLiteral("WARN Image Ready in state:") + SignPlaced(state));
+            imageLog().Error(QStringLiteral("WARN Image Ready in state:") + SignPlaced(m_engine.state));
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("mScanner_ImageReady"));
     }
 }
 
-void CustomerEngine::IMAGEFAILEDHANDLING()
+void DepositSession::IMAGEFAILEDHANDLING()
 {
     try {
         imageLog().Warn(QStringLiteral("ImageFailedHandling proceeding."));
-        if (isChequeState(state)) {
+        if (isChequeState(m_engine.state)) {
             flushPendingPocketCount();
-            chequeScanner().Sort(CurrentBin);
+            m_engine.chequeScanner().Sort(CurrentBin);
             m_pocketCountPending = true;
             imageLog().Info(QStringLiteral("Cheque sent to bin: ") + QString::number(CurrentBin));
-            JpgFrontName.clear();
-            JpgRearName.clear();
+            m_engine.JpgFrontName.clear();
+            m_engine.JpgRearName.clear();
         } else {
-            imageLog().Info(QStringLiteral("WARN Image Failed in state:") + SignPlaced(state));
+            imageLog().Info(QStringLiteral("WARN Image Failed in state:") + SignPlaced(m_engine.state));
         }
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("IMAGEFAILEDHANDLING"));
     }
 }
 
-void CustomerEngine::flushPendingPocketCount()
+void DepositSession::flushPendingPocketCount()
 {
     if (!m_pocketCountPending)
         return;
@@ -120,40 +120,40 @@ void CustomerEngine::flushPendingPocketCount()
     AddToCurrentBin();
 }
 
-bool CustomerEngine::copyChequeImages(int id, const QString &root, QString *failure)
+bool DepositSession::copyChequeImages(int id, const QString &root, QString *failure)
 {
-    const QString folder = imageFolder(chequeScanner());
-    const QString nn = QString::number(OkProcessedDoc).rightJustified(2, QLatin1Char('0'));
-    const QString src = folder + m_deposit.ChequeTexts.at(size_t(id));
-    const QString dateFolder = m_deposit.BussDateFolder;
-    JpgFrontName = root + QLatin1Char('F') + nn + QStringLiteral(".jpg");
-    JpgRearName = root + QLatin1Char('R') + nn + QStringLiteral(".jpg");
-    TifFrontName = root + QLatin1Char('F') + nn + QStringLiteral(".tif");
-    TifRearName = root + QLatin1Char('R') + nn + QStringLiteral(".tif");
-    if (m_deposit.ChequeTexts.at(size_t(id)).isEmpty()) {
+    const QString folder = imageFolder(m_engine.chequeScanner());
+    const QString nn = QString::number(m_engine.OkProcessedDoc).rightJustified(2, QLatin1Char('0'));
+    const QString src = folder + m_engine.deposit().ChequeTexts.at(size_t(id));
+    const QString dateFolder = m_engine.deposit().BussDateFolder;
+    m_engine.JpgFrontName = root + QLatin1Char('F') + nn + QStringLiteral(".jpg");
+    m_engine.JpgRearName = root + QLatin1Char('R') + nn + QStringLiteral(".jpg");
+    m_engine.TifFrontName = root + QLatin1Char('F') + nn + QStringLiteral(".tif");
+    m_engine.TifRearName = root + QLatin1Char('R') + nn + QStringLiteral(".tif");
+    if (m_engine.deposit().ChequeTexts.at(size_t(id)).isEmpty()) {
         *failure = QStringLiteral("no images were reported for document ") + QString::number(id);
         return false;
     }
     // The rear JPEG is not kept; its name still goes into the record.
-    return PlaceChequeImages({ src, folder, dateFolder, JpgFrontName, TifFrontName, TifRearName }, failure);
+    return PlaceChequeImages({ src, folder, dateFolder, m_engine.JpgFrontName, m_engine.TifFrontName, m_engine.TifRearName }, failure);
 }
 
 // The cheque's pocket count and its TRANS_DET row are written together.
-void CustomerEngine::writeChequeRecord(int id, const QString &front, const QString &rear)
+void DepositSession::writeChequeRecord(int id, const QString &front, const QString &rear)
 {
     Database *conn = gSettings.DBConn.get();
     if (!conn)
         throw ZarnError(3704, QStringLiteral("ZarnKiosk"), QStringLiteral("The database is not open."));
-    const ChequeDoc &doc = m_deposit.ChequeDocs.at(id);
+    const ChequeDoc &doc = m_engine.deposit().ChequeDocs.at(id);
     Database::Transaction together(*conn);
     flushPendingPocketCount();
     TransDetRow row;
-    row.MACH_ID = m_deposit.tr.strmachid;
-    row.HEAD_ID = m_deposit.tr.intheadid;
-    row.TRANS_NO = m_deposit.tr.inttransno;
-    row.DT = m_deposit.tr.strdt;
-    row.SORTER_GROUP = m_deposit.SorterGroup;
-    row.SEQ_NO = m_deposit.ChequeSeqNos.at(size_t(id));
+    row.MACH_ID = m_engine.deposit().tr.strmachid;
+    row.HEAD_ID = m_engine.deposit().tr.intheadid;
+    row.TRANS_NO = m_engine.deposit().tr.inttransno;
+    row.DT = m_engine.deposit().tr.strdt;
+    row.SORTER_GROUP = m_engine.deposit().SorterGroup;
+    row.SEQ_NO = m_engine.deposit().ChequeSeqNos.at(size_t(id));
     row.BIN_NO = CurrentBin;
     row.BIN_SEQ_NO = CurrentBinCount;
     row.FRONT = front;
@@ -174,21 +174,21 @@ void CustomerEngine::writeChequeRecord(int id, const QString &front, const QStri
         imageLog().Error(QStringLiteral("No TRANS_DET row for document ") + QString::number(id));
 }
 
-void CustomerEngine::mScanner_DOCDONE(int id)
+void DepositSession::mScanner_DOCDONE(int id)
 {
     try {
-        if (isChequeState(state)) {
+        if (isChequeState(m_engine.state)) {
             if (!isChequeDocId(id)) {
                 imageLog().Error(QStringLiteral("DOCDONE with a document id out of range:") + SignPlaced(id));
             } else {
-                ++OkProcessedDoc;
-                ++OkDocInBatch;
+                ++m_engine.OkProcessedDoc;
+                ++m_engine.OkDocInBatch;
                 showAccepted();
-                if (IsImageNotArrive) {
+                if (m_engine.IsImageNotArrive) {
                     writeChequeRecord(id, QString(), QString());
                 } else {
-                    const QString folder = imageFolder(chequeScanner());
-                    const QString root = BatchName(m_deposit.tr.strbussdate, m_deposit.tr.strmachid, m_deposit.tr.inttransno);
+                    const QString folder = imageFolder(m_engine.chequeScanner());
+                    const QString root = BatchName(m_engine.deposit().tr.strbussdate, m_engine.deposit().tr.strmachid, m_engine.deposit().tr.inttransno);
                     imageLog().Info(QStringLiteral("Docdone theimgpath: ") + folder);
                     imageLog().Info(QStringLiteral("Docdone newRootName: ") + root);
                     QString failure;
@@ -200,29 +200,29 @@ void CustomerEngine::mScanner_DOCDONE(int id)
                                          + QStringLiteral(" recorded without images"));
                         writeChequeRecord(id, QString(), QString());
                     } else {
-                        chequeScanner().ExtraImgProcessing(folder + TifFrontName, QString());
-                        const QString day = chequeScanner().ImagesPath() + QLatin1Char('\\');
-                        writeChequeRecord(id, day + JpgFrontName, day + JpgRearName);
+                        m_engine.chequeScanner().ExtraImgProcessing(folder + m_engine.TifFrontName, QString());
+                        const QString day = m_engine.chequeScanner().ImagesPath() + QLatin1Char('\\');
+                        writeChequeRecord(id, day + m_engine.JpgFrontName, day + m_engine.JpgRearName);
                         MultiTiff &images = MultiTiff::instance();
-                        if (m_deposit.images.size() >= MultiTiff::MaxRecords)
+                        if (m_engine.deposit().images.size() >= MultiTiff::MaxRecords)
                             imageLog().Error(QStringLiteral("The image set is full; document") + SignPlaced(id)
                                              + QStringLiteral(" is not in the batch"));
-                        images.AddImageRecord(m_deposit, m_deposit.tr.inttransno, m_deposit.tr.strdt, m_deposit.SorterGroup, m_deposit.ChequeSeqNos.at(size_t(id)),
-                                              folder + JpgFrontName, folder + JpgRearName, folder + TifFrontName,
-                                              folder + TifRearName);
+                        images.AddImageRecord(m_engine.deposit(), m_engine.deposit().tr.inttransno, m_engine.deposit().tr.strdt, m_engine.deposit().SorterGroup, m_engine.deposit().ChequeSeqNos.at(size_t(id)),
+                                              folder + m_engine.JpgFrontName, folder + m_engine.JpgRearName, folder + m_engine.TifFrontName,
+                                              folder + m_engine.TifRearName);
                     }
                 }
             }
         } else {
-            imageLog().Error(QStringLiteral("WARN Doc Done in state:") + SignPlaced(state));
+            imageLog().Error(QStringLiteral("WARN Doc Done in state:") + SignPlaced(m_engine.state));
             // The cheque was sorted all the same: its pocket keeps count.
             flushPendingPocketCount();
         }
-        if (BinFullSignals > 0)
-            chequeScanner().PocketQuery();
+        if (m_engine.BinFullSignals > 0)
+            m_engine.chequeScanner().PocketQuery();
         EnforceBinFull();
         imageLog().Info(QStringLiteral("DOCDONE id: ") + SignPlaced(id) + QStringLiteral(" from state: ")
-                        + SignPlaced(state));
+                        + SignPlaced(m_engine.state));
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("mScanner_DocDone"));
     }

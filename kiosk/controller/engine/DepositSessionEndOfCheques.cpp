@@ -27,41 +27,41 @@ void raiseException(const Deposit &deposit, const QString &type, const QString &
 
 } // namespace
 
-bool CustomerEngine::printerWorking() const
+bool DepositSession::printerWorking() const
 {
     return ReceiptPrinterWorking();
 }
 
-void CustomerEngine::mScanner_EndOfProcessing()
+void DepositSession::mScanner_EndOfProcessing()
 {
     try {
-        StopDeviceReplyTimer();
+        m_engine.StopDeviceReplyTimer();
         // The return limit holds for the batch that has just ended.
-        blnRejectLimit = false;
-        ChequeScanner &scanner = chequeScanner();
-        const int rejected = DocInBatch - OkDocInBatch;
-        const auto totals = [this] { m_deposit.tr.intttlchq = OkProcessedDoc; };
-        switch (state) {
+        m_engine.blnRejectLimit = false;
+        ChequeScanner &scanner = m_engine.chequeScanner();
+        const int rejected = m_engine.DocInBatch - m_engine.OkDocInBatch;
+        const auto totals = [this] { m_engine.deposit().tr.intttlchq = m_engine.OkProcessedDoc; };
+        switch (m_engine.state) {
         case State::Initial:
         case State::OutOfServiceStartFault:
         case State::ScannerJamAtStart:
         case State::ScannerJamNotCleared: {
-            bScannerOK = true;
+            m_engine.bScannerOK = true;
             if (scanner.bZarn_Miss24V()) {
-                bMachineFault = true;
-                bScannerOK = false;
-                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
+                m_engine.bMachineFault = true;
+                m_engine.bScannerOK = false;
+                raiseException(m_engine.deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
             }
             if (scanner.bZarn_FeederEng()) {
-                bScannerOK = false;
-                bMachineFault = true;
+                m_engine.bScannerOK = false;
+                m_engine.bMachineFault = true;
             }
-            const qint32 reported = state;
-            if (IsMachineOK() && reported == 100) {
+            const qint32 reported = m_engine.state;
+            if (m_engine.IsMachineOK() && reported == 100) {
                 scanner.SetTimeouts();
                 scanner.Stamp();
-                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2011"));
-                SetTimeout(State::ReturnToIdle, 1);
+                raiseException(m_engine.deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2011"));
+                m_engine.SetTimeout(State::ReturnToIdle, 1);
             }
             break;
         }
@@ -69,27 +69,27 @@ void CustomerEngine::mScanner_EndOfProcessing()
         case State::WelcomeNoCardReader:
         case State::ReturnToIdle:
         case State::Advertisements:
-            bScannerOK = true;
+            m_engine.bScannerOK = true;
             if (scanner.bZarn_Miss24V()) {
-                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
-                bScannerOK = false;
-                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
-                SendTimeout(State::OutOfService);
+                raiseException(m_engine.deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
+                m_engine.bScannerOK = false;
+                raiseException(m_engine.deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
+                m_engine.SendTimeout(State::OutOfService);
             }
             break;
         case State::Authorisation:
             if (scanner.bZarn_Miss24V()) {
-                bScannerOK = false;
-                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
+                m_engine.bScannerOK = false;
+                raiseException(m_engine.deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
             }
             PrintAttemptSummary();
             totals();
-            bScannerOK = false;
-            SafeOutOfOrder(true);
+            m_engine.bScannerOK = false;
+            m_engine.SafeOutOfOrder(true);
             break;
         case State::PlaceCheques:
-            SendTimeout(State::CustomerTimeout);
-            ExitTransaction();
+            m_engine.SendTimeout(State::CustomerTimeout);
+            m_engine.ExitTransaction();
             break;
         case State::ChequeBeingRead:
             PrintAttemptSummary();
@@ -99,42 +99,42 @@ void CustomerEngine::mScanner_EndOfProcessing()
         case State::ChequeReturned:
             PrintAttemptSummary();
             totals();
-            SendTimeout(State::ChequesNotReinsertedTimeout);
+            m_engine.SendTimeout(State::ChequesNotReinsertedTimeout);
             break;
         case State::ChequeAccepted:
             PrintAttemptSummary();
-            if (OkProcessedDoc > 0) {
+            if (m_engine.OkProcessedDoc > 0) {
                 totals();
-                SendTimeout(State::ReenteredAmountTimeout);
+                m_engine.SendTimeout(State::ReenteredAmountTimeout);
             } else {
-                SendTimeout(State::CustomerTimeout);
-                ExitTransaction();
+                m_engine.SendTimeout(State::CustomerTimeout);
+                m_engine.ExitTransaction();
             }
             break;
         case State::OutOfService:
-            bScannerOK = !(scanner.bZarn_Miss24V() || scanner.bZarn_FeederEng() || scanner.bZarn_DrumFail());
-            if (IsMachineOK())
-                SetTimeout(State::ReturnToIdle, 1);
+            m_engine.bScannerOK = !(scanner.bZarn_Miss24V() || scanner.bZarn_FeederEng() || scanner.bZarn_DrumFail());
+            if (m_engine.IsMachineOK())
+                m_engine.SetTimeout(State::ReturnToIdle, 1);
             break;
         case State::RemoveCheques:
             PrintAttemptSummary();
             totals();
-            if (OkProcessedDoc > 0)
-                ReenteramtOptionState();
+            if (m_engine.OkProcessedDoc > 0)
+                m_engine.ReenteramtOptionState();
             else
-                SetTimeout(State::PrintChoiceDecision, 1);
+                m_engine.SetTimeout(State::PrintChoiceDecision, 1);
             break;
         case State::RetryOrFinish:
             PrintAttemptSummary();
-            if (rejected >= 1 && blnChqLimit) {
+            if (rejected >= 1 && m_engine.blnChqLimit) {
                 endLog().Info(QStringLiteral(" --- DocInBatch - OkDocInBatch ---"));
-                ReenteramtOptionState();
-            } else if (ProcessingBatch > 0) {
+                m_engine.ReenteramtOptionState();
+            } else if (m_engine.ProcessingBatch > 0) {
                 endLog().Info(QStringLiteral("--- ProcessingBatch ---"));
-                ReenteramtOptionState();
+                m_engine.ReenteramtOptionState();
             } else {
                 endLog().Info(QStringLiteral("--- Else ---"));
-                SetTimeout(State::PrintChoiceDecision, 1);
+                m_engine.SetTimeout(State::PrintChoiceDecision, 1);
             }
             break;
         case State::ReturnedChequesTimeout:
@@ -144,25 +144,25 @@ void CustomerEngine::mScanner_EndOfProcessing()
         case State::ChequesNotInserted:
             PrintAttemptSummary();
             totals();
-            if (ProcessingBatch == 0 && ProcessedDoc == 0) {
+            if (m_engine.ProcessingBatch == 0 && m_engine.ProcessedDoc == 0) {
                 closeNothingInserted();
-            } else if (ProcessingBatch <= 1) {
-                SetTimeout(State::RetryAfterBatch, 1);
-            } else if (OkProcessedDoc > 0) {
-                SetTimeout(State::RetryAfterLaterBatch, 1);
+            } else if (m_engine.ProcessingBatch <= 1) {
+                m_engine.SetTimeout(State::RetryAfterBatch, 1);
+            } else if (m_engine.OkProcessedDoc > 0) {
+                m_engine.SetTimeout(State::RetryAfterLaterBatch, 1);
             } else {
-                SetTimeout(State::RetryOrFinish, 1);
+                m_engine.SetTimeout(State::RetryOrFinish, 1);
             }
             break;
         case State::SupervisorCard:
             break;
         default:
-            endLog().Info(QStringLiteral("EndOfProcessing from state:") + SignPlaced(state));
+            endLog().Info(QStringLiteral("EndOfProcessing from state:") + SignPlaced(m_engine.state));
             break;
         }
-        blnChqLimit = false;
+        m_engine.blnChqLimit = false;
     } catch (const std::exception &e) {
-        blnChqLimit = false;
+        m_engine.blnChqLimit = false;
         logException(e, QStringLiteral("ENDOFPROCESSING"));
     }
 }
@@ -171,66 +171,66 @@ void CustomerEngine::mScanner_EndOfProcessing()
 // cancelled at the host (ExitTransaction sends the completion 4053). Its
 // exception says what happened: no cheque fed at all (2269), or cheques fed
 // and all of them returned, and not fed again (2279).
-void CustomerEngine::closeNothingInserted()
+void DepositSession::closeNothingInserted()
 {
-    raiseException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"),
-                   ProcessedDoc > 0 ? QStringLiteral("2279") : QStringLiteral("2269"));
-    SendTimeout(State::TransactionCancelled);
-    ExitTransaction();
+    raiseException(m_engine.deposit(), QStringLiteral("AEX"), QStringLiteral("T"),
+                   m_engine.ProcessedDoc > 0 ? QStringLiteral("2279") : QStringLiteral("2269"));
+    m_engine.SendTimeout(State::TransactionCancelled);
+    m_engine.ExitTransaction();
 }
 
-void CustomerEngine::endOfBatchRule(int rejected)
+void DepositSession::endOfBatchRule(int rejected)
 {
-    if (rejected >= 1 && !blnChqLimit) {
-        if (ProcessingBatch <= 1) {
-            reject_count = true;
-            SetTimeout(State::RetryAfterBatch, 1);
-        } else if (OkProcessedDoc > 0) {
-            SendTimeout(State::RetryOrFinish);
+    if (rejected >= 1 && !m_engine.blnChqLimit) {
+        if (m_engine.ProcessingBatch <= 1) {
+            m_engine.reject_count = true;
+            m_engine.SetTimeout(State::RetryAfterBatch, 1);
+        } else if (m_engine.OkProcessedDoc > 0) {
+            m_engine.SendTimeout(State::RetryOrFinish);
         } else {
-            SetTimeout(State::RetryOrFinish, 1);
+            m_engine.SetTimeout(State::RetryOrFinish, 1);
             WriteJournal(QStringLiteral("Transaction cancelled by Miv due to retry limit exceeded."));
-            blnRetryExceeded = true;
+            m_engine.blnRetryExceeded = true;
         }
     } else if (rejected >= 1) {
-        ReenteramtOptionState();
-    } else if (ProcessingBatch > 0) {
-        ReenteramtOptionState();
+        m_engine.ReenteramtOptionState();
+    } else if (m_engine.ProcessingBatch > 0) {
+        m_engine.ReenteramtOptionState();
     } else {
-        SetTimeout(State::PrintChoiceDecision, 1);
+        m_engine.SetTimeout(State::PrintChoiceDecision, 1);
     }
 }
 
 // A jam or failure during the cheque stage: the deposit closes at once when
 // nothing was accepted, otherwise the fault screen leads to its close.
-void CustomerEngine::chequeStageFault(const QString &code, const QString &type, const QString &severity)
+void DepositSession::chequeStageFault(const QString &code, const QString &type, const QString &severity)
 {
     PrintAttemptSummary();
-    raiseException(m_deposit, type, severity, code);
-    m_deposit.tr.intttlchq = OkProcessedDoc;
-    if (OkProcessedDoc < 1)
-        SafeOutOfOrder(false);
+    raiseException(m_engine.deposit(), type, severity, code);
+    m_engine.deposit().tr.intttlchq = m_engine.OkProcessedDoc;
+    if (m_engine.OkProcessedDoc < 1)
+        m_engine.SafeOutOfOrder(false);
     else
-        SendTimeout(printerWorking() ? State::ChequeFault : State::ChequeFaultNoPrinter);
+        m_engine.SendTimeout(printerWorking() ? State::ChequeFault : State::ChequeFaultNoPrinter);
 }
 
-void CustomerEngine::mScanner_JammedFailure(const QString &msg)
+void DepositSession::mScanner_JammedFailure(const QString &msg)
 {
     try {
-        if (state == State::Initial) {
-            SendTimeout(State::ScannerJamAtStart);
+        if (m_engine.state == State::Initial) {
+            m_engine.SendTimeout(State::ScannerJamAtStart);
             endLog().Info(QStringLiteral("Jam at Init: ") + msg);
-            chequeScanner().Flush();
-            SetTimeout(State::ScannerJamNotCleared, 10);
+            m_engine.chequeScanner().Flush();
+            m_engine.SetTimeout(State::ScannerJamNotCleared, 10);
             return;
         }
-        StopDeviceReplyTimer();
-        blnChqLimit = false;
-        bScannerOK = false;
-        switch (state) {
+        m_engine.StopDeviceReplyTimer();
+        m_engine.blnChqLimit = false;
+        m_engine.bScannerOK = false;
+        switch (m_engine.state) {
         case State::ScannerJamAtStart:
         case State::ScannerJamNotCleared:
-            bMachineFault = true;
+            m_engine.bMachineFault = true;
             break;
         case State::LanguageChoice:
         case State::CardUnreadable:
@@ -244,15 +244,15 @@ void CustomerEngine::mScanner_JammedFailure(const QString &msg)
         case State::WelcomeNoCardReader:
         case State::ReturnToIdle:
         case State::Advertisements:
-            raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
-            SendTimeout(State::OutOfService);
+            raiseException(m_engine.deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
+            m_engine.SendTimeout(State::OutOfService);
             break;
         default: {
-            const bool afterDrawTimeout = state == State::ReturnedChequesTimeout;
+            const bool afterDrawTimeout = m_engine.state == State::ReturnedChequesTimeout;
             chequeStageFault(QStringLiteral("2156"), QStringLiteral("AEX"), QStringLiteral("T"));
             endLog().Warn((afterDrawTimeout ? QStringLiteral("Timeout then Jammed from state:")
                                             : QStringLiteral("JammedFailure from state:"))
-                          + SignPlaced(PrevState));
+                          + SignPlaced(m_engine.PrevState));
             break;
         }
         }
@@ -262,22 +262,22 @@ void CustomerEngine::mScanner_JammedFailure(const QString &msg)
     }
 }
 
-void CustomerEngine::mScanner_Failure(const QString &msg)
+void DepositSession::mScanner_Failure(const QString &msg)
 {
     try {
-        StopDeviceReplyTimer();
-        blnChqLimit = false;
-        bScannerOK = false;
-        switch (state) {
+        m_engine.StopDeviceReplyTimer();
+        m_engine.blnChqLimit = false;
+        m_engine.bScannerOK = false;
+        switch (m_engine.state) {
         case State::Initial:
-            bMachineFault = true;
+            m_engine.bMachineFault = true;
             break;
         case State::WelcomeWithCardReader:
         case State::WelcomeNoCardReader:
         case State::ReturnToIdle:
         case State::Advertisements:
-            raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
-            SendTimeout(State::OutOfService);
+            raiseException(m_engine.deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
+            m_engine.SendTimeout(State::OutOfService);
             break;
         case State::PlaceCheques:
         case State::ChequeBeingRead:
@@ -287,7 +287,7 @@ void CustomerEngine::mScanner_Failure(const QString &msg)
         case State::ReturnedChequesTimeout:
         case State::ChequesNotInserted:
             chequeStageFault(QStringLiteral("2136"), QStringLiteral("OEX"), QStringLiteral("H"));
-            endLog().Info(QStringLiteral("Failure from state:") + SignPlaced(PrevState));
+            endLog().Info(QStringLiteral("Failure from state:") + SignPlaced(m_engine.PrevState));
             break;
         default:
             break;
@@ -299,13 +299,13 @@ void CustomerEngine::mScanner_Failure(const QString &msg)
     }
 }
 
-void CustomerEngine::mScanner_Jam()
+void DepositSession::mScanner_Jam()
 {
-    endLog().Warn(QStringLiteral("Flushing paper path in state:") + QString::number(state));
+    endLog().Warn(QStringLiteral("Flushing paper path in state:") + QString::number(m_engine.state));
     static const QList<qint32> quiet {
         State::WelcomeWithCardReader, State::WelcomeNoCardReader, State::OutOfService, State::ScheduledShutdown,
         State::OutOfServiceStartFault, State::ReturnToIdle, State::Advertisements, State::SupervisorCard,
     };
-    if (!quiet.contains(state))
-        SendTimeout(State::TakeCardAndCheques);
+    if (!quiet.contains(m_engine.state))
+        m_engine.SendTimeout(State::TakeCardAndCheques);
 }

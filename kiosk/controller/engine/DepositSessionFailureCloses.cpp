@@ -1,0 +1,229 @@
+// The closes of a deposit that did not end normally: the machine failed
+// (SafeOutOfOrder), the card host failed (TESKOUTOFORDER), the returned
+// cheques were not taken (EndAfterDrawTimeout), and the cancellations with
+// and without a receipt.
+
+#include "kiosk/controller/engine/CloseJournalBlocks.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
+#include "kiosk/controller/engine/CardReaderPort.h"
+#include "kiosk/foundation/Counters.h"
+#include "kiosk/foundation/CustomerState.h"
+#include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/EventLog.h"
+#include "kiosk/foundation/Journal.h"
+#include "kiosk/foundation/NamedValues.h"
+#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/frmLogger.h"
+
+namespace {
+
+frmLogger &closeLog()
+{
+    return frmLogger::instance();
+}
+
+void setOutOfOrderResult(Deposit &deposit, const QString &status)
+{
+    deposit.TransResult.strStatus = status;
+    deposit.TransResult.strReason1 = QStringLiteral("Machine out of order");
+    deposit.TransResult.strReason2.clear();
+    deposit.TransResult.strReason3.clear();
+}
+
+void refreshExceptionCode(Deposit &deposit)
+{
+    deposit.TransExceptionCode = GetTransExceptionCode(deposit.tr.strmachid, deposit.tr.intheadid, deposit.tr.strdt);
+}
+
+void transactionEnd(const Deposit &deposit)
+{
+    LogEvent(deposit, QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
+    WriteJournal(EndStamp());
+}
+
+} // namespace
+
+// The receipt of a failure close: released to the printer, or discarded.
+void DepositSession::releaseReceipt(bool goprint, bool teskClose)
+{
+    if (!goprint) {
+        discardReceipt();
+        return;
+    }
+    recordReceiptCut(m_engine.OkProcessedDoc);
+    if (teskClose)
+        m_engine.deposit().PrintChequeImages = false;
+    else if (ReceiptPrinterWorking())
+        m_engine.deposit().PrintChequeImages = true;
+    printDepositReceipt();
+}
+
+void DepositSession::SafeOutOfOrder(bool goprint)
+{
+    try {
+        if (m_engine.OkProcessedDoc < 1) {
+            m_engine.SendTimeout(State::OutOfOrder);
+            m_engine.deposit().tr.blncasprint = goprint;
+            setOutOfOrderResult(m_engine.deposit(), QStringLiteral("Cancelled"));
+            refreshExceptionCode(m_engine.deposit());
+            releaseReceipt(goprint, false);
+            sendCompletion(QStringLiteral("4054"));
+            WriteJournal(CancelLine);
+            if (m_engine.RetainedDoc > 0)
+                writeRetainedLine();
+            WriteJournal(ReceiptFlagLine(m_engine.deposit().tr.blncasprint));
+            if (m_engine.deposit().tr.blncasprint)
+                WriteJournal(CasInfoLines(m_engine.deposit(), false));
+            WriteJournal(CompletionLine(m_engine.deposit(), m_engine.CompletionCd));
+            m_engine.deposit().tr.strendtm = NowIsoText();
+            UpdateTransHead(m_engine.deposit().tr);
+            SetNVR(QStringLiteral("strChqLstTrx"), QString::number(m_engine.deposit().tr.intttlchq));
+            finishClose(QStringLiteral("Out of order, accepted: "));
+            transactionEnd(m_engine.deposit());
+            m_engine.cardReader().transactionEnd();
+        } else {
+            m_engine.SetTimeout(State::OutOfService, 1);
+            sendCompletion(QStringLiteral("4054"));
+            WriteJournal(ChequeTotalsLines(m_engine.OkProcessedDoc, m_engine.ProcessedDoc));
+            refreshExceptionCode(m_engine.deposit());
+            m_engine.deposit().tr.blncasprint = goprint;
+            setOutOfOrderResult(m_engine.deposit(), QStringLiteral("Accepted"));
+            releaseReceipt(goprint, false);
+            WriteJournal(ReceiptFlagLine(m_engine.deposit().tr.blncasprint));
+            if (m_engine.deposit().tr.blncasprint)
+                WriteJournal(CasInfoLines(m_engine.deposit(), false));
+            if (m_engine.RetainedDoc > 0)
+                writeRetainedLine();
+            WriteJournal(CompletionLine(m_engine.deposit(), m_engine.CompletionCd));
+            m_engine.deposit().tr.strendtm = NowIsoText();
+            // The accepted cheques are in the pockets: their images go to the
+            // image host like those of any other deposit.
+            m_engine.deposit().tr.intjoxsent = -1;
+            handOverAcceptedImages();
+            countDepositForUploads();
+            SetNVR(QStringLiteral("strChqLstTrx"), QString::number(m_engine.deposit().tr.intttlchq));
+            finishClose(QStringLiteral("Out of service, accepted: "));
+            transactionEnd(m_engine.deposit());
+            m_engine.cardReader().transactionEnd();
+            flushPendingPocketCount();
+            EnforceBinFull();
+        }
+        LogException(m_engine.deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("SafeOutOfOrder"));
+    }
+}
+
+void DepositSession::TESKOUTOFORDER(bool goprint)
+{
+    try {
+        m_engine.SendTimeout(State::OutOfOrder);
+        m_engine.deposit().tr.blncasprint = goprint;
+        setOutOfOrderResult(m_engine.deposit(), QStringLiteral("Cancelled"));
+        refreshExceptionCode(m_engine.deposit());
+        releaseReceipt(goprint, true);
+        if (m_engine.RetainedDoc > 0)
+            writeRetainedLine();
+        WriteJournal(ReceiptFlagLine(m_engine.deposit().tr.blncasprint));
+        WriteJournal(CasInfoLines(m_engine.deposit(), true));
+        WriteJournal(CompletionLine(m_engine.deposit(), m_engine.CompletionCd));
+        m_engine.deposit().tr.strendtm = NowIsoText();
+        UpdateTransHead(m_engine.deposit().tr);
+        GetATSN(CounterStep::New);
+        closeLog().Info(QStringLiteral("Out of order, accepted: ") + SignPlaced(m_engine.OkProcessedDoc) + QLatin1Char('/')
+                        + SignPlaced(m_engine.ProcessedDoc));
+        transactionEnd(m_engine.deposit());
+        m_engine.cardReader().transactionEnd();
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("TESKOUTOFORDER"));
+    }
+}
+
+void DepositSession::EndAfterDrawTimeout()
+{
+    if (m_engine.OkProcessedDoc > 0) {
+        m_engine.deposit().tr.intttlchq = m_engine.OkProcessedDoc;
+        LogException(m_engine.deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2277"), QString());
+        m_engine.SetTimeout(printerWorking() ? State::ReturnedChequesNotTaken : State::ReturnedChequesNotTakenNoPrinter, 1);
+    } else {
+        LogException(m_engine.deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2278"), QString());
+        m_engine.SetTimeout(State::TransactionCancelled, 1);
+        m_engine.ExitTransaction();
+    }
+}
+
+// The end both cancellations share. The head row records how the
+// transaction ended; cheques already in the pockets still reach the image
+// host.
+void DepositSession::finishCancelledTransaction()
+{
+    if (m_engine.OkProcessedDoc > 0)
+        m_engine.deposit().tr.intjoxsent = -1;
+    recordTransactionEnd();
+    closeLog().Info(QStringLiteral("End of transaction, accepted:") + SignPlaced(m_engine.OkProcessedDoc) + QLatin1Char('/')
+                    + SignPlaced(m_engine.ProcessedDoc));
+    m_engine.cardReader().transactionEnd();
+    flushPendingPocketCount();
+    EnforceBinFull();
+    transactionEnd(m_engine.deposit());
+}
+
+void DepositSession::CancelTransaction()
+{
+    try {
+        m_engine.deposit().tr.blncasprint = false;
+        discardReceipt();
+        WriteJournal(CancelLine);
+        WriteJournal(ReceiptFlagLine(false));
+        finishCancelledTransaction();
+        m_engine.ClearTransaction();
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("CANCELTRANSACTION"));
+    }
+}
+
+void DepositSession::CancelTransactionPrint()
+{
+    try {
+        m_engine.deposit().tr.blncasprint = true;
+        WriteJournal(CancelLine);
+        WriteJournal(ReceiptFlagLine(true));
+        WriteJournal(CasInfoLines(m_engine.deposit(), true));
+        if (m_engine.deposit().TransResult.strReason1 == CardRetainedReason)
+            WriteJournal(CardRetainedReason);
+        refreshExceptionCode(m_engine.deposit());
+        recordReceiptCut(0);
+        finishCancelledTransaction();
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("CANCELTRANSACTIONPRINT"));
+    }
+}
+
+QString DepositSession::PrintSortSeq()
+{
+    try {
+        if (!gSettings.DBConn)
+            return QString();
+        Recordset rows = GetRst(*gSettings.DBConn,
+                                QStringLiteral("SELECT SORTER_GROUP, SEQ_NO FROM TRANS_DET WHERE MACH_ID = ? "
+                                               "AND HEAD_ID = ? AND DT = ? ORDER BY SEQ_NO"),
+                                { SP.strMachID, m_engine.deposit().tr.intheadid, m_engine.deposit().tr.strdt });
+        QString text;
+        int n = 0;
+        for (; rows.hasRows() && !rows.atEnd(); rows.MoveNext()) {
+            ++n;
+            text += PadText(rows.field(0).toString().trimmed(), QStringLiteral("0"), -1, 3) + QLatin1Char('-')
+                + PadText(rows.field(1).toString().trimmed(), QStringLiteral("0"), -1, 7);
+            text += n % 3 == 0 ? QStringLiteral("\r\n") : QStringLiteral("  ");
+        }
+        return text;
+    } catch (const std::exception &e) {
+        logException(e, QStringLiteral("PrintSortSeq"));
+        return QString();
+    }
+}
