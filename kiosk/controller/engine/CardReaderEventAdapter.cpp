@@ -40,7 +40,7 @@ void cardException(const Deposit &deposit, const char *msgType, const char *seve
 
 QString CardReaderEventAdapter::validateCard(const QString &track1, const QString &Track2, const QString &Track3)
 {
-    return ValidateCard(track1, Track2, Track3, m_engine.CardInfo);
+    return ValidateCard(track1, Track2, Track3, m_engine.session().CardInfo);
 }
 
 QString CardReaderEventAdapter::readCard(const QString &track1, const QString &Track2, const QString &Track3)
@@ -48,39 +48,39 @@ QString CardReaderEventAdapter::readCard(const QString &track1, const QString &T
     const QString result = validateCard(track1, Track2, Track3);
     // The card host's requests carry the discretionary data of the last card
     // read, until the next card.
-    m_engine.deposit().DiscretionaryData = m_engine.CardInfo.DiscretionaryData;
+    m_engine.deposit().DiscretionaryData = m_engine.session().CardInfo.DiscretionaryData;
     return result;
 }
 
 void CardReaderEventAdapter::SupervisorEntry(bool customerPath)
 {
     m_engine.ClearTransaction();
-    m_engine.SCFirstSeq = m_engine.CardInfo.SupervisorId1 + m_engine.CardInfo.SupervisorId2;
+    m_engine.SCFirstSeq = m_engine.session().CardInfo.SupervisorId1 + m_engine.session().CardInfo.SupervisorId2;
     m_engine.SetTimeout(State::SupervisorCard, 1);
     cardException(m_engine.deposit(), "OEX", "S", "2038");
     // The two fields together are the card's whole second track: masked.
     WriteJournal(QStringLiteral("ENTER SUPV. FUNCTION - ")
-                 + MaskCardNumber(m_engine.CardInfo.SupervisorId1 + m_engine.CardInfo.SupervisorId2));
+                 + MaskCardNumber(m_engine.session().CardInfo.SupervisorId1 + m_engine.session().CardInfo.SupervisorId2));
     frmLogger::instance().Info(QStringLiteral("Supervisor Card inserted."));
     if (customerPath)
-        m_engine.CardInfo.CardAccess = false;
+        m_engine.session().CardInfo.CardAccess = false;
 }
 
 void CardReaderEventAdapter::CardTakeOver()
 {
     m_engine.deposit().tr.blncardaccess = true;
-    m_engine.deposit().tr.strpancard = m_engine.CardInfo.Pan;
-    m_engine.deposit().tr.straccno = m_engine.CardInfo.Pan;
-    m_engine.deposit().tr.lngacctype = m_engine.CardInfo.PanType;
+    m_engine.deposit().tr.strpancard = m_engine.session().CardInfo.Pan;
+    m_engine.deposit().tr.straccno = m_engine.session().CardInfo.Pan;
+    m_engine.deposit().tr.lngacctype = m_engine.session().CardInfo.PanType;
     // A card without secondary accounts skips the account choice that gives
     // the deposit its kind; the same rule applies here: a credit card's own
     // number is a payment, any other card's a deposit. The choice, when it
     // comes, sets the kind again.
-    m_engine.deposit().tr.strtranstype = m_engine.CardInfo.PanType == 3 ? QStringLiteral("P") : QStringLiteral("D");
-    m_engine.deposit().tr.strcardbin = m_engine.CardInfo.CardBin;
-    m_engine.deposit().tr.strcardissue = QString::number(m_engine.CardInfo.IssueNo);
-    m_engine.deposit().tr.strcardpinretry = m_engine.CardInfo.PinRetry;
-    m_engine.deposit().tr.strcardexp = m_engine.CardInfo.Expiry;
+    m_engine.deposit().tr.strtranstype = m_engine.session().CardInfo.PanType == 3 ? QStringLiteral("P") : QStringLiteral("D");
+    m_engine.deposit().tr.strcardbin = m_engine.session().CardInfo.CardBin;
+    m_engine.deposit().tr.strcardissue = QString::number(m_engine.session().CardInfo.IssueNo);
+    m_engine.deposit().tr.strcardpinretry = m_engine.session().CardInfo.PinRetry;
+    m_engine.deposit().tr.strcardexp = m_engine.session().CardInfo.Expiry;
     // The discretionary data is track data: it goes to the card host from
     // the card's record only and is never kept with the deposit.
     m_engine.deposit().tr.strcardddata.clear();
@@ -94,7 +94,7 @@ void CardReaderEventAdapter::CardReceipt(bool expired)
     m_engine.deposit().TransResult.strReason3.clear();
     m_engine.deposit().TransResult.blnSuccess = false;
     m_engine.deposit().PrintChequeImages = false;
-    const QString accNo = FormatAccNo(m_engine.deposit().tr.strpancard, expired ? 3 : m_engine.CardInfo.PanType);
+    const QString accNo = FormatAccNo(m_engine.deposit().tr.strpancard, expired ? 3 : m_engine.session().CardInfo.PanType);
     if (expired)
         m_engine.session().PrintHeadOnPrinterInUse(accNo, QString(), m_engine.deposit().tr.strmachid);
     else
@@ -136,15 +136,15 @@ void CardReaderEventAdapter::mCardReader_CardInPosition(const QString &track1, c
     }
 
     const QString result = readCard(track1, Track2, Track3);
-    m_engine.CardInfo.Language = 1;
-    m_engine.CardInfo.CardAccess = true;
+    m_engine.session().CardInfo.Language = 1;
+    m_engine.session().CardInfo.CardAccess = true;
     log.Info(QStringLiteral("Card Access = True"));
     if (result == QLatin1String("SUSER")) {
         SupervisorEntry(true);
         return;
     }
 
-    m_engine.screen().ScnLangSwitch(m_engine.CardInfo.Language == 2 ? 2 : 1);
+    m_engine.screen().ScnLangSwitch(m_engine.session().CardInfo.Language == 2 ? 2 : 1);
     if (result == QLatin1String("SUCCESS") || result == QLatin1String("EXPIRED") || result == QLatin1String("NOTREAD")) {
         // A card that cannot be read at all opens no transaction: nothing
         // would ever close it.

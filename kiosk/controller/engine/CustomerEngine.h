@@ -4,8 +4,6 @@
 #include "kiosk/controller/engine/DepositSession.h"
 #include "kiosk/controller/engine/EnginePorts.h"
 #include "kiosk/controller/engine/IdleReturn.h"
-#include "kiosk/foundation/Deposit.h"
-#include "kiosk/foundation/cards/CardInfo.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -90,9 +88,7 @@ public:
     bool blnTrxPassCutOff = false;
 
     // ---- Account entry ----
-    qint16 GetCapturedDoc() const { return RetainedDoc; }
-    // Documents the customer took back from the return slot.
-    qint16 countreject = 0;
+    qint16 GetCapturedDoc() const { return m_session.RetainedDoc; }
     // A deposit request is waiting for its reply.
     bool blnWaitCQD = false;
 
@@ -129,10 +125,6 @@ public:
     // The hour whose hourly work the keep-alive did last.
     QString LastHour;
     qint16 CombineTicks = 0;
-    // Documents shown to the customer as returned, and the return limit
-    // reached with cheques accepted.
-    qint16 ScreenRejectCount = 0;
-    bool blnRejectLimit = false;
     // Takes the scanner's events (each bring-up).
     void bindScanner();
 
@@ -178,7 +170,7 @@ public:
 
     // The customer's answers the screen hands on, and the state it shows.
     qint32 currentState() const override { return state; }
-    bool retryExceeded() const override { return blnRetryExceeded; }
+    bool retryExceeded() const override { return m_session.blnRetryExceeded; }
     void confirmAmount(const QString &typed) override;
     bool confirmReference(const QString &typed) override;
     void confirmReenteredAmount(const QString &typed) override;
@@ -199,51 +191,22 @@ public:
     // An image wait ran out: later cheques are recorded without images until
     // the engine is brought up again.
     bool IsImageNotArrive = false;
-    // The customer was offered a further batch because of returned cheques.
-    bool reject_count = false;
 
     // The host agent.
     HostAgentPort *mAgent = nullptr;
 
     // The deposit in progress: the one the engine's procedures build, close
     // and pass to whatever reads it.
-    Deposit &deposit() { return m_deposit; }
-    const Deposit &deposit() const { return m_deposit; }
-    // The card of the customer's visit, as its tracks and the account
-    // lookups found it.
-    CardInfoRecord CardInfo;
-    // The customer has used up the cheque attempts of the deposit.
-    bool blnRetryExceeded = false;
+    Deposit &deposit() { return m_session.deposit(); }
+    const Deposit &deposit() const { return m_session.deposit(); }
     // The receipt printers print their queue while blnStartPrint is set.
     bool blnStartPrint() const;
     void setBlnStartPrint(bool value);
 
-    // Cheque counters of the transaction (reset by ClearChequeCounters).
-    qint16 ProcessingBatch = 0;
-    qint16 DocInBatch = 0;
-    qint16 OkDocInBatch = 0;
-    qint16 ProcessedDoc = 0;
-    qint16 OkProcessedDoc = 0;
-    qint16 Badcodelines = 0;
-    qint16 GoodCodelines = 0;
-    qint16 RetainedDoc = 0;
-    QString CompletionCd;
-    bool blnChqLimit = false;
-    bool blnAutoFlushed = false;
-    qint16 SortBin = 0;
-    QString EndorseLines[5];
     // Deposits and cheques whose images await the upload answer; they
     // outlive the transaction.
     int PendingImgTrans = 0;
     int PendingImgChq = 0;
-    // Consecutive pocket status reports that flag the current pocket full.
-    int BinFullSignals = 0;
-    // Image names of the last cheque.
-    QString JpgFrontName;
-    QString JpgRearName;
-    QString TifFrontName;
-    QString TifRearName;
-    QString ImgFolder;
 
     // The deposit in progress and its cheques, opening to close.
     DepositSession &session() { return m_session; }
@@ -344,6 +307,5 @@ private:
     qint16 TimeoutCount = 0;
     qint16 TimeoutReload = 0;
     int m_firstReportLimitMs = FirstScannerReportLimitMs;
-    Deposit m_deposit;
     DepositSession m_session { *this };
 };

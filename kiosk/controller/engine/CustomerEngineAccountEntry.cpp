@@ -81,9 +81,9 @@ void CustomerEngine::CheckAccState(const QString &accNo, const QString &argsStat
     try {
         QString outcome;
         if (accountNumberScreen(argsState)) {
-            outcome = checkAccountNumber(accNo, CardInfo);
+            outcome = checkAccountNumber(accNo, m_session.CardInfo);
         } else if (cardNumberScreen(argsState)) {
-            outcome = checkCardNumber(accNo, CardInfo);
+            outcome = checkCardNumber(accNo, m_session.CardInfo);
         } else {
             frmLogger::instance().Info(QStringLiteral("Invalid/strange account number detected."));
             outcome = Invalid;
@@ -99,34 +99,34 @@ void CustomerEngine::CheckAccState(const QString &accNo, const QString &argsStat
             SendTimeout(State::TransactionCancelled);
             return;
         }
-        m_deposit.tr.straccno = accNo.trimmed();
-        m_deposit.tr.strtranstype = QStringLiteral("D");
-        m_deposit.tr.strcardbin = OwnBankCardBin;
+        deposit().tr.straccno = accNo.trimmed();
+        deposit().tr.strtranstype = QStringLiteral("D");
+        deposit().tr.strcardbin = OwnBankCardBin;
         const bool secondBank = SP.strBankCode != OwnBankClearingCode;
-        switch (m_deposit.tr.straccno.length()) {
+        switch (deposit().tr.straccno.length()) {
         case 10:
-            m_deposit.tr.lngacctype = 1;
+            deposit().tr.lngacctype = 1;
             if (secondBank)
-                m_deposit.tr.strcardbin = OtherBankCardBin;
+                deposit().tr.strcardbin = OtherBankCardBin;
             break;
         case 12:
-            m_deposit.tr.lngacctype = 2;
+            deposit().tr.lngacctype = 2;
             if (secondBank)
-                m_deposit.tr.strcardbin = OtherBankCardBin;
-            if (IsAccCheckAccount(m_deposit.tr.straccno))
-                m_deposit.tr.strtranstype = QStringLiteral("P");
+                deposit().tr.strcardbin = OtherBankCardBin;
+            if (IsAccCheckAccount(deposit().tr.straccno))
+                deposit().tr.strtranstype = QStringLiteral("P");
             break;
         case 16:
-            m_deposit.tr.lngacctype = 3;
-            m_deposit.tr.strtranstype = QStringLiteral("P");
-            m_deposit.tr.strcardbin = m_deposit.tr.straccno.left(6);
+            deposit().tr.lngacctype = 3;
+            deposit().tr.strtranstype = QStringLiteral("P");
+            deposit().tr.strcardbin = deposit().tr.straccno.left(6);
             break;
         default:
             break;
         }
-        QString shown = FormatAccNo2(m_deposit.tr.straccno, m_deposit.tr.lngacctype);
+        QString shown = FormatAccNo2(deposit().tr.straccno, deposit().tr.lngacctype);
         // A card number reaches the journal masked.
-        if (m_deposit.tr.lngacctype == 3)
+        if (deposit().tr.lngacctype == 3)
             shown = MaskCardNumber(shown);
         WriteJournal(shown + QString(13, QLatin1Char(' ')) + QLatin1Char('T') + QString(8, QLatin1Char(' ')));
         SendTimeout(State::AmountEntry);
@@ -146,17 +146,17 @@ void CustomerEngine::refuseAccount(const QString &outcome)
             return;
         }
         SendTimeout(State::ThirdInvalidNumber);
-        ClearTransResult(m_deposit);
-        m_deposit.TransResult.strStatus = QStringLiteral("Cancelled");
-        m_deposit.TransResult.strReason1 = outcome == NoAccess
+        ClearTransResult(deposit());
+        deposit().TransResult.strStatus = QStringLiteral("Cancelled");
+        deposit().TransResult.strReason1 = outcome == NoAccess
             ? QStringLiteral("Invalid account")
             : QStringLiteral("Account cannot be ") + QStringLiteral("\r\n") + QString(17, QLatin1Char(' '))
                 + QStringLiteral("credited.");
-        m_deposit.TransResult.blnSuccess = false;
-        const QString account = FormatAccNo(m_deposit.tr.strpancard, CardInfo.PanType);
-        m_deposit.receiptLanguage = 1;
-        m_session.recordReceiptHead(account, QString(), m_deposit.tr.strrefno, SP.strMachID);
-        m_deposit.PrintChequeImages = false;
+        deposit().TransResult.blnSuccess = false;
+        const QString account = FormatAccNo(deposit().tr.strpancard, m_session.CardInfo.PanType);
+        deposit().receiptLanguage = 1;
+        m_session.recordReceiptHead(account, QString(), deposit().tr.strrefno, SP.strMachID);
+        deposit().PrintChequeImages = false;
         m_session.printDepositReceipt();
         cardReader().transactionEnd();
         frmLogger::instance().Info(QStringLiteral("Enter invalid accounts more than 3 times!!"));
@@ -179,7 +179,7 @@ void CustomerEngine::BeforeSelPaymentState()
 {
     try {
         frmLogger::instance().Info(QStringLiteral("Card Access still ")
-                                   + TrueFalse(CardInfo.CardAccess));
+                                   + TrueFalse(m_session.CardInfo.CardAccess));
         const QDateTime now = Clock::instance().now();
         const QDate today = now.date();
         SetPassCutOff(now.time().hour() > gSettings.CutOffHour
@@ -194,14 +194,14 @@ void CustomerEngine::BeforeSelPaymentState()
             || holidayUnreadable)
             SetPassCutOff(true);
         const bool nextBusinessDate = gFlags.blnPassCutOff;
-        CardInfo.HasSecondAccount = CardInfo.HasSan1 || CardInfo.HasSan2;
+        m_session.CardInfo.HasSecondAccount = m_session.CardInfo.HasSan1 || m_session.CardInfo.HasSan2;
 
         if (PrevState == State::NextBusinessDateNotice) {
             if (!receiptPrinter().working()) {
                 SendTimeout(State::NoReceiptNotice);
-            } else if (CardInfo.CardAccess) {
+            } else if (m_session.CardInfo.CardAccess) {
                 SendTimeout(State::AmountEntry);
-                CardInfo.CardAccess = false;
+                m_session.CardInfo.CardAccess = false;
             } else {
                 SendTimeout(State::PaymentChoice);
             }
@@ -211,17 +211,17 @@ void CustomerEngine::BeforeSelPaymentState()
             SendTimeout(State::NextBusinessDateNotice);
         } else if (!receiptPrinter().working()) {
             SendTimeout(State::NoReceiptNotice);
-        } else if (!CardInfo.CardAccess) {
+        } else if (!m_session.CardInfo.CardAccess) {
             SendTimeout(State::PaymentChoice);
-        } else if (!receiptPrinter().connectsByUsb() || !CardInfo.HasSecondAccount) {
+        } else if (!receiptPrinter().connectsByUsb() || !m_session.CardInfo.HasSecondAccount) {
             SendTimeout(State::AmountEntry);
-            CardInfo.CardAccess = false;
+            m_session.CardInfo.CardAccess = false;
         } else {
             SendTimeout(State::AccountChoiceDecision);
-            CardInfo.CardAccess = false;
-            CardInfo.HasSecondAccount = false;
-            CardInfo.HasSan1 = false;
-            CardInfo.HasSan2 = false;
+            m_session.CardInfo.CardAccess = false;
+            m_session.CardInfo.HasSecondAccount = false;
+            m_session.CardInfo.HasSan1 = false;
+            m_session.CardInfo.HasSan2 = false;
         }
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("BeforeSelPaymentState"));
@@ -231,11 +231,11 @@ void CustomerEngine::BeforeSelPaymentState()
 void CustomerEngine::ReenteramtOptionState()
 {
     try {
-        if (OkProcessedDoc != 0) {
+        if (m_session.OkProcessedDoc != 0) {
             SendTimeout(SP.blnReenterAmt ? State::ReenteredAmount : State::PrintChoiceDecision);
             return;
         }
-        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
+        LogException(deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
         SendTimeout(State::TransactionCancelled);
         ExitTransaction();
     } catch (const std::exception &e) {
@@ -254,7 +254,7 @@ void CustomerEngine::NextBussDateOption(bool)
         }
         SendTimeout(State::TransactionCancelled);
         CancelTransaction();
-        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
+        LogException(deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("NextBussDateOption"));
     }
@@ -269,9 +269,9 @@ void CustomerEngine::PrnCASwImage(bool withImage, int langScn)
             return;
         }
         if (langScn != 0)
-            m_deposit.receiptLanguage = langScn;
+            deposit().receiptLanguage = langScn;
         SendTimeout(State::ReceiptPrinting);
-        m_deposit.PrintChequeImages = withImage;
+        deposit().PrintChequeImages = withImage;
         m_session.CLOSETRANSACTION();
         m_session.printDepositReceipt();
     } catch (const std::exception &e) {

@@ -115,7 +115,7 @@ void CustomerEngine::StartEngine()
             finishInterruptedDeposits();
         } else {
             gFlags.HostOnline = false;
-            LogException(m_deposit, QString(), QStringLiteral("I"), QStringLiteral("2037"), QString());
+            LogException(deposit(), QString(), QStringLiteral("I"), QStringLiteral("2037"), QString());
             SetOfflineModeKey();
             mAgent->init();
             startUploader();
@@ -143,12 +143,12 @@ void CustomerEngine::ReStartEngine()
         screen().movie()->TGotoLabel(QStringLiteral("/"), CustomerScreen::FlashLName(State::Initial));
         if (host().hostOnlineChosen()) {
             gFlags.HostOnline = true;
-            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("I"), QStringLiteral("2039"), QString());
+            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("I"), QStringLiteral("2039"), QString());
             startUploader();
             mAgent->sendRAD();
         } else {
             gFlags.HostOnline = false;
-            LogException(m_deposit, QString(), QStringLiteral("I"), QStringLiteral("2039"), QString());
+            LogException(deposit(), QString(), QStringLiteral("I"), QStringLiteral("2039"), QString());
             SetOfflineModeKey();
             StartCutOffDay(Clock::instance().today());
             RevEngine();
@@ -181,7 +181,7 @@ void CustomerEngine::scannerStartFailed()
     bScannerOK = false;
     bAwaitDeviceReply = false;
     frmLogger::instance().Error(QStringLiteral("DAVImage is not initialise."));
-    LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2136"), QString());
+    LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2136"), QString());
 }
 
 // The scanner's first report ends the wait from inside a nested handler. A
@@ -226,7 +226,7 @@ void CustomerEngine::RevEngine()
         bDBValueOK = true;
         bCutOffHndlOK = true;
         IsImageNotArrive = false;
-        BinFullSignals = 0;
+        m_session.BinFullSignals = 0;
         SchedShutdownTicks = 0;
         blnSchedShutdown = false;
     });
@@ -250,7 +250,7 @@ void CustomerEngine::RevEngine()
         GetBinStatus();
         if (blnAllBinFull) {
             bMachineFault = true;
-            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2125"), QString());
+            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2125"), QString());
             log.Warn(QStringLiteral("All bins are full (Software)."));
         }
         if (isBinFull(4)) {
@@ -262,7 +262,7 @@ void CustomerEngine::RevEngine()
         if (blnRetBinFull) {
             bMachineFault = true;
             log.Warn(QStringLiteral("Retract bin is full (Software)."));
-            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2245"), QString());
+            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2245"), QString());
         }
     });
     bringUpStep([this] {
@@ -272,7 +272,7 @@ void CustomerEngine::RevEngine()
     bringUpStep([this, &log] {
         if (!cardReader().init()) {
             log.Warn(QStringLiteral("Card Reader is not working."));
-            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2024"), QString());
+            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2024"), QString());
         }
     });
     bringUpStep([this] { waitForFirstScannerReport(); });
@@ -290,10 +290,10 @@ void CustomerEngine::RevEngine()
             mScanner->Stamp();
         }
     });
-    bringUpStep([this] { MultiTiff::instance().ResetImageRecords(m_deposit); });
+    bringUpStep([this] { MultiTiff::instance().ResetImageRecords(deposit()); });
     bringUpStep([this] {
         if (bMachineFault) {
-            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"),
+            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
                          bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
             if (gFlags.HostOnline && !mAgent->TeskisOK()) {
                 mAgent->sendCLT();
@@ -348,7 +348,7 @@ void CustomerEngine::StopEngine()
 
 void CustomerEngine::EndOfProgram(EndKind kind)
 {
-    LogException(m_deposit, QString(), QStringLiteral("I"), QStringLiteral("999"), QString());
+    LogException(deposit(), QString(), QStringLiteral("I"), QStringLiteral("999"), QString());
     StopEngine();
     if (mAgent)
         mAgent->DeviceClose();

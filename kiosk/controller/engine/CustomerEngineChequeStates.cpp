@@ -73,7 +73,7 @@ bool CustomerEngine::ChequeStageState(qint32 st)
         SetTimeout(State::RetryNotTaken, seconds(QStringLiteral("100K")));
         return true;
     case State::ReenteredAmount: {
-        const QString typedRealAmount = FormatAmount(QString(), m_deposit.tr.curttlamt).remove(QLatin1Char(','));
+        const QString typedRealAmount = FormatAmount(QString(), deposit().tr.curttlamt).remove(QLatin1Char(','));
         screen().setTypedRealAmount(typedRealAmount);
         if (CustomerMovie *movie = screen().movie())
             movie->SetVariable(QStringLiteral("realAdjAmtvar"), typedRealAmount);
@@ -151,7 +151,7 @@ void CustomerEngine::endState()
         stateLog().Error(QStringLiteral("Bin 4 is full (Software @ PanelTimeout)."));
     }
     if (bMachineFault) {
-        LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"),
+        LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
                      bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
         if (gFlags.HostOnline && mAgent && !mAgent->TeskisOK()) {
             mAgent->sendCLT();
@@ -176,7 +176,7 @@ bool CustomerEngine::internalChequeStageState(qint32 st)
         SetTimeout(working ? State::PrintChoice : State::PrintChoiceNoPrinter, 1);
         return true;
     case State::PrintChoiceNotAnswered:
-        raiseAex(m_deposit, QStringLiteral("2142"));
+        raiseAex(deposit(), QStringLiteral("2142"));
         ExitTransaction();
         SendTimeout(State::TransactionEnd);
         return true;
@@ -186,9 +186,9 @@ bool CustomerEngine::internalChequeStageState(qint32 st)
         return true;
     case State::HostRejectClosed:
         if (working) {
-            m_deposit.PrintChequeImages = false;
-            m_session.recordReceiptHead(FormatAccNo(m_deposit.tr.straccno, m_deposit.tr.lngacctype), QString(),
-                              m_deposit.tr.strrefno, m_deposit.tr.strmachid);
+            deposit().PrintChequeImages = false;
+            m_session.recordReceiptHead(FormatAccNo(deposit().tr.straccno, deposit().tr.lngacctype), QString(),
+                              deposit().tr.strrefno, deposit().tr.strmachid);
             m_session.CancelTransactionPrint();
             m_session.printDepositReceipt();
         } else {
@@ -197,8 +197,8 @@ bool CustomerEngine::internalChequeStageState(qint32 st)
         }
         return true;
     case State::ChequesNotReinsertedTimeout:
-        raiseAex(m_deposit, QStringLiteral("2279"));
-        if (OkProcessedDoc == 0) {
+        raiseAex(deposit(), QStringLiteral("2279"));
+        if (m_session.OkProcessedDoc == 0) {
             SetTimeout(State::NoChequeAccepted, 1);
             ExitTransaction();
         } else {
@@ -210,26 +210,26 @@ bool CustomerEngine::internalChequeStageState(qint32 st)
         ExitTransaction();
         return true;
     case State::ReenteredAmountTimeout:
-        if (OkProcessedDoc <= 0) {
-            raiseAex(m_deposit, QStringLiteral("2274"));
+        if (m_session.OkProcessedDoc <= 0) {
+            raiseAex(deposit(), QStringLiteral("2274"));
             SendTimeout(State::TransactionCancelled);
             ExitTransaction();
         } else {
             if (PrevState == State::ReenteredAmount)
-                raiseAex(m_deposit, QStringLiteral("2274"));
+                raiseAex(deposit(), QStringLiteral("2274"));
             else if (PrevState == State::ChequeAccepted)
-                raiseAex(m_deposit, QStringLiteral("2269"));
+                raiseAex(deposit(), QStringLiteral("2269"));
             SetTimeout(working ? State::ReenteredAmountNotGiven : State::ReenteredAmountNotGivenNoPrinter, 1);
         }
         return true;
     case State::RetryNotTaken:
         if (PrevState == State::RetryAfterBatch)
-            raiseAex(m_deposit, QStringLiteral("2269"));
+            raiseAex(deposit(), QStringLiteral("2269"));
         else if (PrevState == State::RetryAfterLaterBatch || PrevState == State::RetryOrFinish)
-            raiseAex(m_deposit, QStringLiteral("2275"));
-        if (!blnRetryExceeded) {
+            raiseAex(deposit(), QStringLiteral("2275"));
+        if (!m_session.blnRetryExceeded) {
             SendTimeout(State::RetryOrFinish);
-        } else if (OkProcessedDoc > 0) {
+        } else if (m_session.OkProcessedDoc > 0) {
             ReenteramtOptionState();
         } else {
             SendTimeout(State::TransactionCancelled);
@@ -243,15 +243,15 @@ bool CustomerEngine::internalChequeStageState(qint32 st)
         showScreenOf(screen(), State::TakeCardAndCheques);
         return true;
     case State::ChequesNotInserted:
-        if (OkProcessedDoc >= 1) {
-            m_deposit.tr.intttlchq = OkProcessedDoc;
+        if (m_session.OkProcessedDoc >= 1) {
+            deposit().tr.intttlchq = m_session.OkProcessedDoc;
             SendTimeout(State::RetryOrFinish);
         } else {
             // Nothing accepted: the deposit closes here. State 37 has no
             // step that would close it, and the scanner's end of the batch
             // comes only after it.
             m_session.PrintAttemptSummary();
-            m_deposit.tr.intttlchq = OkProcessedDoc;
+            deposit().tr.intttlchq = m_session.OkProcessedDoc;
             m_session.closeNothingInserted();
         }
         stateLog().Warn(QStringLiteral("Timeout reinsert cheque at the feeder"));
@@ -266,7 +266,7 @@ bool CustomerEngine::internalChequeStageState(qint32 st)
         SendTimeout(working ? State::ChequeFault : State::ChequeFaultNoPrinter);
         return true;
     case State::FurtherTransactionNotAnswered:
-        raiseAex(m_deposit, QStringLiteral("2132"));
+        raiseAex(deposit(), QStringLiteral("2132"));
         SetTimeout(State::TransactionEnd, 1);
         return true;
     case State::ScannerJamNotCleared:

@@ -222,7 +222,7 @@ void CustomerEngine::enterChequeStageState()
 // whoever sees the screen finds it recorded.
 void CustomerEngine::recordOutOfService()
 {
-    LogEvent(m_deposit, QStringLiteral("S"), QStringLiteral("999"), QString());
+    LogEvent(deposit(), QStringLiteral("S"), QStringLiteral("999"), QString());
 }
 
 // ---- Idle, welcome and card stage ----
@@ -250,8 +250,8 @@ void CustomerEngine::enterCardNotTaken()
 void CustomerEngine::enterAmountEntry()
 {
     CustomerMovie *movie = screen().movie();
-    movie->SetVariable(QStringLiteral("AccNameFieldvar"), CardInfo.HolderName);
-    const QString typedNumber = FormatAccNo2(m_deposit.tr.straccno, m_deposit.tr.lngacctype);
+    movie->SetVariable(QStringLiteral("AccNameFieldvar"), m_session.CardInfo.HolderName);
+    const QString typedNumber = FormatAccNo2(deposit().tr.straccno, deposit().tr.lngacctype);
     screen().setTypedNumber(typedNumber);
     movie->SetVariable(QStringLiteral("AccFieldvar"), typedNumber);
 }
@@ -259,7 +259,7 @@ void CustomerEngine::enterAmountEntry()
 // A deposit may go on without a reference; a payment may not.
 void CustomerEngine::enterReferenceEntry()
 {
-    if (m_deposit.tr.strtranstype == QLatin1String("P"))
+    if (deposit().tr.strtranstype == QLatin1String("P"))
         armTimeout(State::CustomerTimeout, "100E", 0);
 }
 
@@ -269,32 +269,32 @@ void CustomerEngine::enterAuthorisation()
         mAgent->CheckJoxAvail();
         return;
     }
-    screen().movie()->SetVariable(QStringLiteral("RefNoFieldvar"), m_deposit.tr.strrefno);
-    m_deposit.tr.intatsn = GetATSN(CounterStep::Current);
+    screen().movie()->SetVariable(QStringLiteral("RefNoFieldvar"), deposit().tr.strrefno);
+    deposit().tr.intatsn = GetATSN(CounterStep::Current);
     // The head keeps the account and amount from here on (see the online
     // request in mAgent_LinkTest).
-    UpdateTransHead(m_deposit.tr);
+    UpdateTransHead(deposit().tr);
     m_session.OpenTransaction();
     armTimeout(State::ScannerSilent, "100B", 4);
 }
 
 void CustomerEngine::enterAccountChoice()
 {
-    const QString presence = presenceText(CardInfo);
+    const QString presence = presenceText(m_session.CardInfo);
     CustomerMovie *movie = screen().movie();
     movie->SetVariable(QStringLiteral("PANFieldvar"),
-                       CardInfo.PanFound == 0 ? QString() : FormatAccNo2(CardInfo.Pan, CardInfo.PanType));
-    movie->SetVariable(QStringLiteral("SAN1Fieldvar"), shownSecondary(CardInfo.San1, CardInfo.San1Type));
-    movie->SetVariable(QStringLiteral("SAN2Fieldvar"), shownSecondary(CardInfo.San2, CardInfo.San2Type));
-    const bool creditCard = CardInfo.PanType == 3;
+                       m_session.CardInfo.PanFound == 0 ? QString() : FormatAccNo2(m_session.CardInfo.Pan, m_session.CardInfo.PanType));
+    movie->SetVariable(QStringLiteral("SAN1Fieldvar"), shownSecondary(m_session.CardInfo.San1, m_session.CardInfo.San1Type));
+    movie->SetVariable(QStringLiteral("SAN2Fieldvar"), shownSecondary(m_session.CardInfo.San2, m_session.CardInfo.San2Type));
+    const bool creditCard = m_session.CardInfo.PanType == 3;
     if (presence != QLatin1String("100")) {
         SendTimeout(creditCard ? State::CreditCardAccountChoice : State::DepositCardAccountChoice);
         return;
     }
-    m_deposit.tr.strtranstype = creditCard ? QStringLiteral("P") : QStringLiteral("D");
-    m_deposit.tr.straccno = CardInfo.Pan;
-    m_deposit.tr.lngacctype = CardInfo.PanType;
-    QString shown = FormatAccNo2(m_deposit.tr.straccno, m_deposit.tr.lngacctype);
+    deposit().tr.strtranstype = creditCard ? QStringLiteral("P") : QStringLiteral("D");
+    deposit().tr.straccno = m_session.CardInfo.Pan;
+    deposit().tr.lngacctype = m_session.CardInfo.PanType;
+    QString shown = FormatAccNo2(deposit().tr.straccno, deposit().tr.lngacctype);
     // A card number reaches the journal masked.
     if (creditCard)
         shown = MaskCardNumber(shown);
@@ -305,7 +305,7 @@ void CustomerEngine::enterAccountChoice()
 
 void CustomerEngine::enterReferenceNotGiven()
 {
-    LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2271"), QString());
+    LogException(deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2271"), QString());
     SendTimeout(State::Authorisation);
 }
 
@@ -320,32 +320,32 @@ void CustomerEngine::enterDepositReplyLost()
         return;
     mAgent->KeepsendCLT();
     mAgent->sendOEX(QStringLiteral("2116"));
-    mAgent->sendCQDC(m_deposit, QStringLiteral("ACQC"), QStringLiteral("4042"));
-    CompletionCd = QStringLiteral("4042");
-    const QString account = FormatAccNo(m_deposit.tr.straccno, m_deposit.tr.lngacctype);
-    m_session.recordReceiptHead(account, QString(), m_deposit.tr.strrefno, m_deposit.tr.strmachid);
+    mAgent->sendCQDC(deposit(), QStringLiteral("ACQC"), QStringLiteral("4042"));
+    m_session.CompletionCd = QStringLiteral("4042");
+    const QString account = FormatAccNo(deposit().tr.straccno, deposit().tr.lngacctype);
+    m_session.recordReceiptHead(account, QString(), deposit().tr.strrefno, deposit().tr.strmachid);
     m_session.TESKOUTOFORDER(true);
 }
 
 void CustomerEngine::enterScannerSilent()
 {
     m_session.PrintAttemptSummary();
-    m_deposit.tr.intttlchq = OkProcessedDoc;
+    deposit().tr.intttlchq = m_session.OkProcessedDoc;
     bScannerOK = false;
-    LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2136"), QString());
+    LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2136"), QString());
     SafeOutOfOrder(true);
 }
 
 void CustomerEngine::enterDepositRequestAgain()
 {
-    m_deposit.tr.intatsn = GetATSN(CounterStep::Current);
-    mAgent->sendCQDC(m_deposit, QStringLiteral("ACQD"), QStringLiteral("0000"));
+    deposit().tr.intatsn = GetATSN(CounterStep::Current);
+    mAgent->sendCQDC(deposit(), QStringLiteral("ACQD"), QStringLiteral("0000"));
 }
 
 void CustomerEngine::enterCustomerTimeout()
 {
     const auto exception = [this](const char *code) {
-        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QLatin1String(code), QString());
+        LogException(deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QLatin1String(code), QString());
     };
     switch (PrevState) {
     case State::AccountNumberEntry: case State::AccountNoAccess: case State::AccountInvalid:

@@ -31,11 +31,11 @@ void CustomerEngine::GoIdle()
     ClearTransaction();
     if (!IsMachineOK()) {
         if (blnAllBinFull || blnRetBinFull) {
-            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2125"), QString());
+            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2125"), QString());
             SendTimeout(State::OutOfService);
             frmLogger::instance().Warn(QStringLiteral("All bins are full (Software)."));
         } else {
-            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"),
+            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
                          bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
             SendTimeout(State::OutOfService);
         }

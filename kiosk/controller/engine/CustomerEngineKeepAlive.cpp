@@ -77,7 +77,7 @@ void CustomerEngine::tmrKeepAlive_Timer()
         } else if (isIdleState(state)) {
             bCutOffHndlOK = KelvCutoffHandling();
             if (!IsMachineOK()) {
-                LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"),
+                LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
                              bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
                 SendTimeout(State::OutOfService);
             }
@@ -155,7 +155,7 @@ void CustomerEngine::CheckDatabase()
                   QStringLiteral("tmrKeepAlive_Timer"));
     bDBValueOK = false;
     if (isIdleState(state)) {
-        LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
+        LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
         SendTimeout(State::OutOfService);
     }
 }
@@ -165,7 +165,7 @@ void CustomerEngine::ScheduledShutdown(const QDateTime &now)
     frmLogger::instance().Info(QStringLiteral("Miv schedule shutdown .."));
     WriteJournal(KeepAliveCrLf + QStringLiteral("Miv ") + SP.strMachID + QStringLiteral(" schedule shutdown at ")
                  + FormatJournalDateTime(now) + KeepAliveCrLf);
-    LogException(m_deposit, QString(), QStringLiteral("I"), QStringLiteral("999"), QString());
+    LogException(deposit(), QString(), QStringLiteral("I"), QStringLiteral("999"), QString());
     if (mAgent)
         mAgent->DeviceClose();
     StopEngine();
@@ -237,7 +237,7 @@ void CustomerEngine::Timer2_Timer()
             bScannerOK = false;
         } else {
             bScannerOK = false;
-            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
+            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
             SetTimeout(State::OutOfService, 1);
             log.Error(dead);
         }
@@ -256,11 +256,11 @@ void CustomerEngine::tmrCombine_Timer()
 {
     if (CombineTicks == 0) {
         frmLogger::instance().Error(QStringLiteral("Image set not completely arrive!!"));
-        MultiTiff::instance().ResetImageRecords(m_deposit);
+        MultiTiff::instance().ResetImageRecords(deposit());
         tmrCombine->stop();
-    } else if (MultiTiff::instance().AllImagesArrived(m_deposit)) {
+    } else if (MultiTiff::instance().AllImagesArrived(deposit())) {
         tmrCombine->stop();
-        MultiTiff::instance().OnAllImagesArrived(m_deposit);
+        MultiTiff::instance().OnAllImagesArrived(deposit());
     }
     --CombineTicks;
 }

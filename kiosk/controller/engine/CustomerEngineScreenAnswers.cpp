@@ -60,8 +60,8 @@ void CustomerEngine::confirmAmount(const QString &typed)
     }
     isFromNextTrans = false;
     isNextTransOverCutOff = false;
-    CardInfo.CardAccess = false;
-    m_deposit.tr.curttlamt = cents;
+    m_session.CardInfo.CardAccess = false;
+    deposit().tr.curttlamt = cents;
     setTypedField(screen(), QStringLiteral("DepAmtFieldvar"), FormatAmount(QString(), cents));
     WriteJournal(QStringLiteral("AMOUNT ") + FormatAmount(QStringLiteral("THB"), cents) + CrLf);
     SendTimeout(State::AddReferencePrompt);
@@ -74,8 +74,8 @@ bool CustomerEngine::confirmReference(const QString &typed)
     // its field: such a reference is asked for again like a refused one.
     const bool fits = refNo.size() <= TeskRefNoWidth;
     if (fits
-        && (m_deposit.tr.strtranstype != QLatin1String("P") || GenericAccountCheck(m_deposit.tr.straccno, refNo))) {
-        m_deposit.tr.strrefno = refNo;
+        && (deposit().tr.strtranstype != QLatin1String("P") || GenericAccountCheck(deposit().tr.straccno, refNo))) {
+        deposit().tr.strrefno = refNo;
         WriteJournal(QStringLiteral("CUSTOMER REF: ") + refNo + CrLf);
         SendTimeout(State::Authorisation);
         return true;
@@ -85,7 +85,7 @@ bool CustomerEngine::confirmReference(const QString &typed)
     frmLogger::instance().Warn(fits ? QStringLiteral("Customer reference refused by the account's reference rule")
                                     : QStringLiteral("Customer reference longer than ")
                                           + QString::number(TeskRefNoWidth) + QStringLiteral(" characters refused"));
-    m_deposit.tr.strrefno.clear();
+    deposit().tr.strrefno.clear();
     setTypedField(screen(), QStringLiteral("RefNoFieldvar"), QString());
     SendTimeout(State::ReferenceRefused);
     return false;
@@ -106,16 +106,16 @@ void CustomerEngine::confirmReenteredAmount(const QString &typed)
     setTypedField(screen(), QStringLiteral("realAdjAmtFieldvar"), shown);
     setTypedField(screen(), QStringLiteral("DepAmtFieldvar"), shown);
     const QString journalLine = QStringLiteral("REENTERED AMT: ") + FormatAmount(QStringLiteral("THB"), cents) + CrLf;
-    if (gFlags.HostOnline && cents != m_deposit.tr.curttlamt) {
+    if (gFlags.HostOnline && cents != deposit().tr.curttlamt) {
         // The host's answer to the completion sets the new total.
         SetNVR(QStringLiteral("NewReenterAmt"), amountAsText(cents));
-        m_deposit.reenteredCents = cents;
+        deposit().reenteredCents = cents;
         WriteJournal(journalLine);
         SendTimeout(State::ReenteredAmountReply);
-        mAgent->sendCQDC(m_deposit, QStringLiteral("ACQC"), QStringLiteral("4052"));
+        mAgent->sendCQDC(deposit(), QStringLiteral("ACQC"), QStringLiteral("4052"));
         return;
     }
-    m_deposit.tr.curttlamt = cents;
+    deposit().tr.curttlamt = cents;
     WriteJournal(journalLine);
     SendTimeout(State::PrintChoiceDecision);
 }
@@ -132,11 +132,11 @@ void CustomerEngine::confirmGoingOn(bool afterNextBusinessDateNotice)
         SendTimeout(State::AmountEntry);
         return;
     }
-    if (CardInfo.CardAccess) {
-        if (CardInfo.HasSecondAccount) {
+    if (m_session.CardInfo.CardAccess) {
+        if (m_session.CardInfo.HasSecondAccount) {
             SendTimeout(State::AccountChoiceDecision);
-            CardInfo.CardAccess = false;
-            CardInfo.HasSecondAccount = false;
+            m_session.CardInfo.CardAccess = false;
+            m_session.CardInfo.HasSecondAccount = false;
         } else {
             SendTimeout(State::AmountEntry);
         }
@@ -147,19 +147,19 @@ void CustomerEngine::confirmGoingOn(bool afterNextBusinessDateNotice)
 
 void CustomerEngine::selectAccount(const QString &which)
 {
-    TransHeadRecord &tr = m_deposit.tr;
+    TransHeadRecord &tr = deposit().tr;
     tr.strtranstype = QStringLiteral("D");
     if (which == QLatin1String("PAN") || which == QLatin1String("CCAN")) {
-        tr.straccno = CardInfo.Pan;
-        tr.lngacctype = CardInfo.PanType;
+        tr.straccno = m_session.CardInfo.Pan;
+        tr.lngacctype = m_session.CardInfo.PanType;
         if (which == QLatin1String("CCAN"))
             tr.strtranstype = QStringLiteral("P");
     } else if (which == QLatin1String("SAN1")) {
-        tr.straccno = CardInfo.San1;
-        tr.lngacctype = CardInfo.San1Type;
+        tr.straccno = m_session.CardInfo.San1;
+        tr.lngacctype = m_session.CardInfo.San1Type;
     } else if (which == QLatin1String("SAN2")) {
-        tr.straccno = CardInfo.San2;
-        tr.lngacctype = CardInfo.San2Type;
+        tr.straccno = m_session.CardInfo.San2;
+        tr.lngacctype = m_session.CardInfo.San2Type;
     }
     QString shown = FormatAccNo2(tr.straccno, tr.lngacctype);
     // A credit card's number reaches the journal masked.
@@ -174,7 +174,7 @@ void CustomerEngine::cancel(const QString &screenName)
     isFromNextTrans = false;
     isNextTransOverCutOff = false;
     const auto cancelled = [this] {
-        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
+        LogException(deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
     };
     if (isOneOf(screenName, { "ENTERACC_STA", "INVALID_ACC_STA", "NO_ACC_STA", "ENTERCCNUM_STA",
                               "INVALID_CCNUM_STA", "NO_CCNUM_STA", "SEL_PAYMENT_STA" })) {

@@ -26,15 +26,15 @@ void CustomerEngine::clearForResetState(qint32 ST, bool fromSetTimeout)
     if (!isResetState(ST))
         return;
     WrongAccCount = 0;
-    CardInfo.CardAccess = false;
+    m_session.CardInfo.CardAccess = false;
     if (fromSetTimeout) {
-        CardInfo.HasSan1 = false;
-        CardInfo.HasSan2 = false;
-        CardInfo.HasSecondAccount = false;
+        m_session.CardInfo.HasSan1 = false;
+        m_session.CardInfo.HasSan2 = false;
+        m_session.CardInfo.HasSecondAccount = false;
     }
     if (ST != State::OutOfService) {
         screen().movie()->SetVariable(QStringLiteral("AccNameFieldvar"), QString());
-        CardInfo.HolderName.clear();
+        m_session.CardInfo.HolderName.clear();
     }
 }
 

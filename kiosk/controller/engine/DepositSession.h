@@ -1,5 +1,8 @@
 #pragma once
 
+#include "kiosk/foundation/Deposit.h"
+#include "kiosk/foundation/cards/CardInfo.h"
+
 #include <QString>
 
 class CustomerEngine;
@@ -15,6 +18,46 @@ class DepositSession
 {
 public:
     explicit DepositSession(CustomerEngine &engine) : m_engine(engine) { }
+
+    // The deposit in progress: the one the procedures build, close and pass
+    // to whatever reads it.
+    Deposit &deposit() { return m_deposit; }
+    const Deposit &deposit() const { return m_deposit; }
+    // The card of the customer's visit, as its tracks and the account
+    // lookups found it.
+    CardInfoRecord CardInfo;
+    // The customer has used up the cheque attempts of the deposit.
+    bool blnRetryExceeded = false;
+    // Cheque counters of the transaction (reset by ClearChequeCounters).
+    qint16 ProcessingBatch = 0;
+    qint16 DocInBatch = 0;
+    qint16 OkDocInBatch = 0;
+    qint16 ProcessedDoc = 0;
+    qint16 OkProcessedDoc = 0;
+    qint16 Badcodelines = 0;
+    qint16 GoodCodelines = 0;
+    qint16 RetainedDoc = 0;
+    QString CompletionCd;
+    bool blnChqLimit = false;
+    bool blnAutoFlushed = false;
+    qint16 SortBin = 0;
+    QString EndorseLines[5];
+    // Documents the customer took back from the return slot, documents
+    // shown to the customer as returned, and the return limit reached with
+    // cheques accepted.
+    qint16 countreject = 0;
+    qint16 ScreenRejectCount = 0;
+    bool blnRejectLimit = false;
+    // The customer was offered a further batch because of returned cheques.
+    bool reject_count = false;
+    // Consecutive pocket status reports that flag the current pocket full.
+    int BinFullSignals = 0;
+    // Image names of the last cheque.
+    QString JpgFrontName;
+    QString JpgRearName;
+    QString TifFrontName;
+    QString TifRearName;
+    QString ImgFolder;
 
     void ContinueTransaction();
     void CancelTransaction();
@@ -92,6 +135,7 @@ private:
     void chequeStageFault(const QString &code, const QString &type, const QString &severity);
 
     CustomerEngine &m_engine;
+    Deposit m_deposit;
     // A cheque was sorted and its pocket count is still to be written with
     // its TRANS_DET row.
     bool m_pocketCountPending = false;

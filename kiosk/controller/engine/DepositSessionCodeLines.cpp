@@ -57,41 +57,41 @@ QString endorsementStamp(const QString &isoDateTime)
 
 void DepositSession::showAccepted()
 {
-    setScreenVariable(m_engine.screen(), QStringLiteral("ChqRcvFieldvar"), QString::number(m_engine.OkProcessedDoc));
-    setScreenVariable(m_engine.screen(), QStringLiteral("ChqRejFieldvar"), QString::number(m_engine.Badcodelines));
+    setScreenVariable(m_engine.screen(), QStringLiteral("ChqRcvFieldvar"), QString::number(OkProcessedDoc));
+    setScreenVariable(m_engine.screen(), QStringLiteral("ChqRejFieldvar"), QString::number(Badcodelines));
 }
 
 void DepositSession::mScanner_CodelineReady(const QString &strCodeLine)
 {
     try {
-        ++m_engine.ProcessedDoc;
-        ++m_engine.DocInBatch;
+        ++ProcessedDoc;
+        ++DocInBatch;
         // A record without a usable document number cannot be kept in the
         // document list: the cheque goes back like an unreadable one.
-        const int id = DecodeCodeline(strCodeLine, m_engine.deposit().ChequeDocs);
+        const int id = DecodeCodeline(strCodeLine, m_deposit.ChequeDocs);
 
         if (m_engine.state == State::ReturnedChequesTimeout) {
             codeLineLog().Info(QStringLiteral("Codeline ID:") + strCodeLine);
             return;
         }
 
-        if (m_engine.ProcessedDoc == ChequeLimit) {
-            codeLineLog().Info(QStringLiteral("ProcessedDoc : ") + QString::number(m_engine.ProcessedDoc));
-            codeLineLog().Info(QStringLiteral("Badcodelines: ") + QString::number(m_engine.Badcodelines));
+        if (ProcessedDoc == ChequeLimit) {
+            codeLineLog().Info(QStringLiteral("ProcessedDoc : ") + QString::number(ProcessedDoc));
+            codeLineLog().Info(QStringLiteral("Badcodelines: ") + QString::number(Badcodelines));
             codeLineLog().Info(QStringLiteral("Docid: ") + QString::number(id));
-            if (!m_engine.reject_count) {
-                m_engine.blnChqLimit = true;
+            if (!reject_count) {
+                blnChqLimit = true;
                 codeLineLog().Info(QStringLiteral("Reach cheques limit."));
                 m_engine.chequeScanner().CloseGate();
             } else {
-                m_engine.blnChqLimit = false;
+                blnChqLimit = false;
             }
         }
 
         const QString text = codeLineField(strCodeLine);
         bool ok = false;
         if (isChequeDocId(id))
-            ok = GetCodeLineData(text, m_engine.deposit().ChequeDocs, id);
+            ok = GetCodeLineData(text, m_deposit.ChequeDocs, id);
         else
             codeLineLog().Error(QStringLiteral("Codeline without a usable document id, cheque returned: ") + strCodeLine);
 
@@ -99,13 +99,13 @@ void DepositSession::mScanner_CodelineReady(const QString &strCodeLine)
             ok = acceptCodeLine(id);
 
         if (!ok) {
-            ++m_engine.Badcodelines;
+            ++Badcodelines;
             m_engine.chequeScanner().SortRejectedCodeline();
             showAccepted();
         }
 
-        const QString codeLine = isChequeDocId(id) ? m_engine.deposit().ChequeDocs[id].CodeLine : text;
-        codeLineLog().Info(QStringLiteral("Codeline: ") + QString::number(m_engine.GoodCodelines) + QStringLiteral(", ID: ")
+        const QString codeLine = isChequeDocId(id) ? m_deposit.ChequeDocs[id].CodeLine : text;
+        codeLineLog().Info(QStringLiteral("Codeline: ") + QString::number(GoodCodelines) + QStringLiteral(", ID: ")
                            + QString::number(id) + QStringLiteral(" = ") + codeLine);
         WriteJournal(QStringLiteral("Codeline : ") + codeLine);
     } catch (const std::exception &e) {
@@ -116,7 +116,7 @@ void DepositSession::mScanner_CodelineReady(const QString &strCodeLine)
 
 bool DepositSession::acceptCodeLine(int id)
 {
-    const ChequeDoc &doc = m_engine.deposit().ChequeDocs[id];
+    const ChequeDoc &doc = m_deposit.ChequeDocs[id];
     const int bin = SortBinArrangement(doc.ChqBank);
     if (bin == NoPocket) {
         codeLineLog().Error(QStringLiteral("No pocket can take the cheque, cheque returned: ") + doc.CodeLine);
@@ -125,51 +125,51 @@ bool DepositSession::acceptCodeLine(int id)
 
     // A re-fed cheque after an automatic flush keeps the number it had.
     std::optional<qint32> seqNo;
-    if (m_engine.blnAutoFlushed) {
-        const int last = qMin<int>(m_engine.GoodCodelines, ChequeDocCount - 1);
+    if (blnAutoFlushed) {
+        const int last = qMin<int>(GoodCodelines, ChequeDocCount - 1);
         for (int k = 1; k <= last; ++k) {
-            const ChequeDoc &earlier = m_engine.deposit().ChequeDocs[k];
+            const ChequeDoc &earlier = m_deposit.ChequeDocs[k];
             if (earlier.ChqBank == doc.ChqBank && earlier.ChqNo == doc.ChqNo && earlier.ChqBranch == doc.ChqBranch
                 && isChequeDocId(earlier.DocId) && earlier.DocId != id) {
-                seqNo = m_engine.deposit().ChequeSeqNos.at(size_t(earlier.DocId));
+                seqNo = m_deposit.ChequeSeqNos.at(size_t(earlier.DocId));
                 break;
             }
         }
     }
     if (!seqNo)
-        seqNo = GetSeqNo(&m_engine.deposit().SorterGroup, CounterStep::New);
+        seqNo = GetSeqNo(&m_deposit.SorterGroup, CounterStep::New);
     if (!seqNo) {
         codeLineLog().Error(QStringLiteral("No cheque sequence number, cheque returned: ") + doc.CodeLine);
         return false;
     }
 
-    if (m_engine.GoodCodelines == 0) {
-        const std::optional<int> transNo = GetTransNo(m_engine.deposit().tr.strbussdate, CounterStep::New);
+    if (GoodCodelines == 0) {
+        const std::optional<int> transNo = GetTransNo(m_deposit.tr.strbussdate, CounterStep::New);
         if (!transNo) {
             codeLineLog().Error(QStringLiteral("No transaction number, cheque returned: ") + doc.CodeLine);
             return false;
         }
-        m_engine.deposit().tr.inttransno = *transNo;
+        m_deposit.tr.inttransno = *transNo;
         // The cheques' records carry the number: the head carries it too,
         // before the first of them is written.
-        UpdateTransHead(m_engine.deposit().tr);
-        const QString ref = MakeTransRef(m_engine.deposit().tr.strmachid, QDate::fromString(m_engine.deposit().tr.strbussdate.left(10), Qt::ISODate),
-                                         m_engine.deposit().tr.inttransno);
+        UpdateTransHead(m_deposit.tr);
+        const QString ref = MakeTransRef(m_deposit.tr.strmachid, QDate::fromString(m_deposit.tr.strbussdate.left(10), Qt::ISODate),
+                                         m_deposit.tr.inttransno);
         WriteJournal(QStringLiteral("TRANSACTION REF: ") + ref);
-        m_engine.EndorseLines[0] = SP.blnHKICLEndorse ? m_engine.deposit().tr.strmachid + QLatin1Char(' ') + endorsementStamp(m_engine.deposit().tr.strtm)
+        EndorseLines[0] = SP.blnHKICLEndorse ? m_deposit.tr.strmachid + QLatin1Char(' ') + endorsementStamp(m_deposit.tr.strtm)
                                              : QString(20, QLatin1Char(' '));
         for (int i = 1; i < 5; ++i)
-            m_engine.EndorseLines[i].clear();
+            EndorseLines[i].clear();
     }
 
-    m_engine.SortBin = qint16(bin);
-    ++m_engine.GoodCodelines;
-    m_engine.deposit().ChequeSeqNos.at(size_t(id)) = *seqNo;
+    SortBin = qint16(bin);
+    ++GoodCodelines;
+    m_deposit.ChequeSeqNos.at(size_t(id)) = *seqNo;
 
     ChequeScanner &scanner = m_engine.chequeScanner();
     if (SP.blnHKICLEndorse || SP.blnBankEndorse)
-        scanner.TxtPrinter(rightTrimmed(m_engine.EndorseLines[0]), rightTrimmed(m_engine.EndorseLines[1]), rightTrimmed(m_engine.EndorseLines[2]),
-                           m_engine.EndorseLines[3].trimmed(), m_engine.EndorseLines[4]);
+        scanner.TxtPrinter(rightTrimmed(EndorseLines[0]), rightTrimmed(EndorseLines[1]), rightTrimmed(EndorseLines[2]),
+                           EndorseLines[3].trimmed(), EndorseLines[4]);
     scanner.Park();
     m_engine.StartImageTimer(ImageWaitMs);
     return true;
@@ -183,13 +183,13 @@ void DepositSession::mScanner_ESCROWREADY(int id)
 
 void DepositSession::EnforceBinFull()
 {
-    if (m_engine.BinFullSignals < FullReportsToEnforce)
+    if (BinFullSignals < FullReportsToEnforce)
         return;
     MarkBinFull(CurrentBin);
     int retracted = 0;
     RetractBinInfo(retracted);
     GetBinStatus();
-    m_engine.BinFullSignals = 0;
+    BinFullSignals = 0;
     codeLineLog().Info(QStringLiteral("Bin enforce full to: ") + SignPlaced(CurrentBin));
 }
 

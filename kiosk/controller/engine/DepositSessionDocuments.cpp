@@ -49,23 +49,23 @@ void DepositSession::mScanner_OnBoardImageReady(const QString &RootName, bool Sc
         imageLog().Info(QStringLiteral("Stop timeout waiting image ready, image is arrived!!"));
         flushPendingPocketCount();
         ChequeScanner &scanner = m_engine.chequeScanner();
-        scanner.Sort(m_engine.SortBin);
-        CurrentBin = m_engine.SortBin;
+        scanner.Sort(SortBin);
+        CurrentBin = SortBin;
         m_pocketCountPending = true;
         imageLog().Info(QStringLiteral("Cheque sent to bin: ") + QString::number(CurrentBin));
-        m_engine.ImgFolder = imageFolder(scanner);
-        m_engine.JpgFrontName = RootName + QStringLiteral(".front.jpg");
-        m_engine.JpgRearName = RootName + QStringLiteral(".rear.jpg");
-        m_engine.TifFrontName = RootName + QStringLiteral(".front.tif");
-        m_engine.TifRearName = RootName + QStringLiteral(".rear.tif");
+        ImgFolder = imageFolder(scanner);
+        JpgFrontName = RootName + QStringLiteral(".front.jpg");
+        JpgRearName = RootName + QStringLiteral(".rear.jpg");
+        TifFrontName = RootName + QStringLiteral(".front.tif");
+        TifRearName = RootName + QStringLiteral(".rear.tif");
         const qint32 tag = scanner.ImgTag();
-        if (tag >= 0 && size_t(tag) < m_engine.deposit().ChequeTexts.size())
-            m_engine.deposit().ChequeTexts.at(size_t(tag)) = RootName;
+        if (tag >= 0 && size_t(tag) < m_deposit.ChequeTexts.size())
+            m_deposit.ChequeTexts.at(size_t(tag)) = RootName;
         else
             imageLog().Error(QStringLiteral("Image tag out of range: ") + QString::number(tag));
         imageLog().Info(QStringLiteral("Image Ready = ") + RootName);
         if (isChequeState(m_engine.state))
-            m_engine.screen().ShowImage(m_engine.ImgFolder + m_engine.JpgFrontName);
+            m_engine.screen().ShowImage(ImgFolder + JpgFrontName);
         else
             imageLog().Error(QStringLiteral("WARN Image Ready in state:") + SignPlaced(m_engine.state));
     } catch (const std::exception &e) {
@@ -102,8 +102,8 @@ void DepositSession::IMAGEFAILEDHANDLING()
             m_engine.chequeScanner().Sort(CurrentBin);
             m_pocketCountPending = true;
             imageLog().Info(QStringLiteral("Cheque sent to bin: ") + QString::number(CurrentBin));
-            m_engine.JpgFrontName.clear();
-            m_engine.JpgRearName.clear();
+            JpgFrontName.clear();
+            JpgRearName.clear();
         } else {
             imageLog().Info(QStringLiteral("WARN Image Failed in state:") + SignPlaced(m_engine.state));
         }
@@ -123,19 +123,19 @@ void DepositSession::flushPendingPocketCount()
 bool DepositSession::copyChequeImages(int id, const QString &root, QString *failure)
 {
     const QString folder = imageFolder(m_engine.chequeScanner());
-    const QString nn = QString::number(m_engine.OkProcessedDoc).rightJustified(2, QLatin1Char('0'));
-    const QString src = folder + m_engine.deposit().ChequeTexts.at(size_t(id));
-    const QString dateFolder = m_engine.deposit().BussDateFolder;
-    m_engine.JpgFrontName = root + QLatin1Char('F') + nn + QStringLiteral(".jpg");
-    m_engine.JpgRearName = root + QLatin1Char('R') + nn + QStringLiteral(".jpg");
-    m_engine.TifFrontName = root + QLatin1Char('F') + nn + QStringLiteral(".tif");
-    m_engine.TifRearName = root + QLatin1Char('R') + nn + QStringLiteral(".tif");
-    if (m_engine.deposit().ChequeTexts.at(size_t(id)).isEmpty()) {
+    const QString nn = QString::number(OkProcessedDoc).rightJustified(2, QLatin1Char('0'));
+    const QString src = folder + m_deposit.ChequeTexts.at(size_t(id));
+    const QString dateFolder = m_deposit.BussDateFolder;
+    JpgFrontName = root + QLatin1Char('F') + nn + QStringLiteral(".jpg");
+    JpgRearName = root + QLatin1Char('R') + nn + QStringLiteral(".jpg");
+    TifFrontName = root + QLatin1Char('F') + nn + QStringLiteral(".tif");
+    TifRearName = root + QLatin1Char('R') + nn + QStringLiteral(".tif");
+    if (m_deposit.ChequeTexts.at(size_t(id)).isEmpty()) {
         *failure = QStringLiteral("no images were reported for document ") + QString::number(id);
         return false;
     }
     // The rear JPEG is not kept; its name still goes into the record.
-    return PlaceChequeImages({ src, folder, dateFolder, m_engine.JpgFrontName, m_engine.TifFrontName, m_engine.TifRearName }, failure);
+    return PlaceChequeImages({ src, folder, dateFolder, JpgFrontName, TifFrontName, TifRearName }, failure);
 }
 
 // The cheque's pocket count and its TRANS_DET row are written together.
@@ -144,16 +144,16 @@ void DepositSession::writeChequeRecord(int id, const QString &front, const QStri
     Database *conn = gSettings.DBConn.get();
     if (!conn)
         throw ZarnError(3704, QStringLiteral("ZarnKiosk"), QStringLiteral("The database is not open."));
-    const ChequeDoc &doc = m_engine.deposit().ChequeDocs.at(id);
+    const ChequeDoc &doc = m_deposit.ChequeDocs.at(id);
     Database::Transaction together(*conn);
     flushPendingPocketCount();
     TransDetRow row;
-    row.MACH_ID = m_engine.deposit().tr.strmachid;
-    row.HEAD_ID = m_engine.deposit().tr.intheadid;
-    row.TRANS_NO = m_engine.deposit().tr.inttransno;
-    row.DT = m_engine.deposit().tr.strdt;
-    row.SORTER_GROUP = m_engine.deposit().SorterGroup;
-    row.SEQ_NO = m_engine.deposit().ChequeSeqNos.at(size_t(id));
+    row.MACH_ID = m_deposit.tr.strmachid;
+    row.HEAD_ID = m_deposit.tr.intheadid;
+    row.TRANS_NO = m_deposit.tr.inttransno;
+    row.DT = m_deposit.tr.strdt;
+    row.SORTER_GROUP = m_deposit.SorterGroup;
+    row.SEQ_NO = m_deposit.ChequeSeqNos.at(size_t(id));
     row.BIN_NO = CurrentBin;
     row.BIN_SEQ_NO = CurrentBinCount;
     row.FRONT = front;
@@ -181,14 +181,14 @@ void DepositSession::mScanner_DOCDONE(int id)
             if (!isChequeDocId(id)) {
                 imageLog().Error(QStringLiteral("DOCDONE with a document id out of range:") + SignPlaced(id));
             } else {
-                ++m_engine.OkProcessedDoc;
-                ++m_engine.OkDocInBatch;
+                ++OkProcessedDoc;
+                ++OkDocInBatch;
                 showAccepted();
                 if (m_engine.IsImageNotArrive) {
                     writeChequeRecord(id, QString(), QString());
                 } else {
                     const QString folder = imageFolder(m_engine.chequeScanner());
-                    const QString root = BatchName(m_engine.deposit().tr.strbussdate, m_engine.deposit().tr.strmachid, m_engine.deposit().tr.inttransno);
+                    const QString root = BatchName(m_deposit.tr.strbussdate, m_deposit.tr.strmachid, m_deposit.tr.inttransno);
                     imageLog().Info(QStringLiteral("Docdone theimgpath: ") + folder);
                     imageLog().Info(QStringLiteral("Docdone newRootName: ") + root);
                     QString failure;
@@ -200,16 +200,16 @@ void DepositSession::mScanner_DOCDONE(int id)
                                          + QStringLiteral(" recorded without images"));
                         writeChequeRecord(id, QString(), QString());
                     } else {
-                        m_engine.chequeScanner().ExtraImgProcessing(folder + m_engine.TifFrontName, QString());
+                        m_engine.chequeScanner().ExtraImgProcessing(folder + TifFrontName, QString());
                         const QString day = m_engine.chequeScanner().ImagesPath() + QLatin1Char('\\');
-                        writeChequeRecord(id, day + m_engine.JpgFrontName, day + m_engine.JpgRearName);
+                        writeChequeRecord(id, day + JpgFrontName, day + JpgRearName);
                         MultiTiff &images = MultiTiff::instance();
-                        if (m_engine.deposit().images.size() >= MultiTiff::MaxRecords)
+                        if (m_deposit.images.size() >= MultiTiff::MaxRecords)
                             imageLog().Error(QStringLiteral("The image set is full; document") + SignPlaced(id)
                                              + QStringLiteral(" is not in the batch"));
-                        images.AddImageRecord(m_engine.deposit(), m_engine.deposit().tr.inttransno, m_engine.deposit().tr.strdt, m_engine.deposit().SorterGroup, m_engine.deposit().ChequeSeqNos.at(size_t(id)),
-                                              folder + m_engine.JpgFrontName, folder + m_engine.JpgRearName, folder + m_engine.TifFrontName,
-                                              folder + m_engine.TifRearName);
+                        images.AddImageRecord(m_deposit, m_deposit.tr.inttransno, m_deposit.tr.strdt, m_deposit.SorterGroup, m_deposit.ChequeSeqNos.at(size_t(id)),
+                                              folder + JpgFrontName, folder + JpgRearName, folder + TifFrontName,
+                                              folder + TifRearName);
                     }
                 }
             }
@@ -218,7 +218,7 @@ void DepositSession::mScanner_DOCDONE(int id)
             // The cheque was sorted all the same: its pocket keeps count.
             flushPendingPocketCount();
         }
-        if (m_engine.BinFullSignals > 0)
+        if (BinFullSignals > 0)
             m_engine.chequeScanner().PocketQuery();
         EnforceBinFull();
         imageLog().Info(QStringLiteral("DOCDONE id: ") + SignPlaced(id) + QStringLiteral(" from state: ")

@@ -37,10 +37,10 @@ void DepositSession::mScanner_EndOfProcessing()
     try {
         m_engine.StopDeviceReplyTimer();
         // The return limit holds for the batch that has just ended.
-        m_engine.blnRejectLimit = false;
+        blnRejectLimit = false;
         ChequeScanner &scanner = m_engine.chequeScanner();
-        const int rejected = m_engine.DocInBatch - m_engine.OkDocInBatch;
-        const auto totals = [this] { m_engine.deposit().tr.intttlchq = m_engine.OkProcessedDoc; };
+        const int rejected = DocInBatch - OkDocInBatch;
+        const auto totals = [this] { m_deposit.tr.intttlchq = OkProcessedDoc; };
         switch (m_engine.state) {
         case State::Initial:
         case State::OutOfServiceStartFault:
@@ -50,7 +50,7 @@ void DepositSession::mScanner_EndOfProcessing()
             if (scanner.bZarn_Miss24V()) {
                 m_engine.bMachineFault = true;
                 m_engine.bScannerOK = false;
-                raiseException(m_engine.deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
+                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
             }
             if (scanner.bZarn_FeederEng()) {
                 m_engine.bScannerOK = false;
@@ -60,7 +60,7 @@ void DepositSession::mScanner_EndOfProcessing()
             if (m_engine.IsMachineOK() && reported == 100) {
                 scanner.SetTimeouts();
                 scanner.Stamp();
-                raiseException(m_engine.deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2011"));
+                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2011"));
                 m_engine.SetTimeout(State::ReturnToIdle, 1);
             }
             break;
@@ -71,16 +71,16 @@ void DepositSession::mScanner_EndOfProcessing()
         case State::Advertisements:
             m_engine.bScannerOK = true;
             if (scanner.bZarn_Miss24V()) {
-                raiseException(m_engine.deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
+                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
                 m_engine.bScannerOK = false;
-                raiseException(m_engine.deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
+                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
                 m_engine.SendTimeout(State::OutOfService);
             }
             break;
         case State::Authorisation:
             if (scanner.bZarn_Miss24V()) {
                 m_engine.bScannerOK = false;
-                raiseException(m_engine.deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
+                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
             }
             PrintAttemptSummary();
             totals();
@@ -103,7 +103,7 @@ void DepositSession::mScanner_EndOfProcessing()
             break;
         case State::ChequeAccepted:
             PrintAttemptSummary();
-            if (m_engine.OkProcessedDoc > 0) {
+            if (OkProcessedDoc > 0) {
                 totals();
                 m_engine.SendTimeout(State::ReenteredAmountTimeout);
             } else {
@@ -119,17 +119,17 @@ void DepositSession::mScanner_EndOfProcessing()
         case State::RemoveCheques:
             PrintAttemptSummary();
             totals();
-            if (m_engine.OkProcessedDoc > 0)
+            if (OkProcessedDoc > 0)
                 m_engine.ReenteramtOptionState();
             else
                 m_engine.SetTimeout(State::PrintChoiceDecision, 1);
             break;
         case State::RetryOrFinish:
             PrintAttemptSummary();
-            if (rejected >= 1 && m_engine.blnChqLimit) {
+            if (rejected >= 1 && blnChqLimit) {
                 endLog().Info(QStringLiteral(" --- DocInBatch - OkDocInBatch ---"));
                 m_engine.ReenteramtOptionState();
-            } else if (m_engine.ProcessingBatch > 0) {
+            } else if (ProcessingBatch > 0) {
                 endLog().Info(QStringLiteral("--- ProcessingBatch ---"));
                 m_engine.ReenteramtOptionState();
             } else {
@@ -144,11 +144,11 @@ void DepositSession::mScanner_EndOfProcessing()
         case State::ChequesNotInserted:
             PrintAttemptSummary();
             totals();
-            if (m_engine.ProcessingBatch == 0 && m_engine.ProcessedDoc == 0) {
+            if (ProcessingBatch == 0 && ProcessedDoc == 0) {
                 closeNothingInserted();
-            } else if (m_engine.ProcessingBatch <= 1) {
+            } else if (ProcessingBatch <= 1) {
                 m_engine.SetTimeout(State::RetryAfterBatch, 1);
-            } else if (m_engine.OkProcessedDoc > 0) {
+            } else if (OkProcessedDoc > 0) {
                 m_engine.SetTimeout(State::RetryAfterLaterBatch, 1);
             } else {
                 m_engine.SetTimeout(State::RetryOrFinish, 1);
@@ -160,9 +160,9 @@ void DepositSession::mScanner_EndOfProcessing()
             endLog().Info(QStringLiteral("EndOfProcessing from state:") + SignPlaced(m_engine.state));
             break;
         }
-        m_engine.blnChqLimit = false;
+        blnChqLimit = false;
     } catch (const std::exception &e) {
-        m_engine.blnChqLimit = false;
+        blnChqLimit = false;
         logException(e, QStringLiteral("ENDOFPROCESSING"));
     }
 }
@@ -173,28 +173,28 @@ void DepositSession::mScanner_EndOfProcessing()
 // and all of them returned, and not fed again (2279).
 void DepositSession::closeNothingInserted()
 {
-    raiseException(m_engine.deposit(), QStringLiteral("AEX"), QStringLiteral("T"),
-                   m_engine.ProcessedDoc > 0 ? QStringLiteral("2279") : QStringLiteral("2269"));
+    raiseException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"),
+                   ProcessedDoc > 0 ? QStringLiteral("2279") : QStringLiteral("2269"));
     m_engine.SendTimeout(State::TransactionCancelled);
     m_engine.ExitTransaction();
 }
 
 void DepositSession::endOfBatchRule(int rejected)
 {
-    if (rejected >= 1 && !m_engine.blnChqLimit) {
-        if (m_engine.ProcessingBatch <= 1) {
-            m_engine.reject_count = true;
+    if (rejected >= 1 && !blnChqLimit) {
+        if (ProcessingBatch <= 1) {
+            reject_count = true;
             m_engine.SetTimeout(State::RetryAfterBatch, 1);
-        } else if (m_engine.OkProcessedDoc > 0) {
+        } else if (OkProcessedDoc > 0) {
             m_engine.SendTimeout(State::RetryOrFinish);
         } else {
             m_engine.SetTimeout(State::RetryOrFinish, 1);
             WriteJournal(QStringLiteral("Transaction cancelled by Miv due to retry limit exceeded."));
-            m_engine.blnRetryExceeded = true;
+            blnRetryExceeded = true;
         }
     } else if (rejected >= 1) {
         m_engine.ReenteramtOptionState();
-    } else if (m_engine.ProcessingBatch > 0) {
+    } else if (ProcessingBatch > 0) {
         m_engine.ReenteramtOptionState();
     } else {
         m_engine.SetTimeout(State::PrintChoiceDecision, 1);
@@ -206,9 +206,9 @@ void DepositSession::endOfBatchRule(int rejected)
 void DepositSession::chequeStageFault(const QString &code, const QString &type, const QString &severity)
 {
     PrintAttemptSummary();
-    raiseException(m_engine.deposit(), type, severity, code);
-    m_engine.deposit().tr.intttlchq = m_engine.OkProcessedDoc;
-    if (m_engine.OkProcessedDoc < 1)
+    raiseException(m_deposit, type, severity, code);
+    m_deposit.tr.intttlchq = OkProcessedDoc;
+    if (OkProcessedDoc < 1)
         m_engine.SafeOutOfOrder(false);
     else
         m_engine.SendTimeout(printerWorking() ? State::ChequeFault : State::ChequeFaultNoPrinter);
@@ -225,7 +225,7 @@ void DepositSession::mScanner_JammedFailure(const QString &msg)
             return;
         }
         m_engine.StopDeviceReplyTimer();
-        m_engine.blnChqLimit = false;
+        blnChqLimit = false;
         m_engine.bScannerOK = false;
         switch (m_engine.state) {
         case State::ScannerJamAtStart:
@@ -244,7 +244,7 @@ void DepositSession::mScanner_JammedFailure(const QString &msg)
         case State::WelcomeNoCardReader:
         case State::ReturnToIdle:
         case State::Advertisements:
-            raiseException(m_engine.deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
+            raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
             m_engine.SendTimeout(State::OutOfService);
             break;
         default: {
@@ -266,7 +266,7 @@ void DepositSession::mScanner_Failure(const QString &msg)
 {
     try {
         m_engine.StopDeviceReplyTimer();
-        m_engine.blnChqLimit = false;
+        blnChqLimit = false;
         m_engine.bScannerOK = false;
         switch (m_engine.state) {
         case State::Initial:
@@ -276,7 +276,7 @@ void DepositSession::mScanner_Failure(const QString &msg)
         case State::WelcomeNoCardReader:
         case State::ReturnToIdle:
         case State::Advertisements:
-            raiseException(m_engine.deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
+            raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
             m_engine.SendTimeout(State::OutOfService);
             break;
         case State::PlaceCheques:

@@ -55,65 +55,65 @@ void DepositSession::releaseReceipt(bool goprint, bool teskClose)
         discardReceipt();
         return;
     }
-    recordReceiptCut(m_engine.OkProcessedDoc);
+    recordReceiptCut(OkProcessedDoc);
     if (teskClose)
-        m_engine.deposit().PrintChequeImages = false;
+        m_deposit.PrintChequeImages = false;
     else if (ReceiptPrinterWorking())
-        m_engine.deposit().PrintChequeImages = true;
+        m_deposit.PrintChequeImages = true;
     printDepositReceipt();
 }
 
 void DepositSession::SafeOutOfOrder(bool goprint)
 {
     try {
-        if (m_engine.OkProcessedDoc < 1) {
+        if (OkProcessedDoc < 1) {
             m_engine.SendTimeout(State::OutOfOrder);
-            m_engine.deposit().tr.blncasprint = goprint;
-            setOutOfOrderResult(m_engine.deposit(), QStringLiteral("Cancelled"));
-            refreshExceptionCode(m_engine.deposit());
+            m_deposit.tr.blncasprint = goprint;
+            setOutOfOrderResult(m_deposit, QStringLiteral("Cancelled"));
+            refreshExceptionCode(m_deposit);
             releaseReceipt(goprint, false);
             sendCompletion(QStringLiteral("4054"));
             WriteJournal(CancelLine);
-            if (m_engine.RetainedDoc > 0)
+            if (RetainedDoc > 0)
                 writeRetainedLine();
-            WriteJournal(ReceiptFlagLine(m_engine.deposit().tr.blncasprint));
-            if (m_engine.deposit().tr.blncasprint)
-                WriteJournal(CasInfoLines(m_engine.deposit(), false));
-            WriteJournal(CompletionLine(m_engine.deposit(), m_engine.CompletionCd));
-            m_engine.deposit().tr.strendtm = NowIsoText();
-            UpdateTransHead(m_engine.deposit().tr);
-            SetNVR(QStringLiteral("strChqLstTrx"), QString::number(m_engine.deposit().tr.intttlchq));
+            WriteJournal(ReceiptFlagLine(m_deposit.tr.blncasprint));
+            if (m_deposit.tr.blncasprint)
+                WriteJournal(CasInfoLines(m_deposit, false));
+            WriteJournal(CompletionLine(m_deposit, CompletionCd));
+            m_deposit.tr.strendtm = NowIsoText();
+            UpdateTransHead(m_deposit.tr);
+            SetNVR(QStringLiteral("strChqLstTrx"), QString::number(m_deposit.tr.intttlchq));
             finishClose(QStringLiteral("Out of order, accepted: "));
-            transactionEnd(m_engine.deposit());
+            transactionEnd(m_deposit);
             m_engine.cardReader().transactionEnd();
         } else {
             m_engine.SetTimeout(State::OutOfService, 1);
             sendCompletion(QStringLiteral("4054"));
-            WriteJournal(ChequeTotalsLines(m_engine.OkProcessedDoc, m_engine.ProcessedDoc));
-            refreshExceptionCode(m_engine.deposit());
-            m_engine.deposit().tr.blncasprint = goprint;
-            setOutOfOrderResult(m_engine.deposit(), QStringLiteral("Accepted"));
+            WriteJournal(ChequeTotalsLines(OkProcessedDoc, ProcessedDoc));
+            refreshExceptionCode(m_deposit);
+            m_deposit.tr.blncasprint = goprint;
+            setOutOfOrderResult(m_deposit, QStringLiteral("Accepted"));
             releaseReceipt(goprint, false);
-            WriteJournal(ReceiptFlagLine(m_engine.deposit().tr.blncasprint));
-            if (m_engine.deposit().tr.blncasprint)
-                WriteJournal(CasInfoLines(m_engine.deposit(), false));
-            if (m_engine.RetainedDoc > 0)
+            WriteJournal(ReceiptFlagLine(m_deposit.tr.blncasprint));
+            if (m_deposit.tr.blncasprint)
+                WriteJournal(CasInfoLines(m_deposit, false));
+            if (RetainedDoc > 0)
                 writeRetainedLine();
-            WriteJournal(CompletionLine(m_engine.deposit(), m_engine.CompletionCd));
-            m_engine.deposit().tr.strendtm = NowIsoText();
+            WriteJournal(CompletionLine(m_deposit, CompletionCd));
+            m_deposit.tr.strendtm = NowIsoText();
             // The accepted cheques are in the pockets: their images go to the
             // image host like those of any other deposit.
-            m_engine.deposit().tr.intjoxsent = -1;
+            m_deposit.tr.intjoxsent = -1;
             handOverAcceptedImages();
             countDepositForUploads();
-            SetNVR(QStringLiteral("strChqLstTrx"), QString::number(m_engine.deposit().tr.intttlchq));
+            SetNVR(QStringLiteral("strChqLstTrx"), QString::number(m_deposit.tr.intttlchq));
             finishClose(QStringLiteral("Out of service, accepted: "));
-            transactionEnd(m_engine.deposit());
+            transactionEnd(m_deposit);
             m_engine.cardReader().transactionEnd();
             flushPendingPocketCount();
             EnforceBinFull();
         }
-        LogException(m_engine.deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
+        LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("SafeOutOfOrder"));
     }
@@ -123,21 +123,21 @@ void DepositSession::TESKOUTOFORDER(bool goprint)
 {
     try {
         m_engine.SendTimeout(State::OutOfOrder);
-        m_engine.deposit().tr.blncasprint = goprint;
-        setOutOfOrderResult(m_engine.deposit(), QStringLiteral("Cancelled"));
-        refreshExceptionCode(m_engine.deposit());
+        m_deposit.tr.blncasprint = goprint;
+        setOutOfOrderResult(m_deposit, QStringLiteral("Cancelled"));
+        refreshExceptionCode(m_deposit);
         releaseReceipt(goprint, true);
-        if (m_engine.RetainedDoc > 0)
+        if (RetainedDoc > 0)
             writeRetainedLine();
-        WriteJournal(ReceiptFlagLine(m_engine.deposit().tr.blncasprint));
-        WriteJournal(CasInfoLines(m_engine.deposit(), true));
-        WriteJournal(CompletionLine(m_engine.deposit(), m_engine.CompletionCd));
-        m_engine.deposit().tr.strendtm = NowIsoText();
-        UpdateTransHead(m_engine.deposit().tr);
+        WriteJournal(ReceiptFlagLine(m_deposit.tr.blncasprint));
+        WriteJournal(CasInfoLines(m_deposit, true));
+        WriteJournal(CompletionLine(m_deposit, CompletionCd));
+        m_deposit.tr.strendtm = NowIsoText();
+        UpdateTransHead(m_deposit.tr);
         GetATSN(CounterStep::New);
-        closeLog().Info(QStringLiteral("Out of order, accepted: ") + SignPlaced(m_engine.OkProcessedDoc) + QLatin1Char('/')
-                        + SignPlaced(m_engine.ProcessedDoc));
-        transactionEnd(m_engine.deposit());
+        closeLog().Info(QStringLiteral("Out of order, accepted: ") + SignPlaced(OkProcessedDoc) + QLatin1Char('/')
+                        + SignPlaced(ProcessedDoc));
+        transactionEnd(m_deposit);
         m_engine.cardReader().transactionEnd();
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("TESKOUTOFORDER"));
@@ -146,12 +146,12 @@ void DepositSession::TESKOUTOFORDER(bool goprint)
 
 void DepositSession::EndAfterDrawTimeout()
 {
-    if (m_engine.OkProcessedDoc > 0) {
-        m_engine.deposit().tr.intttlchq = m_engine.OkProcessedDoc;
-        LogException(m_engine.deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2277"), QString());
+    if (OkProcessedDoc > 0) {
+        m_deposit.tr.intttlchq = OkProcessedDoc;
+        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2277"), QString());
         m_engine.SetTimeout(printerWorking() ? State::ReturnedChequesNotTaken : State::ReturnedChequesNotTakenNoPrinter, 1);
     } else {
-        LogException(m_engine.deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2278"), QString());
+        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2278"), QString());
         m_engine.SetTimeout(State::TransactionCancelled, 1);
         m_engine.ExitTransaction();
     }
@@ -162,21 +162,21 @@ void DepositSession::EndAfterDrawTimeout()
 // host.
 void DepositSession::finishCancelledTransaction()
 {
-    if (m_engine.OkProcessedDoc > 0)
-        m_engine.deposit().tr.intjoxsent = -1;
+    if (OkProcessedDoc > 0)
+        m_deposit.tr.intjoxsent = -1;
     recordTransactionEnd();
-    closeLog().Info(QStringLiteral("End of transaction, accepted:") + SignPlaced(m_engine.OkProcessedDoc) + QLatin1Char('/')
-                    + SignPlaced(m_engine.ProcessedDoc));
+    closeLog().Info(QStringLiteral("End of transaction, accepted:") + SignPlaced(OkProcessedDoc) + QLatin1Char('/')
+                    + SignPlaced(ProcessedDoc));
     m_engine.cardReader().transactionEnd();
     flushPendingPocketCount();
     EnforceBinFull();
-    transactionEnd(m_engine.deposit());
+    transactionEnd(m_deposit);
 }
 
 void DepositSession::CancelTransaction()
 {
     try {
-        m_engine.deposit().tr.blncasprint = false;
+        m_deposit.tr.blncasprint = false;
         discardReceipt();
         WriteJournal(CancelLine);
         WriteJournal(ReceiptFlagLine(false));
@@ -190,13 +190,13 @@ void DepositSession::CancelTransaction()
 void DepositSession::CancelTransactionPrint()
 {
     try {
-        m_engine.deposit().tr.blncasprint = true;
+        m_deposit.tr.blncasprint = true;
         WriteJournal(CancelLine);
         WriteJournal(ReceiptFlagLine(true));
-        WriteJournal(CasInfoLines(m_engine.deposit(), true));
-        if (m_engine.deposit().TransResult.strReason1 == CardRetainedReason)
+        WriteJournal(CasInfoLines(m_deposit, true));
+        if (m_deposit.TransResult.strReason1 == CardRetainedReason)
             WriteJournal(CardRetainedReason);
-        refreshExceptionCode(m_engine.deposit());
+        refreshExceptionCode(m_deposit);
         recordReceiptCut(0);
         finishCancelledTransaction();
     } catch (const std::exception &e) {
@@ -212,7 +212,7 @@ QString DepositSession::PrintSortSeq()
         Recordset rows = GetRst(*gSettings.DBConn,
                                 QStringLiteral("SELECT SORTER_GROUP, SEQ_NO FROM TRANS_DET WHERE MACH_ID = ? "
                                                "AND HEAD_ID = ? AND DT = ? ORDER BY SEQ_NO"),
-                                { SP.strMachID, m_engine.deposit().tr.intheadid, m_engine.deposit().tr.strdt });
+                                { SP.strMachID, m_deposit.tr.intheadid, m_deposit.tr.strdt });
         QString text;
         int n = 0;
         for (; rows.hasRows() && !rows.atEnd(); rows.MoveNext()) {

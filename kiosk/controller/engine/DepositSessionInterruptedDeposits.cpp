@@ -113,8 +113,8 @@ void DepositSession::closeInterruptedDeposits()
         if (rec)
             closeInterruptedDeposit(*rec, key.authorised);
     }
-    ClearTrans(m_engine.deposit());
-    ClearTransResult(m_engine.deposit());
+    ClearTrans(m_deposit);
+    ClearTransResult(m_deposit);
     ClearChequeCounters();
 }
 
@@ -123,10 +123,10 @@ void DepositSession::closeInterruptedDeposits()
 // accepted cheques become an unsent deposit whose batch the next step queues.
 void DepositSession::closeInterruptedDeposit(const TransHeadRecord &rec, bool authorised)
 {
-    ClearTrans(m_engine.deposit());
-    ClearTransResult(m_engine.deposit());
+    ClearTrans(m_deposit);
+    ClearTransResult(m_deposit);
     ClearChequeCounters();
-    m_engine.deposit().tr = rec;
+    m_deposit.tr = rec;
     const std::optional<QStringList> fronts = recordedFronts(rec);
     if (!fronts) {
         startLog().Error(QStringLiteral("The cheques of the unfinished deposit ") + QString::number(rec.intheadid)
@@ -134,29 +134,29 @@ void DepositSession::closeInterruptedDeposit(const TransHeadRecord &rec, bool au
         return;
     }
     const int accepted = int(fronts->size());
-    m_engine.OkProcessedDoc = qint16(accepted);
-    m_engine.ProcessedDoc = qint16(accepted);
-    m_engine.deposit().tr.intttlchq = accepted;
-    m_engine.deposit().tr.blncasprint = false;
-    m_engine.deposit().TransResult.strStatus = accepted > 0 ? QStringLiteral("Accepted") : QStringLiteral("Cancelled");
-    m_engine.deposit().TransResult.strReason1 = QStringLiteral("Machine out of order");
+    OkProcessedDoc = qint16(accepted);
+    ProcessedDoc = qint16(accepted);
+    m_deposit.tr.intttlchq = accepted;
+    m_deposit.tr.blncasprint = false;
+    m_deposit.TransResult.strStatus = accepted > 0 ? QStringLiteral("Accepted") : QStringLiteral("Cancelled");
+    m_deposit.TransResult.strReason1 = QStringLiteral("Machine out of order");
 
     WriteJournal(accepted > 0 ? ChequeTotalsLines(accepted, accepted) : CancelLine);
     WriteJournal(ReceiptFlagLine(false));
-    WriteJournal(CasInfoLines(m_engine.deposit(), true));
+    WriteJournal(CasInfoLines(m_deposit, true));
     if (authorised && gFlags.HostOnline) {
         sendCompletion(QStringLiteral("4054"));
-        WriteJournal(CompletionLine(m_engine.deposit(), m_engine.CompletionCd));
+        WriteJournal(CompletionLine(m_deposit, CompletionCd));
     }
     if (accepted > 0)
-        m_engine.deposit().tr.intjoxsent = -1;
-    m_engine.deposit().tr.strendtm = NowIsoText();
-    if (!UpdateTransHead(m_engine.deposit().tr))
+        m_deposit.tr.intjoxsent = -1;
+    m_deposit.tr.strendtm = NowIsoText();
+    if (!UpdateTransHead(m_deposit.tr))
         return;
-    LogException(m_engine.deposit(), QString(), QStringLiteral("T"), InterruptedDepositCode, QString());
+    LogException(m_deposit, QString(), QStringLiteral("T"), InterruptedDepositCode, QString());
     startLog().Warn(QStringLiteral("Deposit left unfinished closed at start-up: head ") + QString::number(rec.intheadid)
                     + QStringLiteral(" of ") + rec.strdt + QStringLiteral(", accepted:") + SignPlaced(accepted));
-    LogEvent(m_engine.deposit(), QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
+    LogEvent(m_deposit, QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
     WriteJournal(EndStamp());
 }
 
@@ -166,7 +166,7 @@ void DepositSession::queueUnqueuedBatches()
         = depositHeads(QStringLiteral("END_TM IS NOT NULL AND JOX_SENT = -1 AND TTL_CHQ > 0 AND TRANS_NO > 0"));
     if (heads.isEmpty())
         return;
-    const QString folderBefore = m_engine.deposit().BussDateFolder;
+    const QString folderBefore = m_deposit.BussDateFolder;
     std::optional<QSet<QString>> queued;
     for (const HeadKey &key : heads) {
         const std::optional<TransHeadRecord> rec = ReadTransHead(SP.strMachID, key.headId, key.dt);
@@ -187,12 +187,12 @@ void DepositSession::queueUnqueuedBatches()
         const std::optional<QStringList> fronts = recordedFronts(*rec);
         if (!fronts)
             continue;
-        m_engine.deposit().tr = *rec;
-        m_engine.deposit().BussDateFolder = m_engine.businessDateFolder(rec->strbussdate);
-        removeUnrecordedFiles(m_engine.deposit().BussDateFolder, batch, *fronts);
+        m_deposit.tr = *rec;
+        m_deposit.BussDateFolder = m_engine.businessDateFolder(rec->strbussdate);
+        removeUnrecordedFiles(m_deposit.BussDateFolder, batch, *fronts);
         startLog().Warn(QStringLiteral("The batch of a closed deposit was never queued; queueing it now: ") + batch);
-        MultiTiff::instance().GENTIFFZIP(m_engine.deposit());
+        MultiTiff::instance().GENTIFFZIP(m_deposit);
     }
-    m_engine.deposit().BussDateFolder = folderBefore;
-    ClearTrans(m_engine.deposit());
+    m_deposit.BussDateFolder = folderBefore;
+    ClearTrans(m_deposit);
 }

@@ -36,66 +36,66 @@ QString attemptLines(const QString &ordinal, int accepted, int fed)
 
 void DepositSession::ClearChequeCounters()
 {
-    m_engine.ProcessingBatch = 0;
-    m_engine.DocInBatch = 0;
-    m_engine.OkDocInBatch = 0;
-    m_engine.ProcessedDoc = 0;
-    m_engine.OkProcessedDoc = 0;
-    m_engine.Badcodelines = 0;
-    m_engine.GoodCodelines = 0;
-    m_engine.RetainedDoc = 0;
-    m_engine.CompletionCd.clear();
-    m_engine.blnChqLimit = false;
-    m_engine.blnAutoFlushed = false;
-    m_engine.reject_count = false;
-    m_engine.ScreenRejectCount = 0;
-    m_engine.blnRejectLimit = false;
-    m_engine.SortBin = 0;
-    for (QString &line : m_engine.EndorseLines)
+    ProcessingBatch = 0;
+    DocInBatch = 0;
+    OkDocInBatch = 0;
+    ProcessedDoc = 0;
+    OkProcessedDoc = 0;
+    Badcodelines = 0;
+    GoodCodelines = 0;
+    RetainedDoc = 0;
+    CompletionCd.clear();
+    blnChqLimit = false;
+    blnAutoFlushed = false;
+    reject_count = false;
+    ScreenRejectCount = 0;
+    blnRejectLimit = false;
+    SortBin = 0;
+    for (QString &line : EndorseLines)
         line.clear();
     m_pocketCountPending = false;
 }
 
 void DepositSession::OpenTransaction()
 {
-    ResetChequeDocs(m_engine.deposit());
-    MultiTiff::instance().ResetImageRecords(m_engine.deposit());
-    m_engine.blnAutoFlushed = false;
+    ResetChequeDocs(m_deposit);
+    MultiTiff::instance().ResetImageRecords(m_deposit);
+    blnAutoFlushed = false;
     ChequeScanner &scanner = m_engine.chequeScanner();
     scanner.ResetCount();
     scanner.OpenGate(0);
-    recordReceiptHead(FormatAccNo(m_engine.deposit().tr.straccno, m_engine.deposit().tr.lngacctype), m_engine.deposit().tr.strnar1,
-                      m_engine.deposit().tr.strrefno, m_engine.deposit().tr.strmachid);
+    recordReceiptHead(FormatAccNo(m_deposit.tr.straccno, m_deposit.tr.lngacctype), m_deposit.tr.strnar1,
+                      m_deposit.tr.strrefno, m_deposit.tr.strmachid);
     logger().Info(QStringLiteral("OpenTransaction from state:") + SignPlaced(m_engine.state));
 }
 
 void DepositSession::ContinueTransaction()
 {
-    m_engine.blnAutoFlushed = false;
+    blnAutoFlushed = false;
     m_engine.chequeScanner().OpenGate(0);
-    m_engine.DocInBatch = 0;
-    m_engine.OkDocInBatch = 0;
-    ++m_engine.ProcessingBatch;
+    DocInBatch = 0;
+    OkDocInBatch = 0;
+    ++ProcessingBatch;
     logger().Info(QStringLiteral("ContinueTransaction from state:") + SignPlaced(m_engine.state));
 }
 
 void DepositSession::PrintAttemptSummary()
 {
-    switch (m_engine.ProcessingBatch) {
+    switch (ProcessingBatch) {
     case 0:
-        m_engine.deposit().tr.intfstaccept = m_engine.OkDocInBatch;
-        m_engine.deposit().tr.intfstattempt = m_engine.DocInBatch;
-        WriteJournal(attemptLines(QStringLiteral("1ST"), m_engine.deposit().tr.intfstaccept, m_engine.deposit().tr.intfstattempt));
+        m_deposit.tr.intfstaccept = OkDocInBatch;
+        m_deposit.tr.intfstattempt = DocInBatch;
+        WriteJournal(attemptLines(QStringLiteral("1ST"), m_deposit.tr.intfstaccept, m_deposit.tr.intfstattempt));
         break;
     case 1:
-        m_engine.deposit().tr.intsndaccept = m_engine.OkDocInBatch;
-        m_engine.deposit().tr.intsndattempt = m_engine.DocInBatch;
-        WriteJournal(attemptLines(QStringLiteral("2ND"), m_engine.deposit().tr.intsndaccept, m_engine.deposit().tr.intsndattempt));
+        m_deposit.tr.intsndaccept = OkDocInBatch;
+        m_deposit.tr.intsndattempt = DocInBatch;
+        WriteJournal(attemptLines(QStringLiteral("2ND"), m_deposit.tr.intsndaccept, m_deposit.tr.intsndattempt));
         break;
     case 2:
-        m_engine.deposit().tr.inttrdaccept = m_engine.OkDocInBatch;
-        m_engine.deposit().tr.inttrdattempt = m_engine.DocInBatch;
-        WriteJournal(attemptLines(QStringLiteral("3RD"), m_engine.deposit().tr.inttrdaccept, m_engine.deposit().tr.inttrdattempt));
+        m_deposit.tr.inttrdaccept = OkDocInBatch;
+        m_deposit.tr.inttrdattempt = DocInBatch;
+        WriteJournal(attemptLines(QStringLiteral("3RD"), m_deposit.tr.inttrdaccept, m_deposit.tr.inttrdattempt));
         break;
     default:
         break;
@@ -104,76 +104,76 @@ void DepositSession::PrintAttemptSummary()
 
 void DepositSession::FinishImageSet()
 {
-    MultiTiff::instance().OnAllImagesArrived(m_engine.deposit());
+    MultiTiff::instance().OnAllImagesArrived(m_deposit);
 }
 
 void DepositSession::handOverAcceptedImages()
 {
     // The batch description is read from TRANS_HEAD, so the head row must be
     // complete before the images are packed.
-    UpdateTransHead(m_engine.deposit().tr);
+    UpdateTransHead(m_deposit.tr);
     FinishImageSet();
     m_engine.PendingImgTrans += 1;
-    m_engine.PendingImgChq += m_engine.OkProcessedDoc;
+    m_engine.PendingImgChq += OkProcessedDoc;
 }
 
 void DepositSession::recordTransactionEnd()
 {
-    m_engine.deposit().tr.strendtm = NowIsoText();
-    if (m_engine.OkProcessedDoc > 0)
+    m_deposit.tr.strendtm = NowIsoText();
+    if (OkProcessedDoc > 0)
         handOverAcceptedImages();
     else
-        UpdateTransHead(m_engine.deposit().tr);
+        UpdateTransHead(m_deposit.tr);
 }
 
 void DepositSession::writeRetainedLine()
 {
-    const QString line = RetainedLine(m_engine.RetainedDoc);
-    LogEvent(m_engine.deposit(), QStringLiteral("T"), QStringLiteral("13"), line);
+    const QString line = RetainedLine(RetainedDoc);
+    LogEvent(m_deposit, QStringLiteral("T"), QStringLiteral("13"), line);
     WriteJournal(line);
 }
 
 void DepositSession::finishClose(const QString &endLogPrefix)
 {
-    SetNVR(QStringLiteral("LstTrxElapseTm"), QString::number(ElapsedSeconds(m_engine.deposit().tr.strtm, m_engine.deposit().tr.strendtm)));
+    SetNVR(QStringLiteral("LstTrxElapseTm"), QString::number(ElapsedSeconds(m_deposit.tr.strtm, m_deposit.tr.strendtm)));
     GetATSN(CounterStep::New);
-    logger().Info(endLogPrefix + SignPlaced(m_engine.OkProcessedDoc) + QLatin1Char('/') + SignPlaced(m_engine.ProcessedDoc));
+    logger().Info(endLogPrefix + SignPlaced(OkProcessedDoc) + QLatin1Char('/') + SignPlaced(ProcessedDoc));
 }
 
 void DepositSession::sendCompletion(const QString &code)
 {
     if (m_engine.mAgent)
-        m_engine.mAgent->sendCQDC(m_engine.deposit(), QStringLiteral("ACQC"), code);
+        m_engine.mAgent->sendCQDC(m_deposit, QStringLiteral("ACQC"), code);
     else
         logger().Warn(QStringLiteral("No host agent to send ACQC ") + code);
-    m_engine.CompletionCd = code;
+    CompletionCd = code;
 }
 
 void DepositSession::countDepositForUploads()
 {
     if (m_engine.mAgent)
-        m_engine.mAgent->TotalChequeProcess(m_engine.deposit().tr.intttlchq);
+        m_engine.mAgent->TotalChequeProcess(m_deposit.tr.intttlchq);
 }
 
 void DepositSession::CLOSETRANSACTION()
 {
     try {
-        m_engine.deposit().tr.blncasprint = true;
-        if (m_engine.OkProcessedDoc >= 1 && m_engine.deposit().TransResult.blnSuccess) {
-            m_engine.deposit().tr.intjoxsent = -1;
-            WriteJournal(ChequeTotalsLines(m_engine.OkProcessedDoc, m_engine.ProcessedDoc));
+        m_deposit.tr.blncasprint = true;
+        if (OkProcessedDoc >= 1 && m_deposit.TransResult.blnSuccess) {
+            m_deposit.tr.intjoxsent = -1;
+            WriteJournal(ChequeTotalsLines(OkProcessedDoc, ProcessedDoc));
             WriteJournal(AcceptanceLine());
-            m_engine.deposit().TransResult.strStatus = QStringLiteral("Accepted");
-            SetNVR(QStringLiteral("strChqLstTrx"), QString::number(m_engine.deposit().tr.intttlchq));
+            m_deposit.TransResult.strStatus = QStringLiteral("Accepted");
+            SetNVR(QStringLiteral("strChqLstTrx"), QString::number(m_deposit.tr.intttlchq));
         }
-        if (m_engine.RetainedDoc > 0)
+        if (RetainedDoc > 0)
             writeRetainedLine();
-        recordReceiptCut(m_engine.OkProcessedDoc);
+        recordReceiptCut(OkProcessedDoc);
         WriteJournal(ReceiptFlagLine(true));
-        WriteJournal(CasInfoLines(m_engine.deposit(), false));
-        if (m_engine.deposit().TransResult.strReason1 == CardRetainedReason)
+        WriteJournal(CasInfoLines(m_deposit, false));
+        if (m_deposit.TransResult.strReason1 == CardRetainedReason)
             WriteJournal(CardRetainedReason);
-        m_engine.deposit().TransExceptionCode = GetTransExceptionCode(m_engine.deposit().tr.strmachid, m_engine.deposit().tr.intheadid, m_engine.deposit().tr.strdt);
+        m_deposit.TransExceptionCode = GetTransExceptionCode(m_deposit.tr.strmachid, m_deposit.tr.intheadid, m_deposit.tr.strdt);
         endTransaction();
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("CLOSETRANSACTION"));
@@ -189,26 +189,26 @@ void DepositSession::endTransaction()
     m_engine.chequeScanner().CloseGate();
     flushPendingPocketCount();
     EnforceBinFull();
-    LogEvent(m_engine.deposit(), QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
+    LogEvent(m_deposit, QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
     WriteJournal(EndStamp());
 }
 
 void DepositSession::ExitTransaction()
 {
     try {
-        m_engine.deposit().tr.blncasprint = false;
+        m_deposit.tr.blncasprint = false;
         discardReceipt();
-        if (m_engine.OkProcessedDoc < 1) {
+        if (OkProcessedDoc < 1) {
             sendCompletion(QStringLiteral("4053"));
             WriteJournal(CancelLine);
-            WriteJournal(CompletionLine(m_engine.deposit(), m_engine.CompletionCd));
+            WriteJournal(CompletionLine(m_deposit, CompletionCd));
         } else {
-            m_engine.deposit().tr.intjoxsent = -1;
-            WriteJournal(ChequeTotalsLines(m_engine.OkProcessedDoc, m_engine.ProcessedDoc));
+            m_deposit.tr.intjoxsent = -1;
+            WriteJournal(ChequeTotalsLines(OkProcessedDoc, ProcessedDoc));
             WriteJournal(AcceptanceLine());
-            SetNVR(QStringLiteral("strChqLstTrx"), QString::number(m_engine.deposit().tr.intttlchq));
+            SetNVR(QStringLiteral("strChqLstTrx"), QString::number(m_deposit.tr.intttlchq));
         }
-        if (m_engine.RetainedDoc > 0)
+        if (RetainedDoc > 0)
             writeRetainedLine();
         WriteJournal(ReceiptFlagLine(false));
         endTransaction();

@@ -20,7 +20,7 @@ bool DepositSession::ReceiptPrinterWorking() const
 void DepositSession::recordReceiptHead(const QString &accNo, const QString &acctName, const QString &custRef,
                                 const QString &bankRef)
 {
-    m_engine.deposit().receiptHead = ReceiptHead { accNo, acctName, custRef, bankRef, Clock::instance().now() };
+    m_deposit.receiptHead = ReceiptHead { accNo, acctName, custRef, bankRef, Clock::instance().now() };
 }
 
 void DepositSession::PrintHeadOnPrinterInUse(const QString &accNo, const QString &custRef, const QString &bankRef)
@@ -30,7 +30,7 @@ void DepositSession::PrintHeadOnPrinterInUse(const QString &accNo, const QString
 
 void DepositSession::PrintFailureReceiptHead()
 {
-    const TransHeadRecord &tr = m_engine.deposit().tr;
+    const TransHeadRecord &tr = m_deposit.tr;
     PrintHeadOnPrinterInUse(FormatAccNo(tr.straccno, tr.lngacctype), tr.strrefno, tr.strmachid);
 }
 
@@ -39,16 +39,16 @@ void DepositSession::PrintFailureReceiptHead()
 void DepositSession::recordReceiptCut(int documents)
 {
     if (m_engine.receiptPrinter().working())
-        m_engine.deposit().receiptCut = documents;
+        m_deposit.receiptCut = documents;
 }
 
 ReceiptSituation DepositSession::receiptSituation() const
 {
     ReceiptSituation situation;
     situation.previousState = m_engine.PrevState;
-    situation.retainedDocuments = m_engine.RetainedDoc;
+    situation.retainedDocuments = RetainedDoc;
     situation.customerLanguage = m_engine.screen().currentLanguage();
-    situation.holderName = m_engine.CardInfo.HolderName;
+    situation.holderName = CardInfo.HolderName;
     situation.cutOffHour = gSettings.CutOffHour;
     situation.cutOffMinute = gSettings.CutOffMinute;
     return situation;
@@ -56,23 +56,23 @@ ReceiptSituation DepositSession::receiptSituation() const
 
 void DepositSession::printDepositReceipt()
 {
-    m_engine.receiptPrinter().printReceipt(DepositReceipt(m_engine.deposit(), receiptSituation()));
+    m_engine.receiptPrinter().printReceipt(DepositReceipt(m_deposit, receiptSituation()));
     m_engine.setBlnStartPrint(true);
 }
 
 void DepositSession::discardReceipt()
 {
     m_engine.receiptPrinter().flush();
-    DiscardReceipt(m_engine.deposit());
+    DiscardReceipt(m_deposit);
 }
 
 void DepositSession::setReceiptLanguage()
 {
-    m_engine.deposit().receiptLanguage = m_engine.screen().currentLanguage() == 2 ? 2 : 1;
+    m_deposit.receiptLanguage = m_engine.screen().currentLanguage() == 2 ? 2 : 1;
 }
 
 void DepositSession::mScanner_FrontDithered(const QString &file)
 {
-    m_engine.deposit().receiptPictures.append(file);
+    m_deposit.receiptPictures.append(file);
     m_engine.receiptPrinter().pictureTaken(file);
 }

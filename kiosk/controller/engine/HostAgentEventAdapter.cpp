@@ -220,10 +220,10 @@ void HostAgentEventAdapter::depositHostFailure(const QString &rejcd)
         m_engine.mAgent->KeepsendCLT();
         m_engine.mAgent->sendOEX(QStringLiteral("2116"));
         m_engine.mAgent->sendCQDC(m_engine.deposit(), QStringLiteral("ACQC"), QStringLiteral("4042"));
-        m_engine.CompletionCd = QStringLiteral("4042");
+        m_engine.session().CompletionCd = QStringLiteral("4042");
     } else {
         m_engine.mAgent->sendCQDC(m_engine.deposit(), QStringLiteral("ACQC"), QStringLiteral("4044"));
-        m_engine.CompletionCd = QStringLiteral("4044");
+        m_engine.session().CompletionCd = QStringLiteral("4044");
     }
 }
 

@@ -85,7 +85,7 @@ void ScannerEventAdapter::mScanner_EJLOWER(int id)
 
 void ScannerEventAdapter::mScanner_DocumentReturned(const QString &event, int id)
 {
-    if (m_engine.state != State::ReturnedChequesTimeout && !m_engine.blnRejectLimit)
+    if (m_engine.state != State::ReturnedChequesTimeout && !m_engine.session().blnRejectLimit)
         m_engine.SendTimeout(State::ChequeReturned);
     frmLogger::instance().Info(scannerLine(event, id));
 }
@@ -179,9 +179,9 @@ void ScannerEventAdapter::mScanner_UPPERFREED(int id)
     frmLogger &log = frmLogger::instance();
     if (m_engine.state == State::ChequeReturned) {
         m_engine.SendTimeout(State::ChequeAccepted);
-        ++m_engine.countreject;
-        if (m_engine.countreject == ReturnLimit) {
-            if (m_engine.OkProcessedDoc < 1) {
+        ++m_engine.session().countreject;
+        if (m_engine.session().countreject == ReturnLimit) {
+            if (m_engine.session().OkProcessedDoc < 1) {
                 if (m_engine.mScanner)
                     m_engine.mScanner->CloseGate();
                 m_engine.SendTimeout(State::TransactionCancelled);
@@ -189,12 +189,12 @@ void ScannerEventAdapter::mScanner_UPPERFREED(int id)
                     "Cheques rejected too many times (5). Nothing accepted . -- Cancel transaction --"));
                 m_engine.CancelTransaction();
             } else {
-                m_engine.deposit().tr.intttlchq = m_engine.OkProcessedDoc;
+                m_engine.deposit().tr.intttlchq = m_engine.session().OkProcessedDoc;
                 if (m_engine.mScanner)
                     m_engine.mScanner->CloseGate();
                 m_engine.SendTimeout(State::RetryOrFinish);
-                m_engine.blnRejectLimit = true;
-                log.Warn(QStringLiteral("Cheque Accepted : ") + QString::number(m_engine.OkProcessedDoc)
+                m_engine.session().blnRejectLimit = true;
+                log.Warn(QStringLiteral("Cheque Accepted : ") + QString::number(m_engine.session().OkProcessedDoc)
                          + QStringLiteral(", countreject = 5. -- EndofCount --"));
             }
         }
@@ -208,7 +208,7 @@ void ScannerEventAdapter::mScanner_ALERTREMOVEBULK(int id)
         if (m_engine.mScanner)
             m_engine.mScanner->CloseGate();
     } else {
-        m_engine.SetTimeout(m_engine.blnRejectLimit ? State::RemoveCheques : State::ChequeReturned, 1);
+        m_engine.SetTimeout(m_engine.session().blnRejectLimit ? State::RemoveCheques : State::ChequeReturned, 1);
     }
     frmLogger::instance().Info(scannerLine(QStringLiteral("ALERTREMOVEBULK"), id));
 }
@@ -237,15 +237,15 @@ void ScannerEventAdapter::mScanner_POCKETSTATUS(const QString &msg)
     const int position = CurrentBin - 1;
     const QChar c = position >= 0 && position < msg.size() ? msg.at(position) : QChar();
     if (c == QLatin1Char('!'))
-        ++m_engine.BinFullSignals;
+        ++m_engine.session().BinFullSignals;
     else if (c == QLatin1Char('.'))
-        m_engine.BinFullSignals = 0;
+        m_engine.session().BinFullSignals = 0;
     frmLogger::instance().Info(QStringLiteral("Decode bin status: ") + msg);
 }
 
 void ScannerEventAdapter::mScanner_STORECAPTURE(int id)
 {
-    ++m_engine.RetainedDoc;
+    ++m_engine.session().RetainedDoc;
     AddToRetractBin(1);
     frmLogger::instance().Info(scannerLine(QStringLiteral("STORECAPTURE"), id));
 }
@@ -253,12 +253,12 @@ void ScannerEventAdapter::mScanner_STORECAPTURE(int id)
 void ScannerEventAdapter::mScanner_LONGDOCTOLOWER(int id)
 {
     m_engine.SendTimeout(State::ChequeReturned);
-    ++m_engine.ProcessedDoc;
-    ++m_engine.DocInBatch;
-    ++m_engine.ScreenRejectCount;
+    ++m_engine.session().ProcessedDoc;
+    ++m_engine.session().DocInBatch;
+    ++m_engine.session().ScreenRejectCount;
     CustomerMovie *movie = m_engine.screen().movie();
-    movie->SetVariable(QStringLiteral("ChqRcvFieldvar"), QString::number(m_engine.OkProcessedDoc));
-    movie->SetVariable(QStringLiteral("ChqRejFieldvar"), QString::number(m_engine.ScreenRejectCount));
+    movie->SetVariable(QStringLiteral("ChqRcvFieldvar"), QString::number(m_engine.session().OkProcessedDoc));
+    movie->SetVariable(QStringLiteral("ChqRejFieldvar"), QString::number(m_engine.session().ScreenRejectCount));
     frmLogger::instance().Info(scannerLine(QStringLiteral("LONGDOCTOLOWER"), id));
 }
 
@@ -285,7 +285,7 @@ void ScannerEventAdapter::mScanner_MACHOK(int id)
 
 void ScannerEventAdapter::mScanner_PRINTERFAIL(int id)
 {
-    if (m_engine.OkProcessedDoc >= 1)
+    if (m_engine.session().OkProcessedDoc >= 1)
         scannerException(m_engine.deposit(), "AEX", "T", "2266");
     else
         scannerException(m_engine.deposit(), "OEX", "H", "2286");
@@ -299,7 +299,7 @@ void ScannerEventAdapter::mScanner_STAMPWARN(int id)
     m_engine.mScanner->setIZarn_DrumWarnPts(m_engine.mScanner->iZarn_DrumWarnPts() + 1);
     if (m_engine.mScanner->iZarn_DrumWarnPts() >= 2) {
         m_engine.mScanner->setBZarn_DrumFail(true);
-        if (m_engine.ProcessedDoc >= 1)
+        if (m_engine.session().ProcessedDoc >= 1)
             scannerException(m_engine.deposit(), "AEX", "T", "2265");
         else
             scannerException(m_engine.deposit(), "OEX", "H", "2285");
@@ -313,7 +313,7 @@ void ScannerEventAdapter::mScanner_STAMPWARN(int id)
 void ScannerEventAdapter::mScanner_AUTOFLUSH(int)
 {
     frmLogger::instance().Warn(QStringLiteral("Autoflush from state: ") + scanNumber(m_engine.state));
-    m_engine.blnAutoFlushed = true;
+    m_engine.session().blnAutoFlushed = true;
     m_engine.StopImageTimer();
 }
 
@@ -331,8 +331,8 @@ void ScannerEventAdapter::mScanner_EndOfImageNotArrive()
     m_engine.bScannerOK = false;
     scannerException(m_engine.deposit(), "AEX", "T", "2294");
     m_engine.session().PrintAttemptSummary();
-    m_engine.deposit().tr.intttlchq = m_engine.OkProcessedDoc;
-    if (m_engine.OkProcessedDoc < 1)
+    m_engine.deposit().tr.intttlchq = m_engine.session().OkProcessedDoc;
+    if (m_engine.session().OkProcessedDoc < 1)
         m_engine.SafeOutOfOrder(false);
     else
         m_engine.SendTimeout(m_engine.session().ReceiptPrinterWorking() ? State::ChequeFault : State::ChequeFaultNoPrinter);

@@ -178,16 +178,16 @@ TEST_F(DispatcherStatesTest, LostDepositReplyClosesOnlyWhileTheReplyIsAwaited)
     main->blnWaitCQD = false;
     main->SendTimeout(1022);
     EXPECT_TRUE(agent.sendQueue().count() == 0);
-    EXPECT_TRUE(main->CompletionCd.isEmpty());
+    EXPECT_TRUE(main->session().CompletionCd.isEmpty());
     main->blnWaitCQD = true;
     main->SendTimeout(1022);
-    EXPECT_EQ(main->CompletionCd, QStringLiteral("4042"));
+    EXPECT_EQ(main->session().CompletionCd, QStringLiteral("4042"));
     EXPECT_EQ(completionsSent(), QStringList { QStringLiteral("4042") });
 }
 
 TEST_F(DispatcherStatesTest, SilentScannerAfterTheDepositOpenedIsAMachineFault)
 {
-    main->OkProcessedDoc = 2;
+    main->session().OkProcessedDoc = 2;
     main->SendTimeout(1023);
     EXPECT_FALSE(main->bScannerOK);
     EXPECT_EQ(main->deposit().tr.intttlchq, 2);
@@ -218,12 +218,12 @@ TEST_F(DispatcherStatesTest, AccountChoiceByTheCardsNumbers)
     for (const Case &c : cases) {
         entered.clear();
         main->deposit().tr = TransHeadRecord {};
-        main->CardInfo.Pan = QStringLiteral("1234567890123456");
-        main->CardInfo.PanType = c.panType;
-        main->CardInfo.PanFound = c.pan;
-        main->CardInfo.San1Found = c.san1;
-        main->CardInfo.San2Found = c.san2;
-        main->CardInfo.San1 = QStringLiteral("000000000000");
+        main->session().CardInfo.Pan = QStringLiteral("1234567890123456");
+        main->session().CardInfo.PanType = c.panType;
+        main->session().CardInfo.PanFound = c.pan;
+        main->session().CardInfo.San1Found = c.san1;
+        main->session().CardInfo.San2Found = c.san2;
+        main->session().CardInfo.San1 = QStringLiteral("000000000000");
         main->SendTimeout(1003);
         EXPECT_EQ(main->state, c.state) << c.panType << c.pan << c.san1 << c.san2;
         EXPECT_EQ(main->deposit().tr.strtranstype, QLatin1String(c.transType));

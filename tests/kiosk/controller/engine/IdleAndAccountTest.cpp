@@ -153,9 +153,9 @@ TEST_F(IdleAndAccountTest, ChoiceAfterTheLanguage)
         else
             devices.printer.useSerial();
         devices.printer.isWorking = c.printerWorking;
-        main->CardInfo.CardAccess = c.cardAccess;
-        main->CardInfo.HasSan1 = c.secondary;
-        main->CardInfo.HasSan2 = false;
+        main->session().CardInfo.CardAccess = c.cardAccess;
+        main->session().CardInfo.HasSan1 = c.secondary;
+        main->session().CardInfo.HasSan2 = false;
         main->PrevState = c.previous;
         entered.clear();
         main->BeforeSelPaymentState();
@@ -166,14 +166,14 @@ TEST_F(IdleAndAccountTest, ChoiceAfterTheLanguage)
 TEST_F(IdleAndAccountTest, ReenteredAmountChoiceByAcceptedCheques)
 {
     SP.blnReenterAmt = true;
-    main->OkProcessedDoc = 0;
+    main->session().OkProcessedDoc = 0;
     main->ReenteramtOptionState();
     EXPECT_EQ(entered.value(0), 37);
     // Nothing accepted: the transaction is left and cancelled at the host.
     EXPECT_EQ(completionsSent(), QStringList { QStringLiteral("4053") });
     EXPECT_EQ(exceptions(), QStringList({ QStringLiteral("T 2010"), QStringLiteral("T 16") }));
     entered.clear();
-    main->OkProcessedDoc = 1;
+    main->session().OkProcessedDoc = 1;
     main->ReenteramtOptionState();
     EXPECT_EQ(entered.value(0), 11);
     SP.blnReenterAmt = false;

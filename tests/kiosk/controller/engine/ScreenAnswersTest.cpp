@@ -121,13 +121,13 @@ TEST_F(ScreenAnswersTest, CancelClearsTheNextTransactionFlagsWhateverTheScreen)
 
 TEST_F(ScreenAnswersTest, AmountWithThousandsSeparatorIsTaken)
 {
-    main->CardInfo.CardAccess = true;
+    main->session().CardInfo.CardAccess = true;
     main->isFromNextTrans = true;
     main->confirmAmount(QStringLiteral("12345.50"));
     EXPECT_EQ(main->deposit().tr.curttlamt, 1234550);
     EXPECT_EQ(var(QStringLiteral("DepAmtFieldvar")), QStringLiteral("12,345.50"));
     EXPECT_EQ(newJournal(), QStringLiteral("AMOUNT THB12,345.50\r\n\r\n"));
-    EXPECT_FALSE(main->CardInfo.CardAccess);
+    EXPECT_FALSE(main->session().CardInfo.CardAccess);
     EXPECT_FALSE(main->isFromNextTrans);
     EXPECT_EQ(main->state, 71);
 }
@@ -150,7 +150,7 @@ TEST_F(ScreenAnswersTest, AmountLimitIsWhatTheDepositRequestCarries)
     for (const Case &c : cases) {
         main->deposit().tr.curttlamt = 0;
         newJournal();
-        main->CardInfo.CardAccess = true;
+        main->session().CardInfo.CardAccess = true;
         main->SendTimeout(9);
         customer->SetVariable(QStringLiteral("DepAmtFieldvar"), QLatin1String(c.typed));
         main->confirmAmount(QLatin1String(c.typed));
@@ -159,7 +159,7 @@ TEST_F(ScreenAnswersTest, AmountLimitIsWhatTheDepositRequestCarries)
         if (c.state == 86) {
             // Nothing of the refused amount is kept.
             EXPECT_TRUE(newJournal().isEmpty()) << c.typed;
-            EXPECT_TRUE(main->CardInfo.CardAccess) << c.typed;
+            EXPECT_TRUE(main->session().CardInfo.CardAccess) << c.typed;
             EXPECT_EQ(var(QStringLiteral("DepAmtFieldvar")), QLatin1String(c.typed)) << c.typed;
         }
     }
@@ -328,14 +328,14 @@ TEST_F(ScreenAnswersTest, GoingOnAfterNoticesFollowsPrinterFlagsAndCard)
         devices.printer.isWorking = c.printerWorking;
         main->isNextTransOverCutOff = c.overCutOff;
         main->isFromNextTrans = c.fromNextTrans;
-        main->CardInfo.CardAccess = c.cardAccess;
-        main->CardInfo.HasSecondAccount = c.secondary;
+        main->session().CardInfo.CardAccess = c.cardAccess;
+        main->session().CardInfo.HasSecondAccount = c.secondary;
         entered.clear();
         main->confirmGoingOn(c.nextBusinessDate);
         EXPECT_EQ(entered.value(0), c.state) << what;
         if (c.state == 1003) {
-            EXPECT_FALSE(main->CardInfo.CardAccess) << what;
-            EXPECT_FALSE(main->CardInfo.HasSecondAccount) << what;
+            EXPECT_FALSE(main->session().CardInfo.CardAccess) << what;
+            EXPECT_FALSE(main->session().CardInfo.HasSecondAccount) << what;
         }
     }
 }
@@ -356,15 +356,15 @@ TEST_F(ScreenAnswersTest, AccountSelectionSetsTheTransactionAccount)
         { "XYZ", "333333333333", 2, "D", "333-333333-333" },
         { "CCAN", "4111112222333344", 3, "P", "4111 1*********3344" },
     };
-    main->CardInfo.Pan = QStringLiteral("123456782012");
-    main->CardInfo.PanType = 1;
-    main->CardInfo.San2 = QStringLiteral("333333333333");
-    main->CardInfo.San2Type = 2;
+    main->session().CardInfo.Pan = QStringLiteral("123456782012");
+    main->session().CardInfo.PanType = 1;
+    main->session().CardInfo.San2 = QStringLiteral("333333333333");
+    main->session().CardInfo.San2Type = 2;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.which);
         if (QLatin1String(c.which) == QLatin1String("CCAN")) {
-            main->CardInfo.Pan = QStringLiteral("4111112222333344");
-            main->CardInfo.PanType = 3;
+            main->session().CardInfo.Pan = QStringLiteral("4111112222333344");
+            main->session().CardInfo.PanType = 3;
         }
         newJournal();
         main->selectAccount(QLatin1String(c.which));

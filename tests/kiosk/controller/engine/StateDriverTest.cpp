@@ -21,8 +21,8 @@ protected:
     }
     void customerOnScreen()
     {
-        main->CardInfo.CardAccess = true;
-        main->CardInfo.HolderName = QStringLiteral("SOMCHAI");
+        main->session().CardInfo.CardAccess = true;
+        main->session().CardInfo.HolderName = QStringLiteral("SOMCHAI");
         customer->SetVariable(QStringLiteral("AccNameFieldvar"), QStringLiteral("SOMCHAI"));
     }
 };
@@ -105,10 +105,10 @@ TEST_F(StateDriverTest, OutOfServiceRefusesSendTimeoutOnly)
     main->SendTimeout(1001);
     // The customer is forgotten, but the machine stays out of service and
     // the countdown runs on.
-    EXPECT_FALSE(main->CardInfo.CardAccess);
+    EXPECT_FALSE(main->session().CardInfo.CardAccess);
     EXPECT_EQ(main->wrongAccCount(), 0);
     EXPECT_EQ(customer->GetVariable(QStringLiteral("AccNameFieldvar")), QString());
-    EXPECT_TRUE(main->CardInfo.HolderName.isEmpty());
+    EXPECT_TRUE(main->session().CardInfo.HolderName.isEmpty());
     EXPECT_EQ(main->state, 53);
     EXPECT_EQ(main->NextState, 1001);
     EXPECT_TRUE(main->Timer1->isActive());
@@ -124,9 +124,9 @@ TEST_F(StateDriverTest, SendTimeout53In53ClearsOnlyTheAccessFlags)
     entered.clear();
     customerOnScreen();
     main->SendTimeout(53);
-    EXPECT_FALSE(main->CardInfo.CardAccess);
+    EXPECT_FALSE(main->session().CardInfo.CardAccess);
     EXPECT_EQ(customer->GetVariable(QStringLiteral("AccNameFieldvar")), QStringLiteral("SOMCHAI"));
-    EXPECT_EQ(main->CardInfo.HolderName, QStringLiteral("SOMCHAI"));
+    EXPECT_EQ(main->session().CardInfo.HolderName, QStringLiteral("SOMCHAI"));
     EXPECT_TRUE(entered.isEmpty());
 }
 
@@ -148,18 +148,18 @@ TEST_F(StateDriverTest, ResetStatesClearTheCustomerOthersDoNot)
     };
     for (const Case &c : cases) {
         customerOnScreen();
-        main->CardInfo.HasSan1 = true;
-        main->CardInfo.HasSan2 = true;
-        main->CardInfo.HasSecondAccount = true;
+        main->session().CardInfo.HasSan1 = true;
+        main->session().CardInfo.HasSan2 = true;
+        main->session().CardInfo.HasSecondAccount = true;
         if (c.viaSetTimeout)
             main->SetTimeout(c.state, 0);
         else
             main->SendTimeout(c.state);
-        EXPECT_EQ(main->CardInfo.CardAccess, !c.clears) << c.state;
-        EXPECT_EQ(main->CardInfo.HolderName.isEmpty(), c.clears) << c.state;
+        EXPECT_EQ(main->session().CardInfo.CardAccess, !c.clears) << c.state;
+        EXPECT_EQ(main->session().CardInfo.HolderName.isEmpty(), c.clears) << c.state;
         EXPECT_EQ(customer->GetVariable(QStringLiteral("AccNameFieldvar")).isEmpty(), c.clears) << c.state;
-        const bool secondaryCleared = !main->CardInfo.HasSan1 && !main->CardInfo.HasSan2
-                                      && !main->CardInfo.HasSecondAccount;
+        const bool secondaryCleared = !main->session().CardInfo.HasSan1 && !main->session().CardInfo.HasSan2
+                                      && !main->session().CardInfo.HasSecondAccount;
         EXPECT_EQ(secondaryCleared, c.secondaryCleared) << c.state;
     }
 }

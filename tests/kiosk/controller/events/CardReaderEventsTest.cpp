@@ -131,14 +131,14 @@ TEST_F(CardReaderEventsTest, CardInsertedTable)
         putInState(c.state);
         devices.printer.isWorking = c.printer;
         sink.sent.clear();
-        main->CardInfo.CardAccess = false;
-        main->CardInfo.Pan = QStringLiteral("left over");
+        main->session().CardInfo.CardAccess = false;
+        main->session().CardInfo.Pan = QStringLiteral("left over");
         log.lines.clear();
         const int startedBefore = transactionsStarted();
         insert(c.card, c.fault);
         EXPECT_EQ(entered, c.entered);
         EXPECT_EQ(main->Timer1->isActive() ? main->NextState : 0, c.pending);
-        EXPECT_EQ(main->CardInfo.Pan != QStringLiteral("left over"), c.validated);
+        EXPECT_EQ(main->session().CardInfo.Pan != QStringLiteral("left over"), c.validated);
         EXPECT_EQ(transactionsStarted() - startedBefore, c.opened ? 1 : 0);
         EXPECT_EQ(sink.sent, c.sent);
         if (c.state == 7 || c.state == 2) {
@@ -161,7 +161,7 @@ TEST_F(CardReaderEventsTest, AcceptedCardIsTakenOverAndJournalledMasked)
     // host from the card's record only.
     EXPECT_TRUE(main->deposit().tr.strcardddata.isEmpty());
     EXPECT_EQ(main->deposit().DiscretionaryData, QStringLiteral("123456789"));
-    EXPECT_TRUE(main->CardInfo.CardAccess);
+    EXPECT_TRUE(main->session().CardInfo.CardAccess);
     EXPECT_TRUE(log.contains(QStringLiteral("Card Access = True")));
     for (const QString &line : log.lines)
         EXPECT_FALSE(line.contains(Card));
@@ -185,7 +185,7 @@ TEST_F(CardReaderEventsTest, AcceptedCardGivesTheDepositItsKind)
         main->deposit().tr.strtranstype.clear();
         putInState(1001);
         main->cardReaderEvents().mCardReader_CardInPosition({}, {}, c.track, 0);
-        EXPECT_EQ(main->CardInfo.PanType, c.panType);
+        EXPECT_EQ(main->session().CardInfo.PanType, c.panType);
         EXPECT_EQ(main->deposit().tr.strtranstype, QLatin1String(c.kind));
     }
 }
@@ -195,7 +195,7 @@ TEST_F(CardReaderEventsTest, SupervisorCardOnTheCustomerPath)
     putInState(1001);
     insert(SupervisorCard);
     EXPECT_EQ(main->SCFirstSeq, SupervisorTrack);
-    EXPECT_FALSE(main->CardInfo.CardAccess);
+    EXPECT_FALSE(main->session().CardInfo.CardAccess);
     // The journal names the visit without the card's track.
     const QString journal = journalText();
     EXPECT_TRUE(journal.contains(QStringLiteral("ENTER SUPV. FUNCTION - **********")));
@@ -204,10 +204,10 @@ TEST_F(CardReaderEventsTest, SupervisorCardOnTheCustomerPath)
     // Out of service the card-access flag stays as it was.
     freshMain();
     putInState(53);
-    main->CardInfo.CardAccess = true;
+    main->session().CardInfo.CardAccess = true;
     insert(SupervisorCard);
     EXPECT_EQ(main->SCFirstSeq, SupervisorTrack);
-    EXPECT_TRUE(main->CardInfo.CardAccess);
+    EXPECT_TRUE(main->session().CardInfo.CardAccess);
 }
 
 TEST_F(CardReaderEventsTest, CardTakenTable)

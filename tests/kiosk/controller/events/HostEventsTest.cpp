@@ -126,7 +126,7 @@ TEST_F(HostEventsTest, DepositReplyTable)
         for (const QueueEntry &entry : caseAgent.internalQueue().entries())
             internal << entry.code;
         EXPECT_EQ(internal, c.internal);
-        EXPECT_EQ(main->CompletionCd, c.completion);
+        EXPECT_EQ(main->session().CompletionCd, c.completion);
         EXPECT_EQ(events(), c.events);
         EXPECT_EQ(GetATSN(CounterStep::Current) != atsnBefore, c.atsnMoves);
         if (QLatin1String(c.code) == QLatin1String("9999")) {

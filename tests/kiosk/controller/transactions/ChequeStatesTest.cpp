@@ -57,8 +57,8 @@ TEST_F(ChequeStatesTest, RetryNotTakenByItsCause)
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"));
         main->calls.clear();
         main->SendTimeout(c.from);
-        main->blnRetryExceeded = c.retryExceeded;
-        main->OkProcessedDoc = c.accepted;
+        main->session().blnRetryExceeded = c.retryExceeded;
+        main->session().OkProcessedDoc = c.accepted;
         main->SendTimeout(1014);
         EXPECT_TRUE(eventCodes().contains(c.exception));
         EXPECT_EQ(main->state, c.endsIn);
@@ -185,7 +185,7 @@ TEST_F(ChequeStatesTest, NothingInsertedClosesTheDepositAtOnce)
     startDeposit();
     main->session().ClearChequeCounters();
     main->SendTimeout(25);
-    main->ProcessedDoc = 3;
+    main->session().ProcessedDoc = 3;
     const qsizetype eventsBefore = eventCodes().size();
     main->SendTimeout(1017);
     EXPECT_EQ(main->state, 37);
@@ -195,7 +195,7 @@ TEST_F(ChequeStatesTest, NothingInsertedClosesTheDepositAtOnce)
     startDeposit();
     main->session().ClearChequeCounters();
     main->SendTimeout(28);
-    main->OkProcessedDoc = 2;
+    main->session().OkProcessedDoc = 2;
     main->SendTimeout(1017);
     EXPECT_EQ(main->state, 69);
     EXPECT_EQ(main->deposit().tr.intttlchq, 2);

@@ -40,10 +40,10 @@ TEST_F(CodeLineTest, UsableChequeIsParkedAndTheFirstFixesTheTransaction)
     main->session().mScanner_CodelineReady(record(chequeLine(101), 2));
     main->session().mScanner_CodelineReady(record(chequeLine(102), 3));
 
-    EXPECT_EQ(main->ProcessedDoc, 3);
-    EXPECT_EQ(main->DocInBatch, 3);
-    EXPECT_EQ(main->Badcodelines, 1);
-    EXPECT_EQ(main->GoodCodelines, 2);
+    EXPECT_EQ(main->session().ProcessedDoc, 3);
+    EXPECT_EQ(main->session().DocInBatch, 3);
+    EXPECT_EQ(main->session().Badcodelines, 1);
+    EXPECT_EQ(main->session().GoodCodelines, 2);
     EXPECT_EQ(imageWaits(), 2);
     EXPECT_EQ(main->deposit().tr.inttransno, 42);
     // The head carries the number before any cheque record does.
@@ -62,19 +62,19 @@ TEST_F(CodeLineTest, ThirtiethChequeClosesTheGateUnlessAFurtherBatchWasOffered)
     for (const bool offered : { false, true }) {
         SCOPED_TRACE(offered);
         main->session().ClearChequeCounters();
-        main->reject_count = offered;
+        main->session().reject_count = offered;
         logLines.clear();
         for (int n = 1; n <= 29; ++n)
             main->session().mScanner_CodelineReady(record(n % 10 == 0 ? UnreadableLine : chequeLine(n), n));
-        EXPECT_FALSE(main->blnChqLimit);
+        EXPECT_FALSE(main->session().blnChqLimit);
         main->session().mScanner_CodelineReady(record(chequeLine(30), 30));
-        EXPECT_EQ(main->blnChqLimit, !offered);
+        EXPECT_EQ(main->session().blnChqLimit, !offered);
         EXPECT_EQ(logged(QStringLiteral("Reach cheques limit.")), !offered);
         // Returned cheques count towards the limit, and the 30th is handled.
-        EXPECT_EQ(main->Badcodelines, 2);
-        EXPECT_EQ(main->GoodCodelines, 28);
+        EXPECT_EQ(main->session().Badcodelines, 2);
+        EXPECT_EQ(main->session().GoodCodelines, 28);
         main->session().mScanner_CodelineReady(record(chequeLine(31), 31));
-        EXPECT_EQ(main->GoodCodelines, 29);
+        EXPECT_EQ(main->session().GoodCodelines, 29);
     }
 }
 
@@ -86,7 +86,7 @@ TEST_F(CodeLineTest, RefedChequeAfterAnAutoFlushKeepsItsNumber)
         ResetChequeDocs(main->deposit());
         main->session().mScanner_CodelineReady(record(chequeLine(101), 1));
         main->session().mScanner_CodelineReady(record(chequeLine(102), 2));
-        main->blnAutoFlushed = flushed;
+        main->session().blnAutoFlushed = flushed;
         main->session().mScanner_CodelineReady(record(chequeLine(101), 3));
         EXPECT_EQ(main->deposit().ChequeSeqNos.at(3) == main->deposit().ChequeSeqNos.at(1), flushed);
         EXPECT_NE(main->deposit().ChequeSeqNos.at(2), main->deposit().ChequeSeqNos.at(1));
@@ -97,9 +97,9 @@ TEST_F(CodeLineTest, CodeLineAfterTheDrawTimeoutIsOnlyCounted)
 {
     main->SendTimeout(1016);
     main->session().mScanner_CodelineReady(record(chequeLine(101), 1));
-    EXPECT_EQ(main->ProcessedDoc, 1);
+    EXPECT_EQ(main->session().ProcessedDoc, 1);
     EXPECT_EQ(main->deposit().ChequeDocs[1].CodeLine, chequeLine(101));
-    EXPECT_EQ(main->GoodCodelines, 0);
+    EXPECT_EQ(main->session().GoodCodelines, 0);
     EXPECT_EQ(imageWaits(), 0);
     EXPECT_TRUE(journalSince().isEmpty());
 }
@@ -110,8 +110,8 @@ TEST_F(CodeLineTest, RecordWithoutAUsableDocumentIdGoesBack)
                                 QStringLiteral("garbage") }) {
         main->session().mScanner_CodelineReady(bad);
     }
-    EXPECT_EQ(main->Badcodelines, 3);
-    EXPECT_EQ(main->GoodCodelines, 0);
+    EXPECT_EQ(main->session().Badcodelines, 3);
+    EXPECT_EQ(main->session().GoodCodelines, 0);
     EXPECT_EQ(imageWaits(), 0);
 }
 
@@ -123,8 +123,8 @@ TEST_F(CodeLineTest, AChequeNoPocketMayTakeGoesBack)
     MarkBinFull(1);
     MarkBinFull(4);
     main->session().mScanner_CodelineReady(record(chequeLine(101), 1));
-    EXPECT_EQ(main->Badcodelines, 1);
-    EXPECT_EQ(main->GoodCodelines, 0);
+    EXPECT_EQ(main->session().Badcodelines, 1);
+    EXPECT_EQ(main->session().GoodCodelines, 0);
     EXPECT_EQ(imageWaits(), 0);
     EXPECT_EQ(main->deposit().ChequeSeqNos.at(1), 0);
     EXPECT_TRUE(logged(QStringLiteral("No pocket can take the cheque, cheque returned: ") + chequeLine(101)));
@@ -134,25 +134,25 @@ TEST_F(CodeLineTest, EndorsementCarriesMachineAndStartOnlyWithTheClearingSwitch)
 {
     SP.blnHKICLEndorse = true;
     main->session().mScanner_CodelineReady(record(chequeLine(101), 1));
-    EXPECT_EQ(main->EndorseLines[0], QStringLiteral("07 12Aug2010100000"));
+    EXPECT_EQ(main->session().EndorseLines[0], QStringLiteral("07 12Aug2010100000"));
     main->session().ClearChequeCounters();
     SP.blnHKICLEndorse = false;
     main->session().mScanner_CodelineReady(record(chequeLine(102), 2));
-    EXPECT_EQ(main->EndorseLines[0], QString(20, QLatin1Char(' ')));
+    EXPECT_EQ(main->session().EndorseLines[0], QString(20, QLatin1Char(' ')));
 }
 
 TEST_F(CodeLineTest, ThreeFullReportsMoveSortingToTheNextPocket)
 {
     GetBinStatus();
     const int before = CurrentBin;
-    main->BinFullSignals = 2;
+    main->session().BinFullSignals = 2;
     main->session().EnforceBinFull();
     EXPECT_EQ(CurrentBin, before);
-    main->BinFullSignals = 3;
+    main->session().BinFullSignals = 3;
     main->session().EnforceBinFull();
     EXPECT_TRUE(isBinFull(before));
     EXPECT_NE(CurrentBin, before);
-    EXPECT_EQ(main->BinFullSignals, 0);
+    EXPECT_EQ(main->session().BinFullSignals, 0);
 }
 
 TEST_F(CodeLineTest, RejectCriteriaTable)

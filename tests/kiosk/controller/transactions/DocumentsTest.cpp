@@ -33,7 +33,7 @@ protected:
         main->deposit().ChequeSeqNos.at(5) = 100130;
         imageFolder = gSettings.ChqImgPath + DayFolder + QLatin1Char('/');
         // Two cheques were accepted before this one.
-        main->OkProcessedDoc = 2;
+        main->session().OkProcessedDoc = 2;
         main->SendTimeout(28);
     }
 
@@ -66,7 +66,7 @@ TEST_F(DocumentsTest, ThirdAcceptedChequeGoldenCase)
 {
     scannerStoresImages();
     GetBinStatus();
-    main->SortBin = qint16(CurrentBin);
+    main->session().SortBin = qint16(CurrentBin);
     const int bin = CurrentBin;
     const int countBefore = pocketCount(bin);
     const int binSeqBefore = CurrentBinCount;
@@ -75,8 +75,8 @@ TEST_F(DocumentsTest, ThirdAcceptedChequeGoldenCase)
     main->deposit().ChequeTexts.at(5) = ScannerRoot;
     main->session().mScanner_DOCDONE(5);
 
-    EXPECT_EQ(main->OkProcessedDoc, 3);
-    EXPECT_EQ(main->OkDocInBatch, 1);
+    EXPECT_EQ(main->session().OkProcessedDoc, 3);
+    EXPECT_EQ(main->session().OkDocInBatch, 1);
     for (const QString &folder : { imageFolder, main->deposit().BussDateFolder }) {
         EXPECT_TRUE(QFile::exists(folder + QStringLiteral("12081007000042F03.jpg"))) << folder.toStdString();
         EXPECT_TRUE(QFile::exists(folder + QStringLiteral("12081007000042F03.tif")));
@@ -154,12 +154,12 @@ TEST_F(DocumentsTest, DocumentDoneOutsideTheChequeStatesIsNotCounted)
 {
     scannerStoresImages();
     GetBinStatus();
-    main->SortBin = qint16(CurrentBin);
+    main->session().SortBin = qint16(CurrentBin);
     const int countBefore = pocketCount(CurrentBin);
     main->session().mScanner_OnBoardImageReady(ScannerRoot, true);
     main->SendTimeout(59);
     main->session().mScanner_DOCDONE(5);
-    EXPECT_EQ(main->OkProcessedDoc, 2);
+    EXPECT_EQ(main->session().OkProcessedDoc, 2);
     EXPECT_EQ(gSettings.DBConn->query(QStringLiteral("SELECT COUNT(*) FROM TRANS_DET")).field(0).toInt(), 0);
     // The cheque is in the pocket all the same.
     EXPECT_EQ(pocketCount(CurrentBin), countBefore + 1);
@@ -170,10 +170,10 @@ TEST_F(DocumentsTest, ImageWaitRunOutSortsIntoTheCurrentPocket)
 {
     GetBinStatus();
     const int current = CurrentBin;
-    main->SortBin = qint16(current == 1 ? 2 : 1);
-    main->JpgFrontName = QStringLiteral("old.jpg");
+    main->session().SortBin = qint16(current == 1 ? 2 : 1);
+    main->session().JpgFrontName = QStringLiteral("old.jpg");
     main->session().IMAGEFAILEDHANDLING();
-    EXPECT_TRUE(main->JpgFrontName.isEmpty());
+    EXPECT_TRUE(main->session().JpgFrontName.isEmpty());
     EXPECT_TRUE(logged(QStringLiteral("Cheque sent to bin: ") + QString::number(current)));
     main->IsImageNotArrive = true;
     main->session().mScanner_DOCDONE(5);
@@ -186,5 +186,5 @@ TEST_F(DocumentsTest, ImagesThatFailedAreIgnored)
     EXPECT_FALSE(main->calls.contains(QStringLiteral("StopImageTimer")));
     main->session().mScanner_OnBoardImageReady(ScannerRoot, true);
     EXPECT_TRUE(main->calls.contains(QStringLiteral("StopImageTimer")));
-    EXPECT_EQ(main->JpgFrontName, ScannerRoot + QStringLiteral(".front.jpg"));
+    EXPECT_EQ(main->session().JpgFrontName, ScannerRoot + QStringLiteral(".front.jpg"));
 }

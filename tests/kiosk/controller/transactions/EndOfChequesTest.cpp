@@ -7,11 +7,11 @@ class EndOfChequesTest : public ChequeStageFixture
 protected:
     void feedBatch(qint16 batch, qint16 fed, qint16 accepted, qint16 acceptedBefore)
     {
-        main->ProcessingBatch = batch;
-        main->DocInBatch = fed;
-        main->OkDocInBatch = accepted;
-        main->ProcessedDoc = qint16(fed + acceptedBefore);
-        main->OkProcessedDoc = qint16(accepted + acceptedBefore);
+        main->session().ProcessingBatch = batch;
+        main->session().DocInBatch = fed;
+        main->session().OkDocInBatch = accepted;
+        main->session().ProcessedDoc = qint16(fed + acceptedBefore);
+        main->session().OkProcessedDoc = qint16(accepted + acceptedBefore);
     }
     qint32 armed() const { return main->Timer1->isActive() ? main->NextState : -1; }
 };
@@ -40,19 +40,19 @@ TEST_F(EndOfChequesTest, EndOfABatchWhileChequesAreRead)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         makeMain();
-        main->blnRetryExceeded = false;
+        main->session().blnRetryExceeded = false;
         main->SendTimeout(26);
         main->entered.clear();
         feedBatch(c.batch, c.fed, c.accepted, c.acceptedBefore);
-        main->blnChqLimit = c.limit;
+        main->session().blnChqLimit = c.limit;
         main->session().mScanner_EndOfProcessing();
         EXPECT_EQ(main->entered, c.entered);
         EXPECT_EQ(armed(), c.armed);
         EXPECT_EQ(main->calls.contains(QStringLiteral("ReenteramtOptionState")), c.reenter);
-        EXPECT_EQ(main->blnRetryExceeded, c.retryExceeded);
-        EXPECT_EQ(main->reject_count, c.armed == 29);
-        EXPECT_EQ(main->deposit().tr.intttlchq, main->OkProcessedDoc);
-        EXPECT_FALSE(main->blnChqLimit);
+        EXPECT_EQ(main->session().blnRetryExceeded, c.retryExceeded);
+        EXPECT_EQ(main->session().reject_count, c.armed == 29);
+        EXPECT_EQ(main->deposit().tr.intttlchq, main->session().OkProcessedDoc);
+        EXPECT_FALSE(main->session().blnChqLimit);
     }
     EXPECT_TRUE(journalSince().contains(QStringLiteral("Transaction cancelled by Miv due to retry limit exceeded.")));
 }
@@ -78,7 +78,7 @@ TEST_F(EndOfChequesTest, JamDuringTheDepositClosesOrShowsTheFaultScreen)
 
     makeMain();
     main->SendTimeout(28);
-    main->OkProcessedDoc = 2;
+    main->session().OkProcessedDoc = 2;
     main->session().mScanner_Failure(QStringLiteral("scanner failed"));
     EXPECT_EQ(main->state, 59);
     EXPECT_EQ(armed(), 1015);

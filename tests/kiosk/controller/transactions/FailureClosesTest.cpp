@@ -60,11 +60,11 @@ TEST_F(FailureClosesTest, CloseTable)
         // The print release of the previous case stays with the printers.
         main->setBlnStartPrint(false);
         main->deposit().TransResult.strReason1.clear();
-        main->OkProcessedDoc = c.accepted;
-        main->ProcessedDoc = c.accepted;
+        main->session().OkProcessedDoc = c.accepted;
+        main->session().ProcessedDoc = c.accepted;
         main->deposit().tr.intttlchq = c.accepted;
         main->deposit().tr.inttransno = 42;
-        main->CompletionCd = QStringLiteral("4042");
+        main->session().CompletionCd = QStringLiteral("4042");
         journalStart = QFile(CurrentJournalPath()).size();
         clock.set(QDateTime(QDate(2010, 8, 12), QTime(10, 5, 0)));
 
@@ -91,8 +91,8 @@ TEST_F(FailureClosesTest, CloseTable)
 
 TEST_F(FailureClosesTest, OutOfOrderWithAcceptedChequesStillHandsOverTheImages)
 {
-    main->OkProcessedDoc = 2;
-    main->ProcessedDoc = 2;
+    main->session().OkProcessedDoc = 2;
+    main->session().ProcessedDoc = 2;
     main->deposit().tr.intttlchq = 2;
     main->deposit().tr.inttransno = 42;
     main->SafeOutOfOrder(false);
@@ -105,7 +105,7 @@ TEST_F(FailureClosesTest, OutOfOrderWithAcceptedChequesStillHandsOverTheImages)
 
 TEST_F(FailureClosesTest, HostFailureCloseWritesFormBAndTheCallersCode)
 {
-    main->CompletionCd = QStringLiteral("4042");
+    main->session().CompletionCd = QStringLiteral("4042");
     main->session().TESKOUTOFORDER(true);
     const QString journal = journalSince();
     EXPECT_TRUE(journal.contains(QStringLiteral("CAS PRINTED: Y\r\nCAS INFO: 12Aug2010 10:00:00    07\r\n")))
@@ -125,7 +125,7 @@ TEST_F(FailureClosesTest, DrawTimeoutWithoutChequesExitsTheTransaction)
 
 TEST_F(FailureClosesTest, DrawTimeoutWithChequesShowsTheNotTakenScreen)
 {
-    main->OkProcessedDoc = 3;
+    main->session().OkProcessedDoc = 3;
     frmUserPrinter::instance().setWorking(false);
     main->session().EndAfterDrawTimeout();
     EXPECT_EQ(main->NextState, 64);

@@ -22,8 +22,8 @@ class RegularClosesTest : public ChequeStageFixture
 protected:
     void acceptTwoOfThree()
     {
-        main->ProcessedDoc = 3;
-        main->OkProcessedDoc = 2;
+        main->session().ProcessedDoc = 3;
+        main->session().OkProcessedDoc = 2;
         main->deposit().tr.intttlchq = 2;
         main->deposit().tr.inttransno = 42;
     }
@@ -32,7 +32,7 @@ protected:
 TEST_F(RegularClosesTest, CloseWithReceiptWritesTheGoldenBlock)
 {
     acceptTwoOfThree();
-    main->RetainedDoc = 1;
+    main->session().RetainedDoc = 1;
     main->session().CLOSETRANSACTION();
 
     EXPECT_EQ(journalSince(), QStringLiteral("TOTAL NO OF CHEQUE\r\n  ACCEPTED =  002  REJECTED =  001\r\n"
@@ -88,7 +88,7 @@ TEST_F(RegularClosesTest, CloseQueuesTheCutOnlyOnAWorkingSerialPrinter)
         frmUserPrinter::instance().setWorking(c.working);
         ReceiptPrinters::instance().choose(c.usb ? frmPrinterConfig::UsbPrinter : frmPrinterConfig::SerialPrinter);
         main->session().OpenTransaction();
-        main->OkProcessedDoc = 0;
+        main->session().OkProcessedDoc = 0;
         main->session().CLOSETRANSACTION();
         // The receipt's end as the close left it, printed once released.
         const frmUserPrinter &serial = frmUserPrinter::instance();
@@ -121,7 +121,7 @@ TEST_F(RegularClosesTest, ReceiptRequestSetsTheLanguageOfThePrinterInUse)
 
 TEST_F(RegularClosesTest, ExitWithNothingAcceptedCancelsAtTheHost)
 {
-    main->ProcessedDoc = 2;
+    main->session().ProcessedDoc = 2;
     main->ExitTransaction();
 
     EXPECT_EQ(journalSince(), QStringLiteral("TRANSACTION CANCELLED\r\n"
@@ -130,7 +130,7 @@ TEST_F(RegularClosesTest, ExitWithNothingAcceptedCancelsAtTheHost)
                                              "CAS PRINTED: N\r\n")
                   + Stamp);
     EXPECT_EQ(completionsSent(), QStringList({ QStringLiteral("4053") }));
-    EXPECT_EQ(main->CompletionCd, QStringLiteral("4053"));
+    EXPECT_EQ(main->session().CompletionCd, QStringLiteral("4053"));
     EXPECT_EQ(GetNVR(QStringLiteral("strChqLstTrx")), QString());
     EXPECT_EQ(GetNVR(QStringLiteral("LstTrxElapseTm")), QStringLiteral("300"));
     EXPECT_EQ(headRow(QStringLiteral("CAS_PRINT, JOX_SENT, END_TM")),
@@ -165,10 +165,10 @@ TEST_F(RegularClosesTest, CreditCardNumbersAreMaskedInTheJournal)
 
 TEST_F(RegularClosesTest, AttemptSummaryByBatch)
 {
-    main->DocInBatch = 5;
-    main->OkDocInBatch = 3;
+    main->session().DocInBatch = 5;
+    main->session().OkDocInBatch = 3;
     for (qint16 batch : { 0, 1, 2, 3 }) {
-        main->ProcessingBatch = batch;
+        main->session().ProcessingBatch = batch;
         main->session().PrintAttemptSummary();
     }
     EXPECT_EQ(journalSince(), QStringLiteral("NO OF CHEQUE IN 1ST ATTEMPT\r\n  ACCEPTED =  003  REJECTED =  002\r\n"
