@@ -111,18 +111,18 @@ void CardReaderEventAdapter::mCardReader_CardInPosition(const QString &track1, c
     frmLogger &log = frmLogger::instance();
     m_engine.screen().unloadAdvertisements();
 
-    if (m_engine.state == State::OutOfService || m_engine.state == State::ScheduledShutdown
-        || m_engine.state == State::OutOfServiceCardHostFailed || m_engine.state == State::OutOfServiceStartFault) {
+    if (m_engine.machine().state == State::OutOfService || m_engine.machine().state == State::ScheduledShutdown
+        || m_engine.machine().state == State::OutOfServiceCardHostFailed || m_engine.machine().state == State::OutOfServiceStartFault) {
         // Out of service only a supervisor card is taken.
         if (EncodeFault == 0 && readCard(track1, Track2, Track3) == QLatin1String("SUSER"))
             SupervisorEntry(false);
         return;
     }
-    if (m_engine.state == State::SupervisorCard)
+    if (m_engine.machine().state == State::SupervisorCard)
         return;
-    if (m_engine.state != State::WelcomeWithCardReader && m_engine.state != State::ReturnToIdle
-        && m_engine.state != State::Advertisements) {
-        log.Info(withCardState(QStringLiteral("Card inserted in state #"), m_engine.state));
+    if (m_engine.machine().state != State::WelcomeWithCardReader && m_engine.machine().state != State::ReturnToIdle
+        && m_engine.machine().state != State::Advertisements) {
+        log.Info(withCardState(QStringLiteral("Card inserted in state #"), m_engine.machine().state));
         return;
     }
 
@@ -174,13 +174,13 @@ void CardReaderEventAdapter::mCardReader_CardTaken()
     if (m_engine.CardReaderHeld)
         return;
     frmLogger &log = frmLogger::instance();
-    if (!(m_engine.state == State::SupervisorCard && m_engine.NextState == State::SupervisorCard))
+    if (!(m_engine.machine().state == State::SupervisorCard && m_engine.machine().NextState == State::SupervisorCard))
         WriteJournal(QStringLiteral("Card taken"));
     // The supervisor state is entered a second after the card was read; a
     // supervisor who takes the card back sooner still came with a supervisor
     // card, or the machine would wait on the supervisor screen for good.
-    const bool supervisorCardPending = m_engine.NextState == State::SupervisorCard && m_engine.Timer1->isActive();
-    switch (supervisorCardPending ? State::SupervisorCard : m_engine.state) {
+    const bool supervisorCardPending = m_engine.machine().NextState == State::SupervisorCard && m_engine.machine().Timer1->isActive();
+    switch (supervisorCardPending ? State::SupervisorCard : m_engine.machine().state) {
     case State::CardAccepted:
         m_engine.SendTimeout(State::LanguageChoice);
         break;
@@ -213,7 +213,7 @@ void CardReaderEventAdapter::mCardReader_CardTaken()
         break;
     default:
         m_engine.cardReader().transactionEnd();
-        log.Info(withCardState(QStringLiteral("Card retired in state #"), m_engine.state));
+        log.Info(withCardState(QStringLiteral("Card retired in state #"), m_engine.machine().state));
         break;
     }
     log.Info(QStringLiteral("Card ejected."));
@@ -223,18 +223,18 @@ void CardReaderEventAdapter::mCardReader_CardCapture()
 {
     if (m_engine.CardReaderHeld)
         return;
-    if (m_engine.state == State::Initial || m_engine.state == State::ScheduledShutdown
-        || m_engine.state == State::OutOfServiceCardHostFailed || m_engine.state == State::OutOfServiceStartFault) {
+    if (m_engine.machine().state == State::Initial || m_engine.machine().state == State::ScheduledShutdown
+        || m_engine.machine().state == State::OutOfServiceCardHostFailed || m_engine.machine().state == State::OutOfServiceStartFault) {
         cardException(m_engine.deposit(), "OEX", "I", "2041");
         return;
     }
-    if (m_engine.state != State::CardNotTaken) {
-        frmLogger::instance().Info(withCardState(QStringLiteral("Card captured in state #"), m_engine.state));
+    if (m_engine.machine().state != State::CardNotTaken) {
+        frmLogger::instance().Info(withCardState(QStringLiteral("Card captured in state #"), m_engine.machine().state));
         cardException(m_engine.deposit(), "OEX", "I", "2041");
         return;
     }
-    if (m_engine.PrevState == State::CardExpired || m_engine.PrevState == State::CardExpiredNoPrinter
-        || m_engine.PrevState == State::CardAccepted)
+    if (m_engine.machine().PrevState == State::CardExpired || m_engine.machine().PrevState == State::CardExpiredNoPrinter
+        || m_engine.machine().PrevState == State::CardAccepted)
         cardException(m_engine.deposit(), "AEX", "T", "2128", MaskCardNumber(m_engine.deposit().tr.strpancard));
     else
         cardException(m_engine.deposit(), "OEX", "T", "2054");
@@ -273,7 +273,7 @@ void CardReaderEventAdapter::mCardReader_CardJam()
     CardFailureThreshold();
     qint32 withPrinter = 0;
     qint32 withoutPrinter = 0;
-    switch (m_engine.state) {
+    switch (m_engine.machine().state) {
     case State::CardAccepted:
         withPrinter = State::CardJammedAfterAccepted;
         withoutPrinter = State::CardJammedAfterAcceptedNoPrinter;
@@ -291,15 +291,15 @@ void CardReaderEventAdapter::mCardReader_CardJam()
         withoutPrinter = State::CardRetainedNoPrinter;
         break;
     case State::SupervisorCard:
-        log.Warn(withCardState(QStringLiteral("Card jammed in state #"), m_engine.state));
+        log.Warn(withCardState(QStringLiteral("Card jammed in state #"), m_engine.machine().state));
         WriteJournal(QStringLiteral("Card jammed"));
         return;
     default:
         cardException(m_engine.deposit(), "OEX", "I", "2024");
-        log.Warn(withCardState(QStringLiteral("Card jammed in state #"), m_engine.state));
+        log.Warn(withCardState(QStringLiteral("Card jammed in state #"), m_engine.machine().state));
         return;
     }
-    cardException(m_engine.deposit(), "OEX", "I", m_engine.state == State::CardNotTaken ? "2024" : "2057");
+    cardException(m_engine.deposit(), "OEX", "I", m_engine.machine().state == State::CardNotTaken ? "2024" : "2057");
     const bool printerWorks = m_engine.session().ReceiptPrinterWorking();
     m_engine.SendTimeout(printerWorks ? withPrinter : withoutPrinter);
     if (printerWorks)

@@ -39,9 +39,6 @@ CustomerEngine::~CustomerEngine()
 // Every timer of the engine starts stopped; code starts it.
 void CustomerEngine::createTimers()
 {
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(0);
-    connect(Timer1, &QTimer::timeout, this, &CustomerEngine::Timer1_Timer);
     Timer2 = new QTimer(this);
     connect(Timer2, &QTimer::timeout, this, &CustomerEngine::Timer2_Timer);
     tmrKeepAlive = new QTimer(this);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kiosk/controller/engine/CustomerCommands.h"
+#include "kiosk/controller/engine/CustomerStateMachine.h"
 #include "kiosk/controller/engine/DepositSession.h"
 #include "kiosk/controller/engine/EnginePorts.h"
 #include "kiosk/controller/engine/IdleReturn.h"
@@ -92,23 +93,6 @@ public:
     // A deposit request is waiting for its reply.
     bool blnWaitCQD = false;
 
-    // ---- The dispatcher's table of states ----
-    // What entering a state does: show a screen (its own or another state's),
-    // arm a time-out towards a next state, and run the state's own work.
-    struct StateRow
-    {
-        qint32 state = 0;
-        qint32 screen = -1;              // the state whose screen shows; -1: none
-        const char *timerCode = nullptr; // SYSTEM_TIMER code of the time-out
-        qint16 seconds = 0;              // fixed seconds, or seconds added to the code's
-        qint32 next = 0;                 // where the time-out leads; 0: nothing armed
-        void (CustomerEngine::*before)() = nullptr; // runs before the screen shows
-        void (CustomerEngine::*after)() = nullptr;  // runs after the time-out is armed
-    };
-    static const std::vector<StateRow> &stateTable();
-    // The row of a state, or nullptr for a number without one.
-    static const StateRow *stateRow(qint32 st);
-
     // ---- The devices' and the host agent's reports, each heard by its
     // adapter, which owns the report's procedures ----
     ScannerEventAdapter &scannerEvents() { return *m_scannerEvents; }
@@ -134,22 +118,12 @@ public:
     enum class EndKind { Exit, Restart, PowerOff };
     void EndOfProgram(EndKind kind);
 
-    // The customer state machine: enter a state now, or after a countdown of
-    // whole seconds unless something else moves the machine first; every key
-    // press of the customer restarts the countdown.
+    // The customer state machine, and the screen's commands that move it.
+    CustomerStateMachine &machine() { return m_machine; }
     void SendTimeout(qint32 ST) override;
     void SetTimeout(qint32 ST, qint16 sec) override;
     void ResetTimeout() override;
-    // The one-second tick of the countdown (tests tick it by hand).
-    void Timer1_Timer();
-
-    qint32 state = 0;
-    qint32 NextState = 0;
-    qint32 PrevState = 0;
-    qint16 timeoutCount() const { return TimeoutCount; }
-    qint16 timeoutReload() const { return TimeoutReload; }
     qint16 wrongAccCount() const { return WrongAccCount; }
-    QTimer *Timer1 = nullptr;
 
     // A further deposit with the same card, until the screen after its
     // notice is answered or cancelled.
@@ -169,7 +143,7 @@ public:
     void PrnCASwImage(bool withImage, int langScn) override;
 
     // The customer's answers the screen hands on, and the state it shows.
-    qint32 currentState() const override { return state; }
+    qint32 currentState() const override { return m_machine.state; }
     bool retryExceeded() const override { return m_session.blnRetryExceeded; }
     void confirmAmount(const QString &typed) override;
     bool confirmReference(const QString &typed) override;
@@ -227,7 +201,7 @@ public:
     virtual void StopDeviceReplyTimer();
     virtual void EnableKeepAlive();
 
-    // Entering the pending state: the body of the state machine.
+    // Entering the pending state: the state machine's PANELTIMEOUT.
     virtual void PANELTIMEOUT();
 
     // ---- Business date, transaction record ----
@@ -235,40 +209,21 @@ public:
     // (the holiday table cannot be read), no head id, or no TRANS_HEAD row.
     virtual bool initTrans();
 
-signals:
-    // The state machine has entered a state; its work follows.
-    void stateEntered(qint32 st);
-
 protected:
     qint16 WrongAccCount = 0;
 
     // The business date after the holiday table; nullopt when it cannot be read.
     std::optional<QDate> businessDateFrom(const QDate &date);
 
-    // ---- Idle ----
-    void GoIdle();
 
     // Ends the program at once through the host (tests watch instead).
     virtual void EndProgram();
 
-private:
-    static bool isResetState(qint32 ST);
+public:
+    // What the state machine's rows and driver call: a reset state ends the
+    // visit, the return to idle, and the states' own work.
     void clearForResetState(qint32 ST, bool fromSetTimeout);
-
-    // Engine, dispatcher, idle and entry helpers.
-    void createTimers();
-    void releaseScanner();
-    void loadSystemTables(bool withTimers);
-    void waitForFirstScannerReport();
-    void startUploader();
-    void finishInterruptedDeposits();
-    void showCustomerScreen();
-    void scannerStartFailed();
-    void bringUpStep(const std::function<void()> &step);
-    void prepareBusinessDateFolders(bool logFolder);
-    void writeTransactionStart();
-    void armTimeout(qint32 ST, const char *timerCode, int extraSeconds);
-    void showStateScreen(qint32 screenState);
+    void GoIdle();
     void enterChequeStageState();
     void recordOutOfService();
     void enterAuthorisation();
@@ -284,6 +239,21 @@ private:
     void enterLanguageChoice();
     void enterAdvertisements();
     void enterCardNotTaken();
+
+private:
+
+    // Engine, dispatcher, idle and entry helpers.
+    void createTimers();
+    void releaseScanner();
+    void loadSystemTables(bool withTimers);
+    void waitForFirstScannerReport();
+    void startUploader();
+    void finishInterruptedDeposits();
+    void showCustomerScreen();
+    void scannerStartFailed();
+    void bringUpStep(const std::function<void()> &step);
+    void prepareBusinessDateFolders(bool logFolder);
+    void writeTransactionStart();
     void refuseAccount(const QString &outcome);
 
     void endState();
@@ -304,8 +274,7 @@ private:
     std::unique_ptr<ReceiptPrinterEventAdapter> m_printerEvents;
     std::unique_ptr<HostAgentEventAdapter> m_agentEvents;
 
-    qint16 TimeoutCount = 0;
-    qint16 TimeoutReload = 0;
     int m_firstReportLimitMs = FirstScannerReportLimitMs;
     DepositSession m_session { *this };
+    CustomerStateMachine m_machine { *this };
 };

@@ -162,10 +162,10 @@ void CustomerEngine::refuseAccount(const QString &outcome)
         frmLogger::instance().Info(QStringLiteral("Enter invalid accounts more than 3 times!!"));
         return;
     }
-    const bool accountFamily = state == State::AccountNumberEntry || state == State::AccountNoAccess
-                               || state == State::AccountInvalid;
-    const bool cardFamily = state == State::CardNumberEntry || state == State::CardNumberNoAccess
-                            || state == State::CardNumberInvalid;
+    const bool accountFamily = m_machine.state == State::AccountNumberEntry || m_machine.state == State::AccountNoAccess
+                               || m_machine.state == State::AccountInvalid;
+    const bool cardFamily = m_machine.state == State::CardNumberEntry || m_machine.state == State::CardNumberNoAccess
+                            || m_machine.state == State::CardNumberInvalid;
     if (!accountFamily && !cardFamily)
         return;
     screen().movie()->SetVariable(QStringLiteral("AccFieldvar"), QString());
@@ -196,7 +196,7 @@ void CustomerEngine::BeforeSelPaymentState()
         const bool nextBusinessDate = gFlags.blnPassCutOff;
         m_session.CardInfo.HasSecondAccount = m_session.CardInfo.HasSan1 || m_session.CardInfo.HasSan2;
 
-        if (PrevState == State::NextBusinessDateNotice) {
+        if (m_machine.PrevState == State::NextBusinessDateNotice) {
             if (!receiptPrinter().working()) {
                 SendTimeout(State::NoReceiptNotice);
             } else if (m_session.CardInfo.CardAccess) {
@@ -205,7 +205,7 @@ void CustomerEngine::BeforeSelPaymentState()
             } else {
                 SendTimeout(State::PaymentChoice);
             }
-        } else if (PrevState == State::NoReceiptNotice) {
+        } else if (m_machine.PrevState == State::NoReceiptNotice) {
             SendTimeout(State::PaymentChoice);
         } else if (nextBusinessDate) {
             SendTimeout(State::NextBusinessDateNotice);
@@ -246,8 +246,8 @@ void CustomerEngine::ReenteramtOptionState()
 void CustomerEngine::NextBussDateOption(bool)
 {
     try {
-        if (state == State::NextBusinessDateDuringAuthorisation
-            || state == State::NextBusinessDateNotAnswered) {
+        if (m_machine.state == State::NextBusinessDateDuringAuthorisation
+            || m_machine.state == State::NextBusinessDateNotAnswered) {
             SendTimeout(State::TransactionCancelled);
             ExitTransaction();
             return;

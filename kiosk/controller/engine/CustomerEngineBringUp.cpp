@@ -95,7 +95,7 @@ void CustomerEngine::StartEngine()
         EngineIsRunning = true;
         gFlags.HostOnline = false;
         bMachineFault = false;
-        state = State::Initial;
+        m_machine.state = State::Initial;
         frmLogger::instance().init();
         screen().init();
         showCustomerScreen();
@@ -137,7 +137,7 @@ void CustomerEngine::ReStartEngine()
         EngineIsRunning = true;
         gFlags.HostOnline = false;
         bMachineFault = false;
-        state = State::Initial;
+        m_machine.state = State::Initial;
         showCustomerScreen();
         loadSystemTables(false);
         screen().movie()->TGotoLabel(QStringLiteral("/"), CustomerScreen::FlashLName(State::Initial));
@@ -306,7 +306,7 @@ void CustomerEngine::RevEngine()
             bMachineFault = false;
         } else {
             host().setBusy(false);
-            if (state == State::Initial)
+            if (m_machine.state == State::Initial)
                 SetTimeout(State::ReturnToIdle, 1);
             EnableKeepAlive();
         }
@@ -325,8 +325,8 @@ void CustomerEngine::StopEngine()
     try {
         host().setBusy(true);
         EngineIsRunning = false;
-        Timer1->stop();
-        Timer1->setInterval(0);
+        m_machine.Timer1->stop();
+        m_machine.Timer1->setInterval(0);
         Timer2->stop();
         tmrKeepAlive->stop();
         tmrCombine->stop();

@@ -215,17 +215,17 @@ bool CustomerEngine::internalChequeStageState(qint32 st)
             SendTimeout(State::TransactionCancelled);
             ExitTransaction();
         } else {
-            if (PrevState == State::ReenteredAmount)
+            if (m_machine.PrevState == State::ReenteredAmount)
                 raiseAex(deposit(), QStringLiteral("2274"));
-            else if (PrevState == State::ChequeAccepted)
+            else if (m_machine.PrevState == State::ChequeAccepted)
                 raiseAex(deposit(), QStringLiteral("2269"));
             SetTimeout(working ? State::ReenteredAmountNotGiven : State::ReenteredAmountNotGivenNoPrinter, 1);
         }
         return true;
     case State::RetryNotTaken:
-        if (PrevState == State::RetryAfterBatch)
+        if (m_machine.PrevState == State::RetryAfterBatch)
             raiseAex(deposit(), QStringLiteral("2269"));
-        else if (PrevState == State::RetryAfterLaterBatch || PrevState == State::RetryOrFinish)
+        else if (m_machine.PrevState == State::RetryAfterLaterBatch || m_machine.PrevState == State::RetryOrFinish)
             raiseAex(deposit(), QStringLiteral("2275"));
         if (!m_session.blnRetryExceeded) {
             SendTimeout(State::RetryOrFinish);

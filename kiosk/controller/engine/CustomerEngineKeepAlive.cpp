@@ -72,9 +72,9 @@ void CustomerEngine::tmrKeepAlive_Timer()
 {
     try {
         // Health.
-        if (state == State::OutOfService || state == State::OutOfServiceStartFault) {
+        if (m_machine.state == State::OutOfService || m_machine.state == State::OutOfServiceStartFault) {
             bCutOffHndlOK = KelvCutoffHandling();
-        } else if (isIdleState(state)) {
+        } else if (isIdleState(m_machine.state)) {
             bCutOffHndlOK = KelvCutoffHandling();
             if (!IsMachineOK()) {
                 LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
@@ -88,15 +88,15 @@ void CustomerEngine::tmrKeepAlive_Timer()
             --KeepAliveTicks;
         } else {
             const bool teskUnusable = mAgent && !mAgent->TeskisOK();
-            if (isIdleState(state) && !gFlags.HostOnline)
+            if (isIdleState(m_machine.state) && !gFlags.HostOnline)
                 StartDeviceReplyTimer();
-            else if ((state == State::OutOfService || state == State::ScheduledShutdown
-                      || state == State::OutOfServiceStartFault) && (teskUnusable || !gFlags.HostOnline))
+            else if ((m_machine.state == State::OutOfService || m_machine.state == State::ScheduledShutdown
+                      || m_machine.state == State::OutOfServiceStartFault) && (teskUnusable || !gFlags.HostOnline))
                 StartDeviceReplyTimer();
             KeepAliveTicks = PollEveryTicks;
         }
 
-        const bool quiet = isIdleState(state) || isOutOfServiceState(state);
+        const bool quiet = isIdleState(m_machine.state) || isOutOfServiceState(m_machine.state);
         const QDateTime now = Clock::instance().now();
 
         // The work of the hour, at the first quiet tick of the hour.
@@ -154,7 +154,7 @@ void CustomerEngine::CheckDatabase()
     logErrorEntry({ 11, QStringLiteral("SQLite"), QStringLiteral("The database failed its quick check: ") + damage },
                   QStringLiteral("tmrKeepAlive_Timer"));
     bDBValueOK = false;
-    if (isIdleState(state)) {
+    if (isIdleState(m_machine.state)) {
         LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
         SendTimeout(State::OutOfService);
     }
@@ -228,12 +228,12 @@ void CustomerEngine::Timer2_Timer()
     Timer2->stop();
     if (bAwaitDeviceReply) {
         const QString dead = QStringLiteral("Time out!! No reply from Zarn. Machine is dead.");
-        if (state == State::Initial || state == State::ScheduledShutdown
-            || state == State::OutOfServiceStartFault) {
+        if (m_machine.state == State::Initial || m_machine.state == State::ScheduledShutdown
+            || m_machine.state == State::OutOfServiceStartFault) {
             bMachineFault = true;
             bScannerOK = false;
             log.Error(dead);
-        } else if (state == State::OutOfService) {
+        } else if (m_machine.state == State::OutOfService) {
             bScannerOK = false;
         } else {
             bScannerOK = false;

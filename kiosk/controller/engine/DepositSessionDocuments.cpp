@@ -64,10 +64,10 @@ void DepositSession::mScanner_OnBoardImageReady(const QString &RootName, bool Sc
         else
             imageLog().Error(QStringLiteral("Image tag out of range: ") + QString::number(tag));
         imageLog().Info(QStringLiteral("Image Ready = ") + RootName);
-        if (isChequeState(m_engine.state))
+        if (isChequeState(m_engine.machine().state))
             m_engine.screen().ShowImage(ImgFolder + JpgFrontName);
         else
-            imageLog().Error(QStringLiteral("WARN Image Ready in state:") + SignPlaced(m_engine.state));
+            imageLog().Error(QStringLiteral("WARN Image Ready in state:") + SignPlaced(m_engine.machine().state));
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("mScanner_OnBoardImageReady"));
     }
@@ -84,10 +84,10 @@ void DepositSession::mScanner_ImageReady(const QString &ImgF, const QString &Img
         scanner.ExtraImgProcessing(front, rear);
         scanner.ImgTag();
         imageLog().Info(QStringLiteral("Image Ready = ") + front);
-        if (isChequeState(m_engine.state))
+        if (isChequeState(m_engine.machine().state))
             m_engine.screen().ShowImage(front);
         else
-            imageLog().Error(QStringLiteral("WARN Image Ready in state:") + SignPlaced(m_engine.state));
+            imageLog().Error(QStringLiteral("WARN Image Ready in state:") + SignPlaced(m_engine.machine().state));
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("mScanner_ImageReady"));
     }
@@ -97,7 +97,7 @@ void DepositSession::IMAGEFAILEDHANDLING()
 {
     try {
         imageLog().Warn(QStringLiteral("ImageFailedHandling proceeding."));
-        if (isChequeState(m_engine.state)) {
+        if (isChequeState(m_engine.machine().state)) {
             flushPendingPocketCount();
             m_engine.chequeScanner().Sort(CurrentBin);
             m_pocketCountPending = true;
@@ -105,7 +105,7 @@ void DepositSession::IMAGEFAILEDHANDLING()
             JpgFrontName.clear();
             JpgRearName.clear();
         } else {
-            imageLog().Info(QStringLiteral("WARN Image Failed in state:") + SignPlaced(m_engine.state));
+            imageLog().Info(QStringLiteral("WARN Image Failed in state:") + SignPlaced(m_engine.machine().state));
         }
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("IMAGEFAILEDHANDLING"));
@@ -177,7 +177,7 @@ void DepositSession::writeChequeRecord(int id, const QString &front, const QStri
 void DepositSession::mScanner_DOCDONE(int id)
 {
     try {
-        if (isChequeState(m_engine.state)) {
+        if (isChequeState(m_engine.machine().state)) {
             if (!isChequeDocId(id)) {
                 imageLog().Error(QStringLiteral("DOCDONE with a document id out of range:") + SignPlaced(id));
             } else {
@@ -214,7 +214,7 @@ void DepositSession::mScanner_DOCDONE(int id)
                 }
             }
         } else {
-            imageLog().Error(QStringLiteral("WARN Doc Done in state:") + SignPlaced(m_engine.state));
+            imageLog().Error(QStringLiteral("WARN Doc Done in state:") + SignPlaced(m_engine.machine().state));
             // The cheque was sorted all the same: its pocket keeps count.
             flushPendingPocketCount();
         }
@@ -222,7 +222,7 @@ void DepositSession::mScanner_DOCDONE(int id)
             m_engine.chequeScanner().PocketQuery();
         EnforceBinFull();
         imageLog().Info(QStringLiteral("DOCDONE id: ") + SignPlaced(id) + QStringLiteral(" from state: ")
-                        + SignPlaced(m_engine.state));
+                        + SignPlaced(m_engine.machine().state));
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("mScanner_DocDone"));
     }

@@ -41,7 +41,7 @@ void DepositSession::mScanner_EndOfProcessing()
         ChequeScanner &scanner = m_engine.chequeScanner();
         const int rejected = DocInBatch - OkDocInBatch;
         const auto totals = [this] { m_deposit.tr.intttlchq = OkProcessedDoc; };
-        switch (m_engine.state) {
+        switch (m_engine.machine().state) {
         case State::Initial:
         case State::OutOfServiceStartFault:
         case State::ScannerJamAtStart:
@@ -56,7 +56,7 @@ void DepositSession::mScanner_EndOfProcessing()
                 m_engine.bScannerOK = false;
                 m_engine.bMachineFault = true;
             }
-            const qint32 reported = m_engine.state;
+            const qint32 reported = m_engine.machine().state;
             if (m_engine.IsMachineOK() && reported == 100) {
                 scanner.SetTimeouts();
                 scanner.Stamp();
@@ -157,7 +157,7 @@ void DepositSession::mScanner_EndOfProcessing()
         case State::SupervisorCard:
             break;
         default:
-            endLog().Info(QStringLiteral("EndOfProcessing from state:") + SignPlaced(m_engine.state));
+            endLog().Info(QStringLiteral("EndOfProcessing from state:") + SignPlaced(m_engine.machine().state));
             break;
         }
         blnChqLimit = false;
@@ -217,7 +217,7 @@ void DepositSession::chequeStageFault(const QString &code, const QString &type, 
 void DepositSession::mScanner_JammedFailure(const QString &msg)
 {
     try {
-        if (m_engine.state == State::Initial) {
+        if (m_engine.machine().state == State::Initial) {
             m_engine.SendTimeout(State::ScannerJamAtStart);
             endLog().Info(QStringLiteral("Jam at Init: ") + msg);
             m_engine.chequeScanner().Flush();
@@ -227,7 +227,7 @@ void DepositSession::mScanner_JammedFailure(const QString &msg)
         m_engine.StopDeviceReplyTimer();
         blnChqLimit = false;
         m_engine.bScannerOK = false;
-        switch (m_engine.state) {
+        switch (m_engine.machine().state) {
         case State::ScannerJamAtStart:
         case State::ScannerJamNotCleared:
             m_engine.bMachineFault = true;
@@ -248,11 +248,11 @@ void DepositSession::mScanner_JammedFailure(const QString &msg)
             m_engine.SendTimeout(State::OutOfService);
             break;
         default: {
-            const bool afterDrawTimeout = m_engine.state == State::ReturnedChequesTimeout;
+            const bool afterDrawTimeout = m_engine.machine().state == State::ReturnedChequesTimeout;
             chequeStageFault(QStringLiteral("2156"), QStringLiteral("AEX"), QStringLiteral("T"));
             endLog().Warn((afterDrawTimeout ? QStringLiteral("Timeout then Jammed from state:")
                                             : QStringLiteral("JammedFailure from state:"))
-                          + SignPlaced(m_engine.PrevState));
+                          + SignPlaced(m_engine.machine().PrevState));
             break;
         }
         }
@@ -268,7 +268,7 @@ void DepositSession::mScanner_Failure(const QString &msg)
         m_engine.StopDeviceReplyTimer();
         blnChqLimit = false;
         m_engine.bScannerOK = false;
-        switch (m_engine.state) {
+        switch (m_engine.machine().state) {
         case State::Initial:
             m_engine.bMachineFault = true;
             break;
@@ -287,7 +287,7 @@ void DepositSession::mScanner_Failure(const QString &msg)
         case State::ReturnedChequesTimeout:
         case State::ChequesNotInserted:
             chequeStageFault(QStringLiteral("2136"), QStringLiteral("OEX"), QStringLiteral("H"));
-            endLog().Info(QStringLiteral("Failure from state:") + SignPlaced(m_engine.PrevState));
+            endLog().Info(QStringLiteral("Failure from state:") + SignPlaced(m_engine.machine().PrevState));
             break;
         default:
             break;
@@ -301,11 +301,11 @@ void DepositSession::mScanner_Failure(const QString &msg)
 
 void DepositSession::mScanner_Jam()
 {
-    endLog().Warn(QStringLiteral("Flushing paper path in state:") + QString::number(m_engine.state));
+    endLog().Warn(QStringLiteral("Flushing paper path in state:") + QString::number(m_engine.machine().state));
     static const QList<qint32> quiet {
         State::WelcomeWithCardReader, State::WelcomeNoCardReader, State::OutOfService, State::ScheduledShutdown,
         State::OutOfServiceStartFault, State::ReturnToIdle, State::Advertisements, State::SupervisorCard,
     };
-    if (!quiet.contains(m_engine.state))
+    if (!quiet.contains(m_engine.machine().state))
         m_engine.SendTimeout(State::TakeCardAndCheques);
 }

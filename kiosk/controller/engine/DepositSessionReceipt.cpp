@@ -45,7 +45,7 @@ void DepositSession::recordReceiptCut(int documents)
 ReceiptSituation DepositSession::receiptSituation() const
 {
     ReceiptSituation situation;
-    situation.previousState = m_engine.PrevState;
+    situation.previousState = m_engine.machine().PrevState;
     situation.retainedDocuments = RetainedDoc;
     situation.customerLanguage = m_engine.screen().currentLanguage();
     situation.holderName = CardInfo.HolderName;

@@ -68,7 +68,7 @@ void HostAgentEventAdapter::mAgent_OEX2037(bool sta)
 {
     frmLogger &log = frmLogger::instance();
     log.Info(QStringLiteral("OEX 2037 replied."));
-    if (m_engine.state != State::Initial)
+    if (m_engine.machine().state != State::Initial)
         return;
     if (!sta) {
         log.Info(QStringLiteral("sta is false"));
@@ -101,14 +101,14 @@ void HostAgentEventAdapter::mAgent_OEX2037(bool sta)
 void HostAgentEventAdapter::mAgent_RADready(bool sta)
 {
     frmLogger::instance().Info(QStringLiteral("RAD replied."));
-    if (m_engine.state == State::Initial) {
+    if (m_engine.machine().state == State::Initial) {
         if (sta) {
             askSorterGroupFile();
         } else {
             m_engine.bMachineFault = true;
             m_engine.RevEngine();
         }
-    } else if (m_engine.state == State::OutOfServiceStartFault) {
+    } else if (m_engine.machine().state == State::OutOfServiceStartFault) {
         if (sta)
             askSorterGroupFile();
         else
@@ -118,7 +118,7 @@ void HostAgentEventAdapter::mAgent_RADready(bool sta)
 
 void HostAgentEventAdapter::mAgent_Paramready(const QString &errcd)
 {
-    if (m_engine.state == State::Initial) {
+    if (m_engine.machine().state == State::Initial) {
         frmLogger::instance().Info(QStringLiteral("state") + errcd);
         if (errcd == QLatin1String("902")) {
             m_engine.RevEngine();
@@ -134,7 +134,7 @@ void HostAgentEventAdapter::mAgent_Paramready(const QString &errcd)
             hostException(m_engine.deposit(), QStringLiteral("2289"));
             hostException(m_engine.deposit(), QStringLiteral("2298"));
         }
-    } else if (m_engine.state == State::OutOfServiceStartFault) {
+    } else if (m_engine.machine().state == State::OutOfServiceStartFault) {
         if (errcd == QLatin1String("902")) {
             m_engine.bCutOffHndlOK = m_engine.KelvCutoffHandling();
             m_engine.StartDeviceReplyTimer();
@@ -150,12 +150,12 @@ void HostAgentEventAdapter::mAgent_Paramready(const QString &errcd)
 
 void HostAgentEventAdapter::mAgent_CLTready(bool sta)
 {
-    if (m_engine.state == State::Initial) {
+    if (m_engine.machine().state == State::Initial) {
         if (!sta) {
             m_engine.bMachineFault = true;
             m_engine.RevEngine();
         }
-    } else if (isHostIdleState(m_engine.state)) {
+    } else if (isHostIdleState(m_engine.machine().state)) {
         if (sta) {
             m_engine.StartDeviceReplyTimer();
         } else if (!m_engine.IsMachineOK()) {
@@ -163,13 +163,13 @@ void HostAgentEventAdapter::mAgent_CLTready(bool sta)
             LogException(m_engine.deposit(), QString(), QStringLiteral("S"), QStringLiteral("2211"), QString());
             m_engine.SendTimeout(State::OutOfService);
         }
-    } else if (sta && m_engine.state == State::OutOfService) {
+    } else if (sta && m_engine.machine().state == State::OutOfService) {
         m_engine.bCutOffHndlOK = m_engine.KelvCutoffHandling();
         m_engine.StartDeviceReplyTimer();
-    } else if (sta && m_engine.state == State::OutOfServiceCardHostFailed) {
+    } else if (sta && m_engine.machine().state == State::OutOfServiceCardHostFailed) {
         m_engine.StopEngine();
         m_engine.StartEngine();
-    } else if (sta && m_engine.state == State::OutOfServiceStartFault) {
+    } else if (sta && m_engine.machine().state == State::OutOfServiceStartFault) {
         if (m_engine.mAgent && !m_engine.mAgent->JoxisOK()) {
             askSorterGroupFile();
         } else {
@@ -181,7 +181,7 @@ void HostAgentEventAdapter::mAgent_CLTready(bool sta)
 
 void HostAgentEventAdapter::mAgent_LinkTest(const QString &errcd)
 {
-    if (m_engine.state != State::Authorisation)
+    if (m_engine.machine().state != State::Authorisation)
         return;
     if (errcd == QLatin1String("912")) {
         m_engine.deposit().tr.intatsn = GetATSN(CounterStep::Current);
@@ -231,8 +231,8 @@ void HostAgentEventAdapter::mAgent_CQDReady(bool sta, const QString &rejcd)
 {
     m_engine.blnWaitCQD = false;
     if (!m_engine.mAgent
-        || (m_engine.state != State::Authorisation && m_engine.state != State::ReenteredAmountReply
-            && m_engine.state != State::DepositRequestAgain))
+        || (m_engine.machine().state != State::Authorisation && m_engine.machine().state != State::ReenteredAmountReply
+            && m_engine.machine().state != State::DepositRequestAgain))
         return;
     const bool again = !sta && rejcd == QLatin1String("3074");
     const bool hostFailed = !sta && (rejcd == QLatin1String("9990") || rejcd == QLatin1String("9999"));
@@ -245,7 +245,7 @@ void HostAgentEventAdapter::mAgent_CQDReady(bool sta, const QString &rejcd)
         return;
     }
 
-    if (m_engine.state == State::ReenteredAmountReply) {
+    if (m_engine.machine().state == State::ReenteredAmountReply) {
         if (sta) {
             m_engine.SendTimeout(State::PrintChoiceDecision);
         } else if (hostFailed) {
@@ -254,7 +254,7 @@ void HostAgentEventAdapter::mAgent_CQDReady(bool sta, const QString &rejcd)
         }
         return;
     }
-    if (m_engine.state == State::DepositRequestAgain && sta) {
+    if (m_engine.machine().state == State::DepositRequestAgain && sta) {
         m_engine.SendTimeout(State::NextBusinessDateDuringAuthorisation);
         return;
     }
@@ -283,7 +283,7 @@ void HostAgentEventAdapter::mAgent_CQDReady(bool sta, const QString &rejcd)
         m_engine.session().TESKOUTOFORDER(true);
         return;
     }
-    if (m_engine.state == State::DepositRequestAgain) {
+    if (m_engine.machine().state == State::DepositRequestAgain) {
         frmLogger::instance().Error(QStringLiteral("Fatal Error having this rejcd on this state!  - ") + rejcd);
         return;
     }
@@ -313,7 +313,7 @@ void HostAgentEventAdapter::mAgent_CQCready(bool sta, const QString &rej_code)
 {
     if (!m_engine.mAgent)
         return;
-    if (m_engine.state == State::ReenteredAmountReply) {
+    if (m_engine.machine().state == State::ReenteredAmountReply) {
         // The completion of the first amount is followed by the request for
         // the amount the customer entered again.
         if (m_engine.deposit().reenteredCents)
@@ -335,7 +335,7 @@ void HostAgentEventAdapter::mAgent_CQCready(bool sta, const QString &rej_code)
 
 void HostAgentEventAdapter::mAgent_ImageCD(const QString &errcd)
 {
-    const bool idle = isHostIdleState(m_engine.state);
+    const bool idle = isHostIdleState(m_engine.machine().state);
     if (errcd == QLatin1String("909")) {
         if (!idle)
             hostException(m_engine.deposit(), QStringLiteral("2293"));
@@ -356,7 +356,7 @@ void HostAgentEventAdapter::mAgent_UploaderEvt(const QString &)
 {
     // The supervisor state may still be pending (entered a second after the
     // card was read) when the uploader already answers.
-    if (m_engine.state != State::SupervisorCard && !(m_engine.NextState == State::SupervisorCard && m_engine.Timer1->isActive()))
+    if (m_engine.machine().state != State::SupervisorCard && !(m_engine.machine().NextState == State::SupervisorCard && m_engine.machine().Timer1->isActive()))
         return;
     if (m_engine.EngineIsRunning)
         m_engine.StopEngine();

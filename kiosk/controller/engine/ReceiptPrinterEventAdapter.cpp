@@ -52,7 +52,7 @@ void ReceiptPrinterEventAdapter::ReceiptDelivered(bool presenter)
 {
     m_engine.setBlnStartPrint(false);
     m_engine.session().discardReceipt();
-    switch (m_engine.state) {
+    switch (m_engine.machine().state) {
     case State::ReceiptPrinting:
         m_engine.SendTimeout(State::ReceiptTaken);
         break;
@@ -74,22 +74,22 @@ void ReceiptPrinterEventAdapter::ReceiptDelivered(bool presenter)
         m_engine.SendTimeout(State::TransactionCancelled);
         break;
     default:
-        frmLogger::instance().Info(withPrinterState(QStringLiteral("Ticket Delivered in state #"), m_engine.state));
+        frmLogger::instance().Info(withPrinterState(QStringLiteral("Ticket Delivered in state #"), m_engine.machine().state));
         break;
     }
 }
 
 void ReceiptPrinterEventAdapter::TicketTaken(bool)
 {
-    if (m_engine.state == State::ReceiptPrinting)
+    if (m_engine.machine().state == State::ReceiptPrinting)
         m_engine.SendTimeout(State::ReceiptTaken);
     else
-        frmLogger::instance().Info(withPrinterState(QStringLiteral("Ticket Taken in state #"), m_engine.state));
+        frmLogger::instance().Info(withPrinterState(QStringLiteral("Ticket Taken in state #"), m_engine.machine().state));
 }
 
 void ReceiptPrinterEventAdapter::NearPaperEnd(bool)
 {
-    if (isPrinterResetState(m_engine.state))
+    if (isPrinterResetState(m_engine.machine().state))
         LogException(m_engine.deposit(), QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2118"), QString());
     else
         LogException(m_engine.deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2118"), QString());
@@ -98,13 +98,13 @@ void ReceiptPrinterEventAdapter::NearPaperEnd(bool)
 void ReceiptPrinterEventAdapter::PaperEnd(bool)
 {
     LogException(m_engine.deposit(), QStringLiteral("OEX"),
-                 isPrinterResetState(m_engine.state) ? QStringLiteral("H") : QStringLiteral("T"), QStringLiteral("2047"),
+                 isPrinterResetState(m_engine.machine().state) ? QStringLiteral("H") : QStringLiteral("T"), QStringLiteral("2047"),
                  QString());
 }
 
 void ReceiptPrinterEventAdapter::PrinterFailure(bool presenter)
 {
-    if (m_engine.state != State::ReceiptPrinting)
+    if (m_engine.machine().state != State::ReceiptPrinting)
         return;
     if (!presenter)
         LogException(m_engine.deposit(), QStringLiteral("OEX"), QStringLiteral("T"), QStringLiteral("2022"), QString());

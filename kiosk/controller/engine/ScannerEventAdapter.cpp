@@ -41,7 +41,7 @@ void scannerException(const Deposit &deposit, const char *msgType, const char *s
 
 QString ScannerEventAdapter::scannerLine(const QString &event, int id) const
 {
-    return event + QStringLiteral(" id: ") + scanNumber(id) + QStringLiteral(" from state: ") + scanNumber(m_engine.state);
+    return event + QStringLiteral(" id: ") + scanNumber(id) + QStringLiteral(" from state: ") + scanNumber(m_engine.machine().state);
 }
 
 void ScannerEventAdapter::mScanner_DEBUGEVT(const QString &msg)
@@ -68,7 +68,7 @@ void ScannerEventAdapter::mScanner_LOWERFREED(int id)
 {
     m_engine.SendTimeout(State::ChequeBeingRead);
     frmLogger::instance().Info(QStringLiteral("LOWERFREED id:") + scanNumber(id) + QStringLiteral(" from Prev state:")
-                               + scanNumber(m_engine.PrevState));
+                               + scanNumber(m_engine.machine().PrevState));
 }
 
 void ScannerEventAdapter::mScanner_BULKINPLACE(int id)
@@ -78,14 +78,14 @@ void ScannerEventAdapter::mScanner_BULKINPLACE(int id)
 
 void ScannerEventAdapter::mScanner_EJLOWER(int id)
 {
-    if (m_engine.state != State::ReturnedChequesTimeout)
+    if (m_engine.machine().state != State::ReturnedChequesTimeout)
         m_engine.SendTimeout(State::DocumentEjectedDown);
     frmLogger::instance().Info(scannerLine(QStringLiteral("EJLOWER"), id));
 }
 
 void ScannerEventAdapter::mScanner_DocumentReturned(const QString &event, int id)
 {
-    if (m_engine.state != State::ReturnedChequesTimeout && !m_engine.session().blnRejectLimit)
+    if (m_engine.machine().state != State::ReturnedChequesTimeout && !m_engine.session().blnRejectLimit)
         m_engine.SendTimeout(State::ChequeReturned);
     frmLogger::instance().Info(scannerLine(event, id));
 }
@@ -142,7 +142,7 @@ void ScannerEventAdapter::mScanner_PRINTERWARN(int id)
 
 void ScannerEventAdapter::mScanner_TRANSTIMEOUT(int)
 {
-    frmLogger::instance().Error(QStringLiteral("Transaction Time Out?!? from state:") + scanNumber(m_engine.state));
+    frmLogger::instance().Error(QStringLiteral("Transaction Time Out?!? from state:") + scanNumber(m_engine.machine().state));
 }
 
 void ScannerEventAdapter::mScanner_FSHTOBOX(int id)
@@ -177,7 +177,7 @@ void ScannerEventAdapter::mScanner_USERTOUTDRAWU(int id)
 void ScannerEventAdapter::mScanner_UPPERFREED(int id)
 {
     frmLogger &log = frmLogger::instance();
-    if (m_engine.state == State::ChequeReturned) {
+    if (m_engine.machine().state == State::ChequeReturned) {
         m_engine.SendTimeout(State::ChequeAccepted);
         ++m_engine.session().countreject;
         if (m_engine.session().countreject == ReturnLimit) {
@@ -204,7 +204,7 @@ void ScannerEventAdapter::mScanner_UPPERFREED(int id)
 
 void ScannerEventAdapter::mScanner_ALERTREMOVEBULK(int id)
 {
-    if (m_engine.state == State::ReturnedChequesTimeout) {
+    if (m_engine.machine().state == State::ReturnedChequesTimeout) {
         if (m_engine.mScanner)
             m_engine.mScanner->CloseGate();
     } else {
@@ -215,10 +215,10 @@ void ScannerEventAdapter::mScanner_ALERTREMOVEBULK(int id)
 
 void ScannerEventAdapter::mScanner_ALERTPLACEBULK(int id)
 {
-    if (m_engine.state == State::ChequeBeingRead || m_engine.state == State::ChequeReturned || m_engine.state == State::RetryAfterBatch
-        || m_engine.state == State::ReturnedChequesTimeout)
+    if (m_engine.machine().state == State::ChequeBeingRead || m_engine.machine().state == State::ChequeReturned || m_engine.machine().state == State::RetryAfterBatch
+        || m_engine.machine().state == State::ReturnedChequesTimeout)
         m_engine.SendTimeout(State::ChequeAccepted);
-    else if (m_engine.state == State::Authorisation || m_engine.state == State::NextBusinessDateDuringAuthorisation)
+    else if (m_engine.machine().state == State::Authorisation || m_engine.machine().state == State::NextBusinessDateDuringAuthorisation)
         m_engine.SendTimeout(State::PlaceCheques);
     frmLogger::instance().Info(scannerLine(QStringLiteral("ALERTPLACEBULK"), id));
 }
@@ -227,7 +227,7 @@ void ScannerEventAdapter::mScanner_BINSTATCHG(int)
 {
     if (m_engine.mScanner)
         m_engine.mScanner->PocketQuery();
-    const QString text = QStringLiteral("Pocket status change in state: ") + scanNumber(m_engine.state);
+    const QString text = QStringLiteral("Pocket status change in state: ") + scanNumber(m_engine.machine().state);
     WriteJournal(text);
     frmLogger::instance().Info(text);
 }
@@ -265,9 +265,9 @@ void ScannerEventAdapter::mScanner_LONGDOCTOLOWER(int id)
 void ScannerEventAdapter::mScanner_MACHOK(int id)
 {
     m_engine.bScannerOK = true;
-    const bool outOfService = m_engine.state == State::OutOfService || m_engine.state == State::OutOfOrder
-                              || m_engine.state == State::OutOfServiceStartFault || m_engine.state == State::ScannerJamAtStart
-                              || m_engine.state == State::ScannerJamNotCleared;
+    const bool outOfService = m_engine.machine().state == State::OutOfService || m_engine.machine().state == State::OutOfOrder
+                              || m_engine.machine().state == State::OutOfServiceStartFault || m_engine.machine().state == State::ScannerJamAtStart
+                              || m_engine.machine().state == State::ScannerJamNotCleared;
     if (outOfService && m_engine.IsMachineOK()) {
         if (m_engine.mScanner) {
             if (!m_engine.mScanner->bZarn_Miss24V())
@@ -304,7 +304,7 @@ void ScannerEventAdapter::mScanner_STAMPWARN(int id)
         else
             scannerException(m_engine.deposit(), "OEX", "H", "2285");
         frmLogger::instance().Error(QStringLiteral("STAMPERROR Consecutive id: ") + scanNumber(id)
-                                    + QStringLiteral(" from state: ") + scanNumber(m_engine.state));
+                                    + QStringLiteral(" from state: ") + scanNumber(m_engine.machine().state));
     } else {
         frmLogger::instance().Warn(scannerLine(QStringLiteral("STAMPWARN"), id));
     }
@@ -312,7 +312,7 @@ void ScannerEventAdapter::mScanner_STAMPWARN(int id)
 
 void ScannerEventAdapter::mScanner_AUTOFLUSH(int)
 {
-    frmLogger::instance().Warn(QStringLiteral("Autoflush from state: ") + scanNumber(m_engine.state));
+    frmLogger::instance().Warn(QStringLiteral("Autoflush from state: ") + scanNumber(m_engine.machine().state));
     m_engine.session().blnAutoFlushed = true;
     m_engine.StopImageTimer();
 }
@@ -320,12 +320,12 @@ void ScannerEventAdapter::mScanner_AUTOFLUSH(int)
 void ScannerEventAdapter::mScanner_EndOfImageNotArrive()
 {
     m_engine.StopDeviceReplyTimer();
-    const bool feeding = m_engine.state == State::PlaceCheques || m_engine.state == State::ChequeBeingRead
-                         || m_engine.state == State::ChequeReturned || m_engine.state == State::ChequeAccepted
-                         || m_engine.state == State::RemoveCheques || m_engine.state == State::ReturnedChequesTimeout
-                         || m_engine.state == State::ChequesNotInserted;
+    const bool feeding = m_engine.machine().state == State::PlaceCheques || m_engine.machine().state == State::ChequeBeingRead
+                         || m_engine.machine().state == State::ChequeReturned || m_engine.machine().state == State::ChequeAccepted
+                         || m_engine.machine().state == State::RemoveCheques || m_engine.machine().state == State::ReturnedChequesTimeout
+                         || m_engine.machine().state == State::ChequesNotInserted;
     if (!feeding) {
-        frmLogger::instance().Warn(QStringLiteral("EndOfImageNoArrive from state: ") + scanNumber(m_engine.state));
+        frmLogger::instance().Warn(QStringLiteral("EndOfImageNoArrive from state: ") + scanNumber(m_engine.machine().state));
         return;
     }
     m_engine.bScannerOK = false;

@@ -62,10 +62,11 @@ public:
 
     void PANELTIMEOUT() override
     {
-        entered << NextState;
-        if (enterOnly.contains(NextState)) {
-            PrevState = state;
-            state = NextState;
+        CustomerStateMachine &m = machine();
+        entered << m.NextState;
+        if (enterOnly.contains(m.NextState)) {
+            m.PrevState = m.state;
+            m.state = m.NextState;
             return;
         }
         CustomerEngine::PANELTIMEOUT();

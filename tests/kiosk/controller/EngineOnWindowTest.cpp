@@ -111,14 +111,14 @@ TEST_F(EngineOnWindowTest, OfflineStartAgainstTheScannerSimulatorReachesIdle)
     EXPECT_EQ(GetNVR(QStringLiteral("CutOffAutoUp")), QStringLiteral("30"));
     EXPECT_EQ(gFlags.gtmcurrcutoff, QDateTime(clock.today(), QTime(0, 0)));
     EXPECT_EQ(customer->currentLabel(), QStringLiteral("INIT_SCREEN"));
-    EXPECT_EQ(engine().state, 0);
-    EXPECT_EQ(engine().NextState, 1001);
-    ASSERT_TRUE(engine().Timer1->isActive());
-    engine().Timer1_Timer();
+    EXPECT_EQ(engine().machine().state, 0);
+    EXPECT_EQ(engine().machine().NextState, 1001);
+    ASSERT_TRUE(engine().machine().Timer1->isActive());
+    engine().machine().Timer1_Timer();
     // No card reader answered: the welcome screen without one, by way of
     // the return to idle.
-    EXPECT_EQ(engine().PrevState, 1001);
-    EXPECT_EQ(engine().state, 2);
+    EXPECT_EQ(engine().machine().PrevState, 1001);
+    EXPECT_EQ(engine().machine().state, 2);
     EXPECT_EQ(customer->currentLabel(), CustomerScreen::FlashLName(2));
 }
 

@@ -50,12 +50,12 @@ TEST_F(ScriptedCustomerTest, CustomerAnswersEachScreenAsTheScenarioSays)
     customerWindow().setMovie(scripted);
 
     main->SendTimeout(2);
-    ASSERT_TRUE(waitUntil([&] { return main->state == 5; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return main->machine().state == 5; }, 2000));
     ASSERT_TRUE(waitUntil([&] { return main->calls.contains(QStringLiteral("BeforeSelPaymentState")); }, 2000));
     EXPECT_EQ(customerWindow().CurrLang, 1);
 
     main->SendTimeout(9);
-    ASSERT_TRUE(waitUntil([&] { return main->state == 4; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return main->machine().state == 4; }, 2000));
     EXPECT_EQ(main->entered, QList<qint32>({ 2, 5, 9, 71, 4 }));
     EXPECT_EQ(main->deposit().tr.curttlamt, 150000);
     EXPECT_EQ(scripted->labelsShown(),
@@ -131,9 +131,9 @@ TEST_F(ScriptedCustomerTest, CustomerWhoWaitsLetsTheScreenTimeOut)
     main->SetTimeout(54, 2);
     waitFor(20);
     EXPECT_TRUE(scripted->commandsSent().isEmpty());
-    main->Timer1_Timer();
-    main->Timer1_Timer();
-    EXPECT_EQ(main->state, 54);
+    main->machine().Timer1_Timer();
+    main->machine().Timer1_Timer();
+    EXPECT_EQ(main->machine().state, 54);
     EXPECT_EQ(scripted->currentLabel(), QStringLiteral("H01"));
 }
 

@@ -73,17 +73,17 @@ TEST_P(DispatcherTableTest, ScreenAndTimeOut)
     const StateCase c = GetParam();
     main->deposit().tr.strtranstype = QStringLiteral("D");
     main->SendTimeout(c.state);
-    EXPECT_EQ(main->state, c.state);
+    EXPECT_EQ(main->machine().state, c.state);
     EXPECT_EQ(customer->currentLabel(), CustomerScreen::FlashLName(c.screen));
     if (c.next == 0) {
-        EXPECT_FALSE(main->Timer1->isActive());
-        EXPECT_EQ(main->NextState, c.state);
+        EXPECT_FALSE(main->machine().Timer1->isActive());
+        EXPECT_EQ(main->machine().NextState, c.state);
         return;
     }
     const int seconds = (c.timer ? TimerSeconds[QLatin1String(c.timer)] : 0) + c.extra;
-    EXPECT_EQ(main->NextState, c.next);
-    EXPECT_TRUE(main->Timer1->isActive());
-    EXPECT_EQ(main->timeoutCount(), seconds);
+    EXPECT_EQ(main->machine().NextState, c.next);
+    EXPECT_TRUE(main->machine().Timer1->isActive());
+    EXPECT_EQ(main->machine().timeoutCount(), seconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreenState, DispatcherTableTest, ::testing::ValuesIn(Screens));
@@ -93,7 +93,7 @@ TEST(DispatcherTable, HoldsEveryStateOnceAndNothingElse)
     QList<qint32> expected;
     for (const StateCase &c : Screens) {
         expected << c.state;
-        const CustomerEngine::StateRow *row = CustomerEngine::stateRow(c.state);
+        const CustomerStateMachine::StateRow *row = CustomerStateMachine::stateRow(c.state);
         ASSERT_NE(row, nullptr) << c.state;
         EXPECT_EQ(row->screen, c.screen) << c.state;
         EXPECT_EQ(row->next, c.next) << c.state;
@@ -101,22 +101,22 @@ TEST(DispatcherTable, HoldsEveryStateOnceAndNothingElse)
     }
     for (qint32 st : InternalStates) {
         expected << st;
-        const CustomerEngine::StateRow *row = CustomerEngine::stateRow(st);
+        const CustomerStateMachine::StateRow *row = CustomerStateMachine::stateRow(st);
         ASSERT_NE(row, nullptr) << st;
         EXPECT_EQ(row->screen, -1) << st;
         EXPECT_EQ(row->next, 0) << st;
         EXPECT_TRUE(row->before || row->after) << st;
     }
     // The authorisation shows its screen and arms its own time-out offline.
-    const CustomerEngine::StateRow *authorisation = CustomerEngine::stateRow(4);
+    const CustomerStateMachine::StateRow *authorisation = CustomerStateMachine::stateRow(4);
     ASSERT_NE(authorisation, nullptr);
     EXPECT_EQ(authorisation->screen, 4);
     EXPECT_EQ(authorisation->next, 0);
     EXPECT_TRUE(authorisation->after);
     expected << 4;
-    EXPECT_EQ(CustomerEngine::stateTable().size(), size_t(expected.size()));
+    EXPECT_EQ(CustomerStateMachine::stateTable().size(), size_t(expected.size()));
     for (qint32 none : { 14, 21, 31, 33, 52, 67, 72, 79, 88, 97, 106, 1004, 1050, 1101 })
-        EXPECT_EQ(CustomerEngine::stateRow(none), nullptr) << none;
+        EXPECT_EQ(CustomerStateMachine::stateRow(none), nullptr) << none;
 }
 
 class DispatcherStatesTest : public EngineFixture
@@ -135,18 +135,18 @@ TEST_F(DispatcherStatesTest, NumberWithoutRowOnlyMovesTheState)
 {
     main->SendTimeout(9);
     main->SendTimeout(14);
-    EXPECT_EQ(main->state, 14);
-    EXPECT_EQ(main->PrevState, 9);
+    EXPECT_EQ(main->machine().state, 14);
+    EXPECT_EQ(main->machine().PrevState, 9);
     EXPECT_EQ(customer->currentLabel(), CustomerScreen::FlashLName(9));
-    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_FALSE(main->machine().Timer1->isActive());
 }
 
 TEST_F(DispatcherStatesTest, PaymentReferenceTimesOutToTheCustomerTimeout)
 {
     main->deposit().tr.strtranstype = QStringLiteral("P");
     main->SendTimeout(10);
-    EXPECT_EQ(main->NextState, 54);
-    EXPECT_EQ(main->timeoutCount(), TimerSeconds[QStringLiteral("100E")]);
+    EXPECT_EQ(main->machine().NextState, 54);
+    EXPECT_EQ(main->machine().timeoutCount(), TimerSeconds[QStringLiteral("100E")]);
 }
 
 TEST_F(DispatcherStatesTest, OfflineAuthorisationOpensTheDeposit)
@@ -155,15 +155,15 @@ TEST_F(DispatcherStatesTest, OfflineAuthorisationOpensTheDeposit)
     main->SendTimeout(4);
     EXPECT_EQ(customer->currentLabel(), CustomerScreen::FlashLName(4));
     EXPECT_EQ(customer->GetVariable(QStringLiteral("RefNoFieldvar")), QStringLiteral("REF1"));
-    EXPECT_EQ(main->NextState, 1023);
-    EXPECT_EQ(main->timeoutCount(), TimerSeconds[QStringLiteral("100B")] + 4);
+    EXPECT_EQ(main->machine().NextState, 1023);
+    EXPECT_EQ(main->machine().timeoutCount(), TimerSeconds[QStringLiteral("100B")] + 4);
 }
 
 TEST_F(DispatcherStatesTest, AdvertisementsWithoutAnythingToPlayReturnToIdle)
 {
     main->SendTimeout(1002);
-    EXPECT_EQ(main->NextState, 1001);
-    EXPECT_EQ(main->timeoutCount(), 1);
+    EXPECT_EQ(main->machine().NextState, 1001);
+    EXPECT_EQ(main->machine().timeoutCount(), 1);
 }
 
 TEST_F(DispatcherStatesTest, ReferenceNotGivenGoesOnToAuthorisation)
@@ -197,8 +197,8 @@ TEST_F(DispatcherStatesTest, SilentScannerAfterTheDepositOpenedIsAMachineFault)
     EXPECT_TRUE(exceptions().contains(QStringLiteral("S 2211")));
     EXPECT_EQ(completionsSent(), QStringList { QStringLiteral("4054") });
     EXPECT_TRUE(main->deposit().tr.blncasprint);
-    EXPECT_EQ(main->NextState, 53);
-    EXPECT_TRUE(main->Timer1->isActive());
+    EXPECT_EQ(main->machine().NextState, 53);
+    EXPECT_TRUE(main->machine().Timer1->isActive());
 }
 
 // The account choice by the numbers on the card.
@@ -225,7 +225,7 @@ TEST_F(DispatcherStatesTest, AccountChoiceByTheCardsNumbers)
         main->session().CardInfo.San2Found = c.san2;
         main->session().CardInfo.San1 = QStringLiteral("000000000000");
         main->SendTimeout(1003);
-        EXPECT_EQ(main->state, c.state) << c.panType << c.pan << c.san1 << c.san2;
+        EXPECT_EQ(main->machine().state, c.state) << c.panType << c.pan << c.san1 << c.san2;
         EXPECT_EQ(main->deposit().tr.strtranstype, QLatin1String(c.transType));
         EXPECT_TRUE(customer->GetVariable(QStringLiteral("SAN1Fieldvar")).isEmpty());
     }
@@ -254,9 +254,9 @@ TEST_F(DispatcherStatesTest, CustomerTimeoutByThePreviousState)
         logLines.clear();
         watchLog();
         const qsizetype journalBefore = journalText().size();
-        main->state = c.previous;
+        main->machine().state = c.previous;
         main->SendTimeout(54);
-        EXPECT_EQ(main->PrevState, c.previous);
+        EXPECT_EQ(main->machine().PrevState, c.previous);
         // A cancelled transaction ends in the event log and the journal.
         QStringList expected;
         if (!QLatin1String(c.exception).isEmpty())
@@ -267,8 +267,8 @@ TEST_F(DispatcherStatesTest, CustomerTimeoutByThePreviousState)
         EXPECT_EQ(journalText().mid(journalBefore).contains(QStringLiteral("TRANSACTION CANCELLED\r\n")), c.cancels);
         EXPECT_EQ(logged(QStringLiteral("Time out at prevstate ") + QString::number(c.previous)),
                   QLatin1String(c.exception).isEmpty());
-        EXPECT_EQ(main->NextState, 1001);
-        EXPECT_EQ(main->timeoutCount(), TimerSeconds[QStringLiteral("100K")]);
+        EXPECT_EQ(main->machine().NextState, 1001);
+        EXPECT_EQ(main->machine().timeoutCount(), TimerSeconds[QStringLiteral("100K")]);
         logWatcher.disconnect();
         QObject::disconnect(&frmLogger::instance(), nullptr, &logWatcher, nullptr);
     }

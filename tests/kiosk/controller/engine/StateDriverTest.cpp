@@ -31,11 +31,11 @@ TEST_F(StateDriverTest, SendTimeoutEntersAtOnceAndDropsTheCountdown)
 {
     main->SetTimeout(54, 5);
     main->SendTimeout(9);
-    EXPECT_EQ(main->state, 9);
-    EXPECT_EQ(main->PrevState, 0);
+    EXPECT_EQ(main->machine().state, 9);
+    EXPECT_EQ(main->machine().PrevState, 0);
     EXPECT_EQ(entered, QList<qint32>({ 9 }));
-    EXPECT_FALSE(main->Timer1->isActive());
-    EXPECT_EQ(main->Timer1->interval(), 0);
+    EXPECT_FALSE(main->machine().Timer1->isActive());
+    EXPECT_EQ(main->machine().Timer1->interval(), 0);
     EXPECT_EQ(customer->currentLabel(), QStringLiteral("K01"));
 }
 
@@ -44,14 +44,14 @@ TEST_F(StateDriverTest, CountdownOfNSecondsEntersAtTheNthTick)
     for (qint16 seconds : { 1, 2, 5 }) {
         entered.clear();
         main->SetTimeout(37, seconds);
-        EXPECT_TRUE(main->Timer1->isActive());
-        EXPECT_EQ(main->Timer1->interval(), 1000);
+        EXPECT_TRUE(main->machine().Timer1->isActive());
+        EXPECT_EQ(main->machine().Timer1->interval(), 1000);
         tick(seconds - 1);
         EXPECT_TRUE(entered.isEmpty()) << seconds;
         tick();
         EXPECT_EQ(entered, QList<qint32>({ 37 })) << seconds;
-        EXPECT_FALSE(main->Timer1->isActive());
-        EXPECT_EQ(main->Timer1->interval(), 0);
+        EXPECT_FALSE(main->machine().Timer1->isActive());
+        EXPECT_EQ(main->machine().Timer1->interval(), 0);
     }
 }
 
@@ -60,8 +60,8 @@ TEST_F(StateDriverTest, SetTimeoutZeroKeepsTheRunningCountdownForTheNewPendingSt
     main->SetTimeout(54, 3);
     tick();
     main->SetTimeout(1009, 0);
-    EXPECT_EQ(main->NextState, 1009);
-    EXPECT_EQ(main->timeoutCount(), 2);
+    EXPECT_EQ(main->machine().NextState, 1009);
+    EXPECT_EQ(main->machine().timeoutCount(), 2);
     tick(2);
     EXPECT_EQ(entered, QList<qint32>({ 1009 }));
 }
@@ -69,8 +69,8 @@ TEST_F(StateDriverTest, SetTimeoutZeroKeepsTheRunningCountdownForTheNewPendingSt
 TEST_F(StateDriverTest, SetTimeoutZeroWithoutCountdownEntersNothing)
 {
     main->SetTimeout(38, 0);
-    EXPECT_EQ(main->NextState, 38);
-    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_EQ(main->machine().NextState, 38);
+    EXPECT_FALSE(main->machine().Timer1->isActive());
     EXPECT_TRUE(entered.isEmpty());
 }
 
@@ -79,7 +79,7 @@ TEST_F(StateDriverTest, ResetTimeoutRestartsTheCountdownFromItsFullLength)
     main->SetTimeout(54, 3);
     tick(2);
     main->ResetTimeout();
-    EXPECT_EQ(main->timeoutCount(), 3);
+    EXPECT_EQ(main->machine().timeoutCount(), 3);
     tick(2);
     EXPECT_TRUE(entered.isEmpty());
     tick();
@@ -92,8 +92,8 @@ TEST_F(StateDriverTest, ResetTimeoutWithoutCountdownOnlyChangesTheCount)
     tick(4);
     entered.clear();
     main->ResetTimeout();
-    EXPECT_EQ(main->timeoutCount(), 4);
-    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_EQ(main->machine().timeoutCount(), 4);
+    EXPECT_FALSE(main->machine().Timer1->isActive());
     EXPECT_TRUE(entered.isEmpty());
 }
 
@@ -109,9 +109,9 @@ TEST_F(StateDriverTest, OutOfServiceRefusesSendTimeoutOnly)
     EXPECT_EQ(main->wrongAccCount(), 0);
     EXPECT_EQ(customer->GetVariable(QStringLiteral("AccNameFieldvar")), QString());
     EXPECT_TRUE(main->session().CardInfo.HolderName.isEmpty());
-    EXPECT_EQ(main->state, 53);
-    EXPECT_EQ(main->NextState, 1001);
-    EXPECT_TRUE(main->Timer1->isActive());
+    EXPECT_EQ(main->machine().state, 53);
+    EXPECT_EQ(main->machine().NextState, 1001);
+    EXPECT_TRUE(main->machine().Timer1->isActive());
     tick(3);
     // The return to idle, then the welcome screen of a kiosk without a card
     // reader.
@@ -174,7 +174,7 @@ TEST_F(StateDriverTest, CustomerTimeoutIsLoggedWithTheStateItCameFrom)
     ASSERT_FALSE(logLines.isEmpty());
     EXPECT_TRUE(logLines.first().startsWith(QStringLiteral("E ")));
     EXPECT_TRUE(logLines.first().endsWith(QStringLiteral(":Timeout !!9")));
-    EXPECT_EQ(main->state, 54);
+    EXPECT_EQ(main->machine().state, 54);
 }
 
 // A state's work that enters another state runs it to its end inside: the
@@ -185,10 +185,10 @@ TEST_F(StateDriverTest, NestedEntryRunsTheInnerStateFirst)
     devices.cardReader.calls.clear();
     main->SendTimeout(1012);
     EXPECT_EQ(entered, QList<qint32>({ 1012, 37 }));
-    EXPECT_EQ(main->PrevState, 1012);
-    EXPECT_EQ(main->state, 37);
+    EXPECT_EQ(main->machine().PrevState, 1012);
+    EXPECT_EQ(main->machine().state, 37);
     // The inner state's countdown is what stays armed.
-    EXPECT_EQ(main->NextState, 1001);
+    EXPECT_EQ(main->machine().NextState, 1001);
     // The inner state ended the card reader's transaction.
     EXPECT_EQ(devices.cardReader.calls, QStringList { QStringLiteral("transactionEnd") });
 }

@@ -109,10 +109,10 @@ TEST_F(HostEventsTest, DepositReplyTable)
         EXPECT_FALSE(main->blnWaitCQD);
         EXPECT_EQ(entered, c.entered);
         if (c.pending != 0) {
-            EXPECT_EQ(main->NextState, c.pending);
-            EXPECT_TRUE(main->Timer1->isActive());
+            EXPECT_EQ(main->machine().NextState, c.pending);
+            EXPECT_TRUE(main->machine().Timer1->isActive());
         } else {
-            EXPECT_FALSE(main->Timer1->isActive());
+            EXPECT_FALSE(main->machine().Timer1->isActive());
         }
         EXPECT_EQ(devices.scanner.calls == QStringList({ QStringLiteral("ResetCount"), QStringLiteral("OpenGate 0") }),
                   c.gateOpened);
@@ -134,7 +134,7 @@ TEST_F(HostEventsTest, DepositReplyTable)
         }
         if (QLatin1String(c.name) == QLatin1String("accepted")) {
             EXPECT_EQ(main->deposit().tr.strnar1, QStringLiteral("NARRATIVE"));
-            EXPECT_EQ(main->timeoutCount(), TimerSeconds[QStringLiteral("100B")] + 4);
+            EXPECT_EQ(main->machine().timeoutCount(), TimerSeconds[QStringLiteral("100B")] + 4);
         }
         if (QLatin1String(c.code) == QLatin1String("9990")) {
             EXPECT_EQ(lastDepositCode(caseAgent), QStringLiteral("4044"));
@@ -185,8 +185,8 @@ TEST_F(HostEventsTest, LinkTestSendsTheDepositRequest)
     main->agentEvents().mAgent_LinkTest(QStringLiteral("912"));
     EXPECT_TRUE(main->blnWaitCQD);
     EXPECT_EQ(agentSendQueue(), QList<int> { QueueCQD });
-    EXPECT_EQ(main->NextState, 1022);
-    EXPECT_EQ(main->timeoutCount(), 90);
+    EXPECT_EQ(main->machine().NextState, 1022);
+    EXPECT_EQ(main->machine().timeoutCount(), 90);
     EXPECT_EQ(main->deposit().tr.strrefno, QStringLiteral("REF:0001 3457"));
     EXPECT_EQ(customer->GetVariable(QStringLiteral("RefNoFieldvar")), QStringLiteral("REF:0001 3457"));
 
@@ -310,7 +310,7 @@ TEST_F(HostEventsTest, StartUpChainByAnswer)
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"), {}, QStringLiteral("test"));
         c.answer(*main);
         EXPECT_EQ(devices.scanner.calls.contains(QStringLiteral("init True")), c.broughtUp);
-        EXPECT_EQ(main->Timer1->isActive() ? main->NextState : -1, c.armed);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? main->machine().NextState : -1, c.armed);
         EXPECT_EQ(main->bMachineFault, c.startFault);
         EXPECT_EQ(events(), c.events);
         main->StopEngine();

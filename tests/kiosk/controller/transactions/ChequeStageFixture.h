@@ -70,7 +70,7 @@ public:
 
     void PANELTIMEOUT() override
     {
-        entered << NextState;
+        entered << machine().NextState;
         CustomerEngine::PANELTIMEOUT();
     }
 };

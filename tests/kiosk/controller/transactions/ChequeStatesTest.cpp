@@ -7,7 +7,7 @@
 class ChequeStatesTest : public ChequeStageFixture
 {
 protected:
-    qint32 armed() const { return main->Timer1->isActive() ? main->NextState : -1; }
+    qint32 armed() const { return main->machine().Timer1->isActive() ? main->machine().NextState : -1; }
 };
 
 TEST_F(ChequeStatesTest, StatesArmTheirTimeouts)
@@ -25,11 +25,11 @@ TEST_F(ChequeStatesTest, StatesArmTheirTimeouts)
                           Case { 37, 1001, 20 }, Case { 70, 1020, 25 }, Case { 84, 1009, 20 }, Case { 51, 53, 20 },
                           Case { 1005, 32, 1 }, Case { 1020, 38, 1 }, Case { 25, -1, 0 } }) {
         main->SendTimeout(1);
-        main->Timer1->stop();
+        main->machine().Timer1->stop();
         main->SendTimeout(c.state);
         EXPECT_EQ(armed(), c.armed) << c.state;
         if (c.armed >= 0) {
-            EXPECT_EQ(main->timeoutCount(), c.seconds) << c.state;
+            EXPECT_EQ(main->machine().timeoutCount(), c.seconds) << c.state;
         }
     }
 }
@@ -61,7 +61,7 @@ TEST_F(ChequeStatesTest, RetryNotTakenByItsCause)
         main->session().OkProcessedDoc = c.accepted;
         main->SendTimeout(1014);
         EXPECT_TRUE(eventCodes().contains(c.exception));
-        EXPECT_EQ(main->state, c.endsIn);
+        EXPECT_EQ(main->machine().state, c.endsIn);
         EXPECT_EQ(main->calls.contains(QStringLiteral("ReenteramtOptionState")), c.reenter);
     }
 }
@@ -98,10 +98,10 @@ TEST_F(ChequeStatesTest, EndStateGoesIdleOrOutOfService)
 TEST_F(ChequeStatesTest, ReceiptTakenOffersAFurtherTransactionOnlyWhenTheMachineIsFine)
 {
     main->SendTimeout(1018);
-    EXPECT_EQ(main->state, 70);
+    EXPECT_EQ(main->machine().state, 70);
     main->machineOk = false;
     main->SendTimeout(1018);
-    EXPECT_EQ(main->state, 38);
+    EXPECT_EQ(main->machine().state, 38);
 }
 
 // A customer screen that notes whether the out-of-service record is in the
@@ -138,7 +138,7 @@ TEST_F(ChequeStatesTest, OutOfServiceIsRecordedAndSticky)
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("999")));
     EXPECT_TRUE(logged(QStringLiteral(" bScannerOK=True")));
     main->SendTimeout(1001);
-    EXPECT_EQ(main->state, 53);
+    EXPECT_EQ(main->machine().state, 53);
 }
 
 TEST_F(ChequeStatesTest, HostRejectWithAWorkingPrinterPrintsTheCancellation)
@@ -161,7 +161,7 @@ TEST_F(ChequeStatesTest, NothingInsertedClosesTheDepositAtOnce)
 {
     main->SendTimeout(25);
     main->SendTimeout(1017);
-    EXPECT_EQ(main->state, 37);
+    EXPECT_EQ(main->machine().state, 37);
     EXPECT_EQ(completionsSent(), QStringList({ QStringLiteral("4053") }));
     EXPECT_EQ(eventCodes(), QStringList({ QStringLiteral("2269"), QStringLiteral("16") }));
     EXPECT_EQ(headRow(QStringLiteral("TTL_CHQ, CAS_PRINT, JOX_SENT, END_TM")),
@@ -188,7 +188,7 @@ TEST_F(ChequeStatesTest, NothingInsertedClosesTheDepositAtOnce)
     main->session().ProcessedDoc = 3;
     const qsizetype eventsBefore = eventCodes().size();
     main->SendTimeout(1017);
-    EXPECT_EQ(main->state, 37);
+    EXPECT_EQ(main->machine().state, 37);
     EXPECT_EQ(completionsSent(), QStringList({ QStringLiteral("4053"), QStringLiteral("4053") }));
     EXPECT_EQ(eventCodes().mid(eventsBefore), QStringList({ QStringLiteral("2279"), QStringLiteral("16") }));
 
@@ -197,7 +197,7 @@ TEST_F(ChequeStatesTest, NothingInsertedClosesTheDepositAtOnce)
     main->SendTimeout(28);
     main->session().OkProcessedDoc = 2;
     main->SendTimeout(1017);
-    EXPECT_EQ(main->state, 69);
+    EXPECT_EQ(main->machine().state, 69);
     EXPECT_EQ(main->deposit().tr.intttlchq, 2);
     EXPECT_EQ(completionsSent().size(), 2);
     EXPECT_TRUE(headRow(QStringLiteral("END_TM")).value(0).isNull());

@@ -13,7 +13,7 @@ protected:
         main->session().ProcessedDoc = qint16(fed + acceptedBefore);
         main->session().OkProcessedDoc = qint16(accepted + acceptedBefore);
     }
-    qint32 armed() const { return main->Timer1->isActive() ? main->NextState : -1; }
+    qint32 armed() const { return main->machine().Timer1->isActive() ? main->machine().NextState : -1; }
 };
 
 TEST_F(EndOfChequesTest, EndOfABatchWhileChequesAreRead)
@@ -60,7 +60,7 @@ TEST_F(EndOfChequesTest, EndOfABatchWhileChequesAreRead)
 TEST_F(EndOfChequesTest, NothingInsertedCancelsTheDeposit)
 {
     // The report comes before the state's own step has moved on.
-    main->state = 1017;
+    main->machine().state = 1017;
     main->session().mScanner_EndOfProcessing();
     EXPECT_EQ(main->entered, QList<qint32>({ 37 }));
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2269")));
@@ -71,7 +71,7 @@ TEST_F(EndOfChequesTest, JamDuringTheDepositClosesOrShowsTheFaultScreen)
 {
     main->SendTimeout(26);
     main->session().mScanner_JammedFailure(QStringLiteral("jam at the feeder"));
-    EXPECT_EQ(main->state, 51);
+    EXPECT_EQ(main->machine().state, 51);
     EXPECT_EQ(completionsSent(), QStringList({ QStringLiteral("4054") }));
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2156")));
     EXPECT_FALSE(main->bScannerOK);
@@ -80,7 +80,7 @@ TEST_F(EndOfChequesTest, JamDuringTheDepositClosesOrShowsTheFaultScreen)
     main->SendTimeout(28);
     main->session().OkProcessedDoc = 2;
     main->session().mScanner_Failure(QStringLiteral("scanner failed"));
-    EXPECT_EQ(main->state, 59);
+    EXPECT_EQ(main->machine().state, 59);
     EXPECT_EQ(armed(), 1015);
     EXPECT_EQ(main->deposit().tr.intttlchq, 2);
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2136")));
@@ -91,7 +91,7 @@ TEST_F(EndOfChequesTest, FailureWhileIdleTakesTheKioskOutOfService)
 {
     main->SendTimeout(1002);
     main->session().mScanner_Failure(QStringLiteral("down"));
-    EXPECT_EQ(main->state, 53);
+    EXPECT_EQ(main->machine().state, 53);
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2211")));
     // Out of service a good end of processing brings it back.
     main->session().mScanner_EndOfProcessing();
@@ -104,5 +104,5 @@ TEST_F(EndOfChequesTest, JamAtStartUpGivesTheScannerTenSeconds)
     main->session().mScanner_JammedFailure(QStringLiteral("jam"));
     EXPECT_EQ(main->entered, QList<qint32>({ 1101 }));
     EXPECT_EQ(armed(), 1102);
-    EXPECT_EQ(main->timeoutCount(), 10);
+    EXPECT_EQ(main->machine().timeoutCount(), 10);
 }
