@@ -231,7 +231,7 @@ void BM_KioskWorkPerAcceptedCheque(benchmark::State &state)
         state.SkipWithError("no deposit could be opened");
         return;
     }
-    main.SendTimeout(26);
+    main.SendTimeout(CustomerState(26));
 
     int document = 0;
     int rootSerial = 0;

@@ -26,8 +26,9 @@
 namespace {
 
 // A log text followed by the state number, with its one leading blank.
-QString withCardState(const QString &text, qint32 st)
+QString withCardState(const QString &text, CustomerState state)
 {
+    const qint32 st = stateNumber(state);
     return text + (st >= 0 ? QStringLiteral(" ") : QString()) + QString::number(st);
 }
 
@@ -56,7 +57,7 @@ void CardReaderEventAdapter::SupervisorEntry(bool customerPath)
 {
     m_engine.ClearTransaction();
     m_engine.SCFirstSeq = m_engine.session().CardInfo.SupervisorId1 + m_engine.session().CardInfo.SupervisorId2;
-    m_engine.SetTimeout(State::SupervisorCard, 1);
+    m_engine.SetTimeout(CustomerState::SupervisorCard, 1);
     cardException(m_engine.deposit(), "OEX", "S", "2038");
     // The two fields together are the card's whole second track: masked.
     WriteJournal(QStringLiteral("ENTER SUPV. FUNCTION - ")
@@ -111,17 +112,17 @@ void CardReaderEventAdapter::mCardReader_CardInPosition(const QString &track1, c
     frmLogger &log = frmLogger::instance();
     m_engine.screen().unloadAdvertisements();
 
-    if (m_engine.machine().state == State::OutOfService || m_engine.machine().state == State::ScheduledShutdown
-        || m_engine.machine().state == State::OutOfServiceCardHostFailed || m_engine.machine().state == State::OutOfServiceStartFault) {
+    if (m_engine.machine().state == CustomerState::OutOfService || m_engine.machine().state == CustomerState::ScheduledShutdown
+        || m_engine.machine().state == CustomerState::OutOfServiceCardHostFailed || m_engine.machine().state == CustomerState::OutOfServiceStartFault) {
         // Out of service only a supervisor card is taken.
         if (EncodeFault == 0 && readCard(track1, Track2, Track3) == QLatin1String("SUSER"))
             SupervisorEntry(false);
         return;
     }
-    if (m_engine.machine().state == State::SupervisorCard)
+    if (m_engine.machine().state == CustomerState::SupervisorCard)
         return;
-    if (m_engine.machine().state != State::WelcomeWithCardReader && m_engine.machine().state != State::ReturnToIdle
-        && m_engine.machine().state != State::Advertisements) {
+    if (m_engine.machine().state != CustomerState::WelcomeWithCardReader && m_engine.machine().state != CustomerState::ReturnToIdle
+        && m_engine.machine().state != CustomerState::Advertisements) {
         log.Info(withCardState(QStringLiteral("Card inserted in state #"), m_engine.machine().state));
         return;
     }
@@ -131,7 +132,7 @@ void CardReaderEventAdapter::mCardReader_CardInPosition(const QString &track1, c
             return;
         log.Info(QStringLiteral("Card inserted (Read Error)"));
         cardException(m_engine.deposit(), "OEX", "I", "2002");
-        m_engine.SendTimeout(State::CardUnreadable);
+        m_engine.SendTimeout(CustomerState::CardUnreadable);
         return;
     }
 
@@ -156,14 +157,14 @@ void CardReaderEventAdapter::mCardReader_CardInPosition(const QString &track1, c
     if (result == QLatin1String("SUCCESS")) {
         CardTakeOver();
         WriteJournal(MaskCardNumber(m_engine.deposit().tr.strpancard));
-        m_engine.SendTimeout(State::CardAccepted);
+        m_engine.SendTimeout(CustomerState::CardAccepted);
     } else if (result == QLatin1String("EXPIRED")) {
         CardTakeOver();
         WriteJournal(MaskCardNumber(m_engine.deposit().tr.strpancard));
         cardException(m_engine.deposit(), "AEX", "T", "2008");
-        m_engine.SendTimeout(m_engine.session().ReceiptPrinterWorking() ? State::CardExpired : State::CardExpiredNoPrinter);
+        m_engine.SendTimeout(m_engine.session().ReceiptPrinterWorking() ? CustomerState::CardExpired : CustomerState::CardExpiredNoPrinter);
     } else if (result == QLatin1String("NOTREAD")) {
-        m_engine.SendTimeout(State::CardUnreadable);
+        m_engine.SendTimeout(CustomerState::CardUnreadable);
         cardException(m_engine.deposit(), "OEX", "T", "2127");
     }
     log.Info(QStringLiteral("Card inserted."));
@@ -174,31 +175,31 @@ void CardReaderEventAdapter::mCardReader_CardTaken()
     if (m_engine.CardReaderHeld)
         return;
     frmLogger &log = frmLogger::instance();
-    if (!(m_engine.machine().state == State::SupervisorCard && m_engine.machine().NextState == State::SupervisorCard))
+    if (!(m_engine.machine().state == CustomerState::SupervisorCard && m_engine.machine().NextState == CustomerState::SupervisorCard))
         WriteJournal(QStringLiteral("Card taken"));
     // The supervisor state is entered a second after the card was read; a
     // supervisor who takes the card back sooner still came with a supervisor
     // card, or the machine would wait on the supervisor screen for good.
-    const bool supervisorCardPending = m_engine.machine().NextState == State::SupervisorCard && m_engine.machine().Timer1->isActive();
-    switch (supervisorCardPending ? State::SupervisorCard : m_engine.machine().state) {
-    case State::CardAccepted:
-        m_engine.SendTimeout(State::LanguageChoice);
+    const bool supervisorCardPending = m_engine.machine().NextState == CustomerState::SupervisorCard && m_engine.machine().Timer1->isActive();
+    switch (supervisorCardPending ? CustomerState::SupervisorCard : m_engine.machine().state) {
+    case CustomerState::CardAccepted:
+        m_engine.SendTimeout(CustomerState::LanguageChoice);
         break;
-    case State::CardUnreadable:
+    case CustomerState::CardUnreadable:
         m_engine.CancelTransaction();
-        m_engine.SetTimeout(State::ReturnToIdle, 3);
+        m_engine.SetTimeout(CustomerState::ReturnToIdle, 3);
         break;
-    case State::CardExpired:
+    case CustomerState::CardExpired:
         if (m_engine.session().ReceiptPrinterWorking())
             CardReceipt(true);
         else
             m_engine.CancelTransaction();
         break;
-    case State::CardExpiredNoPrinter:
+    case CustomerState::CardExpiredNoPrinter:
         m_engine.CancelTransaction();
-        m_engine.SetTimeout(State::ReturnToIdle, qint16(TimerSeconds[QStringLiteral("100K")]));
+        m_engine.SetTimeout(CustomerState::ReturnToIdle, qint16(TimerSeconds[QStringLiteral("100K")]));
         break;
-    case State::SupervisorCard:
+    case CustomerState::SupervisorCard:
         if (!gFlags.HostOnline) {
             if (m_engine.EngineIsRunning) {
                 m_engine.StopEngine();
@@ -223,26 +224,26 @@ void CardReaderEventAdapter::mCardReader_CardCapture()
 {
     if (m_engine.CardReaderHeld)
         return;
-    if (m_engine.machine().state == State::Initial || m_engine.machine().state == State::ScheduledShutdown
-        || m_engine.machine().state == State::OutOfServiceCardHostFailed || m_engine.machine().state == State::OutOfServiceStartFault) {
+    if (m_engine.machine().state == CustomerState::Initial || m_engine.machine().state == CustomerState::ScheduledShutdown
+        || m_engine.machine().state == CustomerState::OutOfServiceCardHostFailed || m_engine.machine().state == CustomerState::OutOfServiceStartFault) {
         cardException(m_engine.deposit(), "OEX", "I", "2041");
         return;
     }
-    if (m_engine.machine().state != State::CardNotTaken) {
+    if (m_engine.machine().state != CustomerState::CardNotTaken) {
         frmLogger::instance().Info(withCardState(QStringLiteral("Card captured in state #"), m_engine.machine().state));
         cardException(m_engine.deposit(), "OEX", "I", "2041");
         return;
     }
-    if (m_engine.machine().PrevState == State::CardExpired || m_engine.machine().PrevState == State::CardExpiredNoPrinter
-        || m_engine.machine().PrevState == State::CardAccepted)
+    if (m_engine.machine().PrevState == CustomerState::CardExpired || m_engine.machine().PrevState == CustomerState::CardExpiredNoPrinter
+        || m_engine.machine().PrevState == CustomerState::CardAccepted)
         cardException(m_engine.deposit(), "AEX", "T", "2128", MaskCardNumber(m_engine.deposit().tr.strpancard));
     else
         cardException(m_engine.deposit(), "OEX", "T", "2054");
     if (m_engine.session().ReceiptPrinterWorking()) {
-        m_engine.SetTimeout(State::CardRetained, 1);
+        m_engine.SetTimeout(CustomerState::CardRetained, 1);
         CardReceipt(false);
     } else {
-        m_engine.SetTimeout(State::CardRetainedNoPrinter, 1);
+        m_engine.SetTimeout(CustomerState::CardRetainedNoPrinter, 1);
         m_engine.CancelTransaction();
     }
 }
@@ -271,26 +272,26 @@ void CardReaderEventAdapter::mCardReader_CardJam()
         return;
     frmLogger &log = frmLogger::instance();
     CardFailureThreshold();
-    qint32 withPrinter = 0;
-    qint32 withoutPrinter = 0;
+    CustomerState withPrinter = CustomerState::Initial;
+    CustomerState withoutPrinter = CustomerState::Initial;
     switch (m_engine.machine().state) {
-    case State::CardAccepted:
-        withPrinter = State::CardJammedAfterAccepted;
-        withoutPrinter = State::CardJammedAfterAcceptedNoPrinter;
+    case CustomerState::CardAccepted:
+        withPrinter = CustomerState::CardJammedAfterAccepted;
+        withoutPrinter = CustomerState::CardJammedAfterAcceptedNoPrinter;
         break;
-    case State::CardUnreadable:
-        withPrinter = State::CardJammedAfterReadError;
-        withoutPrinter = State::CardJammedAfterReadErrorNoPrinter;
+    case CustomerState::CardUnreadable:
+        withPrinter = CustomerState::CardJammedAfterReadError;
+        withoutPrinter = CustomerState::CardJammedAfterReadErrorNoPrinter;
         break;
-    case State::CardExpired:
-        withPrinter = State::CardJammedAfterExpiry;
-        withoutPrinter = State::CardJammedAfterExpiryNoPrinter;
+    case CustomerState::CardExpired:
+        withPrinter = CustomerState::CardJammedAfterExpiry;
+        withoutPrinter = CustomerState::CardJammedAfterExpiryNoPrinter;
         break;
-    case State::CardNotTaken:
-        withPrinter = State::CardRetained;
-        withoutPrinter = State::CardRetainedNoPrinter;
+    case CustomerState::CardNotTaken:
+        withPrinter = CustomerState::CardRetained;
+        withoutPrinter = CustomerState::CardRetainedNoPrinter;
         break;
-    case State::SupervisorCard:
+    case CustomerState::SupervisorCard:
         log.Warn(withCardState(QStringLiteral("Card jammed in state #"), m_engine.machine().state));
         WriteJournal(QStringLiteral("Card jammed"));
         return;
@@ -299,7 +300,7 @@ void CardReaderEventAdapter::mCardReader_CardJam()
         log.Warn(withCardState(QStringLiteral("Card jammed in state #"), m_engine.machine().state));
         return;
     }
-    cardException(m_engine.deposit(), "OEX", "I", m_engine.machine().state == State::CardNotTaken ? "2024" : "2057");
+    cardException(m_engine.deposit(), "OEX", "I", m_engine.machine().state == CustomerState::CardNotTaken ? "2024" : "2057");
     const bool printerWorks = m_engine.session().ReceiptPrinterWorking();
     m_engine.SendTimeout(printerWorks ? withPrinter : withoutPrinter);
     if (printerWorks)

@@ -48,10 +48,10 @@ public:
     IdleReturn &idleReturn() { return *this; }
 
     // ---- Engine start, restart, bring-up and stop ----
-    virtual void StartEngine();
+    void StartEngine();
     void ReStartEngine();
-    virtual void RevEngine();
-    virtual void StopEngine();
+    void RevEngine();
+    void StopEngine();
     bool engineRunning() const { return EngineIsRunning; }
     bool EngineIsRunning = false;
 
@@ -120,8 +120,8 @@ public:
 
     // The customer state machine, and the screen's commands that move it.
     CustomerStateMachine &machine() { return m_machine; }
-    void SendTimeout(qint32 ST) override;
-    void SetTimeout(qint32 ST, qint16 sec) override;
+    void SendTimeout(CustomerState ST) override;
+    void SetTimeout(CustomerState ST, qint16 sec) override;
     void ResetTimeout() override;
     qint16 wrongAccCount() const { return WrongAccCount; }
 
@@ -143,7 +143,7 @@ public:
     void PrnCASwImage(bool withImage, int langScn) override;
 
     // The customer's answers the screen hands on, and the state it shows.
-    qint32 currentState() const override { return m_machine.state; }
+    CustomerState currentState() const override { return m_machine.state; }
     bool retryExceeded() const override { return m_session.blnRetryExceeded; }
     void confirmAmount(const QString &typed) override;
     bool confirmReference(const QString &typed) override;
@@ -190,7 +190,7 @@ public:
 
     // What the dispatcher does on entering a cheque, closing or fault state;
     // false for any other state.
-    virtual bool ChequeStageState(qint32 st);
+    virtual bool ChequeStageState(CustomerState st);
 
     // Procedures of the engine, idle and entry shares that the cheque stage calls.
     virtual void ClearTransaction();
@@ -207,7 +207,7 @@ public:
     // ---- Business date, transaction record ----
     // False (logged) when the transaction cannot start: no business date
     // (the holiday table cannot be read), no head id, or no TRANS_HEAD row.
-    virtual bool initTrans();
+    bool initTrans();
 
 protected:
     qint16 WrongAccCount = 0;
@@ -217,12 +217,12 @@ protected:
 
 
     // Ends the program at once through the host (tests watch instead).
-    virtual void EndProgram();
+    void EndProgram();
 
 public:
     // What the state machine's rows and driver call: a reset state ends the
     // visit, the return to idle, and the states' own work.
-    void clearForResetState(qint32 ST, bool fromSetTimeout);
+    void clearForResetState(CustomerState ST, bool fromSetTimeout);
     void GoIdle();
     void enterChequeStageState();
     void recordOutOfService();
@@ -257,7 +257,7 @@ private:
     void refuseAccount(const QString &outcome);
 
     void endState();
-    bool internalChequeStageState(qint32 st);
+    bool internalChequeStageState(CustomerState st);
     void logStateFlags();
 
     // Event handlers' helpers.

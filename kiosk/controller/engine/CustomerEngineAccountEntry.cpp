@@ -96,7 +96,7 @@ void CustomerEngine::CheckAccState(const QString &accNo, const QString &argsStat
             // No business date or no record: the deposit cannot be booked,
             // and the machine test takes the kiosk out of service after it.
             bDBValueOK = false;
-            SendTimeout(State::TransactionCancelled);
+            SendTimeout(CustomerState::TransactionCancelled);
             return;
         }
         deposit().tr.straccno = accNo.trimmed();
@@ -129,7 +129,7 @@ void CustomerEngine::CheckAccState(const QString &accNo, const QString &argsStat
         if (deposit().tr.lngacctype == 3)
             shown = MaskCardNumber(shown);
         WriteJournal(shown + QString(13, QLatin1Char(' ')) + QLatin1Char('T') + QString(8, QLatin1Char(' ')));
-        SendTimeout(State::AmountEntry);
+        SendTimeout(CustomerState::AmountEntry);
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("CheckAccState"));
     }
@@ -142,10 +142,10 @@ void CustomerEngine::refuseAccount(const QString &outcome)
     ++WrongAccCount;
     if (WrongAccCount >= 3) {
         if (!receiptPrinter().working()) {
-            SendTimeout(State::ThirdInvalidNumberNoPrinter);
+            SendTimeout(CustomerState::ThirdInvalidNumberNoPrinter);
             return;
         }
-        SendTimeout(State::ThirdInvalidNumber);
+        SendTimeout(CustomerState::ThirdInvalidNumber);
         ClearTransResult(deposit());
         deposit().TransResult.strStatus = QStringLiteral("Cancelled");
         deposit().TransResult.strReason1 = outcome == NoAccess
@@ -162,17 +162,17 @@ void CustomerEngine::refuseAccount(const QString &outcome)
         frmLogger::instance().Info(QStringLiteral("Enter invalid accounts more than 3 times!!"));
         return;
     }
-    const bool accountFamily = m_machine.state == State::AccountNumberEntry || m_machine.state == State::AccountNoAccess
-                               || m_machine.state == State::AccountInvalid;
-    const bool cardFamily = m_machine.state == State::CardNumberEntry || m_machine.state == State::CardNumberNoAccess
-                            || m_machine.state == State::CardNumberInvalid;
+    const bool accountFamily = m_machine.state == CustomerState::AccountNumberEntry || m_machine.state == CustomerState::AccountNoAccess
+                               || m_machine.state == CustomerState::AccountInvalid;
+    const bool cardFamily = m_machine.state == CustomerState::CardNumberEntry || m_machine.state == CustomerState::CardNumberNoAccess
+                            || m_machine.state == CustomerState::CardNumberInvalid;
     if (!accountFamily && !cardFamily)
         return;
     screen().movie()->SetVariable(QStringLiteral("AccFieldvar"), QString());
     if (accountFamily)
-        SendTimeout(outcome == NoAccess ? State::AccountNoAccess : State::AccountInvalid);
+        SendTimeout(outcome == NoAccess ? CustomerState::AccountNoAccess : CustomerState::AccountInvalid);
     else
-        SendTimeout(outcome == NoAccess ? State::CardNumberNoAccess : State::CardNumberInvalid);
+        SendTimeout(outcome == NoAccess ? CustomerState::CardNumberNoAccess : CustomerState::CardNumberInvalid);
 }
 
 void CustomerEngine::BeforeSelPaymentState()
@@ -196,28 +196,28 @@ void CustomerEngine::BeforeSelPaymentState()
         const bool nextBusinessDate = gFlags.blnPassCutOff;
         m_session.CardInfo.HasSecondAccount = m_session.CardInfo.HasSan1 || m_session.CardInfo.HasSan2;
 
-        if (m_machine.PrevState == State::NextBusinessDateNotice) {
+        if (m_machine.PrevState == CustomerState::NextBusinessDateNotice) {
             if (!receiptPrinter().working()) {
-                SendTimeout(State::NoReceiptNotice);
+                SendTimeout(CustomerState::NoReceiptNotice);
             } else if (m_session.CardInfo.CardAccess) {
-                SendTimeout(State::AmountEntry);
+                SendTimeout(CustomerState::AmountEntry);
                 m_session.CardInfo.CardAccess = false;
             } else {
-                SendTimeout(State::PaymentChoice);
+                SendTimeout(CustomerState::PaymentChoice);
             }
-        } else if (m_machine.PrevState == State::NoReceiptNotice) {
-            SendTimeout(State::PaymentChoice);
+        } else if (m_machine.PrevState == CustomerState::NoReceiptNotice) {
+            SendTimeout(CustomerState::PaymentChoice);
         } else if (nextBusinessDate) {
-            SendTimeout(State::NextBusinessDateNotice);
+            SendTimeout(CustomerState::NextBusinessDateNotice);
         } else if (!receiptPrinter().working()) {
-            SendTimeout(State::NoReceiptNotice);
+            SendTimeout(CustomerState::NoReceiptNotice);
         } else if (!m_session.CardInfo.CardAccess) {
-            SendTimeout(State::PaymentChoice);
+            SendTimeout(CustomerState::PaymentChoice);
         } else if (!receiptPrinter().connectsByUsb() || !m_session.CardInfo.HasSecondAccount) {
-            SendTimeout(State::AmountEntry);
+            SendTimeout(CustomerState::AmountEntry);
             m_session.CardInfo.CardAccess = false;
         } else {
-            SendTimeout(State::AccountChoiceDecision);
+            SendTimeout(CustomerState::AccountChoiceDecision);
             m_session.CardInfo.CardAccess = false;
             m_session.CardInfo.HasSecondAccount = false;
             m_session.CardInfo.HasSan1 = false;
@@ -232,11 +232,11 @@ void CustomerEngine::ReenteramtOptionState()
 {
     try {
         if (m_session.OkProcessedDoc != 0) {
-            SendTimeout(SP.blnReenterAmt ? State::ReenteredAmount : State::PrintChoiceDecision);
+            SendTimeout(SP.blnReenterAmt ? CustomerState::ReenteredAmount : CustomerState::PrintChoiceDecision);
             return;
         }
         LogException(deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
-        SendTimeout(State::TransactionCancelled);
+        SendTimeout(CustomerState::TransactionCancelled);
         ExitTransaction();
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("ReenteramtOptionState"));
@@ -246,13 +246,13 @@ void CustomerEngine::ReenteramtOptionState()
 void CustomerEngine::NextBussDateOption(bool)
 {
     try {
-        if (m_machine.state == State::NextBusinessDateDuringAuthorisation
-            || m_machine.state == State::NextBusinessDateNotAnswered) {
-            SendTimeout(State::TransactionCancelled);
+        if (m_machine.state == CustomerState::NextBusinessDateDuringAuthorisation
+            || m_machine.state == CustomerState::NextBusinessDateNotAnswered) {
+            SendTimeout(CustomerState::TransactionCancelled);
             ExitTransaction();
             return;
         }
-        SendTimeout(State::TransactionCancelled);
+        SendTimeout(CustomerState::TransactionCancelled);
         CancelTransaction();
         LogException(deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
     } catch (const std::exception &e) {
@@ -264,13 +264,13 @@ void CustomerEngine::PrnCASwImage(bool withImage, int langScn)
 {
     try {
         if (!receiptPrinter().working()) {
-            SendTimeout(State::NoReceipt);
+            SendTimeout(CustomerState::NoReceipt);
             ExitTransaction();
             return;
         }
         if (langScn != 0)
             deposit().receiptLanguage = langScn;
-        SendTimeout(State::ReceiptPrinting);
+        SendTimeout(CustomerState::ReceiptPrinting);
         deposit().PrintChequeImages = withImage;
         m_session.CLOSETRANSACTION();
         m_session.printDepositReceipt();

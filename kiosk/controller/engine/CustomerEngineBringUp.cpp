@@ -95,12 +95,12 @@ void CustomerEngine::StartEngine()
         EngineIsRunning = true;
         gFlags.HostOnline = false;
         bMachineFault = false;
-        m_machine.state = State::Initial;
+        m_machine.state = CustomerState::Initial;
         frmLogger::instance().init();
         screen().init();
         showCustomerScreen();
         loadSystemTables(false);
-        screen().movie()->TGotoLabel(QStringLiteral("/"), CustomerScreen::FlashLName(State::Initial));
+        screen().movie()->TGotoLabel(QStringLiteral("/"), CustomerScreen::FlashLName(stateNumber(CustomerState::Initial)));
         WriteJournal(QStringLiteral("MIV ") + SP.strMachID + QStringLiteral(" PROGRAM REL- ")
                      + QString::number(SP.intProgramVer) + QStringLiteral(" RESTARTED\r\n"));
         if (GetNVR(QStringLiteral("CutOffAutoUp")).isEmpty())
@@ -137,10 +137,10 @@ void CustomerEngine::ReStartEngine()
         EngineIsRunning = true;
         gFlags.HostOnline = false;
         bMachineFault = false;
-        m_machine.state = State::Initial;
+        m_machine.state = CustomerState::Initial;
         showCustomerScreen();
         loadSystemTables(false);
-        screen().movie()->TGotoLabel(QStringLiteral("/"), CustomerScreen::FlashLName(State::Initial));
+        screen().movie()->TGotoLabel(QStringLiteral("/"), CustomerScreen::FlashLName(stateNumber(CustomerState::Initial)));
         if (host().hostOnlineChosen()) {
             gFlags.HostOnline = true;
             LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("I"), QStringLiteral("2039"), QString());
@@ -297,17 +297,17 @@ void CustomerEngine::RevEngine()
                          bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
             if (gFlags.HostOnline && !mAgent->TeskisOK()) {
                 mAgent->sendCLT();
-                SetTimeout(State::OutOfServiceCardHostFailed, 1);
+                SetTimeout(CustomerState::OutOfServiceCardHostFailed, 1);
             } else {
-                SetTimeout(State::OutOfServiceStartFault, 1);
+                SetTimeout(CustomerState::OutOfServiceStartFault, 1);
             }
             host().setBusy(false);
             EnableKeepAlive();
             bMachineFault = false;
         } else {
             host().setBusy(false);
-            if (m_machine.state == State::Initial)
-                SetTimeout(State::ReturnToIdle, 1);
+            if (m_machine.state == CustomerState::Initial)
+                SetTimeout(CustomerState::ReturnToIdle, 1);
             EnableKeepAlive();
         }
     });

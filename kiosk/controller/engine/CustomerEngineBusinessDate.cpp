@@ -247,12 +247,12 @@ void CustomerEngine::NextTransaction(bool passcutoff)
         if (gFlags.blnPassCutOff) {
             isNextTransOverCutOff = true;
             isFromNextTrans = true;
-            SendTimeout(State::NextBusinessDateNotice);
+            SendTimeout(CustomerState::NextBusinessDateNotice);
         } else if (!m_session.ReceiptPrinterWorking()) {
             isFromNextTrans = true;
-            SendTimeout(State::NoReceiptNotice);
+            SendTimeout(CustomerState::NoReceiptNotice);
         } else {
-            SendTimeout(State::AmountEntry);
+            SendTimeout(CustomerState::AmountEntry);
         }
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("NEXTTRANSACTION"));

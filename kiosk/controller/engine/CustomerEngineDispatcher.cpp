@@ -38,7 +38,7 @@ QString shownSecondary(const QString &number, int type)
 } // namespace
 
 // A reset state ends the current customer's visit: forget who they were.
-void CustomerEngine::clearForResetState(qint32 ST, bool fromSetTimeout)
+void CustomerEngine::clearForResetState(CustomerState ST, bool fromSetTimeout)
 {
     if (!CustomerStateMachine::isResetState(ST))
         return;
@@ -49,7 +49,7 @@ void CustomerEngine::clearForResetState(qint32 ST, bool fromSetTimeout)
         m_session.CardInfo.HasSan2 = false;
         m_session.CardInfo.HasSecondAccount = false;
     }
-    if (ST != State::OutOfService) {
+    if (ST != CustomerState::OutOfService) {
         screen().movie()->SetVariable(QStringLiteral("AccNameFieldvar"), QString());
         m_session.CardInfo.HolderName.clear();
     }
@@ -57,12 +57,12 @@ void CustomerEngine::clearForResetState(qint32 ST, bool fromSetTimeout)
 
 
 // The screen's commands and the engine's own procedures move the machine.
-void CustomerEngine::SendTimeout(qint32 ST)
+void CustomerEngine::SendTimeout(CustomerState ST)
 {
     m_machine.SendTimeout(ST);
 }
 
-void CustomerEngine::SetTimeout(qint32 ST, qint16 sec)
+void CustomerEngine::SetTimeout(CustomerState ST, qint16 sec)
 {
     m_machine.SetTimeout(ST, sec);
 }
@@ -102,7 +102,7 @@ void CustomerEngine::enterAdvertisements()
     if (gFlags.AdsAvailable)
         screen().showAdvertisements();
     else
-        SetTimeout(State::ReturnToIdle, 1);
+        SetTimeout(CustomerState::ReturnToIdle, 1);
 }
 
 void CustomerEngine::enterCardNotTaken()
@@ -125,7 +125,7 @@ void CustomerEngine::enterAmountEntry()
 void CustomerEngine::enterReferenceEntry()
 {
     if (deposit().tr.strtranstype == QLatin1String("P"))
-        m_machine.armTimeout(State::CustomerTimeout, "100E", 0);
+        m_machine.armTimeout(CustomerState::CustomerTimeout, "100E", 0);
 }
 
 void CustomerEngine::enterAuthorisation()
@@ -140,7 +140,7 @@ void CustomerEngine::enterAuthorisation()
     // request in mAgent_LinkTest).
     UpdateTransHead(deposit().tr);
     m_session.OpenTransaction();
-    m_machine.armTimeout(State::ScannerSilent, "100B", 4);
+    m_machine.armTimeout(CustomerState::ScannerSilent, "100B", 4);
 }
 
 void CustomerEngine::enterAccountChoice()
@@ -153,7 +153,7 @@ void CustomerEngine::enterAccountChoice()
     movie->SetVariable(QStringLiteral("SAN2Fieldvar"), shownSecondary(m_session.CardInfo.San2, m_session.CardInfo.San2Type));
     const bool creditCard = m_session.CardInfo.PanType == 3;
     if (presence != QLatin1String("100")) {
-        SendTimeout(creditCard ? State::CreditCardAccountChoice : State::DepositCardAccountChoice);
+        SendTimeout(creditCard ? CustomerState::CreditCardAccountChoice : CustomerState::DepositCardAccountChoice);
         return;
     }
     deposit().tr.strtranstype = creditCard ? QStringLiteral("P") : QStringLiteral("D");
@@ -165,13 +165,13 @@ void CustomerEngine::enterAccountChoice()
         shown = MaskCardNumber(shown);
     WriteJournal(shown + QString(13, QLatin1Char(' ')) + QLatin1Char('C') + QString(8, QLatin1Char(' '))
                  + QStringLiteral("\r\n"));
-    SendTimeout(State::AmountEntry);
+    SendTimeout(CustomerState::AmountEntry);
 }
 
 void CustomerEngine::enterReferenceNotGiven()
 {
     LogException(deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2271"), QString());
-    SendTimeout(State::Authorisation);
+    SendTimeout(CustomerState::Authorisation);
 }
 
 void CustomerEngine::enterNextBussDateNotAnswered()
@@ -213,44 +213,44 @@ void CustomerEngine::enterCustomerTimeout()
         LogException(deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QLatin1String(code), QString());
     };
     switch (m_machine.PrevState) {
-    case State::AccountNumberEntry: case State::AccountNoAccess: case State::AccountInvalid:
-    case State::CardNumberEntry: case State::CardNumberNoAccess: case State::CardNumberInvalid:
+    case CustomerState::AccountNumberEntry: case CustomerState::AccountNoAccess: case CustomerState::AccountInvalid:
+    case CustomerState::CardNumberEntry: case CustomerState::CardNumberNoAccess: case CustomerState::CardNumberInvalid:
         exception("2272");
         cardReader().transactionEnd();
         break;
-    case State::AmountEntry:
+    case CustomerState::AmountEntry:
         exception("2270");
         CancelTransaction();
         break;
-    case State::ReferenceEntry:
+    case CustomerState::ReferenceEntry:
         exception("2301");
         CancelTransaction();
         break;
-    case State::DepositCardAccountChoice: case State::CreditCardAccountChoice:
+    case CustomerState::DepositCardAccountChoice: case CustomerState::CreditCardAccountChoice:
         exception("2141");
         CancelTransaction();
         break;
-    case State::NextBusinessDateNotice:
+    case CustomerState::NextBusinessDateNotice:
         exception("2268");
         CancelTransaction();
         break;
-    case State::NoReceiptNotice:
+    case CustomerState::NoReceiptNotice:
         exception("2273");
         CancelTransaction();
         break;
-    case State::PlaceCheques: case State::ChequeAccepted:
+    case CustomerState::PlaceCheques: case CustomerState::ChequeAccepted:
         exception("2269");
         cardReader().transactionEnd();
         break;
-    case State::AddReferencePrompt:
+    case CustomerState::AddReferencePrompt:
         exception("2295");
         CancelTransaction();
         break;
     default:
         cardReader().transactionEnd();
-        frmLogger::instance().Info(QStringLiteral("Time out at prevstate ") + QString::number(m_machine.PrevState));
+        frmLogger::instance().Info(QStringLiteral("Time out at prevstate ") + QString::number(stateNumber(m_machine.PrevState)));
         break;
     }
     // The return to idle comes after whatever the cancel entered.
-    m_machine.armTimeout(State::ReturnToIdle, "100K", 0);
+    m_machine.armTimeout(CustomerState::ReturnToIdle, "100K", 0);
 }

@@ -32,14 +32,14 @@ void CustomerEngine::GoIdle()
     if (!IsMachineOK()) {
         if (blnAllBinFull || blnRetBinFull) {
             LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2125"), QString());
-            SendTimeout(State::OutOfService);
+            SendTimeout(CustomerState::OutOfService);
             frmLogger::instance().Warn(QStringLiteral("All bins are full (Software)."));
         } else {
             LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
                          bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
-            SendTimeout(State::OutOfService);
+            SendTimeout(CustomerState::OutOfService);
         }
         return;
     }
-    SendTimeout(cardReader().WithReader() ? State::WelcomeWithCardReader : State::WelcomeNoCardReader);
+    SendTimeout(cardReader().WithReader() ? CustomerState::WelcomeWithCardReader : CustomerState::WelcomeNoCardReader);
 }

@@ -38,16 +38,16 @@ constexpr int ShutdownWindowMinutes = 30;
 const QString ShutdownDoneKey = QStringLiteral("ZARNSCSHUTDOWN");
 const QString KeepAliveCrLf = QStringLiteral("\r\n");
 
-bool isIdleState(qint32 st)
+bool isIdleState(CustomerState st)
 {
-    return st == State::WelcomeWithCardReader || st == State::WelcomeNoCardReader || st == State::ReturnToIdle
-           || st == State::Advertisements;
+    return st == CustomerState::WelcomeWithCardReader || st == CustomerState::WelcomeNoCardReader || st == CustomerState::ReturnToIdle
+           || st == CustomerState::Advertisements;
 }
 
-bool isOutOfServiceState(qint32 st)
+bool isOutOfServiceState(CustomerState st)
 {
-    return st == State::OutOfService || st == State::ScheduledShutdown
-           || st == State::OutOfServiceCardHostFailed || st == State::OutOfServiceStartFault;
+    return st == CustomerState::OutOfService || st == CustomerState::ScheduledShutdown
+           || st == CustomerState::OutOfServiceCardHostFailed || st == CustomerState::OutOfServiceStartFault;
 }
 
 // Whether today is one of the DownDay weekday digits (1 Sunday .. 7 Saturday)
@@ -72,14 +72,14 @@ void CustomerEngine::tmrKeepAlive_Timer()
 {
     try {
         // Health.
-        if (m_machine.state == State::OutOfService || m_machine.state == State::OutOfServiceStartFault) {
+        if (m_machine.state == CustomerState::OutOfService || m_machine.state == CustomerState::OutOfServiceStartFault) {
             bCutOffHndlOK = KelvCutoffHandling();
         } else if (isIdleState(m_machine.state)) {
             bCutOffHndlOK = KelvCutoffHandling();
             if (!IsMachineOK()) {
                 LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
                              bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
-                SendTimeout(State::OutOfService);
+                SendTimeout(CustomerState::OutOfService);
             }
         }
 
@@ -90,8 +90,8 @@ void CustomerEngine::tmrKeepAlive_Timer()
             const bool teskUnusable = mAgent && !mAgent->TeskisOK();
             if (isIdleState(m_machine.state) && !gFlags.HostOnline)
                 StartDeviceReplyTimer();
-            else if ((m_machine.state == State::OutOfService || m_machine.state == State::ScheduledShutdown
-                      || m_machine.state == State::OutOfServiceStartFault) && (teskUnusable || !gFlags.HostOnline))
+            else if ((m_machine.state == CustomerState::OutOfService || m_machine.state == CustomerState::ScheduledShutdown
+                      || m_machine.state == CustomerState::OutOfServiceStartFault) && (teskUnusable || !gFlags.HostOnline))
                 StartDeviceReplyTimer();
             KeepAliveTicks = PollEveryTicks;
         }
@@ -124,7 +124,7 @@ void CustomerEngine::tmrKeepAlive_Timer()
         if (quiet && shutdownWindowOpen(now)) {
             const QString done = GetNVR(ShutdownDoneKey);
             if (done == QLatin1String("N") && !blnSchedShutdown) {
-                SendTimeout(State::ScheduledShutdown);
+                SendTimeout(CustomerState::ScheduledShutdown);
                 ++SchedShutdownTicks;
                 if (SchedShutdownTicks >= ShutdownAnnounceTicks)
                     blnSchedShutdown = true;
@@ -156,7 +156,7 @@ void CustomerEngine::CheckDatabase()
     bDBValueOK = false;
     if (isIdleState(m_machine.state)) {
         LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
-        SendTimeout(State::OutOfService);
+        SendTimeout(CustomerState::OutOfService);
     }
 }
 
@@ -228,17 +228,17 @@ void CustomerEngine::Timer2_Timer()
     Timer2->stop();
     if (bAwaitDeviceReply) {
         const QString dead = QStringLiteral("Time out!! No reply from Zarn. Machine is dead.");
-        if (m_machine.state == State::Initial || m_machine.state == State::ScheduledShutdown
-            || m_machine.state == State::OutOfServiceStartFault) {
+        if (m_machine.state == CustomerState::Initial || m_machine.state == CustomerState::ScheduledShutdown
+            || m_machine.state == CustomerState::OutOfServiceStartFault) {
             bMachineFault = true;
             bScannerOK = false;
             log.Error(dead);
-        } else if (m_machine.state == State::OutOfService) {
+        } else if (m_machine.state == CustomerState::OutOfService) {
             bScannerOK = false;
         } else {
             bScannerOK = false;
             LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
-            SetTimeout(State::OutOfService, 1);
+            SetTimeout(CustomerState::OutOfService, 1);
             log.Error(dead);
         }
         bAwaitDeviceReply = false;

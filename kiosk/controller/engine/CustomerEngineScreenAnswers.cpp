@@ -55,7 +55,7 @@ void CustomerEngine::confirmAmount(const QString &typed)
         return;
     }
     if (cents > MaxAmountCents) {
-        SendTimeout(State::HostRejectOverLimit);
+        SendTimeout(CustomerState::HostRejectOverLimit);
         return;
     }
     isFromNextTrans = false;
@@ -64,7 +64,7 @@ void CustomerEngine::confirmAmount(const QString &typed)
     deposit().tr.curttlamt = cents;
     setTypedField(screen(), QStringLiteral("DepAmtFieldvar"), FormatAmount(QString(), cents));
     WriteJournal(QStringLiteral("AMOUNT ") + FormatAmount(QStringLiteral("THB"), cents) + CrLf);
-    SendTimeout(State::AddReferencePrompt);
+    SendTimeout(CustomerState::AddReferencePrompt);
 }
 
 bool CustomerEngine::confirmReference(const QString &typed)
@@ -77,7 +77,7 @@ bool CustomerEngine::confirmReference(const QString &typed)
         && (deposit().tr.strtranstype != QLatin1String("P") || GenericAccountCheck(deposit().tr.straccno, refNo))) {
         deposit().tr.strrefno = refNo;
         WriteJournal(QStringLiteral("CUSTOMER REF: ") + refNo + CrLf);
-        SendTimeout(State::Authorisation);
+        SendTimeout(CustomerState::Authorisation);
         return true;
     }
     // A reference the account's rule refuses is not kept: the customer is
@@ -87,7 +87,7 @@ bool CustomerEngine::confirmReference(const QString &typed)
                                           + QString::number(TeskRefNoWidth) + QStringLiteral(" characters refused"));
     deposit().tr.strrefno.clear();
     setTypedField(screen(), QStringLiteral("RefNoFieldvar"), QString());
-    SendTimeout(State::ReferenceRefused);
+    SendTimeout(CustomerState::ReferenceRefused);
     return false;
 }
 
@@ -111,38 +111,38 @@ void CustomerEngine::confirmReenteredAmount(const QString &typed)
         SetNVR(QStringLiteral("NewReenterAmt"), amountAsText(cents));
         deposit().reenteredCents = cents;
         WriteJournal(journalLine);
-        SendTimeout(State::ReenteredAmountReply);
+        SendTimeout(CustomerState::ReenteredAmountReply);
         mAgent->sendCQDC(deposit(), QStringLiteral("ACQC"), QStringLiteral("4052"));
         return;
     }
     deposit().tr.curttlamt = cents;
     WriteJournal(journalLine);
-    SendTimeout(State::PrintChoiceDecision);
+    SendTimeout(CustomerState::PrintChoiceDecision);
 }
 
 void CustomerEngine::confirmGoingOn(bool afterNextBusinessDateNotice)
 {
     if (afterNextBusinessDateNotice && !receiptPrinter().working()) {
-        SendTimeout(State::NoReceiptNotice);
+        SendTimeout(CustomerState::NoReceiptNotice);
         return;
     }
     bool &flag = afterNextBusinessDateNotice ? isNextTransOverCutOff : isFromNextTrans;
     if (flag) {
         flag = false;
-        SendTimeout(State::AmountEntry);
+        SendTimeout(CustomerState::AmountEntry);
         return;
     }
     if (m_session.CardInfo.CardAccess) {
         if (m_session.CardInfo.HasSecondAccount) {
-            SendTimeout(State::AccountChoiceDecision);
+            SendTimeout(CustomerState::AccountChoiceDecision);
             m_session.CardInfo.CardAccess = false;
             m_session.CardInfo.HasSecondAccount = false;
         } else {
-            SendTimeout(State::AmountEntry);
+            SendTimeout(CustomerState::AmountEntry);
         }
         return;
     }
-    SendTimeout(State::PaymentChoice);
+    SendTimeout(CustomerState::PaymentChoice);
 }
 
 void CustomerEngine::selectAccount(const QString &which)
@@ -166,7 +166,7 @@ void CustomerEngine::selectAccount(const QString &which)
     if (tr.strtranstype == QLatin1String("P"))
         shown = MaskCardNumber(shown);
     WriteJournal(shown + QString(13, QLatin1Char(' ')) + QLatin1Char('C') + QString(8, QLatin1Char(' ')) + CrLf);
-    SendTimeout(State::AmountEntry);
+    SendTimeout(CustomerState::AmountEntry);
 }
 
 void CustomerEngine::cancel(const QString &screenName)
@@ -179,12 +179,12 @@ void CustomerEngine::cancel(const QString &screenName)
     if (isOneOf(screenName, { "ENTERACC_STA", "INVALID_ACC_STA", "NO_ACC_STA", "ENTERCCNUM_STA",
                               "INVALID_CCNUM_STA", "NO_CCNUM_STA", "SEL_PAYMENT_STA" })) {
         cancelled();
-        SetTimeout(State::TransactionCancelled, 1);
+        SetTimeout(CustomerState::TransactionCancelled, 1);
     } else if (screenName == QLatin1String("ADD_REF_PROMPT_STA")) {
-        SendTimeout(State::Authorisation);
+        SendTimeout(CustomerState::Authorisation);
     } else if (isOneOf(screenName, { "ENTERAMT_STA", "ENTERREF_STA", "REENTERREF_STA", "NOCAS_PRINT_STA",
                                      "SEL_DACC_STA", "SEL_CACC_STA" })) {
-        SetTimeout(State::TransactionCancelled, 1);
+        SetTimeout(CustomerState::TransactionCancelled, 1);
         cancelled();
         CancelTransaction();
     } else if (screenName == QLatin1String("NEXTBUSSDT_STA")) {
@@ -193,21 +193,21 @@ void CustomerEngine::cancel(const QString &screenName)
         ReenteramtOptionState();
     } else if (isOneOf(screenName, { "TRANS_OK_PRINT_STA", "TRANS_3P_PRINT_STA", "TRANS_NO_PRINT_STA" })) {
         ExitTransaction();
-        SetTimeout(State::FurtherTransactionOffer, 1);
+        SetTimeout(CustomerState::FurtherTransactionOffer, 1);
     } else if (isOneOf(screenName, { "TRANS_TOUT_XTRY_STA", "TRANS_TOUT_XTRY_XPRN_STA", "TRANS_XOUTPUT_STA",
                                      "TRANS_XOUTPUT_XPRN_STA", "TRANS_XFEEDER_STA", "TRANS_XFEEDER_XPRN_STA" })) {
-        SendTimeout(State::FaultScreenCancelled);
+        SendTimeout(CustomerState::FaultScreenCancelled);
     } else if (isOneOf(screenName, { "TRANS_XORDER_STA", "TRANS_XORDER_XPRN_STA" })) {
         SafeOutOfOrder(false);
     } else if (screenName == QLatin1String("NEXT_TRANS_PROMPT_STA")) {
-        SendTimeout(State::TransactionEnd);
+        SendTimeout(CustomerState::TransactionEnd);
     } else if (isOneOf(screenName, { "TRX_PROBLEM", "TRX_CARD_FEE_OVER", "TRX_HOT_CARD", "TRX_EXP_CARD",
                                      "TRX_IRR_ACC", "TRX_IRR_CARD", "TRX_EXCEED_LIMIT" })) {
-        SetTimeout(State::HostRejectClosed, 1);
+        SetTimeout(CustomerState::HostRejectClosed, 1);
     }
 }
 
 void CustomerEngine::returnToIdle()
 {
-    SendTimeout(State::ReturnToIdle);
+    SendTimeout(CustomerState::ReturnToIdle);
 }

@@ -29,17 +29,17 @@ CustomerStateMachine::CustomerStateMachine(CustomerEngine &engine, QObject *pare
     connect(Timer1, &QTimer::timeout, this, &CustomerStateMachine::Timer1_Timer);
 }
 
-bool CustomerStateMachine::isResetState(qint32 ST)
+bool CustomerStateMachine::isResetState(CustomerState ST)
 {
-    return ST == State::Initial || ST == State::WelcomeWithCardReader || ST == State::WelcomeNoCardReader
-        || ST == State::OutOfService || ST == State::ReturnToIdle || ST == State::Advertisements;
+    return ST == CustomerState::Initial || ST == CustomerState::WelcomeWithCardReader || ST == CustomerState::WelcomeNoCardReader
+        || ST == CustomerState::OutOfService || ST == CustomerState::ReturnToIdle || ST == CustomerState::Advertisements;
 }
 
-void CustomerStateMachine::SendTimeout(qint32 ST)
+void CustomerStateMachine::SendTimeout(CustomerState ST)
 {
     m_engine.clearForResetState(ST, false);
     // Out of service only a countdown armed beforehand moves the machine.
-    if (state == State::OutOfService)
+    if (state == CustomerState::OutOfService)
         return;
     NextState = ST;
     Timer1->stop();
@@ -47,7 +47,7 @@ void CustomerStateMachine::SendTimeout(qint32 ST)
     m_engine.PANELTIMEOUT();
 }
 
-void CustomerStateMachine::SetTimeout(qint32 ST, qint16 sec)
+void CustomerStateMachine::SetTimeout(CustomerState ST, qint16 sec)
 {
     m_engine.clearForResetState(ST, true);
     NextState = ST;
@@ -73,8 +73,8 @@ void CustomerStateMachine::Timer1_Timer()
     }
     Timer1->stop();
     Timer1->setInterval(0);
-    if (NextState == State::CustomerTimeout)
-        frmLogger::instance().Error(QStringLiteral("Timeout !!") + QString::number(state));
+    if (NextState == CustomerState::CustomerTimeout)
+        frmLogger::instance().Error(QStringLiteral("Timeout !!") + QString::number(stateNumber(state)));
     m_engine.PANELTIMEOUT();
 }
 
@@ -84,119 +84,121 @@ const std::vector<CustomerStateMachine::StateRow> &CustomerStateMachine::stateTa
     using Action = void (CustomerEngine::*)();
     const Action closing = &M::enterChequeStageState;
     // A screen state shows its own screen; an internal state shows none.
-    const auto screen = [](qint32 st, const char *timerCode = nullptr, qint16 seconds = 0, qint32 next = 0,
-                           Action before = nullptr, Action after = nullptr) {
+    const auto screen = [](CustomerState st, const char *timerCode = nullptr, qint16 seconds = 0,
+                           std::optional<CustomerState> next = std::nullopt, Action before = nullptr,
+                           Action after = nullptr) {
         return StateRow { st, st, timerCode, seconds, next, before, after };
     };
-    const auto internal = [](qint32 st, Action after) {
-        return StateRow { st, -1, nullptr, 0, 0, nullptr, after };
+    const auto internal = [](CustomerState st, Action after) {
+        return StateRow { st, std::nullopt, nullptr, 0, std::nullopt, nullptr, after };
     };
     static const std::vector<StateRow> table = [&] {
         std::vector<StateRow> rows = {
             // Idle, welcome and card stage.
-            screen(State::WelcomeWithCardReader, "200A", 0, State::Advertisements),
-            screen(State::WelcomeNoCardReader, "200A", 0, State::Advertisements),
-            screen(State::CardAccepted, "100A", 0, State::CardNotTaken),
-            screen(State::LanguageChoice, "100G", 0, State::CustomerTimeout, &M::enterLanguageChoice),
-            screen(State::CardUnreadable, "100A", 0, State::CardNotTaken),
-            screen(State::CardNotSupported, "100A", 0, State::CardNotTaken),
-            screen(State::CardExpired, "100A", 0, State::CardNotTaken),
-            screen(State::CardExpiredNoPrinter, "100A", 0, State::CardNotTaken),
-            screen(State::CardRetained),
-            screen(State::CardRetainedNoPrinter, "100K", 0, State::ReturnToIdle),
-            internal(State::Advertisements, &M::enterAdvertisements),
-            internal(State::CardNotTaken, &M::enterCardNotTaken),
-            { State::SupervisorCard, State::TakeCardAndCheques },
+            screen(CustomerState::WelcomeWithCardReader, "200A", 0, CustomerState::Advertisements),
+            screen(CustomerState::WelcomeNoCardReader, "200A", 0, CustomerState::Advertisements),
+            screen(CustomerState::CardAccepted, "100A", 0, CustomerState::CardNotTaken),
+            screen(CustomerState::LanguageChoice, "100G", 0, CustomerState::CustomerTimeout, &M::enterLanguageChoice),
+            screen(CustomerState::CardUnreadable, "100A", 0, CustomerState::CardNotTaken),
+            screen(CustomerState::CardNotSupported, "100A", 0, CustomerState::CardNotTaken),
+            screen(CustomerState::CardExpired, "100A", 0, CustomerState::CardNotTaken),
+            screen(CustomerState::CardExpiredNoPrinter, "100A", 0, CustomerState::CardNotTaken),
+            screen(CustomerState::CardRetained),
+            screen(CustomerState::CardRetainedNoPrinter, "100K", 0, CustomerState::ReturnToIdle),
+            internal(CustomerState::Advertisements, &M::enterAdvertisements),
+            internal(CustomerState::CardNotTaken, &M::enterCardNotTaken),
+            { CustomerState::SupervisorCard, CustomerState::TakeCardAndCheques },
             // Deposit entry.
-            screen(State::Authorisation, nullptr, 0, 0, nullptr, &M::enterAuthorisation),
-            screen(State::AccountNumberEntry, "100F", 0, State::CustomerTimeout),
-            screen(State::AccountNoAccess, "100F", 0, State::CustomerTimeout),
-            screen(State::AccountInvalid, "100F", 0, State::CustomerTimeout),
-            screen(State::AmountEntry, "100E", 0, State::CustomerTimeout, &M::enterAmountEntry),
-            screen(State::ReferenceEntry, "100E", 0, State::ReferenceNotGiven, nullptr, &M::enterReferenceEntry),
-            screen(State::ReferenceRefused, "100E", 0, State::ReferenceNotGiven, nullptr, &M::enterReferenceEntry),
-            screen(State::DepositCardAccountChoice, "100H", 0, State::CustomerTimeout),
-            screen(State::CreditCardAccountChoice, "100H", 0, State::CustomerTimeout),
-            screen(State::NextBusinessDateNotice, "100J", 0, State::CustomerTimeout),
-            screen(State::NoReceiptNotice, "100J", 0, State::CustomerTimeout),
-            screen(State::CustomerTimeout, "100K", 0, State::ReturnToIdle, nullptr, &M::enterCustomerTimeout),
-            screen(State::AddReferencePrompt, "100E", 0, State::CustomerTimeout),
-            { State::NextBusinessDateDuringAuthorisation, State::NextBusinessDateNotice, "100J", 0,
-              State::NextBusinessDateNotAnswered },
-            screen(State::PaymentChoice, "100G", 0, State::CustomerTimeout),
-            screen(State::CardNumberEntry, "100F", 0, State::CustomerTimeout),
-            screen(State::CardNumberNoAccess, "100F", 0, State::CustomerTimeout),
-            screen(State::CardNumberInvalid, "100F", 0, State::CustomerTimeout),
-            screen(State::ThirdInvalidNumber, nullptr, 3, State::WelcomeWithCardReader),
-            screen(State::ThirdInvalidNumberNoPrinter, nullptr, 3, State::WelcomeWithCardReader),
-            internal(State::AccountChoiceDecision, &M::enterAccountChoice),
-            internal(State::ReferenceNotGiven, &M::enterReferenceNotGiven),
-            internal(State::NextBusinessDateNotAnswered, &M::enterNextBussDateNotAnswered),
-            internal(State::DepositReplyLost, &M::enterDepositReplyLost),
-            internal(State::ScannerSilent, &M::enterScannerSilent),
-            internal(State::DepositRequestAgain, &M::enterDepositRequestAgain),
+            screen(CustomerState::Authorisation, nullptr, 0, std::nullopt, nullptr, &M::enterAuthorisation),
+            screen(CustomerState::AccountNumberEntry, "100F", 0, CustomerState::CustomerTimeout),
+            screen(CustomerState::AccountNoAccess, "100F", 0, CustomerState::CustomerTimeout),
+            screen(CustomerState::AccountInvalid, "100F", 0, CustomerState::CustomerTimeout),
+            screen(CustomerState::AmountEntry, "100E", 0, CustomerState::CustomerTimeout, &M::enterAmountEntry),
+            screen(CustomerState::ReferenceEntry, "100E", 0, CustomerState::ReferenceNotGiven, nullptr, &M::enterReferenceEntry),
+            screen(CustomerState::ReferenceRefused, "100E", 0, CustomerState::ReferenceNotGiven, nullptr, &M::enterReferenceEntry),
+            screen(CustomerState::DepositCardAccountChoice, "100H", 0, CustomerState::CustomerTimeout),
+            screen(CustomerState::CreditCardAccountChoice, "100H", 0, CustomerState::CustomerTimeout),
+            screen(CustomerState::NextBusinessDateNotice, "100J", 0, CustomerState::CustomerTimeout),
+            screen(CustomerState::NoReceiptNotice, "100J", 0, CustomerState::CustomerTimeout),
+            screen(CustomerState::CustomerTimeout, "100K", 0, CustomerState::ReturnToIdle, nullptr, &M::enterCustomerTimeout),
+            screen(CustomerState::AddReferencePrompt, "100E", 0, CustomerState::CustomerTimeout),
+            { CustomerState::NextBusinessDateDuringAuthorisation, CustomerState::NextBusinessDateNotice, "100J", 0,
+              CustomerState::NextBusinessDateNotAnswered },
+            screen(CustomerState::PaymentChoice, "100G", 0, CustomerState::CustomerTimeout),
+            screen(CustomerState::CardNumberEntry, "100F", 0, CustomerState::CustomerTimeout),
+            screen(CustomerState::CardNumberNoAccess, "100F", 0, CustomerState::CustomerTimeout),
+            screen(CustomerState::CardNumberInvalid, "100F", 0, CustomerState::CustomerTimeout),
+            screen(CustomerState::ThirdInvalidNumber, nullptr, 3, CustomerState::WelcomeWithCardReader),
+            screen(CustomerState::ThirdInvalidNumberNoPrinter, nullptr, 3, CustomerState::WelcomeWithCardReader),
+            internal(CustomerState::AccountChoiceDecision, &M::enterAccountChoice),
+            internal(CustomerState::ReferenceNotGiven, &M::enterReferenceNotGiven),
+            internal(CustomerState::NextBusinessDateNotAnswered, &M::enterNextBussDateNotAnswered),
+            internal(CustomerState::DepositReplyLost, &M::enterDepositReplyLost),
+            internal(CustomerState::ScannerSilent, &M::enterScannerSilent),
+            internal(CustomerState::DepositRequestAgain, &M::enterDepositRequestAgain),
             // Cheque, closing and fault states.
-            screen(State::ReenteredAmount, "100E", 0, State::ReenteredAmountTimeout, nullptr, closing),
-            screen(State::PlaceCheques),
-            screen(State::ChequeBeingRead),
-            screen(State::ChequeReturned),
-            screen(State::ChequeAccepted),
-            screen(State::RetryAfterBatch, "100B", 0, State::RetryNotTaken),
-            screen(State::RetryAfterLaterBatch, "100K", 0, State::RetryNotTaken),
-            screen(State::PrintChoice, "100I", 0, State::PrintChoiceNotAnswered),
-            screen(State::PrintChoiceNoPrinter, "100I", 0, State::PrintChoiceNotAnswered),
-            screen(State::ReceiptPrinting),
-            screen(State::NoReceipt, "100K", 0, State::ReceiptTaken),
-            screen(State::TransactionCancelled, "100K", 0, State::ReturnToIdle, nullptr, closing),
-            screen(State::TransactionEnd, "200C", 0, State::ReturnToIdle, nullptr, closing),
-            screen(State::OutOfOrder, "100K", 0, State::OutOfService),
-            screen(State::OutOfService, nullptr, 0, 0, &M::recordOutOfService, closing),
-            screen(State::NoChequeAccepted, "100K", 0, State::ReturnToIdle, nullptr, closing),
-            screen(State::DocumentEjectedDown),
-            screen(State::ChequeFault, "100I", 0, State::FaultScreenNotAnswered),
-            screen(State::ChequeFaultNoPrinter, "100I", 0, State::FaultScreenNotAnswered),
-            screen(State::ReenteredAmountNotGiven, "100I", 0, State::PrintChoiceNotAnswered),
-            screen(State::ReenteredAmountNotGivenNoPrinter, "100I", 0, State::PrintChoiceNotAnswered),
-            screen(State::ReturnedChequesNotTaken, "100I", 0, State::PrintChoiceNotAnswered),
-            screen(State::ReturnedChequesNotTakenNoPrinter, "100I", 0, State::PrintChoiceNotAnswered),
-            screen(State::ChequesNotReinserted, "100I", 0, State::ReinsertScreenTimeout),
-            screen(State::ChequesNotReinsertedNoPrinter, "100I", 0, State::ReinsertScreenTimeout),
-            screen(State::RemoveCheques),
-            screen(State::RetryOrFinish, "100K", 0, State::RetryNotTaken),
-            screen(State::FurtherTransactionOffer, "100K", 5, State::FurtherTransactionNotAnswered),
-            { State::ScheduledShutdown, State::OutOfService, nullptr, 0, 0, nullptr, closing },
-            { State::OutOfServiceCardHostFailed, State::OutOfService, nullptr, 0, 0, nullptr, closing },
-            { State::OutOfServiceStartFault, State::OutOfService, nullptr, 0, 0, nullptr, closing },
-            { State::ReturnedChequesTimeout, State::TakeCardAndCheques },
+            screen(CustomerState::ReenteredAmount, "100E", 0, CustomerState::ReenteredAmountTimeout, nullptr, closing),
+            screen(CustomerState::PlaceCheques),
+            screen(CustomerState::ChequeBeingRead),
+            screen(CustomerState::ChequeReturned),
+            screen(CustomerState::ChequeAccepted),
+            screen(CustomerState::RetryAfterBatch, "100B", 0, CustomerState::RetryNotTaken),
+            screen(CustomerState::RetryAfterLaterBatch, "100K", 0, CustomerState::RetryNotTaken),
+            screen(CustomerState::PrintChoice, "100I", 0, CustomerState::PrintChoiceNotAnswered),
+            screen(CustomerState::PrintChoiceNoPrinter, "100I", 0, CustomerState::PrintChoiceNotAnswered),
+            screen(CustomerState::ReceiptPrinting),
+            screen(CustomerState::NoReceipt, "100K", 0, CustomerState::ReceiptTaken),
+            screen(CustomerState::TransactionCancelled, "100K", 0, CustomerState::ReturnToIdle, nullptr, closing),
+            screen(CustomerState::TransactionEnd, "200C", 0, CustomerState::ReturnToIdle, nullptr, closing),
+            screen(CustomerState::OutOfOrder, "100K", 0, CustomerState::OutOfService),
+            screen(CustomerState::OutOfService, nullptr, 0, std::nullopt, &M::recordOutOfService, closing),
+            screen(CustomerState::NoChequeAccepted, "100K", 0, CustomerState::ReturnToIdle, nullptr, closing),
+            screen(CustomerState::DocumentEjectedDown),
+            screen(CustomerState::ChequeFault, "100I", 0, CustomerState::FaultScreenNotAnswered),
+            screen(CustomerState::ChequeFaultNoPrinter, "100I", 0, CustomerState::FaultScreenNotAnswered),
+            screen(CustomerState::ReenteredAmountNotGiven, "100I", 0, CustomerState::PrintChoiceNotAnswered),
+            screen(CustomerState::ReenteredAmountNotGivenNoPrinter, "100I", 0, CustomerState::PrintChoiceNotAnswered),
+            screen(CustomerState::ReturnedChequesNotTaken, "100I", 0, CustomerState::PrintChoiceNotAnswered),
+            screen(CustomerState::ReturnedChequesNotTakenNoPrinter, "100I", 0, CustomerState::PrintChoiceNotAnswered),
+            screen(CustomerState::ChequesNotReinserted, "100I", 0, CustomerState::ReinsertScreenTimeout),
+            screen(CustomerState::ChequesNotReinsertedNoPrinter, "100I", 0, CustomerState::ReinsertScreenTimeout),
+            screen(CustomerState::RemoveCheques),
+            screen(CustomerState::RetryOrFinish, "100K", 0, CustomerState::RetryNotTaken),
+            screen(CustomerState::FurtherTransactionOffer, "100K", 5, CustomerState::FurtherTransactionNotAnswered),
+            { CustomerState::ScheduledShutdown, CustomerState::OutOfService, nullptr, 0, std::nullopt, nullptr, closing },
+            { CustomerState::OutOfServiceCardHostFailed, CustomerState::OutOfService, nullptr, 0, std::nullopt, nullptr, closing },
+            { CustomerState::OutOfServiceStartFault, CustomerState::OutOfService, nullptr, 0, std::nullopt, nullptr, closing },
+            { CustomerState::ReturnedChequesTimeout, CustomerState::TakeCardAndCheques },
         };
-        for (qint32 st : {
-                 State::CardJammedAfterReadError,
-                 State::CardJammedAfterReadErrorNoPrinter,
-                 State::CardJammedAfterNotSupported,
-                 State::CardJammedAfterNotSupportedNoPrinter,
-                 State::CardJammedAfterExpiry,
-                 State::CardJammedAfterExpiryNoPrinter,
-                 State::CardJammedAfterAccepted,
-                 State::CardJammedAfterAcceptedNoPrinter,
+        for (CustomerState st : {
+                 CustomerState::CardJammedAfterReadError,
+                 CustomerState::CardJammedAfterReadErrorNoPrinter,
+                 CustomerState::CardJammedAfterNotSupported,
+                 CustomerState::CardJammedAfterNotSupportedNoPrinter,
+                 CustomerState::CardJammedAfterExpiry,
+                 CustomerState::CardJammedAfterExpiryNoPrinter,
+                 CustomerState::CardJammedAfterAccepted,
+                 CustomerState::CardJammedAfterAcceptedNoPrinter,
              })
-            rows.push_back(screen(st, "100K", 0, State::ReturnToIdle));
-        for (qint32 st = State::HostRejectProblem; st <= State::HostRejectOverLimit; ++st)
-            rows.push_back(screen(st, "100K", 0, State::HostRejectClosed));
-        for (qint32 st : {
-                 State::PrintChoiceDecision,
-                 State::PrintChoiceNotAnswered,
-                 State::FaultScreenCancelled,
-                 State::HostRejectClosed,
-                 State::ChequesNotReinsertedTimeout,
-                 State::ReinsertScreenTimeout,
-                 State::ReenteredAmountTimeout,
-                 State::RetryNotTaken,
-                 State::FaultScreenNotAnswered,
-                 State::ChequesNotInserted,
-                 State::ReceiptTaken,
-                 State::JamOrFailureChoice,
-                 State::FurtherTransactionNotAnswered,
-                 State::ScannerJamNotCleared,
+            rows.push_back(screen(st, "100K", 0, CustomerState::ReturnToIdle));
+        for (qint32 n = stateNumber(CustomerState::HostRejectProblem); n <= stateNumber(CustomerState::HostRejectOverLimit);
+             ++n)
+            rows.push_back(screen(CustomerState(n), "100K", 0, CustomerState::HostRejectClosed));
+        for (CustomerState st : {
+                 CustomerState::PrintChoiceDecision,
+                 CustomerState::PrintChoiceNotAnswered,
+                 CustomerState::FaultScreenCancelled,
+                 CustomerState::HostRejectClosed,
+                 CustomerState::ChequesNotReinsertedTimeout,
+                 CustomerState::ReinsertScreenTimeout,
+                 CustomerState::ReenteredAmountTimeout,
+                 CustomerState::RetryNotTaken,
+                 CustomerState::FaultScreenNotAnswered,
+                 CustomerState::ChequesNotInserted,
+                 CustomerState::ReceiptTaken,
+                 CustomerState::JamOrFailureChoice,
+                 CustomerState::FurtherTransactionNotAnswered,
+                 CustomerState::ScannerJamNotCleared,
              })
             rows.push_back(internal(st, closing));
         std::sort(rows.begin(), rows.end(), [](const StateRow &a, const StateRow &b) { return a.state < b.state; });
@@ -205,20 +207,20 @@ const std::vector<CustomerStateMachine::StateRow> &CustomerStateMachine::stateTa
     return table;
 }
 
-const CustomerStateMachine::StateRow *CustomerStateMachine::stateRow(qint32 st)
+const CustomerStateMachine::StateRow *CustomerStateMachine::stateRow(CustomerState st)
 {
     const std::vector<StateRow> &table = stateTable();
     const auto row = std::lower_bound(table.begin(), table.end(), st,
-                                      [](const StateRow &r, qint32 value) { return r.state < value; });
+                                      [](const StateRow &r, CustomerState value) { return r.state < value; });
     return row != table.end() && row->state == st ? &*row : nullptr;
 }
 
-void CustomerStateMachine::showStateScreen(qint32 screenState)
+void CustomerStateMachine::showStateScreen(CustomerState screenState)
 {
-    m_engine.screen().movie()->TGotoLabel(QStringLiteral("/"), CustomerScreen::FlashLName(screenState));
+    m_engine.screen().movie()->TGotoLabel(QStringLiteral("/"), CustomerScreen::FlashLName(stateNumber(screenState)));
 }
 
-void CustomerStateMachine::armTimeout(qint32 ST, const char *timerCode, int extraSeconds)
+void CustomerStateMachine::armTimeout(CustomerState ST, const char *timerCode, int extraSeconds)
 {
     const int seconds = (timerCode ? ::TimerSeconds[QLatin1String(timerCode)] : 0) + extraSeconds;
     SetTimeout(ST, qint16(seconds));
@@ -230,11 +232,11 @@ void CustomerStateMachine::PANELTIMEOUT()
         PrevState = state;
         state = NextState;
         emit stateEntered(state);
-        if (state == State::ChequeAccepted || state == State::RetryAfterBatch)
+        if (state == CustomerState::ChequeAccepted || state == CustomerState::RetryAfterBatch)
             m_engine.screen().ShowImage(QStringLiteral("DISPLAY"));
-        else if (state != State::ChequeBeingRead)
+        else if (state != CustomerState::ChequeBeingRead)
             m_engine.screen().ShowImage(QString());
-        if (state == State::ReturnToIdle) {
+        if (state == CustomerState::ReturnToIdle) {
             m_engine.GoIdle();
             return;
         }
@@ -243,10 +245,10 @@ void CustomerStateMachine::PANELTIMEOUT()
             return;
         if (row->before)
             (m_engine.*row->before)();
-        if (row->screen >= 0)
-            showStateScreen(row->screen);
-        if (row->next != 0)
-            armTimeout(row->next, row->timerCode, row->seconds);
+        if (row->screen)
+            showStateScreen(*row->screen);
+        if (row->next)
+            armTimeout(*row->next, row->timerCode, row->seconds);
         if (row->after)
             (m_engine.*row->after)();
     } catch (const std::exception &e) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "kiosk/foundation/CustomerState.h"
+
 #include <QObject>
 
+#include <optional>
 #include <vector>
 
 class CustomerEngine;
@@ -22,45 +25,45 @@ public:
     // arm a time-out towards a next state, and run the state's own work.
     struct StateRow
     {
-        qint32 state = 0;
-        qint32 screen = -1;              // the state whose screen shows; -1: none
-        const char *timerCode = nullptr; // SYSTEM_TIMER code of the time-out
-        qint16 seconds = 0;              // fixed seconds, or seconds added to the code's
-        qint32 next = 0;                 // where the time-out leads; 0: nothing armed
+        CustomerState state = CustomerState::Initial;
+        std::optional<CustomerState> screen; // the state whose screen shows, if any
+        const char *timerCode = nullptr;     // SYSTEM_TIMER code of the time-out
+        qint16 seconds = 0;                  // fixed seconds, or seconds added to the code's
+        std::optional<CustomerState> next;   // where the time-out leads, if one is armed
         void (CustomerEngine::*before)() = nullptr; // runs before the screen shows
         void (CustomerEngine::*after)() = nullptr;  // runs after the time-out is armed
     };
     static const std::vector<StateRow> &stateTable();
     // The row of a state, or nullptr for a number without one.
-    static const StateRow *stateRow(qint32 st);
+    static const StateRow *stateRow(CustomerState st);
     // The states that end the current customer's visit.
-    static bool isResetState(qint32 ST);
+    static bool isResetState(CustomerState ST);
 
     // Enter a state now, or after a countdown; every key press of the
     // customer restarts the countdown.
-    void SendTimeout(qint32 ST);
-    void SetTimeout(qint32 ST, qint16 sec);
+    void SendTimeout(CustomerState ST);
+    void SetTimeout(CustomerState ST, qint16 sec);
     void ResetTimeout();
     // The one-second tick of the countdown (tests tick it by hand).
     void Timer1_Timer();
     // Entering the pending state: its screen, its time-out and its work.
     void PANELTIMEOUT();
 
-    qint32 state = 0;
-    qint32 NextState = 0;
-    qint32 PrevState = 0;
+    CustomerState state = CustomerState::Initial;
+    CustomerState NextState = CustomerState::Initial;
+    CustomerState PrevState = CustomerState::Initial;
     qint16 timeoutCount() const { return TimeoutCount; }
     qint16 timeoutReload() const { return TimeoutReload; }
     QTimer *Timer1 = nullptr;
     // A countdown towards ST of the SYSTEM_TIMER code's seconds plus extra.
-    void armTimeout(qint32 ST, const char *timerCode, int extraSeconds);
+    void armTimeout(CustomerState ST, const char *timerCode, int extraSeconds);
 
 signals:
     // The machine has entered a state; its work follows.
-    void stateEntered(qint32 st);
+    void stateEntered(CustomerState st);
 
 private:
-    void showStateScreen(qint32 screenState);
+    void showStateScreen(CustomerState screenState);
 
     CustomerEngine &m_engine;
     qint16 TimeoutCount = 0;

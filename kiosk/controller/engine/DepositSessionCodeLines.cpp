@@ -70,7 +70,7 @@ void DepositSession::mScanner_CodelineReady(const QString &strCodeLine)
         // document list: the cheque goes back like an unreadable one.
         const int id = DecodeCodeline(strCodeLine, m_deposit.ChequeDocs);
 
-        if (m_engine.machine().state == State::ReturnedChequesTimeout) {
+        if (m_engine.machine().state == CustomerState::ReturnedChequesTimeout) {
             codeLineLog().Info(QStringLiteral("Codeline ID:") + strCodeLine);
             return;
         }
@@ -178,7 +178,7 @@ bool DepositSession::acceptCodeLine(int id)
 void DepositSession::mScanner_ESCROWREADY(int id)
 {
     codeLineLog().Info(QStringLiteral("ESCROWREADY id:") + SignPlaced(id) + QStringLiteral(" from state:")
-                       + SignPlaced(m_engine.machine().state));
+                       + SignPlaced(stateNumber(m_engine.machine().state)));
 }
 
 void DepositSession::EnforceBinFull()

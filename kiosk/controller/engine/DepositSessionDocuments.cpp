@@ -28,9 +28,9 @@ frmLogger &imageLog()
     return frmLogger::instance();
 }
 
-bool isChequeState(qint32 st)
+bool isChequeState(CustomerState st)
 {
-    return (st >= State::ChequeBeingRead && st <= State::RetryAfterLaterBatch) || st == State::RemoveCheques;
+    return (st >= CustomerState::ChequeBeingRead && st <= CustomerState::RetryAfterLaterBatch) || st == CustomerState::RemoveCheques;
 }
 
 QString imageFolder(const ChequeScanner &scanner)
@@ -67,7 +67,7 @@ void DepositSession::mScanner_OnBoardImageReady(const QString &RootName, bool Sc
         if (isChequeState(m_engine.machine().state))
             m_engine.screen().ShowImage(ImgFolder + JpgFrontName);
         else
-            imageLog().Error(QStringLiteral("WARN Image Ready in state:") + SignPlaced(m_engine.machine().state));
+            imageLog().Error(QStringLiteral("WARN Image Ready in state:") + SignPlaced(stateNumber(m_engine.machine().state)));
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("mScanner_OnBoardImageReady"));
     }
@@ -87,7 +87,7 @@ void DepositSession::mScanner_ImageReady(const QString &ImgF, const QString &Img
         if (isChequeState(m_engine.machine().state))
             m_engine.screen().ShowImage(front);
         else
-            imageLog().Error(QStringLiteral("WARN Image Ready in state:") + SignPlaced(m_engine.machine().state));
+            imageLog().Error(QStringLiteral("WARN Image Ready in state:") + SignPlaced(stateNumber(m_engine.machine().state)));
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("mScanner_ImageReady"));
     }
@@ -105,7 +105,7 @@ void DepositSession::IMAGEFAILEDHANDLING()
             JpgFrontName.clear();
             JpgRearName.clear();
         } else {
-            imageLog().Info(QStringLiteral("WARN Image Failed in state:") + SignPlaced(m_engine.machine().state));
+            imageLog().Info(QStringLiteral("WARN Image Failed in state:") + SignPlaced(stateNumber(m_engine.machine().state)));
         }
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("IMAGEFAILEDHANDLING"));
@@ -214,7 +214,7 @@ void DepositSession::mScanner_DOCDONE(int id)
                 }
             }
         } else {
-            imageLog().Error(QStringLiteral("WARN Doc Done in state:") + SignPlaced(m_engine.machine().state));
+            imageLog().Error(QStringLiteral("WARN Doc Done in state:") + SignPlaced(stateNumber(m_engine.machine().state)));
             // The cheque was sorted all the same: its pocket keeps count.
             flushPendingPocketCount();
         }
@@ -222,7 +222,7 @@ void DepositSession::mScanner_DOCDONE(int id)
             m_engine.chequeScanner().PocketQuery();
         EnforceBinFull();
         imageLog().Info(QStringLiteral("DOCDONE id: ") + SignPlaced(id) + QStringLiteral(" from state: ")
-                        + SignPlaced(m_engine.machine().state));
+                        + SignPlaced(stateNumber(m_engine.machine().state)));
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("mScanner_DocDone"));
     }

@@ -42,10 +42,10 @@ void DepositSession::mScanner_EndOfProcessing()
         const int rejected = DocInBatch - OkDocInBatch;
         const auto totals = [this] { m_deposit.tr.intttlchq = OkProcessedDoc; };
         switch (m_engine.machine().state) {
-        case State::Initial:
-        case State::OutOfServiceStartFault:
-        case State::ScannerJamAtStart:
-        case State::ScannerJamNotCleared: {
+        case CustomerState::Initial:
+        case CustomerState::OutOfServiceStartFault:
+        case CustomerState::ScannerJamAtStart:
+        case CustomerState::ScannerJamNotCleared: {
             m_engine.bScannerOK = true;
             if (scanner.bZarn_Miss24V()) {
                 m_engine.bMachineFault = true;
@@ -56,28 +56,28 @@ void DepositSession::mScanner_EndOfProcessing()
                 m_engine.bScannerOK = false;
                 m_engine.bMachineFault = true;
             }
-            const qint32 reported = m_engine.machine().state;
-            if (m_engine.IsMachineOK() && reported == 100) {
+            const CustomerState reported = m_engine.machine().state;
+            if (m_engine.IsMachineOK() && reported == CustomerState::OutOfServiceStartFault) {
                 scanner.SetTimeouts();
                 scanner.Stamp();
                 raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2011"));
-                m_engine.SetTimeout(State::ReturnToIdle, 1);
+                m_engine.SetTimeout(CustomerState::ReturnToIdle, 1);
             }
             break;
         }
-        case State::WelcomeWithCardReader:
-        case State::WelcomeNoCardReader:
-        case State::ReturnToIdle:
-        case State::Advertisements:
+        case CustomerState::WelcomeWithCardReader:
+        case CustomerState::WelcomeNoCardReader:
+        case CustomerState::ReturnToIdle:
+        case CustomerState::Advertisements:
             m_engine.bScannerOK = true;
             if (scanner.bZarn_Miss24V()) {
                 raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
                 m_engine.bScannerOK = false;
                 raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
-                m_engine.SendTimeout(State::OutOfService);
+                m_engine.SendTimeout(CustomerState::OutOfService);
             }
             break;
-        case State::Authorisation:
+        case CustomerState::Authorisation:
             if (scanner.bZarn_Miss24V()) {
                 m_engine.bScannerOK = false;
                 raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
@@ -87,44 +87,44 @@ void DepositSession::mScanner_EndOfProcessing()
             m_engine.bScannerOK = false;
             m_engine.SafeOutOfOrder(true);
             break;
-        case State::PlaceCheques:
-            m_engine.SendTimeout(State::CustomerTimeout);
+        case CustomerState::PlaceCheques:
+            m_engine.SendTimeout(CustomerState::CustomerTimeout);
             m_engine.ExitTransaction();
             break;
-        case State::ChequeBeingRead:
+        case CustomerState::ChequeBeingRead:
             PrintAttemptSummary();
             totals();
             endOfBatchRule(rejected);
             break;
-        case State::ChequeReturned:
+        case CustomerState::ChequeReturned:
             PrintAttemptSummary();
             totals();
-            m_engine.SendTimeout(State::ChequesNotReinsertedTimeout);
+            m_engine.SendTimeout(CustomerState::ChequesNotReinsertedTimeout);
             break;
-        case State::ChequeAccepted:
+        case CustomerState::ChequeAccepted:
             PrintAttemptSummary();
             if (OkProcessedDoc > 0) {
                 totals();
-                m_engine.SendTimeout(State::ReenteredAmountTimeout);
+                m_engine.SendTimeout(CustomerState::ReenteredAmountTimeout);
             } else {
-                m_engine.SendTimeout(State::CustomerTimeout);
+                m_engine.SendTimeout(CustomerState::CustomerTimeout);
                 m_engine.ExitTransaction();
             }
             break;
-        case State::OutOfService:
+        case CustomerState::OutOfService:
             m_engine.bScannerOK = !(scanner.bZarn_Miss24V() || scanner.bZarn_FeederEng() || scanner.bZarn_DrumFail());
             if (m_engine.IsMachineOK())
-                m_engine.SetTimeout(State::ReturnToIdle, 1);
+                m_engine.SetTimeout(CustomerState::ReturnToIdle, 1);
             break;
-        case State::RemoveCheques:
+        case CustomerState::RemoveCheques:
             PrintAttemptSummary();
             totals();
             if (OkProcessedDoc > 0)
                 m_engine.ReenteramtOptionState();
             else
-                m_engine.SetTimeout(State::PrintChoiceDecision, 1);
+                m_engine.SetTimeout(CustomerState::PrintChoiceDecision, 1);
             break;
-        case State::RetryOrFinish:
+        case CustomerState::RetryOrFinish:
             PrintAttemptSummary();
             if (rejected >= 1 && blnChqLimit) {
                 endLog().Info(QStringLiteral(" --- DocInBatch - OkDocInBatch ---"));
@@ -134,30 +134,30 @@ void DepositSession::mScanner_EndOfProcessing()
                 m_engine.ReenteramtOptionState();
             } else {
                 endLog().Info(QStringLiteral("--- Else ---"));
-                m_engine.SetTimeout(State::PrintChoiceDecision, 1);
+                m_engine.SetTimeout(CustomerState::PrintChoiceDecision, 1);
             }
             break;
-        case State::ReturnedChequesTimeout:
+        case CustomerState::ReturnedChequesTimeout:
             PrintAttemptSummary();
             EndAfterDrawTimeout();
             break;
-        case State::ChequesNotInserted:
+        case CustomerState::ChequesNotInserted:
             PrintAttemptSummary();
             totals();
             if (ProcessingBatch == 0 && ProcessedDoc == 0) {
                 closeNothingInserted();
             } else if (ProcessingBatch <= 1) {
-                m_engine.SetTimeout(State::RetryAfterBatch, 1);
+                m_engine.SetTimeout(CustomerState::RetryAfterBatch, 1);
             } else if (OkProcessedDoc > 0) {
-                m_engine.SetTimeout(State::RetryAfterLaterBatch, 1);
+                m_engine.SetTimeout(CustomerState::RetryAfterLaterBatch, 1);
             } else {
-                m_engine.SetTimeout(State::RetryOrFinish, 1);
+                m_engine.SetTimeout(CustomerState::RetryOrFinish, 1);
             }
             break;
-        case State::SupervisorCard:
+        case CustomerState::SupervisorCard:
             break;
         default:
-            endLog().Info(QStringLiteral("EndOfProcessing from state:") + SignPlaced(m_engine.machine().state));
+            endLog().Info(QStringLiteral("EndOfProcessing from state:") + SignPlaced(stateNumber(m_engine.machine().state)));
             break;
         }
         blnChqLimit = false;
@@ -175,7 +175,7 @@ void DepositSession::closeNothingInserted()
 {
     raiseException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"),
                    ProcessedDoc > 0 ? QStringLiteral("2279") : QStringLiteral("2269"));
-    m_engine.SendTimeout(State::TransactionCancelled);
+    m_engine.SendTimeout(CustomerState::TransactionCancelled);
     m_engine.ExitTransaction();
 }
 
@@ -184,11 +184,11 @@ void DepositSession::endOfBatchRule(int rejected)
     if (rejected >= 1 && !blnChqLimit) {
         if (ProcessingBatch <= 1) {
             reject_count = true;
-            m_engine.SetTimeout(State::RetryAfterBatch, 1);
+            m_engine.SetTimeout(CustomerState::RetryAfterBatch, 1);
         } else if (OkProcessedDoc > 0) {
-            m_engine.SendTimeout(State::RetryOrFinish);
+            m_engine.SendTimeout(CustomerState::RetryOrFinish);
         } else {
-            m_engine.SetTimeout(State::RetryOrFinish, 1);
+            m_engine.SetTimeout(CustomerState::RetryOrFinish, 1);
             WriteJournal(QStringLiteral("Transaction cancelled by Miv due to retry limit exceeded."));
             blnRetryExceeded = true;
         }
@@ -197,7 +197,7 @@ void DepositSession::endOfBatchRule(int rejected)
     } else if (ProcessingBatch > 0) {
         m_engine.ReenteramtOptionState();
     } else {
-        m_engine.SetTimeout(State::PrintChoiceDecision, 1);
+        m_engine.SetTimeout(CustomerState::PrintChoiceDecision, 1);
     }
 }
 
@@ -211,48 +211,48 @@ void DepositSession::chequeStageFault(const QString &code, const QString &type, 
     if (OkProcessedDoc < 1)
         m_engine.SafeOutOfOrder(false);
     else
-        m_engine.SendTimeout(printerWorking() ? State::ChequeFault : State::ChequeFaultNoPrinter);
+        m_engine.SendTimeout(printerWorking() ? CustomerState::ChequeFault : CustomerState::ChequeFaultNoPrinter);
 }
 
 void DepositSession::mScanner_JammedFailure(const QString &msg)
 {
     try {
-        if (m_engine.machine().state == State::Initial) {
-            m_engine.SendTimeout(State::ScannerJamAtStart);
+        if (m_engine.machine().state == CustomerState::Initial) {
+            m_engine.SendTimeout(CustomerState::ScannerJamAtStart);
             endLog().Info(QStringLiteral("Jam at Init: ") + msg);
             m_engine.chequeScanner().Flush();
-            m_engine.SetTimeout(State::ScannerJamNotCleared, 10);
+            m_engine.SetTimeout(CustomerState::ScannerJamNotCleared, 10);
             return;
         }
         m_engine.StopDeviceReplyTimer();
         blnChqLimit = false;
         m_engine.bScannerOK = false;
         switch (m_engine.machine().state) {
-        case State::ScannerJamAtStart:
-        case State::ScannerJamNotCleared:
+        case CustomerState::ScannerJamAtStart:
+        case CustomerState::ScannerJamNotCleared:
             m_engine.bMachineFault = true;
             break;
-        case State::LanguageChoice:
-        case State::CardUnreadable:
-        case State::CardNotSupported:
-        case State::OutOfService:
-        case State::ScheduledShutdown:
-        case State::OutOfServiceStartFault:
-        case State::SupervisorCard:
+        case CustomerState::LanguageChoice:
+        case CustomerState::CardUnreadable:
+        case CustomerState::CardNotSupported:
+        case CustomerState::OutOfService:
+        case CustomerState::ScheduledShutdown:
+        case CustomerState::OutOfServiceStartFault:
+        case CustomerState::SupervisorCard:
             break;
-        case State::WelcomeWithCardReader:
-        case State::WelcomeNoCardReader:
-        case State::ReturnToIdle:
-        case State::Advertisements:
+        case CustomerState::WelcomeWithCardReader:
+        case CustomerState::WelcomeNoCardReader:
+        case CustomerState::ReturnToIdle:
+        case CustomerState::Advertisements:
             raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
-            m_engine.SendTimeout(State::OutOfService);
+            m_engine.SendTimeout(CustomerState::OutOfService);
             break;
         default: {
-            const bool afterDrawTimeout = m_engine.machine().state == State::ReturnedChequesTimeout;
+            const bool afterDrawTimeout = m_engine.machine().state == CustomerState::ReturnedChequesTimeout;
             chequeStageFault(QStringLiteral("2156"), QStringLiteral("AEX"), QStringLiteral("T"));
             endLog().Warn((afterDrawTimeout ? QStringLiteral("Timeout then Jammed from state:")
                                             : QStringLiteral("JammedFailure from state:"))
-                          + SignPlaced(m_engine.machine().PrevState));
+                          + SignPlaced(stateNumber(m_engine.machine().PrevState)));
             break;
         }
         }
@@ -269,25 +269,25 @@ void DepositSession::mScanner_Failure(const QString &msg)
         blnChqLimit = false;
         m_engine.bScannerOK = false;
         switch (m_engine.machine().state) {
-        case State::Initial:
+        case CustomerState::Initial:
             m_engine.bMachineFault = true;
             break;
-        case State::WelcomeWithCardReader:
-        case State::WelcomeNoCardReader:
-        case State::ReturnToIdle:
-        case State::Advertisements:
+        case CustomerState::WelcomeWithCardReader:
+        case CustomerState::WelcomeNoCardReader:
+        case CustomerState::ReturnToIdle:
+        case CustomerState::Advertisements:
             raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
-            m_engine.SendTimeout(State::OutOfService);
+            m_engine.SendTimeout(CustomerState::OutOfService);
             break;
-        case State::PlaceCheques:
-        case State::ChequeBeingRead:
-        case State::ChequeReturned:
-        case State::ChequeAccepted:
-        case State::RemoveCheques:
-        case State::ReturnedChequesTimeout:
-        case State::ChequesNotInserted:
+        case CustomerState::PlaceCheques:
+        case CustomerState::ChequeBeingRead:
+        case CustomerState::ChequeReturned:
+        case CustomerState::ChequeAccepted:
+        case CustomerState::RemoveCheques:
+        case CustomerState::ReturnedChequesTimeout:
+        case CustomerState::ChequesNotInserted:
             chequeStageFault(QStringLiteral("2136"), QStringLiteral("OEX"), QStringLiteral("H"));
-            endLog().Info(QStringLiteral("Failure from state:") + SignPlaced(m_engine.machine().PrevState));
+            endLog().Info(QStringLiteral("Failure from state:") + SignPlaced(stateNumber(m_engine.machine().PrevState)));
             break;
         default:
             break;
@@ -301,11 +301,11 @@ void DepositSession::mScanner_Failure(const QString &msg)
 
 void DepositSession::mScanner_Jam()
 {
-    endLog().Warn(QStringLiteral("Flushing paper path in state:") + QString::number(m_engine.machine().state));
-    static const QList<qint32> quiet {
-        State::WelcomeWithCardReader, State::WelcomeNoCardReader, State::OutOfService, State::ScheduledShutdown,
-        State::OutOfServiceStartFault, State::ReturnToIdle, State::Advertisements, State::SupervisorCard,
+    endLog().Warn(QStringLiteral("Flushing paper path in state:") + QString::number(stateNumber(m_engine.machine().state)));
+    static const QList<CustomerState> quiet {
+        CustomerState::WelcomeWithCardReader, CustomerState::WelcomeNoCardReader, CustomerState::OutOfService, CustomerState::ScheduledShutdown,
+        CustomerState::OutOfServiceStartFault, CustomerState::ReturnToIdle, CustomerState::Advertisements, CustomerState::SupervisorCard,
     };
     if (!quiet.contains(m_engine.machine().state))
-        m_engine.SendTimeout(State::TakeCardAndCheques);
+        m_engine.SendTimeout(CustomerState::TakeCardAndCheques);
 }

@@ -67,7 +67,7 @@ void DepositSession::SafeOutOfOrder(bool goprint)
 {
     try {
         if (OkProcessedDoc < 1) {
-            m_engine.SendTimeout(State::OutOfOrder);
+            m_engine.SendTimeout(CustomerState::OutOfOrder);
             m_deposit.tr.blncasprint = goprint;
             setOutOfOrderResult(m_deposit, QStringLiteral("Cancelled"));
             refreshExceptionCode(m_deposit);
@@ -87,7 +87,7 @@ void DepositSession::SafeOutOfOrder(bool goprint)
             transactionEnd(m_deposit);
             m_engine.cardReader().transactionEnd();
         } else {
-            m_engine.SetTimeout(State::OutOfService, 1);
+            m_engine.SetTimeout(CustomerState::OutOfService, 1);
             sendCompletion(QStringLiteral("4054"));
             WriteJournal(ChequeTotalsLines(OkProcessedDoc, ProcessedDoc));
             refreshExceptionCode(m_deposit);
@@ -122,7 +122,7 @@ void DepositSession::SafeOutOfOrder(bool goprint)
 void DepositSession::TESKOUTOFORDER(bool goprint)
 {
     try {
-        m_engine.SendTimeout(State::OutOfOrder);
+        m_engine.SendTimeout(CustomerState::OutOfOrder);
         m_deposit.tr.blncasprint = goprint;
         setOutOfOrderResult(m_deposit, QStringLiteral("Cancelled"));
         refreshExceptionCode(m_deposit);
@@ -149,10 +149,10 @@ void DepositSession::EndAfterDrawTimeout()
     if (OkProcessedDoc > 0) {
         m_deposit.tr.intttlchq = OkProcessedDoc;
         LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2277"), QString());
-        m_engine.SetTimeout(printerWorking() ? State::ReturnedChequesNotTaken : State::ReturnedChequesNotTakenNoPrinter, 1);
+        m_engine.SetTimeout(printerWorking() ? CustomerState::ReturnedChequesNotTaken : CustomerState::ReturnedChequesNotTakenNoPrinter, 1);
     } else {
         LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2278"), QString());
-        m_engine.SetTimeout(State::TransactionCancelled, 1);
+        m_engine.SetTimeout(CustomerState::TransactionCancelled, 1);
         m_engine.ExitTransaction();
     }
 }

@@ -66,7 +66,7 @@ void DepositSession::OpenTransaction()
     scanner.OpenGate(0);
     recordReceiptHead(FormatAccNo(m_deposit.tr.straccno, m_deposit.tr.lngacctype), m_deposit.tr.strnar1,
                       m_deposit.tr.strrefno, m_deposit.tr.strmachid);
-    logger().Info(QStringLiteral("OpenTransaction from state:") + SignPlaced(m_engine.machine().state));
+    logger().Info(QStringLiteral("OpenTransaction from state:") + SignPlaced(stateNumber(m_engine.machine().state)));
 }
 
 void DepositSession::ContinueTransaction()
@@ -76,7 +76,7 @@ void DepositSession::ContinueTransaction()
     DocInBatch = 0;
     OkDocInBatch = 0;
     ++ProcessingBatch;
-    logger().Info(QStringLiteral("ContinueTransaction from state:") + SignPlaced(m_engine.machine().state));
+    logger().Info(QStringLiteral("ContinueTransaction from state:") + SignPlaced(stateNumber(m_engine.machine().state)));
 }
 
 void DepositSession::PrintAttemptSummary()

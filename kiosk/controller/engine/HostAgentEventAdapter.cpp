@@ -32,10 +32,10 @@ void hostException(const Deposit &deposit, const QString &code)
     LogException(deposit, QStringLiteral("OEX"), QStringLiteral("S"), code, QString());
 }
 
-bool isHostIdleState(qint32 st)
+bool isHostIdleState(CustomerState st)
 {
-    return st == State::WelcomeWithCardReader || st == State::WelcomeNoCardReader || st == State::ReturnToIdle
-           || st == State::Advertisements;
+    return st == CustomerState::WelcomeWithCardReader || st == CustomerState::WelcomeNoCardReader || st == CustomerState::ReturnToIdle
+           || st == CustomerState::Advertisements;
 }
 
 // The deposit request's reject screens: screen code -> state and the
@@ -43,17 +43,17 @@ bool isHostIdleState(qint32 st)
 struct RejectScreen
 {
     const char *code;
-    qint32 state;
+    CustomerState state;
     const char *reason;
 };
 constexpr RejectScreen RejectScreens[] = {
-    { "M01", State::HostRejectProblem, nullptr },
-    { "M02", State::HostRejectCardFeeOverdue, "Annual card fee overdue" },
-    { "M03", State::HostRejectHotCard, nullptr },
-    { "M04", State::HostRejectExpiredCard, "Card expired" },
-    { "M05", State::HostRejectIrregularAccount, nullptr },
-    { "M06", State::HostRejectIrregularCard, nullptr },
-    { "M07", State::HostRejectOverLimit, nullptr },
+    { "M01", CustomerState::HostRejectProblem, nullptr },
+    { "M02", CustomerState::HostRejectCardFeeOverdue, "Annual card fee overdue" },
+    { "M03", CustomerState::HostRejectHotCard, nullptr },
+    { "M04", CustomerState::HostRejectExpiredCard, "Card expired" },
+    { "M05", CustomerState::HostRejectIrregularAccount, nullptr },
+    { "M06", CustomerState::HostRejectIrregularCard, nullptr },
+    { "M07", CustomerState::HostRejectOverLimit, nullptr },
 };
 
 } // namespace
@@ -68,7 +68,7 @@ void HostAgentEventAdapter::mAgent_OEX2037(bool sta)
 {
     frmLogger &log = frmLogger::instance();
     log.Info(QStringLiteral("OEX 2037 replied."));
-    if (m_engine.machine().state != State::Initial)
+    if (m_engine.machine().state != CustomerState::Initial)
         return;
     if (!sta) {
         log.Info(QStringLiteral("sta is false"));
@@ -101,14 +101,14 @@ void HostAgentEventAdapter::mAgent_OEX2037(bool sta)
 void HostAgentEventAdapter::mAgent_RADready(bool sta)
 {
     frmLogger::instance().Info(QStringLiteral("RAD replied."));
-    if (m_engine.machine().state == State::Initial) {
+    if (m_engine.machine().state == CustomerState::Initial) {
         if (sta) {
             askSorterGroupFile();
         } else {
             m_engine.bMachineFault = true;
             m_engine.RevEngine();
         }
-    } else if (m_engine.machine().state == State::OutOfServiceStartFault) {
+    } else if (m_engine.machine().state == CustomerState::OutOfServiceStartFault) {
         if (sta)
             askSorterGroupFile();
         else
@@ -118,7 +118,7 @@ void HostAgentEventAdapter::mAgent_RADready(bool sta)
 
 void HostAgentEventAdapter::mAgent_Paramready(const QString &errcd)
 {
-    if (m_engine.machine().state == State::Initial) {
+    if (m_engine.machine().state == CustomerState::Initial) {
         frmLogger::instance().Info(QStringLiteral("state") + errcd);
         if (errcd == QLatin1String("902")) {
             m_engine.RevEngine();
@@ -134,7 +134,7 @@ void HostAgentEventAdapter::mAgent_Paramready(const QString &errcd)
             hostException(m_engine.deposit(), QStringLiteral("2289"));
             hostException(m_engine.deposit(), QStringLiteral("2298"));
         }
-    } else if (m_engine.machine().state == State::OutOfServiceStartFault) {
+    } else if (m_engine.machine().state == CustomerState::OutOfServiceStartFault) {
         if (errcd == QLatin1String("902")) {
             m_engine.bCutOffHndlOK = m_engine.KelvCutoffHandling();
             m_engine.StartDeviceReplyTimer();
@@ -150,7 +150,7 @@ void HostAgentEventAdapter::mAgent_Paramready(const QString &errcd)
 
 void HostAgentEventAdapter::mAgent_CLTready(bool sta)
 {
-    if (m_engine.machine().state == State::Initial) {
+    if (m_engine.machine().state == CustomerState::Initial) {
         if (!sta) {
             m_engine.bMachineFault = true;
             m_engine.RevEngine();
@@ -161,15 +161,15 @@ void HostAgentEventAdapter::mAgent_CLTready(bool sta)
         } else if (!m_engine.IsMachineOK()) {
             frmLogger::instance().Warn(QStringLiteral("ACLT timeout"));
             LogException(m_engine.deposit(), QString(), QStringLiteral("S"), QStringLiteral("2211"), QString());
-            m_engine.SendTimeout(State::OutOfService);
+            m_engine.SendTimeout(CustomerState::OutOfService);
         }
-    } else if (sta && m_engine.machine().state == State::OutOfService) {
+    } else if (sta && m_engine.machine().state == CustomerState::OutOfService) {
         m_engine.bCutOffHndlOK = m_engine.KelvCutoffHandling();
         m_engine.StartDeviceReplyTimer();
-    } else if (sta && m_engine.machine().state == State::OutOfServiceCardHostFailed) {
+    } else if (sta && m_engine.machine().state == CustomerState::OutOfServiceCardHostFailed) {
         m_engine.StopEngine();
         m_engine.StartEngine();
-    } else if (sta && m_engine.machine().state == State::OutOfServiceStartFault) {
+    } else if (sta && m_engine.machine().state == CustomerState::OutOfServiceStartFault) {
         if (m_engine.mAgent && !m_engine.mAgent->JoxisOK()) {
             askSorterGroupFile();
         } else {
@@ -181,7 +181,7 @@ void HostAgentEventAdapter::mAgent_CLTready(bool sta)
 
 void HostAgentEventAdapter::mAgent_LinkTest(const QString &errcd)
 {
-    if (m_engine.machine().state != State::Authorisation)
+    if (m_engine.machine().state != CustomerState::Authorisation)
         return;
     if (errcd == QLatin1String("912")) {
         m_engine.deposit().tr.intatsn = GetATSN(CounterStep::Current);
@@ -196,13 +196,13 @@ void HostAgentEventAdapter::mAgent_LinkTest(const QString &errcd)
         UpdateTransHead(m_engine.deposit().tr);
         if (m_engine.mAgent)
             m_engine.mAgent->sendCQDC(m_engine.deposit(), QStringLiteral("ACQD"), QStringLiteral("0000"));
-        m_engine.SetTimeout(State::DepositReplyLost, 90);
+        m_engine.SetTimeout(CustomerState::DepositReplyLost, 90);
         return;
     }
     frmLogger::instance().Info(QStringLiteral("errcd: ") + errcd);
     frmLogger::instance().Error(QStringLiteral("Check Jox failed."));
     m_engine.session().PrintFailureReceiptHead();
-    m_engine.SendTimeout(State::OutOfOrder);
+    m_engine.SendTimeout(CustomerState::OutOfOrder);
     m_engine.deposit().TransResult.strStatus = QStringLiteral("Cancelled");
     m_engine.deposit().TransResult.strReason1 = QStringLiteral("Machine out of order");
     m_engine.deposit().TransResult.strReason2.clear();
@@ -231,8 +231,8 @@ void HostAgentEventAdapter::mAgent_CQDReady(bool sta, const QString &rejcd)
 {
     m_engine.blnWaitCQD = false;
     if (!m_engine.mAgent
-        || (m_engine.machine().state != State::Authorisation && m_engine.machine().state != State::ReenteredAmountReply
-            && m_engine.machine().state != State::DepositRequestAgain))
+        || (m_engine.machine().state != CustomerState::Authorisation && m_engine.machine().state != CustomerState::ReenteredAmountReply
+            && m_engine.machine().state != CustomerState::DepositRequestAgain))
         return;
     const bool again = !sta && rejcd == QLatin1String("3074");
     const bool hostFailed = !sta && (rejcd == QLatin1String("9990") || rejcd == QLatin1String("9999"));
@@ -245,17 +245,17 @@ void HostAgentEventAdapter::mAgent_CQDReady(bool sta, const QString &rejcd)
         return;
     }
 
-    if (m_engine.machine().state == State::ReenteredAmountReply) {
+    if (m_engine.machine().state == CustomerState::ReenteredAmountReply) {
         if (sta) {
-            m_engine.SendTimeout(State::PrintChoiceDecision);
+            m_engine.SendTimeout(CustomerState::PrintChoiceDecision);
         } else if (hostFailed) {
             depositHostFailure(rejcd);
-            m_engine.SendTimeout(State::JamOrFailureChoice);
+            m_engine.SendTimeout(CustomerState::JamOrFailureChoice);
         }
         return;
     }
-    if (m_engine.machine().state == State::DepositRequestAgain && sta) {
-        m_engine.SendTimeout(State::NextBusinessDateDuringAuthorisation);
+    if (m_engine.machine().state == CustomerState::DepositRequestAgain && sta) {
+        m_engine.SendTimeout(CustomerState::NextBusinessDateDuringAuthorisation);
         return;
     }
     if (sta) {
@@ -263,7 +263,7 @@ void HostAgentEventAdapter::mAgent_CQDReady(bool sta, const QString &rejcd)
             // The cut-off passed while the request was out.
             m_engine.ExitTransaction();
             m_engine.NextTransaction(true);
-            m_engine.SendTimeout(State::DepositRequestAgain);
+            m_engine.SendTimeout(CustomerState::DepositRequestAgain);
         } else {
             // A written narrative (blank or not) marks the deposit as one
             // the card host authorised: a deposit left open is then
@@ -273,7 +273,7 @@ void HostAgentEventAdapter::mAgent_CQDReady(bool sta, const QString &rejcd)
                 m_engine.deposit().tr.strnar1 = QStringLiteral("");
             UpdateTransHead(m_engine.deposit().tr);
             m_engine.session().OpenTransaction();
-            m_engine.SetTimeout(State::ScannerSilent, qint16(TimerSeconds[QStringLiteral("100B")] + 4));
+            m_engine.SetTimeout(CustomerState::ScannerSilent, qint16(TimerSeconds[QStringLiteral("100B")] + 4));
         }
         return;
     }
@@ -283,14 +283,14 @@ void HostAgentEventAdapter::mAgent_CQDReady(bool sta, const QString &rejcd)
         m_engine.session().TESKOUTOFORDER(true);
         return;
     }
-    if (m_engine.machine().state == State::DepositRequestAgain) {
+    if (m_engine.machine().state == CustomerState::DepositRequestAgain) {
         frmLogger::instance().Error(QStringLiteral("Fatal Error having this rejcd on this state!  - ") + rejcd);
         return;
     }
     m_engine.deposit().TransResult.strStatus = QStringLiteral("Cancelled");
     m_engine.deposit().TransResult.strReason1 = QStringLiteral("Others");
     const QString screenCode = CustomerScreen::TeskScreenReject(rejcd);
-    qint32 next = State::HostRejectProblem;
+    CustomerState next = CustomerState::HostRejectProblem;
     bool known = false;
     for (const RejectScreen &reject : RejectScreens) {
         if (screenCode == QLatin1String(reject.code)) {
@@ -313,7 +313,7 @@ void HostAgentEventAdapter::mAgent_CQCready(bool sta, const QString &rej_code)
 {
     if (!m_engine.mAgent)
         return;
-    if (m_engine.machine().state == State::ReenteredAmountReply) {
+    if (m_engine.machine().state == CustomerState::ReenteredAmountReply) {
         // The completion of the first amount is followed by the request for
         // the amount the customer entered again.
         if (m_engine.deposit().reenteredCents)
@@ -325,7 +325,7 @@ void HostAgentEventAdapter::mAgent_CQCready(bool sta, const QString &rej_code)
         if (rej_code == QLatin1String("9999")) {
             m_engine.mAgent->KeepsendCLT();
             m_engine.mAgent->ResendCQC();
-            m_engine.SendTimeout(State::JamOrFailureChoice);
+            m_engine.SendTimeout(CustomerState::JamOrFailureChoice);
         }
     } else if (!sta && rej_code == QLatin1String("9999")) {
         m_engine.mAgent->KeepsendCLT();
@@ -340,14 +340,14 @@ void HostAgentEventAdapter::mAgent_ImageCD(const QString &errcd)
         if (!idle)
             hostException(m_engine.deposit(), QStringLiteral("2293"));
         else if (!m_engine.IsMachineOK())
-            m_engine.SendTimeout(State::OutOfService);
+            m_engine.SendTimeout(CustomerState::OutOfService);
     } else if (errcd == QLatin1String("101") || errcd == QLatin1String("102")) {
         if (!idle) {
             hostException(m_engine.deposit(), QStringLiteral("2299"));
         } else if (!m_engine.IsMachineOK()) {
             hostException(m_engine.deposit(), QStringLiteral("2299"));
             hostException(m_engine.deposit(), QStringLiteral("2211"));
-            m_engine.SendTimeout(State::OutOfService);
+            m_engine.SendTimeout(CustomerState::OutOfService);
         }
     }
 }
@@ -356,7 +356,7 @@ void HostAgentEventAdapter::mAgent_UploaderEvt(const QString &)
 {
     // The supervisor state may still be pending (entered a second after the
     // card was read) when the uploader already answers.
-    if (m_engine.machine().state != State::SupervisorCard && !(m_engine.machine().NextState == State::SupervisorCard && m_engine.machine().Timer1->isActive()))
+    if (m_engine.machine().state != CustomerState::SupervisorCard && !(m_engine.machine().NextState == CustomerState::SupervisorCard && m_engine.machine().Timer1->isActive()))
         return;
     if (m_engine.EngineIsRunning)
         m_engine.StopEngine();

@@ -14,14 +14,15 @@
 
 namespace {
 
-bool isPrinterResetState(qint32 st)
+bool isPrinterResetState(CustomerState st)
 {
-    return st == State::Initial || st == State::WelcomeWithCardReader || st == State::WelcomeNoCardReader
-           || st == State::OutOfService || st == State::ReturnToIdle || st == State::Advertisements;
+    return st == CustomerState::Initial || st == CustomerState::WelcomeWithCardReader || st == CustomerState::WelcomeNoCardReader
+           || st == CustomerState::OutOfService || st == CustomerState::ReturnToIdle || st == CustomerState::Advertisements;
 }
 
-QString withPrinterState(const QString &text, qint32 st)
+QString withPrinterState(const QString &text, CustomerState state)
 {
+    const qint32 st = stateNumber(state);
     return text + (st >= 0 ? QStringLiteral(" ") : QString()) + QString::number(st);
 }
 
@@ -53,25 +54,25 @@ void ReceiptPrinterEventAdapter::ReceiptDelivered(bool presenter)
     m_engine.setBlnStartPrint(false);
     m_engine.session().discardReceipt();
     switch (m_engine.machine().state) {
-    case State::ReceiptPrinting:
-        m_engine.SendTimeout(State::ReceiptTaken);
+    case CustomerState::ReceiptPrinting:
+        m_engine.SendTimeout(CustomerState::ReceiptTaken);
         break;
-    case State::CardExpired:
-    case State::CardRetained:
+    case CustomerState::CardExpired:
+    case CustomerState::CardRetained:
         if (presenter)
             frmLogger::instance().Info(WaitingForCollection);
-        m_engine.SetTimeout(State::ReturnToIdle, 3);
+        m_engine.SetTimeout(CustomerState::ReturnToIdle, 3);
         break;
-    case State::CardNotTaken:
+    case CustomerState::CardNotTaken:
         if (!presenter) {
-            m_engine.SendTimeout(State::ReturnToIdle);
+            m_engine.SendTimeout(CustomerState::ReturnToIdle);
         } else {
             frmLogger::instance().Info(WaitingForCollection);
-            m_engine.SetTimeout(State::ReturnToIdle, 3);
+            m_engine.SetTimeout(CustomerState::ReturnToIdle, 3);
         }
         break;
-    case State::HostRejectClosed:
-        m_engine.SendTimeout(State::TransactionCancelled);
+    case CustomerState::HostRejectClosed:
+        m_engine.SendTimeout(CustomerState::TransactionCancelled);
         break;
     default:
         frmLogger::instance().Info(withPrinterState(QStringLiteral("Ticket Delivered in state #"), m_engine.machine().state));
@@ -81,8 +82,8 @@ void ReceiptPrinterEventAdapter::ReceiptDelivered(bool presenter)
 
 void ReceiptPrinterEventAdapter::TicketTaken(bool)
 {
-    if (m_engine.machine().state == State::ReceiptPrinting)
-        m_engine.SendTimeout(State::ReceiptTaken);
+    if (m_engine.machine().state == CustomerState::ReceiptPrinting)
+        m_engine.SendTimeout(CustomerState::ReceiptTaken);
     else
         frmLogger::instance().Info(withPrinterState(QStringLiteral("Ticket Taken in state #"), m_engine.machine().state));
 }
@@ -104,11 +105,11 @@ void ReceiptPrinterEventAdapter::PaperEnd(bool)
 
 void ReceiptPrinterEventAdapter::PrinterFailure(bool presenter)
 {
-    if (m_engine.machine().state != State::ReceiptPrinting)
+    if (m_engine.machine().state != CustomerState::ReceiptPrinting)
         return;
     if (!presenter)
         LogException(m_engine.deposit(), QStringLiteral("OEX"), QStringLiteral("T"), QStringLiteral("2022"), QString());
-    m_engine.SetTimeout(State::NoReceipt, 1);
+    m_engine.SetTimeout(CustomerState::NoReceipt, 1);
 }
 
 void ReceiptPrinterEventAdapter::receiptPrinterEvent(Event event)

@@ -41,7 +41,7 @@ void scannerException(const Deposit &deposit, const char *msgType, const char *s
 
 QString ScannerEventAdapter::scannerLine(const QString &event, int id) const
 {
-    return event + QStringLiteral(" id: ") + scanNumber(id) + QStringLiteral(" from state: ") + scanNumber(m_engine.machine().state);
+    return event + QStringLiteral(" id: ") + scanNumber(id) + QStringLiteral(" from state: ") + scanNumber(stateNumber(m_engine.machine().state));
 }
 
 void ScannerEventAdapter::mScanner_DEBUGEVT(const QString &msg)
@@ -61,14 +61,14 @@ void ScannerEventAdapter::mscanner_DSPFEJU(int)
 
 void ScannerEventAdapter::mScanner_INCOMINGDOC(int)
 {
-    m_engine.SendTimeout(State::ChequeBeingRead);
+    m_engine.SendTimeout(CustomerState::ChequeBeingRead);
 }
 
 void ScannerEventAdapter::mScanner_LOWERFREED(int id)
 {
-    m_engine.SendTimeout(State::ChequeBeingRead);
+    m_engine.SendTimeout(CustomerState::ChequeBeingRead);
     frmLogger::instance().Info(QStringLiteral("LOWERFREED id:") + scanNumber(id) + QStringLiteral(" from Prev state:")
-                               + scanNumber(m_engine.machine().PrevState));
+                               + scanNumber(stateNumber(m_engine.machine().PrevState)));
 }
 
 void ScannerEventAdapter::mScanner_BULKINPLACE(int id)
@@ -78,15 +78,15 @@ void ScannerEventAdapter::mScanner_BULKINPLACE(int id)
 
 void ScannerEventAdapter::mScanner_EJLOWER(int id)
 {
-    if (m_engine.machine().state != State::ReturnedChequesTimeout)
-        m_engine.SendTimeout(State::DocumentEjectedDown);
+    if (m_engine.machine().state != CustomerState::ReturnedChequesTimeout)
+        m_engine.SendTimeout(CustomerState::DocumentEjectedDown);
     frmLogger::instance().Info(scannerLine(QStringLiteral("EJLOWER"), id));
 }
 
 void ScannerEventAdapter::mScanner_DocumentReturned(const QString &event, int id)
 {
-    if (m_engine.machine().state != State::ReturnedChequesTimeout && !m_engine.session().blnRejectLimit)
-        m_engine.SendTimeout(State::ChequeReturned);
+    if (m_engine.machine().state != CustomerState::ReturnedChequesTimeout && !m_engine.session().blnRejectLimit)
+        m_engine.SendTimeout(CustomerState::ChequeReturned);
     frmLogger::instance().Info(scannerLine(event, id));
 }
 
@@ -142,7 +142,7 @@ void ScannerEventAdapter::mScanner_PRINTERWARN(int id)
 
 void ScannerEventAdapter::mScanner_TRANSTIMEOUT(int)
 {
-    frmLogger::instance().Error(QStringLiteral("Transaction Time Out?!? from state:") + scanNumber(m_engine.machine().state));
+    frmLogger::instance().Error(QStringLiteral("Transaction Time Out?!? from state:") + scanNumber(stateNumber(m_engine.machine().state)));
 }
 
 void ScannerEventAdapter::mScanner_FSHTOBOX(int id)
@@ -159,13 +159,13 @@ void ScannerEventAdapter::mScanner_FSHTOEND(int id)
 
 void ScannerEventAdapter::mScanner_USERTOUTDRAWL(int id)
 {
-    m_engine.SendTimeout(State::ReturnedChequesTimeout);
+    m_engine.SendTimeout(CustomerState::ReturnedChequesTimeout);
     frmLogger::instance().Info(scannerLine(QStringLiteral("USERTOUTDRAWL"), id));
 }
 
 void ScannerEventAdapter::mScanner_USERTOUTINSERT(int id)
 {
-    m_engine.SendTimeout(State::ChequesNotInserted);
+    m_engine.SendTimeout(CustomerState::ChequesNotInserted);
     frmLogger::instance().Info(scannerLine(QStringLiteral("USERTOUTINSERT"), id));
 }
 
@@ -177,14 +177,14 @@ void ScannerEventAdapter::mScanner_USERTOUTDRAWU(int id)
 void ScannerEventAdapter::mScanner_UPPERFREED(int id)
 {
     frmLogger &log = frmLogger::instance();
-    if (m_engine.machine().state == State::ChequeReturned) {
-        m_engine.SendTimeout(State::ChequeAccepted);
+    if (m_engine.machine().state == CustomerState::ChequeReturned) {
+        m_engine.SendTimeout(CustomerState::ChequeAccepted);
         ++m_engine.session().countreject;
         if (m_engine.session().countreject == ReturnLimit) {
             if (m_engine.session().OkProcessedDoc < 1) {
                 if (m_engine.mScanner)
                     m_engine.mScanner->CloseGate();
-                m_engine.SendTimeout(State::TransactionCancelled);
+                m_engine.SendTimeout(CustomerState::TransactionCancelled);
                 log.Warn(QStringLiteral(
                     "Cheques rejected too many times (5). Nothing accepted . -- Cancel transaction --"));
                 m_engine.CancelTransaction();
@@ -192,7 +192,7 @@ void ScannerEventAdapter::mScanner_UPPERFREED(int id)
                 m_engine.deposit().tr.intttlchq = m_engine.session().OkProcessedDoc;
                 if (m_engine.mScanner)
                     m_engine.mScanner->CloseGate();
-                m_engine.SendTimeout(State::RetryOrFinish);
+                m_engine.SendTimeout(CustomerState::RetryOrFinish);
                 m_engine.session().blnRejectLimit = true;
                 log.Warn(QStringLiteral("Cheque Accepted : ") + QString::number(m_engine.session().OkProcessedDoc)
                          + QStringLiteral(", countreject = 5. -- EndofCount --"));
@@ -204,22 +204,22 @@ void ScannerEventAdapter::mScanner_UPPERFREED(int id)
 
 void ScannerEventAdapter::mScanner_ALERTREMOVEBULK(int id)
 {
-    if (m_engine.machine().state == State::ReturnedChequesTimeout) {
+    if (m_engine.machine().state == CustomerState::ReturnedChequesTimeout) {
         if (m_engine.mScanner)
             m_engine.mScanner->CloseGate();
     } else {
-        m_engine.SetTimeout(m_engine.session().blnRejectLimit ? State::RemoveCheques : State::ChequeReturned, 1);
+        m_engine.SetTimeout(m_engine.session().blnRejectLimit ? CustomerState::RemoveCheques : CustomerState::ChequeReturned, 1);
     }
     frmLogger::instance().Info(scannerLine(QStringLiteral("ALERTREMOVEBULK"), id));
 }
 
 void ScannerEventAdapter::mScanner_ALERTPLACEBULK(int id)
 {
-    if (m_engine.machine().state == State::ChequeBeingRead || m_engine.machine().state == State::ChequeReturned || m_engine.machine().state == State::RetryAfterBatch
-        || m_engine.machine().state == State::ReturnedChequesTimeout)
-        m_engine.SendTimeout(State::ChequeAccepted);
-    else if (m_engine.machine().state == State::Authorisation || m_engine.machine().state == State::NextBusinessDateDuringAuthorisation)
-        m_engine.SendTimeout(State::PlaceCheques);
+    if (m_engine.machine().state == CustomerState::ChequeBeingRead || m_engine.machine().state == CustomerState::ChequeReturned || m_engine.machine().state == CustomerState::RetryAfterBatch
+        || m_engine.machine().state == CustomerState::ReturnedChequesTimeout)
+        m_engine.SendTimeout(CustomerState::ChequeAccepted);
+    else if (m_engine.machine().state == CustomerState::Authorisation || m_engine.machine().state == CustomerState::NextBusinessDateDuringAuthorisation)
+        m_engine.SendTimeout(CustomerState::PlaceCheques);
     frmLogger::instance().Info(scannerLine(QStringLiteral("ALERTPLACEBULK"), id));
 }
 
@@ -227,7 +227,7 @@ void ScannerEventAdapter::mScanner_BINSTATCHG(int)
 {
     if (m_engine.mScanner)
         m_engine.mScanner->PocketQuery();
-    const QString text = QStringLiteral("Pocket status change in state: ") + scanNumber(m_engine.machine().state);
+    const QString text = QStringLiteral("Pocket status change in state: ") + scanNumber(stateNumber(m_engine.machine().state));
     WriteJournal(text);
     frmLogger::instance().Info(text);
 }
@@ -252,7 +252,7 @@ void ScannerEventAdapter::mScanner_STORECAPTURE(int id)
 
 void ScannerEventAdapter::mScanner_LONGDOCTOLOWER(int id)
 {
-    m_engine.SendTimeout(State::ChequeReturned);
+    m_engine.SendTimeout(CustomerState::ChequeReturned);
     ++m_engine.session().ProcessedDoc;
     ++m_engine.session().DocInBatch;
     ++m_engine.session().ScreenRejectCount;
@@ -265,9 +265,9 @@ void ScannerEventAdapter::mScanner_LONGDOCTOLOWER(int id)
 void ScannerEventAdapter::mScanner_MACHOK(int id)
 {
     m_engine.bScannerOK = true;
-    const bool outOfService = m_engine.machine().state == State::OutOfService || m_engine.machine().state == State::OutOfOrder
-                              || m_engine.machine().state == State::OutOfServiceStartFault || m_engine.machine().state == State::ScannerJamAtStart
-                              || m_engine.machine().state == State::ScannerJamNotCleared;
+    const bool outOfService = m_engine.machine().state == CustomerState::OutOfService || m_engine.machine().state == CustomerState::OutOfOrder
+                              || m_engine.machine().state == CustomerState::OutOfServiceStartFault || m_engine.machine().state == CustomerState::ScannerJamAtStart
+                              || m_engine.machine().state == CustomerState::ScannerJamNotCleared;
     if (outOfService && m_engine.IsMachineOK()) {
         if (m_engine.mScanner) {
             if (!m_engine.mScanner->bZarn_Miss24V())
@@ -278,7 +278,7 @@ void ScannerEventAdapter::mScanner_MACHOK(int id)
             m_engine.mScanner->Stamp();
         }
         LogEvent(m_engine.deposit(), QStringLiteral("S"), QStringLiteral("990"), QString());
-        m_engine.SetTimeout(State::ReturnToIdle, 5);
+        m_engine.SetTimeout(CustomerState::ReturnToIdle, 5);
     }
     frmLogger::instance().Info(scannerLine(QStringLiteral("MACHOK"), id));
 }
@@ -304,7 +304,7 @@ void ScannerEventAdapter::mScanner_STAMPWARN(int id)
         else
             scannerException(m_engine.deposit(), "OEX", "H", "2285");
         frmLogger::instance().Error(QStringLiteral("STAMPERROR Consecutive id: ") + scanNumber(id)
-                                    + QStringLiteral(" from state: ") + scanNumber(m_engine.machine().state));
+                                    + QStringLiteral(" from state: ") + scanNumber(stateNumber(m_engine.machine().state)));
     } else {
         frmLogger::instance().Warn(scannerLine(QStringLiteral("STAMPWARN"), id));
     }
@@ -312,7 +312,7 @@ void ScannerEventAdapter::mScanner_STAMPWARN(int id)
 
 void ScannerEventAdapter::mScanner_AUTOFLUSH(int)
 {
-    frmLogger::instance().Warn(QStringLiteral("Autoflush from state: ") + scanNumber(m_engine.machine().state));
+    frmLogger::instance().Warn(QStringLiteral("Autoflush from state: ") + scanNumber(stateNumber(m_engine.machine().state)));
     m_engine.session().blnAutoFlushed = true;
     m_engine.StopImageTimer();
 }
@@ -320,12 +320,12 @@ void ScannerEventAdapter::mScanner_AUTOFLUSH(int)
 void ScannerEventAdapter::mScanner_EndOfImageNotArrive()
 {
     m_engine.StopDeviceReplyTimer();
-    const bool feeding = m_engine.machine().state == State::PlaceCheques || m_engine.machine().state == State::ChequeBeingRead
-                         || m_engine.machine().state == State::ChequeReturned || m_engine.machine().state == State::ChequeAccepted
-                         || m_engine.machine().state == State::RemoveCheques || m_engine.machine().state == State::ReturnedChequesTimeout
-                         || m_engine.machine().state == State::ChequesNotInserted;
+    const bool feeding = m_engine.machine().state == CustomerState::PlaceCheques || m_engine.machine().state == CustomerState::ChequeBeingRead
+                         || m_engine.machine().state == CustomerState::ChequeReturned || m_engine.machine().state == CustomerState::ChequeAccepted
+                         || m_engine.machine().state == CustomerState::RemoveCheques || m_engine.machine().state == CustomerState::ReturnedChequesTimeout
+                         || m_engine.machine().state == CustomerState::ChequesNotInserted;
     if (!feeding) {
-        frmLogger::instance().Warn(QStringLiteral("EndOfImageNoArrive from state: ") + scanNumber(m_engine.machine().state));
+        frmLogger::instance().Warn(QStringLiteral("EndOfImageNoArrive from state: ") + scanNumber(stateNumber(m_engine.machine().state)));
         return;
     }
     m_engine.bScannerOK = false;
@@ -335,7 +335,7 @@ void ScannerEventAdapter::mScanner_EndOfImageNotArrive()
     if (m_engine.session().OkProcessedDoc < 1)
         m_engine.SafeOutOfOrder(false);
     else
-        m_engine.SendTimeout(m_engine.session().ReceiptPrinterWorking() ? State::ChequeFault : State::ChequeFaultNoPrinter);
+        m_engine.SendTimeout(m_engine.session().ReceiptPrinterWorking() ? CustomerState::ChequeFault : CustomerState::ChequeFaultNoPrinter);
     frmLogger::instance().Error(QStringLiteral("Image not arrive exception."));
 }
 

@@ -54,7 +54,7 @@ public:
 
     // The screen's commands and the state driver are tested apart from what
     // the cheque stage's states do on entry.
-    bool ChequeStageState(qint32) override { return false; }
+    bool ChequeStageState(CustomerState) override { return false; }
     // States that are only entered, without their work: the welcome, the
     // return to idle and the account choice lead on to further states, which
     // the tests of the screens do not follow.
@@ -63,8 +63,8 @@ public:
     void PANELTIMEOUT() override
     {
         CustomerStateMachine &m = machine();
-        entered << m.NextState;
-        if (enterOnly.contains(m.NextState)) {
+        entered << stateNumber(m.NextState);
+        if (enterOnly.contains(stateNumber(m.NextState))) {
             m.PrevState = m.state;
             m.state = m.NextState;
             return;

@@ -413,7 +413,7 @@ TEST_F(MenusTest, TheReportMenusOtherFunctionsOpenTheMaintenanceMenu)
 TEST_F(MenusTest, TheFirstSupervisorIsTheCardNumberOrNoneFromTheConsole)
 {
     MainSupervisorHost host(engine(), window->agent(), window->customerScreen());
-    engine().machine().state = 1001;
+    engine().machine().state = CustomerState(1001);
     engine().cardReaderEvents().mCardReader_CardInPosition({}, QStringLiteral("5804612912"), {}, 0);
     EXPECT_EQ(host.firstSupervisorNumber(), QStringLiteral("580461"));
     window->mnuSysConfig_Click();
@@ -424,8 +424,8 @@ TEST_F(MenusTest, TheFirstSupervisorIsTheCardNumberOrNoneFromTheConsole)
 // The engine's call for the supervisor's menu opens it over the window.
 TEST_F(MenusTest, UploaderStoppedForASupervisorOpensTheMenu)
 {
-    engine().machine().state = 1100;
-    engine().machine().NextState = 1100;
+    engine().machine().state = CustomerState(1100);
+    engine().machine().NextState = CustomerState(1100);
     startEngine();
     engine().agentEvents().mAgent_UploaderEvt(QStringLiteral("907"));
     EXPECT_FALSE(engine().engineRunning());

@@ -84,20 +84,20 @@ TEST_F(ScreenAnswersTest, CancelTable)
         HostAgentAdapter caseAgentPort(caseAgent);
         main.reset();
         main = std::make_unique<CustomerEngine>(devices.with(caseAgentPort, screen, host));
-        QObject::connect(&main->machine(), &CustomerStateMachine::stateEntered, [this](qint32 st) { entered << st; });
-        main->SendTimeout(1);
+        QObject::connect(&main->machine(), &CustomerStateMachine::stateEntered, [this](CustomerState st) { entered << stateNumber(st); });
+        main->SendTimeout(CustomerState(1));
         main->machine().Timer1->stop();
         entered.clear();
         execute(QStringLiteral("DELETE FROM EVENT_LOG"));
         newJournal();
-        main->machine().NextState = -1;
+        main->machine().NextState = CustomerState(-1);
         main->cancel(QLatin1String(c.screen));
         EXPECT_EQ(entered.isEmpty() ? -1 : entered.first(), c.entered);
         if (c.pending >= 0) {
-            EXPECT_EQ(main->machine().NextState, c.pending);
+            EXPECT_EQ(stateNumber(main->machine().NextState), c.pending);
             EXPECT_TRUE(main->machine().Timer1->isActive());
         } else if (c.entered < 0) {
-            EXPECT_EQ(main->machine().NextState, -1);
+            EXPECT_EQ(stateNumber(main->machine().NextState), -1);
         }
         EXPECT_EQ(exceptions().contains(QStringLiteral("T 2010")), c.exception);
         EXPECT_EQ(newJournal().contains(QStringLiteral("TRANSACTION CANCELLED\r\n")), c.cancelled);
@@ -129,7 +129,7 @@ TEST_F(ScreenAnswersTest, AmountWithThousandsSeparatorIsTaken)
     EXPECT_EQ(newJournal(), QStringLiteral("AMOUNT THB12,345.50\r\n\r\n"));
     EXPECT_FALSE(main->session().CardInfo.CardAccess);
     EXPECT_FALSE(main->isFromNextTrans);
-    EXPECT_EQ(main->machine().state, 71);
+    EXPECT_EQ(stateNumber(main->machine().state), 71);
 }
 
 TEST_F(ScreenAnswersTest, AmountLimitIsWhatTheDepositRequestCarries)
@@ -151,10 +151,10 @@ TEST_F(ScreenAnswersTest, AmountLimitIsWhatTheDepositRequestCarries)
         main->deposit().tr.curttlamt = 0;
         newJournal();
         main->session().CardInfo.CardAccess = true;
-        main->SendTimeout(9);
+        main->SendTimeout(CustomerState(9));
         customer->SetVariable(QStringLiteral("DepAmtFieldvar"), QLatin1String(c.typed));
         main->confirmAmount(QLatin1String(c.typed));
-        EXPECT_EQ(main->machine().state, c.state) << c.typed;
+        EXPECT_EQ(stateNumber(main->machine().state), c.state) << c.typed;
         EXPECT_EQ(main->deposit().tr.curttlamt, c.amount) << c.typed;
         if (c.state == 86) {
             // Nothing of the refused amount is kept.
@@ -168,13 +168,13 @@ TEST_F(ScreenAnswersTest, AmountLimitIsWhatTheDepositRequestCarries)
 TEST_F(ScreenAnswersTest, AmountThatIsNoNumberIsAskedAgainOnTheSameScreen)
 {
     for (const char *typed : { "", "12a", "1.234", "-5", "1..2", "abc" }) {
-        main->SendTimeout(9);
-        main->SetTimeout(54, 30);
+        main->SendTimeout(CustomerState(9));
+        main->SetTimeout(CustomerState(54), 30);
         main->machine().Timer1_Timer();
         newJournal();
         customer->SetVariable(QStringLiteral("DepAmtFieldvar"), QLatin1String(typed));
         main->confirmAmount(QLatin1String(typed));
-        EXPECT_EQ(main->machine().state, 9) << typed;
+        EXPECT_EQ(stateNumber(main->machine().state), 9) << typed;
         EXPECT_EQ(main->deposit().tr.curttlamt, 0) << typed;
         EXPECT_TRUE(newJournal().isEmpty()) << typed;
         EXPECT_EQ(var(QStringLiteral("DepAmtFieldvar")), QString()) << typed;
@@ -189,7 +189,7 @@ TEST_F(ScreenAnswersTest, ReferenceOfADepositIsTakenAsTyped)
     EXPECT_EQ(main->deposit().tr.strrefno, QStringLiteral("INV-42"));
     EXPECT_EQ(newJournal(), QStringLiteral("CUSTOMER REF: INV-42\r\n\r\n"));
     EXPECT_TRUE(exceptions().isEmpty());
-    EXPECT_EQ(main->machine().state, 4);
+    EXPECT_EQ(stateNumber(main->machine().state), 4);
 }
 
 // The card host's field holds 20 characters: a longer reference is asked for
@@ -205,18 +205,18 @@ TEST_F(ScreenAnswersTest, AReferenceLongerThanTheHostsFieldIsAskedAgain)
         main->deposit().tr.strtranstype = QLatin1String(type);
         main->deposit().tr.strrefno = QStringLiteral("OLD");
         newJournal();
-        main->SendTimeout(10);
+        main->SendTimeout(CustomerState(10));
         customer->SetVariable(QStringLiteral("RefNoFieldvar"), QStringLiteral(" 123456789012345678901 "));
         EXPECT_FALSE(main->confirmReference(QStringLiteral(" 123456789012345678901 ")));
         EXPECT_EQ(main->deposit().tr.strrefno, QString());
         EXPECT_EQ(var(QStringLiteral("RefNoFieldvar")), QString());
         EXPECT_TRUE(newJournal().isEmpty());
-        EXPECT_EQ(main->machine().state, 22);
+        EXPECT_EQ(stateNumber(main->machine().state), 22);
     }
     main->deposit().tr.strtranstype = QStringLiteral("D");
     EXPECT_TRUE(main->confirmReference(QStringLiteral("12345678901234567890")));
     EXPECT_EQ(main->deposit().tr.strrefno, QStringLiteral("12345678901234567890"));
-    EXPECT_EQ(main->machine().state, 4);
+    EXPECT_EQ(stateNumber(main->machine().state), 4);
 }
 
 TEST_F(ScreenAnswersTest, PaymentReferenceIsCheckedAndARefusedOneIsAskedAgain)
@@ -237,12 +237,12 @@ TEST_F(ScreenAnswersTest, PaymentReferenceIsCheckedAndARefusedOneIsAskedAgain)
         EXPECT_EQ(main->confirmReference(QStringLiteral("555")), accepted);
         if (accepted) {
             EXPECT_EQ(main->deposit().tr.strrefno, QStringLiteral("555"));
-            EXPECT_EQ(main->machine().state, 4);
+            EXPECT_EQ(stateNumber(main->machine().state), 4);
         } else {
             EXPECT_EQ(main->deposit().tr.strrefno, QString());
             EXPECT_EQ(var(QStringLiteral("RefNoFieldvar")), QString());
             EXPECT_TRUE(newJournal().isEmpty());
-            EXPECT_EQ(main->machine().state, 22);
+            EXPECT_EQ(stateNumber(main->machine().state), 22);
             EXPECT_EQ(customer->currentLabel(), QStringLiteral("K04"));
         }
     }
@@ -262,7 +262,7 @@ TEST_F(ScreenAnswersTest, ReenteredAmountOnlineDifferentGoesToTheHost)
     EXPECT_EQ(agent.sendQueue().entries().first().code, QueueCQC);
     EXPECT_EQ(lastDepositCode(), QStringLiteral("4052"));
     EXPECT_EQ(main->deposit().tr.curttlamt, 1000000);
-    EXPECT_EQ(main->machine().state, 1050);
+    EXPECT_EQ(stateNumber(main->machine().state), 1050);
     gFlags.HostOnline = false;
 }
 
@@ -282,7 +282,7 @@ TEST_F(ScreenAnswersTest, ReenteredAmountOfflineOrUnchangedIsTakenAtOnce)
         main->confirmReenteredAmount(QLatin1String(c.typed));
         EXPECT_EQ(main->deposit().tr.curttlamt, c.after) << c.typed;
         EXPECT_EQ(agent.sendQueue().count(), 0) << c.typed;
-        EXPECT_EQ(main->machine().state, 1005) << c.typed;
+        EXPECT_EQ(stateNumber(main->machine().state), 1005) << c.typed;
     }
     gFlags.HostOnline = false;
 }
@@ -290,11 +290,11 @@ TEST_F(ScreenAnswersTest, ReenteredAmountOfflineOrUnchangedIsTakenAtOnce)
 TEST_F(ScreenAnswersTest, ReenteredAmountThatIsNoAmountIsRefused)
 {
     for (const char *typed : { "x", "100000000" }) {
-        main->SendTimeout(11);
+        main->SendTimeout(CustomerState(11));
         main->deposit().tr.curttlamt = 500;
         customer->SetVariable(QStringLiteral("AdjAmtvar"), QLatin1String(typed));
         main->confirmReenteredAmount(QLatin1String(typed));
-        EXPECT_EQ(main->machine().state, 11) << typed;
+        EXPECT_EQ(stateNumber(main->machine().state), 11) << typed;
         EXPECT_EQ(main->deposit().tr.curttlamt, 500) << typed;
         EXPECT_EQ(var(QStringLiteral("AdjAmtvar")), QStringLiteral("0")) << typed;
     }
@@ -373,7 +373,7 @@ TEST_F(ScreenAnswersTest, AccountSelectionSetsTheTransactionAccount)
         EXPECT_EQ(main->deposit().tr.strtranstype, QLatin1String(c.kind));
         EXPECT_EQ(newJournal(), QLatin1String(c.journal) + QString(13, QLatin1Char(' ')) + QStringLiteral("C")
                                     + QString(8, QLatin1Char(' ')) + QStringLiteral("\r\n\r\n"));
-        EXPECT_EQ(main->machine().state, 9);
+        EXPECT_EQ(stateNumber(main->machine().state), 9);
     }
 }
 

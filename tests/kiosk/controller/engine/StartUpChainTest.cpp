@@ -106,7 +106,7 @@ TEST_F(StartUpChainTest, GoodAnswersBringTheDevicesUpOnce)
     main->StartEngine();
     ASSERT_TRUE(broughtUp()) << logLines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(bringUps(), 1);
-    EXPECT_EQ(main->machine().NextState, 1001);
+    EXPECT_EQ(stateNumber(main->machine().NextState), 1001);
     EXPECT_EQ(count(QStringLiteral("I 2037")), 1);
     EXPECT_EQ(count(QStringLiteral("S 2259")), 0);
     EXPECT_EQ(jox.downloads().size(), 3);
@@ -128,7 +128,7 @@ TEST_F(StartUpChainTest, CertificateExpiringWithinNinetyDaysIsReportedOnce)
     ASSERT_TRUE(broughtUp());
     EXPECT_EQ(bringUps(), 1);
     EXPECT_EQ(count(QStringLiteral("S 2259")), 1);
-    EXPECT_EQ(main->machine().NextState, 1001);
+    EXPECT_EQ(stateNumber(main->machine().NextState), 1001);
 }
 
 TEST_F(StartUpChainTest, RejectedStartExceptionEndsTheChainOutOfService)
@@ -139,7 +139,7 @@ TEST_F(StartUpChainTest, RejectedStartExceptionEndsTheChainOutOfService)
     main->StartEngine();
     ASSERT_TRUE(broughtUp());
     EXPECT_EQ(bringUps(), 1);
-    EXPECT_TRUE(main->machine().NextState == 99 || main->machine().NextState == 100) << main->machine().NextState;
+    EXPECT_TRUE(stateNumber(main->machine().NextState) == 99 || stateNumber(main->machine().NextState) == 100) << stateNumber(main->machine().NextState);
     EXPECT_EQ(count(QStringLiteral("I 2037")), 0);
     EXPECT_TRUE(jox.downloads().isEmpty());
     for (const QByteArray &message : tesk.messages())

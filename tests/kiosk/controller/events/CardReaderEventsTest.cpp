@@ -137,7 +137,7 @@ TEST_F(CardReaderEventsTest, CardInsertedTable)
         const int startedBefore = transactionsStarted();
         insert(c.card, c.fault);
         EXPECT_EQ(entered, c.entered);
-        EXPECT_EQ(main->machine().Timer1->isActive() ? main->machine().NextState : 0, c.pending);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0, c.pending);
         EXPECT_EQ(main->session().CardInfo.Pan != QStringLiteral("left over"), c.validated);
         EXPECT_EQ(transactionsStarted() - startedBefore, c.opened ? 1 : 0);
         EXPECT_EQ(sink.sent, c.sent);
@@ -249,7 +249,7 @@ TEST_F(CardReaderEventsTest, CardTakenTable)
         const qsizetype journalMark = journalText().size();
         main->cardReaderEvents().mCardReader_CardTaken();
         EXPECT_EQ(entered, c.entered);
-        EXPECT_EQ(main->machine().Timer1->isActive() ? main->machine().NextState : 0, c.pending);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0, c.pending);
         EXPECT_EQ(closeIn(journalSince(journalMark)), c.close);
         EXPECT_EQ(main->engineRunning(), c.stillRunning);
         EXPECT_EQ(main->blnStartPrint(), c.printed);
@@ -282,7 +282,7 @@ TEST_F(CardReaderEventsTest, SupervisorCardTakenOpensTheMenuOrAsksTheUploaderToS
     putInState(1001);
     engineStarted();
     gFlags.HostOnline = false;
-    main->SetTimeout(1100, 1);
+    main->SetTimeout(CustomerState(1100), 1);
     main->cardReaderEvents().mCardReader_CardTaken();
     EXPECT_FALSE(main->engineRunning());
     EXPECT_EQ(engineHost.calls, QStringList { QStringLiteral("showSupervisorMenu") });
@@ -311,14 +311,14 @@ TEST_F(CardReaderEventsTest, CardCapturedTable)
         SCOPED_TRACE(testing::Message() << c.state << " after " << c.prevState);
         freshMain();
         putInState(c.state);
-        main->machine().PrevState = c.prevState;
+        main->machine().PrevState = CustomerState(c.prevState);
         devices.printer.isWorking = c.printer;
         sink.sent.clear();
         main->deposit().tr.strpancard = Card;
         const qsizetype journalMark = journalText().size();
         main->cardReaderEvents().mCardReader_CardCapture();
         EXPECT_EQ(sink.sent, c.sent);
-        EXPECT_EQ(main->machine().Timer1->isActive() ? main->machine().NextState : 0, c.pending);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0, c.pending);
         EXPECT_EQ(closeIn(journalSince(journalMark)), c.close);
     }
     // The card number in the event text is masked.

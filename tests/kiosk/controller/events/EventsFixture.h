@@ -73,7 +73,7 @@ protected:
         }
         main = std::make_unique<CustomerEngine>(devices.with(*port, screen, engineHost));
         entered.clear();
-        QObject::connect(&main->machine(), &CustomerStateMachine::stateEntered, [this](qint32 st) { entered << st; });
+        QObject::connect(&main->machine(), &CustomerStateMachine::stateEntered, [this](CustomerState st) { entered << stateNumber(st); });
         HostExceptionSink::setInstance(&sink);
     }
     void TearDown() override
@@ -88,8 +88,8 @@ protected:
     // Puts the machine in a state without running the state's work.
     void putInState(qint32 st)
     {
-        main->machine().state = st;
-        main->machine().NextState = st;
+        main->machine().state = CustomerState(st);
+        main->machine().NextState = CustomerState(st);
     }
     // The engine was started (the operator's Run) without its devices.
     void engineStarted() { main->EngineIsRunning = true; }

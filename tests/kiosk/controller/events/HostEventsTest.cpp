@@ -109,7 +109,7 @@ TEST_F(HostEventsTest, DepositReplyTable)
         EXPECT_FALSE(main->blnWaitCQD);
         EXPECT_EQ(entered, c.entered);
         if (c.pending != 0) {
-            EXPECT_EQ(main->machine().NextState, c.pending);
+            EXPECT_EQ(stateNumber(main->machine().NextState), c.pending);
             EXPECT_TRUE(main->machine().Timer1->isActive());
         } else {
             EXPECT_FALSE(main->machine().Timer1->isActive());
@@ -185,7 +185,7 @@ TEST_F(HostEventsTest, LinkTestSendsTheDepositRequest)
     main->agentEvents().mAgent_LinkTest(QStringLiteral("912"));
     EXPECT_TRUE(main->blnWaitCQD);
     EXPECT_EQ(agentSendQueue(), QList<int> { QueueCQD });
-    EXPECT_EQ(main->machine().NextState, 1022);
+    EXPECT_EQ(stateNumber(main->machine().NextState), 1022);
     EXPECT_EQ(main->machine().timeoutCount(), 90);
     EXPECT_EQ(main->deposit().tr.strrefno, QStringLiteral("REF:0001 3457"));
     EXPECT_EQ(customer->GetVariable(QStringLiteral("RefNoFieldvar")), QStringLiteral("REF:0001 3457"));
@@ -310,7 +310,7 @@ TEST_F(HostEventsTest, StartUpChainByAnswer)
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"), {}, QStringLiteral("test"));
         c.answer(*main);
         EXPECT_EQ(devices.scanner.calls.contains(QStringLiteral("init True")), c.broughtUp);
-        EXPECT_EQ(main->machine().Timer1->isActive() ? main->machine().NextState : -1, c.armed);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : -1, c.armed);
         EXPECT_EQ(main->bMachineFault, c.startFault);
         EXPECT_EQ(events(), c.events);
         main->StopEngine();
@@ -434,7 +434,7 @@ TEST_F(HostEventsTest, UploaderStoppedBeforeTheSupervisorStateIsEnteredOpensTheM
 {
     putInState(1001);
     engineStarted();
-    main->SetTimeout(1100, 1);
+    main->SetTimeout(CustomerState(1100), 1);
     main->agentEvents().mAgent_UploaderEvt(QStringLiteral("907"));
     EXPECT_FALSE(main->engineRunning());
     EXPECT_EQ(engineHost.calls, QStringList { QStringLiteral("showSupervisorMenu") });

@@ -96,14 +96,14 @@ TEST_F(ScannerEventsTest, EventMappingTable)
         SCOPED_TRACE(c.name);
         freshMain();
         putInState(c.state);
-        main->machine().PrevState = 58;
+        main->machine().PrevState = CustomerState(58);
         main->session().blnRejectLimit = c.rejectLimit;
         sink.sent.clear();
         log.lines.clear();
         devices.scanner.calls.clear();
         c.raise(scanner());
         EXPECT_EQ(entered, c.entered);
-        EXPECT_EQ(main->machine().Timer1->isActive() ? main->machine().NextState : 0, c.pending);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0, c.pending);
         EXPECT_EQ(sink.sent, c.sent);
         if (c.logLine) {
             EXPECT_TRUE(log.contains(QLatin1String(c.logLine))) << log.lines.join(QLatin1Char('\n')).toStdString();
@@ -136,7 +136,7 @@ TEST_F(ScannerEventsTest, UnusedEventsAreIgnoredWithOneDebugNote)
     }
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
-    EXPECT_EQ(main->machine().state, 26);
+    EXPECT_EQ(stateNumber(main->machine().state), 26);
     EXPECT_TRUE(entered.isEmpty());
     EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(notes.size(), 14) << notes.join(QLatin1Char('\n')).toStdString();
@@ -268,7 +268,7 @@ TEST_F(ScannerEventsTest, ScannerReadyAgainReturnsTheMachineToIdle)
         scanner().mScanner_MACHOK(1);
         EXPECT_TRUE(main->bScannerOK);
         EXPECT_EQ(sink.sent, c.sent);
-        EXPECT_EQ(main->machine().Timer1->isActive() ? main->machine().NextState : 0, c.pending);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0, c.pending);
         if (c.pending) {
             EXPECT_EQ(main->machine().timeoutCount(), 5);
             EXPECT_FALSE(devices.scanner.miss24V);

@@ -70,7 +70,7 @@ public:
 
     void PANELTIMEOUT() override
     {
-        entered << machine().NextState;
+        entered << stateNumber(machine().NextState);
         CustomerEngine::PANELTIMEOUT();
     }
 };

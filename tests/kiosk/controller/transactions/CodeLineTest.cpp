@@ -25,7 +25,7 @@ protected:
     void SetUp() override
     {
         ChequeStageFixture::SetUp();
-        main->SendTimeout(26);
+        main->SendTimeout(CustomerState(26));
     }
 
     int imageWaits() const { return int(main->calls.count(QStringLiteral("StartImageTimer 8000"))); }
@@ -95,7 +95,7 @@ TEST_F(CodeLineTest, RefedChequeAfterAnAutoFlushKeepsItsNumber)
 
 TEST_F(CodeLineTest, CodeLineAfterTheDrawTimeoutIsOnlyCounted)
 {
-    main->SendTimeout(1016);
+    main->SendTimeout(CustomerState(1016));
     main->session().mScanner_CodelineReady(record(chequeLine(101), 1));
     EXPECT_EQ(main->session().ProcessedDoc, 1);
     EXPECT_EQ(main->deposit().ChequeDocs[1].CodeLine, chequeLine(101));

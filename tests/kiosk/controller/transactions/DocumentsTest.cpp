@@ -34,7 +34,7 @@ protected:
         imageFolder = gSettings.ChqImgPath + DayFolder + QLatin1Char('/');
         // Two cheques were accepted before this one.
         main->session().OkProcessedDoc = 2;
-        main->SendTimeout(28);
+        main->SendTimeout(CustomerState(28));
     }
 
     void scannerStoresImages()
@@ -157,7 +157,7 @@ TEST_F(DocumentsTest, DocumentDoneOutsideTheChequeStatesIsNotCounted)
     main->session().SortBin = qint16(CurrentBin);
     const int countBefore = pocketCount(CurrentBin);
     main->session().mScanner_OnBoardImageReady(ScannerRoot, true);
-    main->SendTimeout(59);
+    main->SendTimeout(CustomerState(59));
     main->session().mScanner_DOCDONE(5);
     EXPECT_EQ(main->session().OkProcessedDoc, 2);
     EXPECT_EQ(gSettings.DBConn->query(QStringLiteral("SELECT COUNT(*) FROM TRANS_DET")).field(0).toInt(), 0);

@@ -13,7 +13,7 @@ protected:
         main->session().ProcessedDoc = qint16(fed + acceptedBefore);
         main->session().OkProcessedDoc = qint16(accepted + acceptedBefore);
     }
-    qint32 armed() const { return main->machine().Timer1->isActive() ? main->machine().NextState : -1; }
+    qint32 armed() const { return main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : -1; }
 };
 
 TEST_F(EndOfChequesTest, EndOfABatchWhileChequesAreRead)
@@ -41,7 +41,7 @@ TEST_F(EndOfChequesTest, EndOfABatchWhileChequesAreRead)
         SCOPED_TRACE(c.name);
         makeMain();
         main->session().blnRetryExceeded = false;
-        main->SendTimeout(26);
+        main->SendTimeout(CustomerState(26));
         main->entered.clear();
         feedBatch(c.batch, c.fed, c.accepted, c.acceptedBefore);
         main->session().blnChqLimit = c.limit;
@@ -60,7 +60,7 @@ TEST_F(EndOfChequesTest, EndOfABatchWhileChequesAreRead)
 TEST_F(EndOfChequesTest, NothingInsertedCancelsTheDeposit)
 {
     // The report comes before the state's own step has moved on.
-    main->machine().state = 1017;
+    main->machine().state = CustomerState(1017);
     main->session().mScanner_EndOfProcessing();
     EXPECT_EQ(main->entered, QList<qint32>({ 37 }));
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2269")));
@@ -69,18 +69,18 @@ TEST_F(EndOfChequesTest, NothingInsertedCancelsTheDeposit)
 
 TEST_F(EndOfChequesTest, JamDuringTheDepositClosesOrShowsTheFaultScreen)
 {
-    main->SendTimeout(26);
+    main->SendTimeout(CustomerState(26));
     main->session().mScanner_JammedFailure(QStringLiteral("jam at the feeder"));
-    EXPECT_EQ(main->machine().state, 51);
+    EXPECT_EQ(stateNumber(main->machine().state), 51);
     EXPECT_EQ(completionsSent(), QStringList({ QStringLiteral("4054") }));
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2156")));
     EXPECT_FALSE(main->bScannerOK);
 
     makeMain();
-    main->SendTimeout(28);
+    main->SendTimeout(CustomerState(28));
     main->session().OkProcessedDoc = 2;
     main->session().mScanner_Failure(QStringLiteral("scanner failed"));
-    EXPECT_EQ(main->machine().state, 59);
+    EXPECT_EQ(stateNumber(main->machine().state), 59);
     EXPECT_EQ(armed(), 1015);
     EXPECT_EQ(main->deposit().tr.intttlchq, 2);
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2136")));
@@ -89,9 +89,9 @@ TEST_F(EndOfChequesTest, JamDuringTheDepositClosesOrShowsTheFaultScreen)
 
 TEST_F(EndOfChequesTest, FailureWhileIdleTakesTheKioskOutOfService)
 {
-    main->SendTimeout(1002);
+    main->SendTimeout(CustomerState(1002));
     main->session().mScanner_Failure(QStringLiteral("down"));
-    EXPECT_EQ(main->machine().state, 53);
+    EXPECT_EQ(stateNumber(main->machine().state), 53);
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2211")));
     // Out of service a good end of processing brings it back.
     main->session().mScanner_EndOfProcessing();

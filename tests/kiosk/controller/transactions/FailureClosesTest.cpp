@@ -71,7 +71,7 @@ TEST_F(FailureClosesTest, CloseTable)
         c.close(*main);
 
         EXPECT_EQ(main->entered, c.entered);
-        EXPECT_EQ(main->machine().Timer1->isActive() ? main->machine().NextState : -1, c.pending);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : -1, c.pending);
         EXPECT_EQ(completionsSent(caseAgent), c.completions);
         const QString journal = journalSince();
         EXPECT_TRUE(journal.startsWith(c.firstJournalLine + QStringLiteral("\r\n"))) << journal.toStdString();
@@ -118,7 +118,7 @@ TEST_F(FailureClosesTest, HostFailureCloseWritesFormBAndTheCallersCode)
 TEST_F(FailureClosesTest, DrawTimeoutWithoutChequesExitsTheTransaction)
 {
     main->session().EndAfterDrawTimeout();
-    EXPECT_EQ(main->machine().NextState, 37);
+    EXPECT_EQ(stateNumber(main->machine().NextState), 37);
     EXPECT_EQ(completionsSent(), QStringList({ QStringLiteral("4053") }));
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2278")));
 }
@@ -128,7 +128,7 @@ TEST_F(FailureClosesTest, DrawTimeoutWithChequesShowsTheNotTakenScreen)
     main->session().OkProcessedDoc = 3;
     frmUserPrinter::instance().setWorking(false);
     main->session().EndAfterDrawTimeout();
-    EXPECT_EQ(main->machine().NextState, 64);
+    EXPECT_EQ(stateNumber(main->machine().NextState), 64);
     EXPECT_EQ(main->deposit().tr.intttlchq, 3);
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2277")));
     EXPECT_TRUE(completionsSent().isEmpty());

@@ -112,7 +112,7 @@ TEST_F(RegularClosesTest, ReceiptRequestSetsTheLanguageOfThePrinterInUse)
         frmUserPrinter::instance().setPrintEngChn(1);
         main->PrnCASwImage(true, 2);
         EXPECT_EQ(usb ? frmUserPrinterUSB::instance().PrintEngChn : frmUserPrinter::instance().PrintEngChn(), 2);
-        EXPECT_EQ(main->machine().state, 35);
+        EXPECT_EQ(stateNumber(main->machine().state), 35);
         startDeposit();
     }
     frmUserPrinterUSB::instance().Working = false;
