@@ -193,13 +193,13 @@ public:
     virtual bool ChequeStageState(CustomerState st);
 
     // Procedures of the engine, idle and entry shares that the cheque stage calls.
-    virtual void ClearTransaction();
-    virtual bool IsMachineOK();
-    virtual bool KelvCutoffHandling();
-    virtual void StartImageTimer(int ms);
-    virtual void StopImageTimer();
-    virtual void StopDeviceReplyTimer();
-    virtual void EnableKeepAlive();
+    void ClearTransaction();
+    bool IsMachineOK();
+    bool KelvCutoffHandling();
+    void StartImageTimer(int ms);
+    void StopImageTimer();
+    void StopDeviceReplyTimer();
+    void EnableKeepAlive();
 
     // Entering the pending state: the state machine's PANELTIMEOUT.
     virtual void PANELTIMEOUT();

@@ -79,15 +79,15 @@ TEST_F(ChequeStatesTest, EndStateGoesIdleOrOutOfService)
 {
     main->SendTimeout(CustomerState(38));
     EXPECT_EQ(armed(), 1001);
-    EXPECT_TRUE(main->calls.contains(QStringLiteral("ClearTransaction")));
+    EXPECT_TRUE(transactionCleared());
 
     main->bMachineFault = true;
-    main->calls.clear();
+    screen.images.clear();
     main->SendTimeout(CustomerState(38));
     EXPECT_EQ(armed(), 100);
     EXPECT_FALSE(main->bMachineFault);
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2211")));
-    EXPECT_FALSE(main->calls.contains(QStringLiteral("ClearTransaction")));
+    EXPECT_FALSE(transactionCleared());
 
     // A full last pocket is a fault of its own.
     MarkBinFull(4);
@@ -99,7 +99,7 @@ TEST_F(ChequeStatesTest, ReceiptTakenOffersAFurtherTransactionOnlyWhenTheMachine
 {
     main->SendTimeout(CustomerState(1018));
     EXPECT_EQ(stateNumber(main->machine().state), 70);
-    main->machineOk = false;
+    main->bScannerOK = false;
     main->SendTimeout(CustomerState(1018));
     EXPECT_EQ(stateNumber(main->machine().state), 38);
 }
@@ -151,7 +151,7 @@ TEST_F(ChequeStatesTest, HostRejectWithAWorkingPrinterPrintsTheCancellation)
     frmUserPrinter::instance().setWorking(false);
     main->SendTimeout(CustomerState(1009));
     EXPECT_EQ(armed(), 37);
-    EXPECT_TRUE(main->calls.contains(QStringLiteral("ClearTransaction")));
+    EXPECT_TRUE(transactionCleared());
 }
 
 // The customer lets the insertion time-out pass: with nothing accepted the

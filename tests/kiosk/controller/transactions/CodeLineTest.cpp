@@ -3,6 +3,8 @@
 
 #include "tests/kiosk/controller/transactions/ChequeStageFixture.h"
 
+#include <algorithm>
+
 namespace {
 
 QString chequeLine(int chequeNo)
@@ -28,7 +30,14 @@ protected:
         main->SendTimeout(CustomerState(26));
     }
 
-    int imageWaits() const { return int(main->calls.count(QStringLiteral("StartImageTimer 8000"))); }
+    // The image waits started, each of 8 s.
+    int imageWaits() const
+    {
+        const int started = int(std::count_if(logLines.cbegin(), logLines.cend(), [](const QString &line) {
+            return line.contains(QStringLiteral("Start timeout waiting for image....."));
+        }));
+        return started == 0 || main->Timer2->interval() == 8000 ? started : -1;
+    }
 };
 
 TEST_F(CodeLineTest, UsableChequeIsParkedAndTheFirstFixesTheTransaction)

@@ -182,9 +182,10 @@ TEST_F(DocumentsTest, ImageWaitRunOutSortsIntoTheCurrentPocket)
 
 TEST_F(DocumentsTest, ImagesThatFailedAreIgnored)
 {
+    main->StartImageTimer(8000);
     main->session().mScanner_OnBoardImageReady(ScannerRoot, false);
-    EXPECT_FALSE(main->calls.contains(QStringLiteral("StopImageTimer")));
+    EXPECT_TRUE(main->Timer2->isActive());
     main->session().mScanner_OnBoardImageReady(ScannerRoot, true);
-    EXPECT_TRUE(main->calls.contains(QStringLiteral("StopImageTimer")));
+    EXPECT_FALSE(main->Timer2->isActive());
     EXPECT_EQ(main->session().JpgFrontName, ScannerRoot + QStringLiteral(".front.jpg"));
 }

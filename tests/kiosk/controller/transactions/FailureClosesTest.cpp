@@ -54,6 +54,7 @@ TEST_F(FailureClosesTest, CloseTable)
         SCOPED_TRACE(c.name);
         frmAgent caseAgent;
         makeMain(&caseAgent);
+        screen.images.clear();
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM TEMP_TABLE WHERE VAR_NM IN ('strChqLstTrx', 'LstTrxElapseTm')"));
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"));
         startDeposit();
@@ -68,6 +69,7 @@ TEST_F(FailureClosesTest, CloseTable)
         journalStart = QFile(CurrentJournalPath()).size();
         clock.set(QDateTime(QDate(2010, 8, 12), QTime(10, 5, 0)));
 
+        const auto opened = main->deposit().tr;
         c.close(*main);
 
         EXPECT_EQ(main->entered, c.entered);
@@ -78,14 +80,14 @@ TEST_F(FailureClosesTest, CloseTable)
         EXPECT_EQ(journal.contains(QStringLiteral("CAS INFO: ")), c.casInfo) << journal.toStdString();
         EXPECT_TRUE(journal.contains(QStringLiteral("\r\n\r\n12Aug2010 10:05:00\r\n\r\n\r\n")));
         // Every close records how the transaction ended in its head row.
-        EXPECT_EQ(headRow(QStringLiteral("CAS_PRINT, END_TM, JOX_SENT")),
+        EXPECT_EQ(headRowOf(QStringLiteral("CAS_PRINT, END_TM, JOX_SENT"), opened),
                   QVariantList({ c.casPrint, QStringLiteral("2010-08-12 10:05:00"), c.joxSent }));
         EXPECT_EQ(GetNVR(QStringLiteral("strChqLstTrx")), c.chqLstTrx);
         EXPECT_EQ(!GetNVR(QStringLiteral("LstTrxElapseTm")).isEmpty(), c.elapsedWritten);
         EXPECT_EQ(eventCodes().contains(QStringLiteral("2211")), c.exception2211);
         EXPECT_TRUE(eventCodes().contains(QStringLiteral("16")));
         EXPECT_EQ(main->blnStartPrint(), c.startPrint);
-        EXPECT_EQ(main->calls.contains(QStringLiteral("ClearTransaction")), c.cleared);
+        EXPECT_EQ(transactionCleared(), c.cleared);
     }
 }
 
