@@ -83,7 +83,8 @@ void frmBScreen::confirm(const QString &args)
         m_commands.ReenteramtOptionState();
     } else if (args == QLatin1String("RETRY_PROMPT_STA")) {
         m_commands.ContinueTransaction();
-        m_commands.SetTimeout(CustomerState::ScannerSilent, qint16(TimerSeconds[QStringLiteral("100B")] + 4));
+        m_commands.SetTimeout(
+            CustomerState::ScannerSilent, qint16(TimerSeconds[QStringLiteral("100B")] + 4));
     } else if (args == QLatin1String("NEXT_TRANS_PROMPT_STA")) {
         m_commands.NextTransaction(false);
     } else if (args == QLatin1String("RETRY_EXCEED_NOCHQ_STA")) {

@@ -66,7 +66,7 @@ enum class CustomerState : qint32 {
     ReferenceNotGiven = 1010,
     NextBusinessDateNotAnswered = 1021,
     DepositReplyLost = 1022, // no reply in 90 s
-    ScannerSilent = 1023,    // after the deposit was opened
+    ScannerSilent = 1023, // after the deposit was opened
     // Waiting for the card host's answer to a re-entered amount.
     ReenteredAmountReply = 1050,
     DepositRequestAgain = 1051, // with a new audit number
@@ -129,7 +129,7 @@ enum class CustomerState : qint32 {
     ScheduledShutdown = 98,
     OutOfServiceCardHostFailed = 99, // after a start fault
     OutOfServiceStartFault = 100,
-    ScannerJamAtStart = 1101,    // the paper path is being flushed
+    ScannerJamAtStart = 1101, // the paper path is being flushed
     ScannerJamNotCleared = 1102, // 10 s after the flush
 };
 

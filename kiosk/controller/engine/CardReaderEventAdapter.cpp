@@ -6,9 +6,9 @@
 
 #include "kiosk/controller/engine/CustomerEngine.h"
 
+#include "kiosk/controller/engine/CardReaderPort.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/controller/engine/EngineHost.h"
-#include "kiosk/controller/engine/CardReaderPort.h"
 #include "kiosk/controller/engine/HostAgentPort.h"
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/EventLog.h"
@@ -32,19 +32,23 @@ QString withCardState(const QString &text, CustomerState state)
     return text + (st >= 0 ? QStringLiteral(" ") : QString()) + QString::number(st);
 }
 
-void cardException(const Deposit &deposit, const char *msgType, const char *severity, const char *code, const QString &text = QString())
+void cardException(const Deposit &deposit, const char *msgType, const char *severity,
+    const char *code, const QString &text = QString())
 {
-    LogException(deposit, QLatin1String(msgType), QLatin1String(severity), QLatin1String(code), text);
+    LogException(
+        deposit, QLatin1String(msgType), QLatin1String(severity), QLatin1String(code), text);
 }
 
 } // namespace
 
-QString CardReaderEventAdapter::validateCard(const QString &track1, const QString &Track2, const QString &Track3)
+QString CardReaderEventAdapter::validateCard(
+    const QString &track1, const QString &Track2, const QString &Track3)
 {
     return ValidateCard(track1, Track2, Track3, m_engine.session().CardInfo);
 }
 
-QString CardReaderEventAdapter::readCard(const QString &track1, const QString &Track2, const QString &Track3)
+QString CardReaderEventAdapter::readCard(
+    const QString &track1, const QString &Track2, const QString &Track3)
 {
     const QString result = validateCard(track1, Track2, Track3);
     // The card host's requests carry the discretionary data of the last card
@@ -56,12 +60,14 @@ QString CardReaderEventAdapter::readCard(const QString &track1, const QString &T
 void CardReaderEventAdapter::SupervisorEntry(bool customerPath)
 {
     m_engine.ClearTransaction();
-    m_engine.SCFirstSeq = m_engine.session().CardInfo.SupervisorId1 + m_engine.session().CardInfo.SupervisorId2;
+    m_engine.SCFirstSeq
+        = m_engine.session().CardInfo.SupervisorId1 + m_engine.session().CardInfo.SupervisorId2;
     m_engine.SetTimeout(CustomerState::SupervisorCard, 1);
     cardException(m_engine.deposit(), "OEX", "S", "2038");
     // The two fields together are the card's whole second track: masked.
     WriteJournal(QStringLiteral("ENTER SUPV. FUNCTION - ")
-                 + MaskCardNumber(m_engine.session().CardInfo.SupervisorId1 + m_engine.session().CardInfo.SupervisorId2));
+        + MaskCardNumber(
+            m_engine.session().CardInfo.SupervisorId1 + m_engine.session().CardInfo.SupervisorId2));
     frmLogger::instance().Info(QStringLiteral("Supervisor Card inserted."));
     if (customerPath)
         m_engine.session().CardInfo.CardAccess = false;
@@ -77,7 +83,8 @@ void CardReaderEventAdapter::CardTakeOver()
     // the deposit its kind; the same rule applies here: a credit card's own
     // number is a payment, any other card's a deposit. The choice, when it
     // comes, sets the kind again.
-    m_engine.deposit().tr.strtranstype = m_engine.session().CardInfo.PanType == 3 ? QStringLiteral("P") : QStringLiteral("D");
+    m_engine.deposit().tr.strtranstype
+        = m_engine.session().CardInfo.PanType == 3 ? QStringLiteral("P") : QStringLiteral("D");
     m_engine.deposit().tr.strcardbin = m_engine.session().CardInfo.CardBin;
     m_engine.deposit().tr.strcardissue = QString::number(m_engine.session().CardInfo.IssueNo);
     m_engine.deposit().tr.strcardpinretry = m_engine.session().CardInfo.PinRetry;
@@ -90,30 +97,36 @@ void CardReaderEventAdapter::CardTakeOver()
 void CardReaderEventAdapter::CardReceipt(bool expired)
 {
     m_engine.deposit().TransResult.strStatus = QStringLiteral("Cancelled");
-    m_engine.deposit().TransResult.strReason1 = expired ? QStringLiteral("Card expired") : QStringLiteral("Card retained");
+    m_engine.deposit().TransResult.strReason1
+        = expired ? QStringLiteral("Card expired") : QStringLiteral("Card retained");
     m_engine.deposit().TransResult.strReason2.clear();
     m_engine.deposit().TransResult.strReason3.clear();
     m_engine.deposit().TransResult.blnSuccess = false;
     m_engine.deposit().PrintChequeImages = false;
-    const QString accNo = FormatAccNo(m_engine.deposit().tr.strpancard, expired ? 3 : m_engine.session().CardInfo.PanType);
+    const QString accNo = FormatAccNo(
+        m_engine.deposit().tr.strpancard, expired ? 3 : m_engine.session().CardInfo.PanType);
     if (expired)
-        m_engine.session().PrintHeadOnPrinterInUse(accNo, QString(), m_engine.deposit().tr.strmachid);
+        m_engine.session().PrintHeadOnPrinterInUse(
+            accNo, QString(), m_engine.deposit().tr.strmachid);
     else
-        m_engine.session().PrintHeadOnPrinterInUse(accNo, m_engine.deposit().tr.strrefno, SP.strMachID);
+        m_engine.session().PrintHeadOnPrinterInUse(
+            accNo, m_engine.deposit().tr.strrefno, SP.strMachID);
     m_engine.session().CancelTransactionPrint();
     m_engine.session().printDepositReceipt();
 }
 
-void CardReaderEventAdapter::mCardReader_CardInPosition(const QString &track1, const QString &Track2, const QString &Track3,
-                                         int EncodeFault)
+void CardReaderEventAdapter::mCardReader_CardInPosition(
+    const QString &track1, const QString &Track2, const QString &Track3, int EncodeFault)
 {
     if (m_engine.CardReaderHeld)
         return;
     frmLogger &log = frmLogger::instance();
     m_engine.screen().unloadAdvertisements();
 
-    if (m_engine.machine().state == CustomerState::OutOfService || m_engine.machine().state == CustomerState::ScheduledShutdown
-        || m_engine.machine().state == CustomerState::OutOfServiceCardHostFailed || m_engine.machine().state == CustomerState::OutOfServiceStartFault) {
+    if (m_engine.machine().state == CustomerState::OutOfService
+        || m_engine.machine().state == CustomerState::ScheduledShutdown
+        || m_engine.machine().state == CustomerState::OutOfServiceCardHostFailed
+        || m_engine.machine().state == CustomerState::OutOfServiceStartFault) {
         // Out of service only a supervisor card is taken.
         if (EncodeFault == 0 && readCard(track1, Track2, Track3) == QLatin1String("SUSER"))
             SupervisorEntry(false);
@@ -121,9 +134,11 @@ void CardReaderEventAdapter::mCardReader_CardInPosition(const QString &track1, c
     }
     if (m_engine.machine().state == CustomerState::SupervisorCard)
         return;
-    if (m_engine.machine().state != CustomerState::WelcomeWithCardReader && m_engine.machine().state != CustomerState::ReturnToIdle
+    if (m_engine.machine().state != CustomerState::WelcomeWithCardReader
+        && m_engine.machine().state != CustomerState::ReturnToIdle
         && m_engine.machine().state != CustomerState::Advertisements) {
-        log.Info(withCardState(QStringLiteral("Card inserted in state #"), m_engine.machine().state));
+        log.Info(
+            withCardState(QStringLiteral("Card inserted in state #"), m_engine.machine().state));
         return;
     }
 
@@ -146,7 +161,8 @@ void CardReaderEventAdapter::mCardReader_CardInPosition(const QString &track1, c
     }
 
     m_engine.screen().ScnLangSwitch(m_engine.session().CardInfo.Language == 2 ? 2 : 1);
-    if (result == QLatin1String("SUCCESS") || result == QLatin1String("EXPIRED") || result == QLatin1String("NOTREAD")) {
+    if (result == QLatin1String("SUCCESS") || result == QLatin1String("EXPIRED")
+        || result == QLatin1String("NOTREAD")) {
         // A card that cannot be read at all opens no transaction: nothing
         // would ever close it.
         if (!m_engine.initTrans()) {
@@ -162,7 +178,9 @@ void CardReaderEventAdapter::mCardReader_CardInPosition(const QString &track1, c
         CardTakeOver();
         WriteJournal(MaskCardNumber(m_engine.deposit().tr.strpancard));
         cardException(m_engine.deposit(), "AEX", "T", "2008");
-        m_engine.SendTimeout(m_engine.session().ReceiptPrinterWorking() ? CustomerState::CardExpired : CustomerState::CardExpiredNoPrinter);
+        m_engine.SendTimeout(m_engine.session().ReceiptPrinterWorking()
+                ? CustomerState::CardExpired
+                : CustomerState::CardExpiredNoPrinter);
     } else if (result == QLatin1String("NOTREAD")) {
         m_engine.SendTimeout(CustomerState::CardUnreadable);
         cardException(m_engine.deposit(), "OEX", "T", "2127");
@@ -175,12 +193,14 @@ void CardReaderEventAdapter::mCardReader_CardTaken()
     if (m_engine.CardReaderHeld)
         return;
     frmLogger &log = frmLogger::instance();
-    if (!(m_engine.machine().state == CustomerState::SupervisorCard && m_engine.machine().NextState == CustomerState::SupervisorCard))
+    if (!(m_engine.machine().state == CustomerState::SupervisorCard
+            && m_engine.machine().NextState == CustomerState::SupervisorCard))
         WriteJournal(QStringLiteral("Card taken"));
     // The supervisor state is entered a second after the card was read; a
     // supervisor who takes the card back sooner still came with a supervisor
     // card, or the machine would wait on the supervisor screen for good.
-    const bool supervisorCardPending = m_engine.machine().NextState == CustomerState::SupervisorCard && m_engine.machine().Timer1->isActive();
+    const bool supervisorCardPending = m_engine.machine().NextState == CustomerState::SupervisorCard
+        && m_engine.machine().Timer1->isActive();
     switch (supervisorCardPending ? CustomerState::SupervisorCard : m_engine.machine().state) {
     case CustomerState::CardAccepted:
         m_engine.SendTimeout(CustomerState::LanguageChoice);
@@ -197,7 +217,8 @@ void CardReaderEventAdapter::mCardReader_CardTaken()
         break;
     case CustomerState::CardExpiredNoPrinter:
         m_engine.CancelTransaction();
-        m_engine.SetTimeout(CustomerState::ReturnToIdle, qint16(TimerSeconds[QStringLiteral("100K")]));
+        m_engine.SetTimeout(
+            CustomerState::ReturnToIdle, qint16(TimerSeconds[QStringLiteral("100K")]));
         break;
     case CustomerState::SupervisorCard:
         if (!gFlags.HostOnline) {
@@ -214,7 +235,8 @@ void CardReaderEventAdapter::mCardReader_CardTaken()
         break;
     default:
         m_engine.cardReader().transactionEnd();
-        log.Info(withCardState(QStringLiteral("Card retired in state #"), m_engine.machine().state));
+        log.Info(
+            withCardState(QStringLiteral("Card retired in state #"), m_engine.machine().state));
         break;
     }
     log.Info(QStringLiteral("Card ejected."));
@@ -224,19 +246,24 @@ void CardReaderEventAdapter::mCardReader_CardCapture()
 {
     if (m_engine.CardReaderHeld)
         return;
-    if (m_engine.machine().state == CustomerState::Initial || m_engine.machine().state == CustomerState::ScheduledShutdown
-        || m_engine.machine().state == CustomerState::OutOfServiceCardHostFailed || m_engine.machine().state == CustomerState::OutOfServiceStartFault) {
+    if (m_engine.machine().state == CustomerState::Initial
+        || m_engine.machine().state == CustomerState::ScheduledShutdown
+        || m_engine.machine().state == CustomerState::OutOfServiceCardHostFailed
+        || m_engine.machine().state == CustomerState::OutOfServiceStartFault) {
         cardException(m_engine.deposit(), "OEX", "I", "2041");
         return;
     }
     if (m_engine.machine().state != CustomerState::CardNotTaken) {
-        frmLogger::instance().Info(withCardState(QStringLiteral("Card captured in state #"), m_engine.machine().state));
+        frmLogger::instance().Info(
+            withCardState(QStringLiteral("Card captured in state #"), m_engine.machine().state));
         cardException(m_engine.deposit(), "OEX", "I", "2041");
         return;
     }
-    if (m_engine.machine().PrevState == CustomerState::CardExpired || m_engine.machine().PrevState == CustomerState::CardExpiredNoPrinter
+    if (m_engine.machine().PrevState == CustomerState::CardExpired
+        || m_engine.machine().PrevState == CustomerState::CardExpiredNoPrinter
         || m_engine.machine().PrevState == CustomerState::CardAccepted)
-        cardException(m_engine.deposit(), "AEX", "T", "2128", MaskCardNumber(m_engine.deposit().tr.strpancard));
+        cardException(m_engine.deposit(), "AEX", "T", "2128",
+            MaskCardNumber(m_engine.deposit().tr.strpancard));
     else
         cardException(m_engine.deposit(), "OEX", "T", "2054");
     if (m_engine.session().ReceiptPrinterWorking()) {
@@ -300,7 +327,8 @@ void CardReaderEventAdapter::mCardReader_CardJam()
         log.Warn(withCardState(QStringLiteral("Card jammed in state #"), m_engine.machine().state));
         return;
     }
-    cardException(m_engine.deposit(), "OEX", "I", m_engine.machine().state == CustomerState::CardNotTaken ? "2024" : "2057");
+    cardException(m_engine.deposit(), "OEX", "I",
+        m_engine.machine().state == CustomerState::CardNotTaken ? "2024" : "2057");
     const bool printerWorks = m_engine.session().ReceiptPrinterWorking();
     m_engine.SendTimeout(printerWorks ? withPrinter : withoutPrinter);
     if (printerWorks)

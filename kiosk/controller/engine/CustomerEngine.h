@@ -215,7 +215,6 @@ protected:
     // The business date after the holiday table; nullopt when it cannot be read.
     std::optional<QDate> businessDateFrom(const QDate &date);
 
-
     // Ends the program at once through the host (tests watch instead).
     void EndProgram();
 
@@ -241,7 +240,6 @@ public:
     void enterCardNotTaken();
 
 private:
-
     // Engine, dispatcher, idle and entry helpers.
     void createTimers();
     void releaseScanner();

@@ -150,8 +150,8 @@ void CustomerEngine::refuseAccount(const QString &outcome)
         deposit().TransResult.strStatus = QStringLiteral("Cancelled");
         deposit().TransResult.strReason1 = outcome == NoAccess
             ? QStringLiteral("Invalid account")
-            : QStringLiteral("Account cannot be ") + QStringLiteral("\r\n") + QString(17, QLatin1Char(' '))
-                + QStringLiteral("credited.");
+            : QStringLiteral("Account cannot be ") + QStringLiteral("\r\n")
+                + QString(17, QLatin1Char(' ')) + QStringLiteral("credited.");
         deposit().TransResult.blnSuccess = false;
         const QString account = FormatAccNo(deposit().tr.strpancard, m_session.CardInfo.PanType);
         deposit().receiptLanguage = 1;
@@ -162,24 +162,28 @@ void CustomerEngine::refuseAccount(const QString &outcome)
         frmLogger::instance().Info(QStringLiteral("Enter invalid accounts more than 3 times!!"));
         return;
     }
-    const bool accountFamily = m_machine.state == CustomerState::AccountNumberEntry || m_machine.state == CustomerState::AccountNoAccess
-                               || m_machine.state == CustomerState::AccountInvalid;
-    const bool cardFamily = m_machine.state == CustomerState::CardNumberEntry || m_machine.state == CustomerState::CardNumberNoAccess
-                            || m_machine.state == CustomerState::CardNumberInvalid;
+    const bool accountFamily = m_machine.state == CustomerState::AccountNumberEntry
+        || m_machine.state == CustomerState::AccountNoAccess
+        || m_machine.state == CustomerState::AccountInvalid;
+    const bool cardFamily = m_machine.state == CustomerState::CardNumberEntry
+        || m_machine.state == CustomerState::CardNumberNoAccess
+        || m_machine.state == CustomerState::CardNumberInvalid;
     if (!accountFamily && !cardFamily)
         return;
     screen().movie()->SetVariable(QStringLiteral("AccFieldvar"), QString());
     if (accountFamily)
-        SendTimeout(outcome == NoAccess ? CustomerState::AccountNoAccess : CustomerState::AccountInvalid);
+        SendTimeout(
+            outcome == NoAccess ? CustomerState::AccountNoAccess : CustomerState::AccountInvalid);
     else
-        SendTimeout(outcome == NoAccess ? CustomerState::CardNumberNoAccess : CustomerState::CardNumberInvalid);
+        SendTimeout(outcome == NoAccess ? CustomerState::CardNumberNoAccess
+                                        : CustomerState::CardNumberInvalid);
 }
 
 void CustomerEngine::BeforeSelPaymentState()
 {
     try {
-        frmLogger::instance().Info(QStringLiteral("Card Access still ")
-                                   + TrueFalse(m_session.CardInfo.CardAccess));
+        frmLogger::instance().Info(
+            QStringLiteral("Card Access still ") + TrueFalse(m_session.CardInfo.CardAccess));
         const QDateTime now = Clock::instance().now();
         const QDate today = now.date();
         SetPassCutOff(now.time().hour() > gSettings.CutOffHour
@@ -194,7 +198,8 @@ void CustomerEngine::BeforeSelPaymentState()
             || holidayUnreadable)
             SetPassCutOff(true);
         const bool nextBusinessDate = gFlags.blnPassCutOff;
-        m_session.CardInfo.HasSecondAccount = m_session.CardInfo.HasSan1 || m_session.CardInfo.HasSan2;
+        m_session.CardInfo.HasSecondAccount
+            = m_session.CardInfo.HasSan1 || m_session.CardInfo.HasSan2;
 
         if (m_machine.PrevState == CustomerState::NextBusinessDateNotice) {
             if (!receiptPrinter().working()) {
@@ -232,10 +237,12 @@ void CustomerEngine::ReenteramtOptionState()
 {
     try {
         if (m_session.OkProcessedDoc != 0) {
-            SendTimeout(SP.blnReenterAmt ? CustomerState::ReenteredAmount : CustomerState::PrintChoiceDecision);
+            SendTimeout(SP.blnReenterAmt ? CustomerState::ReenteredAmount
+                                         : CustomerState::PrintChoiceDecision);
             return;
         }
-        LogException(deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
+        LogException(deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"),
+            QString());
         SendTimeout(CustomerState::TransactionCancelled);
         ExitTransaction();
     } catch (const std::exception &e) {
@@ -254,7 +261,8 @@ void CustomerEngine::NextBussDateOption(bool)
         }
         SendTimeout(CustomerState::TransactionCancelled);
         CancelTransaction();
-        LogException(deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
+        LogException(deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"),
+            QString());
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("NextBussDateOption"));
     }

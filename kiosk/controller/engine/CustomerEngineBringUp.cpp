@@ -100,7 +100,8 @@ void CustomerEngine::StartEngine()
         screen().init();
         showCustomerScreen();
         loadSystemTables(false);
-        screen().movie()->TGotoLabel(QStringLiteral("/"), CustomerScreen::FlashLName(stateNumber(CustomerState::Initial)));
+        screen().movie()->TGotoLabel(
+            QStringLiteral("/"), CustomerScreen::FlashLName(stateNumber(CustomerState::Initial)));
         WriteJournal(QStringLiteral("MIV ") + SP.strMachID + QStringLiteral(" PROGRAM REL- ")
                      + QString::number(SP.intProgramVer) + QStringLiteral(" RESTARTED\r\n"));
         if (GetNVR(QStringLiteral("CutOffAutoUp")).isEmpty())
@@ -115,7 +116,8 @@ void CustomerEngine::StartEngine()
             finishInterruptedDeposits();
         } else {
             gFlags.HostOnline = false;
-            LogException(deposit(), QString(), QStringLiteral("I"), QStringLiteral("2037"), QString());
+            LogException(
+                deposit(), QString(), QStringLiteral("I"), QStringLiteral("2037"), QString());
             SetOfflineModeKey();
             mAgent->init();
             startUploader();
@@ -140,15 +142,18 @@ void CustomerEngine::ReStartEngine()
         m_machine.state = CustomerState::Initial;
         showCustomerScreen();
         loadSystemTables(false);
-        screen().movie()->TGotoLabel(QStringLiteral("/"), CustomerScreen::FlashLName(stateNumber(CustomerState::Initial)));
+        screen().movie()->TGotoLabel(
+            QStringLiteral("/"), CustomerScreen::FlashLName(stateNumber(CustomerState::Initial)));
         if (host().hostOnlineChosen()) {
             gFlags.HostOnline = true;
-            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("I"), QStringLiteral("2039"), QString());
+            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("I"),
+                QStringLiteral("2039"), QString());
             startUploader();
             mAgent->sendRAD();
         } else {
             gFlags.HostOnline = false;
-            LogException(deposit(), QString(), QStringLiteral("I"), QStringLiteral("2039"), QString());
+            LogException(
+                deposit(), QString(), QStringLiteral("I"), QStringLiteral("2039"), QString());
             SetOfflineModeKey();
             StartCutOffDay(Clock::instance().today());
             RevEngine();
@@ -181,7 +186,8 @@ void CustomerEngine::scannerStartFailed()
     bScannerOK = false;
     bAwaitDeviceReply = false;
     frmLogger::instance().Error(QStringLiteral("DAVImage is not initialise."));
-    LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2136"), QString());
+    LogException(
+        deposit(), QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2136"), QString());
 }
 
 // The scanner's first report ends the wait from inside a nested handler. A
@@ -250,7 +256,8 @@ void CustomerEngine::RevEngine()
         GetBinStatus();
         if (blnAllBinFull) {
             bMachineFault = true;
-            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2125"), QString());
+            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("H"),
+                QStringLiteral("2125"), QString());
             log.Warn(QStringLiteral("All bins are full (Software)."));
         }
         if (isBinFull(4)) {
@@ -262,7 +269,8 @@ void CustomerEngine::RevEngine()
         if (blnRetBinFull) {
             bMachineFault = true;
             log.Warn(QStringLiteral("Retract bin is full (Software)."));
-            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2245"), QString());
+            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("H"),
+                QStringLiteral("2245"), QString());
         }
     });
     bringUpStep([this] {
@@ -272,7 +280,8 @@ void CustomerEngine::RevEngine()
     bringUpStep([this, &log] {
         if (!cardReader().init()) {
             log.Warn(QStringLiteral("Card Reader is not working."));
-            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2024"), QString());
+            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("H"),
+                QStringLiteral("2024"), QString());
         }
     });
     bringUpStep([this] { waitForFirstScannerReport(); });
@@ -294,7 +303,7 @@ void CustomerEngine::RevEngine()
     bringUpStep([this] {
         if (bMachineFault) {
             LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
-                         bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
+                bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
             if (gFlags.HostOnline && !mAgent->TeskisOK()) {
                 mAgent->sendCLT();
                 SetTimeout(CustomerState::OutOfServiceCardHostFailed, 1);

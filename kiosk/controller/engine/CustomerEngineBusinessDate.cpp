@@ -127,10 +127,12 @@ QString CustomerEngine::businessDateFolder(const QString &bussDate)
 
 void CustomerEngine::prepareBusinessDateFolders(bool logFolder)
 {
-    const QString shortDate = FormatShortDate(QDate::fromString(deposit().tr.strbussdate, TransDateText));
+    const QString shortDate
+        = FormatShortDate(QDate::fromString(deposit().tr.strbussdate, TransDateText));
     deposit().BussDateFolder = businessDateFolder(deposit().tr.strbussdate);
     if (logFolder)
-        frmLogger::instance().Info(QStringLiteral("Business Date Folder @ initTrans : ") + deposit().BussDateFolder);
+        frmLogger::instance().Info(
+            QStringLiteral("Business Date Folder @ initTrans : ") + deposit().BussDateFolder);
     CreateFolderTree(deposit().BussDateFolder);
     CreateFolderTree(gSettings.ChqImgPath + shortDate);
     chequeScanner().useImageFolder(shortDate);
@@ -138,9 +140,11 @@ void CustomerEngine::prepareBusinessDateFolders(bool logFolder)
 
 void CustomerEngine::writeTransactionStart()
 {
-    LogEvent(deposit(), QStringLiteral("T"), QStringLiteral("1"), QStringLiteral("TRANSACTION START"));
+    LogEvent(
+        deposit(), QStringLiteral("T"), QStringLiteral("1"), QStringLiteral("TRANSACTION START"));
     const QDateTime started = QDateTime::fromString(deposit().tr.strtm, TransDateTimeText);
-    WriteJournal(FormatJournalDateTime(started) + QString(18, QLatin1Char(' ')) + deposit().tr.strmachid);
+    WriteJournal(
+        FormatJournalDateTime(started) + QString(18, QLatin1Char(' ')) + deposit().tr.strmachid);
 }
 
 bool CustomerEngine::initTrans()

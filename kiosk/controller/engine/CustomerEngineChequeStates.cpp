@@ -73,7 +73,8 @@ bool CustomerEngine::ChequeStageState(CustomerState st)
         SetTimeout(CustomerState::RetryNotTaken, seconds(QStringLiteral("100K")));
         return true;
     case CustomerState::ReenteredAmount: {
-        const QString typedRealAmount = FormatAmount(QString(), deposit().tr.curttlamt).remove(QLatin1Char(','));
+        const QString typedRealAmount
+            = FormatAmount(QString(), deposit().tr.curttlamt).remove(QLatin1Char(','));
         screen().setTypedRealAmount(typedRealAmount);
         if (CustomerMovie *movie = screen().movie())
             movie->SetVariable(QStringLiteral("realAdjAmtvar"), typedRealAmount);
@@ -108,7 +109,8 @@ bool CustomerEngine::ChequeStageState(CustomerState st)
         SetTimeout(CustomerState::ReturnToIdle, seconds(QStringLiteral("100K")));
         return true;
     case CustomerState::FurtherTransactionOffer:
-        SetTimeout(CustomerState::FurtherTransactionNotAnswered, seconds(QStringLiteral("100K"), 5));
+        SetTimeout(
+            CustomerState::FurtherTransactionNotAnswered, seconds(QStringLiteral("100K"), 5));
         return true;
     case CustomerState::HostRejectProblem:
     case CustomerState::HostRejectCardFeeOverdue:
@@ -152,7 +154,7 @@ void CustomerEngine::endState()
     }
     if (bMachineFault) {
         LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
-                     bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
+            bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
         if (gFlags.HostOnline && mAgent && !mAgent->TeskisOK()) {
             mAgent->sendCLT();
             SetTimeout(CustomerState::OutOfServiceCardHostFailed, 1);
@@ -187,8 +189,8 @@ bool CustomerEngine::internalChequeStageState(CustomerState st)
     case CustomerState::HostRejectClosed:
         if (working) {
             deposit().PrintChequeImages = false;
-            m_session.recordReceiptHead(FormatAccNo(deposit().tr.straccno, deposit().tr.lngacctype), QString(),
-                              deposit().tr.strrefno, deposit().tr.strmachid);
+            m_session.recordReceiptHead(FormatAccNo(deposit().tr.straccno, deposit().tr.lngacctype),
+                QString(), deposit().tr.strrefno, deposit().tr.strmachid);
             m_session.CancelTransactionPrint();
             m_session.printDepositReceipt();
         } else {
@@ -202,7 +204,9 @@ bool CustomerEngine::internalChequeStageState(CustomerState st)
             SetTimeout(CustomerState::NoChequeAccepted, 1);
             ExitTransaction();
         } else {
-            SetTimeout(working ? CustomerState::ChequesNotReinserted : CustomerState::ChequesNotReinsertedNoPrinter, 1);
+            SetTimeout(working ? CustomerState::ChequesNotReinserted
+                               : CustomerState::ChequesNotReinsertedNoPrinter,
+                1);
         }
         return true;
     case CustomerState::ReinsertScreenTimeout:
@@ -219,13 +223,16 @@ bool CustomerEngine::internalChequeStageState(CustomerState st)
                 raiseAex(deposit(), QStringLiteral("2274"));
             else if (m_machine.PrevState == CustomerState::ChequeAccepted)
                 raiseAex(deposit(), QStringLiteral("2269"));
-            SetTimeout(working ? CustomerState::ReenteredAmountNotGiven : CustomerState::ReenteredAmountNotGivenNoPrinter, 1);
+            SetTimeout(working ? CustomerState::ReenteredAmountNotGiven
+                               : CustomerState::ReenteredAmountNotGivenNoPrinter,
+                1);
         }
         return true;
     case CustomerState::RetryNotTaken:
         if (m_machine.PrevState == CustomerState::RetryAfterBatch)
             raiseAex(deposit(), QStringLiteral("2269"));
-        else if (m_machine.PrevState == CustomerState::RetryAfterLaterBatch || m_machine.PrevState == CustomerState::RetryOrFinish)
+        else if (m_machine.PrevState == CustomerState::RetryAfterLaterBatch
+            || m_machine.PrevState == CustomerState::RetryOrFinish)
             raiseAex(deposit(), QStringLiteral("2275"));
         if (!m_session.blnRetryExceeded) {
             SendTimeout(CustomerState::RetryOrFinish);

@@ -2,11 +2,11 @@
 // holds every state's screen, time-out and next state; the states with work
 // of their own name it in their row.
 
+#include "kiosk/controller/engine/CardReaderPort.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/engine/CustomerMovie.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
-#include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/engine/CustomerStateMachine.h"
-#include "kiosk/controller/engine/CardReaderPort.h"
 #include "kiosk/controller/engine/HostAgentPort.h"
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/CustomerState.h"
@@ -54,7 +54,6 @@ void CustomerEngine::clearForResetState(CustomerState ST, bool fromSetTimeout)
         m_session.CardInfo.HolderName.clear();
     }
 }
-
 
 // The screen's commands and the engine's own procedures move the machine.
 void CustomerEngine::SendTimeout(CustomerState ST)
@@ -148,12 +147,17 @@ void CustomerEngine::enterAccountChoice()
     const QString presence = presenceText(m_session.CardInfo);
     CustomerMovie *movie = screen().movie();
     movie->SetVariable(QStringLiteral("PANFieldvar"),
-                       m_session.CardInfo.PanFound == 0 ? QString() : FormatAccNo2(m_session.CardInfo.Pan, m_session.CardInfo.PanType));
-    movie->SetVariable(QStringLiteral("SAN1Fieldvar"), shownSecondary(m_session.CardInfo.San1, m_session.CardInfo.San1Type));
-    movie->SetVariable(QStringLiteral("SAN2Fieldvar"), shownSecondary(m_session.CardInfo.San2, m_session.CardInfo.San2Type));
+        m_session.CardInfo.PanFound == 0
+            ? QString()
+            : FormatAccNo2(m_session.CardInfo.Pan, m_session.CardInfo.PanType));
+    movie->SetVariable(QStringLiteral("SAN1Fieldvar"),
+        shownSecondary(m_session.CardInfo.San1, m_session.CardInfo.San1Type));
+    movie->SetVariable(QStringLiteral("SAN2Fieldvar"),
+        shownSecondary(m_session.CardInfo.San2, m_session.CardInfo.San2Type));
     const bool creditCard = m_session.CardInfo.PanType == 3;
     if (presence != QLatin1String("100")) {
-        SendTimeout(creditCard ? CustomerState::CreditCardAccountChoice : CustomerState::DepositCardAccountChoice);
+        SendTimeout(creditCard ? CustomerState::CreditCardAccountChoice
+                               : CustomerState::DepositCardAccountChoice);
         return;
     }
     deposit().tr.strtranstype = creditCard ? QStringLiteral("P") : QStringLiteral("D");
@@ -170,7 +174,8 @@ void CustomerEngine::enterAccountChoice()
 
 void CustomerEngine::enterReferenceNotGiven()
 {
-    LogException(deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2271"), QString());
+    LogException(
+        deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2271"), QString());
     SendTimeout(CustomerState::Authorisation);
 }
 
@@ -197,7 +202,8 @@ void CustomerEngine::enterScannerSilent()
     m_session.PrintAttemptSummary();
     deposit().tr.intttlchq = m_session.OkProcessedDoc;
     bScannerOK = false;
-    LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2136"), QString());
+    LogException(
+        deposit(), QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2136"), QString());
     SafeOutOfOrder(true);
 }
 
@@ -210,11 +216,16 @@ void CustomerEngine::enterDepositRequestAgain()
 void CustomerEngine::enterCustomerTimeout()
 {
     const auto exception = [this](const char *code) {
-        LogException(deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QLatin1String(code), QString());
+        LogException(
+            deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QLatin1String(code), QString());
     };
     switch (m_machine.PrevState) {
-    case CustomerState::AccountNumberEntry: case CustomerState::AccountNoAccess: case CustomerState::AccountInvalid:
-    case CustomerState::CardNumberEntry: case CustomerState::CardNumberNoAccess: case CustomerState::CardNumberInvalid:
+    case CustomerState::AccountNumberEntry:
+    case CustomerState::AccountNoAccess:
+    case CustomerState::AccountInvalid:
+    case CustomerState::CardNumberEntry:
+    case CustomerState::CardNumberNoAccess:
+    case CustomerState::CardNumberInvalid:
         exception("2272");
         cardReader().transactionEnd();
         break;
@@ -226,7 +237,8 @@ void CustomerEngine::enterCustomerTimeout()
         exception("2301");
         CancelTransaction();
         break;
-    case CustomerState::DepositCardAccountChoice: case CustomerState::CreditCardAccountChoice:
+    case CustomerState::DepositCardAccountChoice:
+    case CustomerState::CreditCardAccountChoice:
         exception("2141");
         CancelTransaction();
         break;
@@ -238,7 +250,8 @@ void CustomerEngine::enterCustomerTimeout()
         exception("2273");
         CancelTransaction();
         break;
-    case CustomerState::PlaceCheques: case CustomerState::ChequeAccepted:
+    case CustomerState::PlaceCheques:
+    case CustomerState::ChequeAccepted:
         exception("2269");
         cardReader().transactionEnd();
         break;
@@ -248,7 +261,8 @@ void CustomerEngine::enterCustomerTimeout()
         break;
     default:
         cardReader().transactionEnd();
-        frmLogger::instance().Info(QStringLiteral("Time out at prevstate ") + QString::number(stateNumber(m_machine.PrevState)));
+        frmLogger::instance().Info(QStringLiteral("Time out at prevstate ")
+            + QString::number(stateNumber(m_machine.PrevState)));
         break;
     }
     // The return to idle comes after whatever the cancel entered.

@@ -31,15 +31,17 @@ void CustomerEngine::GoIdle()
     ClearTransaction();
     if (!IsMachineOK()) {
         if (blnAllBinFull || blnRetBinFull) {
-            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2125"), QString());
+            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("H"),
+                QStringLiteral("2125"), QString());
             SendTimeout(CustomerState::OutOfService);
             frmLogger::instance().Warn(QStringLiteral("All bins are full (Software)."));
         } else {
             LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
-                         bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
+                bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
             SendTimeout(CustomerState::OutOfService);
         }
         return;
     }
-    SendTimeout(cardReader().WithReader() ? CustomerState::WelcomeWithCardReader : CustomerState::WelcomeNoCardReader);
+    SendTimeout(cardReader().WithReader() ? CustomerState::WelcomeWithCardReader
+                                          : CustomerState::WelcomeNoCardReader);
 }

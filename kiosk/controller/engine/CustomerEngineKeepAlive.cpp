@@ -40,14 +40,15 @@ const QString KeepAliveCrLf = QStringLiteral("\r\n");
 
 bool isIdleState(CustomerState st)
 {
-    return st == CustomerState::WelcomeWithCardReader || st == CustomerState::WelcomeNoCardReader || st == CustomerState::ReturnToIdle
-           || st == CustomerState::Advertisements;
+    return st == CustomerState::WelcomeWithCardReader || st == CustomerState::WelcomeNoCardReader
+        || st == CustomerState::ReturnToIdle || st == CustomerState::Advertisements;
 }
 
 bool isOutOfServiceState(CustomerState st)
 {
     return st == CustomerState::OutOfService || st == CustomerState::ScheduledShutdown
-           || st == CustomerState::OutOfServiceCardHostFailed || st == CustomerState::OutOfServiceStartFault;
+        || st == CustomerState::OutOfServiceCardHostFailed
+        || st == CustomerState::OutOfServiceStartFault;
 }
 
 // Whether today is one of the DownDay weekday digits (1 Sunday .. 7 Saturday)
@@ -72,13 +73,14 @@ void CustomerEngine::tmrKeepAlive_Timer()
 {
     try {
         // Health.
-        if (m_machine.state == CustomerState::OutOfService || m_machine.state == CustomerState::OutOfServiceStartFault) {
+        if (m_machine.state == CustomerState::OutOfService
+            || m_machine.state == CustomerState::OutOfServiceStartFault) {
             bCutOffHndlOK = KelvCutoffHandling();
         } else if (isIdleState(m_machine.state)) {
             bCutOffHndlOK = KelvCutoffHandling();
             if (!IsMachineOK()) {
                 LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
-                             bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
+                    bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
                 SendTimeout(CustomerState::OutOfService);
             }
         }
@@ -90,8 +92,10 @@ void CustomerEngine::tmrKeepAlive_Timer()
             const bool teskUnusable = mAgent && !mAgent->TeskisOK();
             if (isIdleState(m_machine.state) && !gFlags.HostOnline)
                 StartDeviceReplyTimer();
-            else if ((m_machine.state == CustomerState::OutOfService || m_machine.state == CustomerState::ScheduledShutdown
-                      || m_machine.state == CustomerState::OutOfServiceStartFault) && (teskUnusable || !gFlags.HostOnline))
+            else if ((m_machine.state == CustomerState::OutOfService
+                         || m_machine.state == CustomerState::ScheduledShutdown
+                         || m_machine.state == CustomerState::OutOfServiceStartFault)
+                && (teskUnusable || !gFlags.HostOnline))
                 StartDeviceReplyTimer();
             KeepAliveTicks = PollEveryTicks;
         }
@@ -155,7 +159,8 @@ void CustomerEngine::CheckDatabase()
                   QStringLiteral("tmrKeepAlive_Timer"));
     bDBValueOK = false;
     if (isIdleState(m_machine.state)) {
-        LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
+        LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"),
+            QString());
         SendTimeout(CustomerState::OutOfService);
     }
 }
@@ -228,7 +233,8 @@ void CustomerEngine::Timer2_Timer()
     Timer2->stop();
     if (bAwaitDeviceReply) {
         const QString dead = QStringLiteral("Time out!! No reply from Zarn. Machine is dead.");
-        if (m_machine.state == CustomerState::Initial || m_machine.state == CustomerState::ScheduledShutdown
+        if (m_machine.state == CustomerState::Initial
+            || m_machine.state == CustomerState::ScheduledShutdown
             || m_machine.state == CustomerState::OutOfServiceStartFault) {
             bMachineFault = true;
             bScannerOK = false;
@@ -237,7 +243,8 @@ void CustomerEngine::Timer2_Timer()
             bScannerOK = false;
         } else {
             bScannerOK = false;
-            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
+            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
+                QStringLiteral("2211"), QString());
             SetTimeout(CustomerState::OutOfService, 1);
             log.Error(dead);
         }

@@ -74,7 +74,8 @@ bool CustomerEngine::confirmReference(const QString &typed)
     // its field: such a reference is asked for again like a refused one.
     const bool fits = refNo.size() <= TeskRefNoWidth;
     if (fits
-        && (deposit().tr.strtranstype != QLatin1String("P") || GenericAccountCheck(deposit().tr.straccno, refNo))) {
+        && (deposit().tr.strtranstype != QLatin1String("P")
+            || GenericAccountCheck(deposit().tr.straccno, refNo))) {
         deposit().tr.strrefno = refNo;
         WriteJournal(QStringLiteral("CUSTOMER REF: ") + refNo + CrLf);
         SendTimeout(CustomerState::Authorisation);
@@ -174,7 +175,8 @@ void CustomerEngine::cancel(const QString &screenName)
     isFromNextTrans = false;
     isNextTransOverCutOff = false;
     const auto cancelled = [this] {
-        LogException(deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
+        LogException(deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"),
+            QString());
     };
     if (isOneOf(screenName, { "ENTERACC_STA", "INVALID_ACC_STA", "NO_ACC_STA", "ENTERCCNUM_STA",
                               "INVALID_CCNUM_STA", "NO_CCNUM_STA", "SEL_PAYMENT_STA" })) {

@@ -8,10 +8,10 @@
 #include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/engine/CustomerMovie.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
-#include "kiosk/foundation/ErrorEntry.h"
-#include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/CustomerState.h"
+#include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/frmLogger.h"
 
 #include <QTimer>
@@ -23,16 +23,19 @@ constexpr int TickMs = 1000;
 } // namespace
 
 CustomerStateMachine::CustomerStateMachine(CustomerEngine &engine, QObject *parent)
-    : QObject(parent), m_engine(engine), Timer1(new QTimer(this))
+    : QObject(parent)
+    , m_engine(engine)
 {
+    Timer1 = new QTimer(this);
     Timer1->setInterval(0);
     connect(Timer1, &QTimer::timeout, this, &CustomerStateMachine::Timer1_Timer);
 }
 
 bool CustomerStateMachine::isResetState(CustomerState ST)
 {
-    return ST == CustomerState::Initial || ST == CustomerState::WelcomeWithCardReader || ST == CustomerState::WelcomeNoCardReader
-        || ST == CustomerState::OutOfService || ST == CustomerState::ReturnToIdle || ST == CustomerState::Advertisements;
+    return ST == CustomerState::Initial || ST == CustomerState::WelcomeWithCardReader
+        || ST == CustomerState::WelcomeNoCardReader || ST == CustomerState::OutOfService
+        || ST == CustomerState::ReturnToIdle || ST == CustomerState::Advertisements;
 }
 
 void CustomerStateMachine::SendTimeout(CustomerState ST)
@@ -74,7 +77,8 @@ void CustomerStateMachine::Timer1_Timer()
     Timer1->stop();
     Timer1->setInterval(0);
     if (NextState == CustomerState::CustomerTimeout)
-        frmLogger::instance().Error(QStringLiteral("Timeout !!") + QString::number(stateNumber(state)));
+        frmLogger::instance().Error(
+            QStringLiteral("Timeout !!") + QString::number(stateNumber(state)));
     m_engine.PANELTIMEOUT();
 }
 
@@ -85,8 +89,8 @@ const std::vector<CustomerStateMachine::StateRow> &CustomerStateMachine::stateTa
     const Action closing = &M::enterChequeStageState;
     // A screen state shows its own screen; an internal state shows none.
     const auto screen = [](CustomerState st, const char *timerCode = nullptr, qint16 seconds = 0,
-                           std::optional<CustomerState> next = std::nullopt, Action before = nullptr,
-                           Action after = nullptr) {
+                            std::optional<CustomerState> next = std::nullopt,
+                            Action before = nullptr, Action after = nullptr) {
         return StateRow { st, st, timerCode, seconds, next, before, after };
     };
     const auto internal = [](CustomerState st, Action after) {
@@ -98,7 +102,8 @@ const std::vector<CustomerStateMachine::StateRow> &CustomerStateMachine::stateTa
             screen(CustomerState::WelcomeWithCardReader, "200A", 0, CustomerState::Advertisements),
             screen(CustomerState::WelcomeNoCardReader, "200A", 0, CustomerState::Advertisements),
             screen(CustomerState::CardAccepted, "100A", 0, CustomerState::CardNotTaken),
-            screen(CustomerState::LanguageChoice, "100G", 0, CustomerState::CustomerTimeout, &M::enterLanguageChoice),
+            screen(CustomerState::LanguageChoice, "100G", 0, CustomerState::CustomerTimeout,
+                &M::enterLanguageChoice),
             screen(CustomerState::CardUnreadable, "100A", 0, CustomerState::CardNotTaken),
             screen(CustomerState::CardNotSupported, "100A", 0, CustomerState::CardNotTaken),
             screen(CustomerState::CardExpired, "100A", 0, CustomerState::CardNotTaken),
@@ -109,27 +114,38 @@ const std::vector<CustomerStateMachine::StateRow> &CustomerStateMachine::stateTa
             internal(CustomerState::CardNotTaken, &M::enterCardNotTaken),
             { CustomerState::SupervisorCard, CustomerState::TakeCardAndCheques },
             // Deposit entry.
-            screen(CustomerState::Authorisation, nullptr, 0, std::nullopt, nullptr, &M::enterAuthorisation),
+            screen(CustomerState::Authorisation, nullptr, 0, std::nullopt, nullptr,
+                &M::enterAuthorisation),
             screen(CustomerState::AccountNumberEntry, "100F", 0, CustomerState::CustomerTimeout),
             screen(CustomerState::AccountNoAccess, "100F", 0, CustomerState::CustomerTimeout),
             screen(CustomerState::AccountInvalid, "100F", 0, CustomerState::CustomerTimeout),
-            screen(CustomerState::AmountEntry, "100E", 0, CustomerState::CustomerTimeout, &M::enterAmountEntry),
-            screen(CustomerState::ReferenceEntry, "100E", 0, CustomerState::ReferenceNotGiven, nullptr, &M::enterReferenceEntry),
-            screen(CustomerState::ReferenceRefused, "100E", 0, CustomerState::ReferenceNotGiven, nullptr, &M::enterReferenceEntry),
-            screen(CustomerState::DepositCardAccountChoice, "100H", 0, CustomerState::CustomerTimeout),
-            screen(CustomerState::CreditCardAccountChoice, "100H", 0, CustomerState::CustomerTimeout),
-            screen(CustomerState::NextBusinessDateNotice, "100J", 0, CustomerState::CustomerTimeout),
+            screen(CustomerState::AmountEntry, "100E", 0, CustomerState::CustomerTimeout,
+                &M::enterAmountEntry),
+            screen(CustomerState::ReferenceEntry, "100E", 0, CustomerState::ReferenceNotGiven,
+                nullptr, &M::enterReferenceEntry),
+            screen(CustomerState::ReferenceRefused, "100E", 0, CustomerState::ReferenceNotGiven,
+                nullptr, &M::enterReferenceEntry),
+            screen(
+                CustomerState::DepositCardAccountChoice, "100H", 0, CustomerState::CustomerTimeout),
+            screen(
+                CustomerState::CreditCardAccountChoice, "100H", 0, CustomerState::CustomerTimeout),
+            screen(
+                CustomerState::NextBusinessDateNotice, "100J", 0, CustomerState::CustomerTimeout),
             screen(CustomerState::NoReceiptNotice, "100J", 0, CustomerState::CustomerTimeout),
-            screen(CustomerState::CustomerTimeout, "100K", 0, CustomerState::ReturnToIdle, nullptr, &M::enterCustomerTimeout),
+            screen(CustomerState::CustomerTimeout, "100K", 0, CustomerState::ReturnToIdle, nullptr,
+                &M::enterCustomerTimeout),
             screen(CustomerState::AddReferencePrompt, "100E", 0, CustomerState::CustomerTimeout),
-            { CustomerState::NextBusinessDateDuringAuthorisation, CustomerState::NextBusinessDateNotice, "100J", 0,
-              CustomerState::NextBusinessDateNotAnswered },
+            { CustomerState::NextBusinessDateDuringAuthorisation,
+                CustomerState::NextBusinessDateNotice, "100J", 0,
+                CustomerState::NextBusinessDateNotAnswered },
             screen(CustomerState::PaymentChoice, "100G", 0, CustomerState::CustomerTimeout),
             screen(CustomerState::CardNumberEntry, "100F", 0, CustomerState::CustomerTimeout),
             screen(CustomerState::CardNumberNoAccess, "100F", 0, CustomerState::CustomerTimeout),
             screen(CustomerState::CardNumberInvalid, "100F", 0, CustomerState::CustomerTimeout),
-            screen(CustomerState::ThirdInvalidNumber, nullptr, 3, CustomerState::WelcomeWithCardReader),
-            screen(CustomerState::ThirdInvalidNumberNoPrinter, nullptr, 3, CustomerState::WelcomeWithCardReader),
+            screen(CustomerState::ThirdInvalidNumber, nullptr, 3,
+                CustomerState::WelcomeWithCardReader),
+            screen(CustomerState::ThirdInvalidNumberNoPrinter, nullptr, 3,
+                CustomerState::WelcomeWithCardReader),
             internal(CustomerState::AccountChoiceDecision, &M::enterAccountChoice),
             internal(CustomerState::ReferenceNotGiven, &M::enterReferenceNotGiven),
             internal(CustomerState::NextBusinessDateNotAnswered, &M::enterNextBussDateNotAnswered),
@@ -137,7 +153,8 @@ const std::vector<CustomerStateMachine::StateRow> &CustomerStateMachine::stateTa
             internal(CustomerState::ScannerSilent, &M::enterScannerSilent),
             internal(CustomerState::DepositRequestAgain, &M::enterDepositRequestAgain),
             // Cheque, closing and fault states.
-            screen(CustomerState::ReenteredAmount, "100E", 0, CustomerState::ReenteredAmountTimeout, nullptr, closing),
+            screen(CustomerState::ReenteredAmount, "100E", 0, CustomerState::ReenteredAmountTimeout,
+                nullptr, closing),
             screen(CustomerState::PlaceCheques),
             screen(CustomerState::ChequeBeingRead),
             screen(CustomerState::ChequeReturned),
@@ -145,29 +162,45 @@ const std::vector<CustomerStateMachine::StateRow> &CustomerStateMachine::stateTa
             screen(CustomerState::RetryAfterBatch, "100B", 0, CustomerState::RetryNotTaken),
             screen(CustomerState::RetryAfterLaterBatch, "100K", 0, CustomerState::RetryNotTaken),
             screen(CustomerState::PrintChoice, "100I", 0, CustomerState::PrintChoiceNotAnswered),
-            screen(CustomerState::PrintChoiceNoPrinter, "100I", 0, CustomerState::PrintChoiceNotAnswered),
+            screen(CustomerState::PrintChoiceNoPrinter, "100I", 0,
+                CustomerState::PrintChoiceNotAnswered),
             screen(CustomerState::ReceiptPrinting),
             screen(CustomerState::NoReceipt, "100K", 0, CustomerState::ReceiptTaken),
-            screen(CustomerState::TransactionCancelled, "100K", 0, CustomerState::ReturnToIdle, nullptr, closing),
-            screen(CustomerState::TransactionEnd, "200C", 0, CustomerState::ReturnToIdle, nullptr, closing),
+            screen(CustomerState::TransactionCancelled, "100K", 0, CustomerState::ReturnToIdle,
+                nullptr, closing),
+            screen(CustomerState::TransactionEnd, "200C", 0, CustomerState::ReturnToIdle, nullptr,
+                closing),
             screen(CustomerState::OutOfOrder, "100K", 0, CustomerState::OutOfService),
-            screen(CustomerState::OutOfService, nullptr, 0, std::nullopt, &M::recordOutOfService, closing),
-            screen(CustomerState::NoChequeAccepted, "100K", 0, CustomerState::ReturnToIdle, nullptr, closing),
+            screen(CustomerState::OutOfService, nullptr, 0, std::nullopt, &M::recordOutOfService,
+                closing),
+            screen(CustomerState::NoChequeAccepted, "100K", 0, CustomerState::ReturnToIdle, nullptr,
+                closing),
             screen(CustomerState::DocumentEjectedDown),
             screen(CustomerState::ChequeFault, "100I", 0, CustomerState::FaultScreenNotAnswered),
-            screen(CustomerState::ChequeFaultNoPrinter, "100I", 0, CustomerState::FaultScreenNotAnswered),
-            screen(CustomerState::ReenteredAmountNotGiven, "100I", 0, CustomerState::PrintChoiceNotAnswered),
-            screen(CustomerState::ReenteredAmountNotGivenNoPrinter, "100I", 0, CustomerState::PrintChoiceNotAnswered),
-            screen(CustomerState::ReturnedChequesNotTaken, "100I", 0, CustomerState::PrintChoiceNotAnswered),
-            screen(CustomerState::ReturnedChequesNotTakenNoPrinter, "100I", 0, CustomerState::PrintChoiceNotAnswered),
-            screen(CustomerState::ChequesNotReinserted, "100I", 0, CustomerState::ReinsertScreenTimeout),
-            screen(CustomerState::ChequesNotReinsertedNoPrinter, "100I", 0, CustomerState::ReinsertScreenTimeout),
+            screen(CustomerState::ChequeFaultNoPrinter, "100I", 0,
+                CustomerState::FaultScreenNotAnswered),
+            screen(CustomerState::ReenteredAmountNotGiven, "100I", 0,
+                CustomerState::PrintChoiceNotAnswered),
+            screen(CustomerState::ReenteredAmountNotGivenNoPrinter, "100I", 0,
+                CustomerState::PrintChoiceNotAnswered),
+            screen(CustomerState::ReturnedChequesNotTaken, "100I", 0,
+                CustomerState::PrintChoiceNotAnswered),
+            screen(CustomerState::ReturnedChequesNotTakenNoPrinter, "100I", 0,
+                CustomerState::PrintChoiceNotAnswered),
+            screen(CustomerState::ChequesNotReinserted, "100I", 0,
+                CustomerState::ReinsertScreenTimeout),
+            screen(CustomerState::ChequesNotReinsertedNoPrinter, "100I", 0,
+                CustomerState::ReinsertScreenTimeout),
             screen(CustomerState::RemoveCheques),
             screen(CustomerState::RetryOrFinish, "100K", 0, CustomerState::RetryNotTaken),
-            screen(CustomerState::FurtherTransactionOffer, "100K", 5, CustomerState::FurtherTransactionNotAnswered),
-            { CustomerState::ScheduledShutdown, CustomerState::OutOfService, nullptr, 0, std::nullopt, nullptr, closing },
-            { CustomerState::OutOfServiceCardHostFailed, CustomerState::OutOfService, nullptr, 0, std::nullopt, nullptr, closing },
-            { CustomerState::OutOfServiceStartFault, CustomerState::OutOfService, nullptr, 0, std::nullopt, nullptr, closing },
+            screen(CustomerState::FurtherTransactionOffer, "100K", 5,
+                CustomerState::FurtherTransactionNotAnswered),
+            { CustomerState::ScheduledShutdown, CustomerState::OutOfService, nullptr, 0,
+                std::nullopt, nullptr, closing },
+            { CustomerState::OutOfServiceCardHostFailed, CustomerState::OutOfService, nullptr, 0,
+                std::nullopt, nullptr, closing },
+            { CustomerState::OutOfServiceStartFault, CustomerState::OutOfService, nullptr, 0,
+                std::nullopt, nullptr, closing },
             { CustomerState::ReturnedChequesTimeout, CustomerState::TakeCardAndCheques },
         };
         for (CustomerState st : {
@@ -181,8 +214,8 @@ const std::vector<CustomerStateMachine::StateRow> &CustomerStateMachine::stateTa
                  CustomerState::CardJammedAfterAcceptedNoPrinter,
              })
             rows.push_back(screen(st, "100K", 0, CustomerState::ReturnToIdle));
-        for (qint32 n = stateNumber(CustomerState::HostRejectProblem); n <= stateNumber(CustomerState::HostRejectOverLimit);
-             ++n)
+        for (qint32 n = stateNumber(CustomerState::HostRejectProblem);
+             n <= stateNumber(CustomerState::HostRejectOverLimit); ++n)
             rows.push_back(screen(CustomerState(n), "100K", 0, CustomerState::HostRejectClosed));
         for (CustomerState st : {
                  CustomerState::PrintChoiceDecision,
@@ -201,7 +234,8 @@ const std::vector<CustomerStateMachine::StateRow> &CustomerStateMachine::stateTa
                  CustomerState::ScannerJamNotCleared,
              })
             rows.push_back(internal(st, closing));
-        std::sort(rows.begin(), rows.end(), [](const StateRow &a, const StateRow &b) { return a.state < b.state; });
+        std::sort(rows.begin(), rows.end(),
+            [](const StateRow &a, const StateRow &b) { return a.state < b.state; });
         return rows;
     }();
     return table;
@@ -211,13 +245,14 @@ const CustomerStateMachine::StateRow *CustomerStateMachine::stateRow(CustomerSta
 {
     const std::vector<StateRow> &table = stateTable();
     const auto row = std::lower_bound(table.begin(), table.end(), st,
-                                      [](const StateRow &r, CustomerState value) { return r.state < value; });
+        [](const StateRow &r, CustomerState value) { return r.state < value; });
     return row != table.end() && row->state == st ? &*row : nullptr;
 }
 
 void CustomerStateMachine::showStateScreen(CustomerState screenState)
 {
-    m_engine.screen().movie()->TGotoLabel(QStringLiteral("/"), CustomerScreen::FlashLName(stateNumber(screenState)));
+    m_engine.screen().movie()->TGotoLabel(
+        QStringLiteral("/"), CustomerScreen::FlashLName(stateNumber(screenState)));
 }
 
 void CustomerStateMachine::armTimeout(CustomerState ST, const char *timerCode, int extraSeconds)

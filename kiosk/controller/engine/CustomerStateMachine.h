@@ -26,12 +26,17 @@ public:
     struct StateRow
     {
         CustomerState state = CustomerState::Initial;
-        std::optional<CustomerState> screen; // the state whose screen shows, if any
-        const char *timerCode = nullptr;     // SYSTEM_TIMER code of the time-out
-        qint16 seconds = 0;                  // fixed seconds, or seconds added to the code's
-        std::optional<CustomerState> next;   // where the time-out leads, if one is armed
-        void (CustomerEngine::*before)() = nullptr; // runs before the screen shows
-        void (CustomerEngine::*after)() = nullptr;  // runs after the time-out is armed
+        // The state whose screen shows, if any.
+        std::optional<CustomerState> screen = std::nullopt;
+        // The SYSTEM_TIMER code of the time-out, and fixed seconds or seconds
+        // added to the code's.
+        const char *timerCode = nullptr;
+        qint16 seconds = 0;
+        // Where the time-out leads, if one is armed.
+        std::optional<CustomerState> next = std::nullopt;
+        // Runs before the screen shows; runs after the time-out is armed.
+        void (CustomerEngine::*before)() = nullptr;
+        void (CustomerEngine::*after)() = nullptr;
     };
     static const std::vector<StateRow> &stateTable();
     // The row of a state, or nullptr for a number without one.

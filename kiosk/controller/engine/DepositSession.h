@@ -17,7 +17,9 @@ struct TransHeadRecord;
 class DepositSession
 {
 public:
-    explicit DepositSession(CustomerEngine &engine) : m_engine(engine) { }
+    explicit DepositSession(CustomerEngine &engine)
+        : m_engine(engine)
+    { }
 
     // The deposit in progress: the one the procedures build, close and pass
     // to whatever reads it.
@@ -70,7 +72,8 @@ public:
     bool ReceiptPrinterWorking() const;
     // The deposit receipt's head on the printer in use, the failure
     // receipt's head, and a receipt dropped unprinted.
-    void PrintHeadOnPrinterInUse(const QString &accNo, const QString &custRef, const QString &bankRef);
+    void PrintHeadOnPrinterInUse(
+        const QString &accNo, const QString &custRef, const QString &bankRef);
     void PrintFailureReceiptHead();
     void discardReceipt();
     // What ClearTransaction resets of the cheque stage.
@@ -108,7 +111,7 @@ public:
     void mScanner_FrontDithered(const QString &file);
     // The deposit receipt's head as the road to it decided.
     void recordReceiptHead(const QString &accNo, const QString &acctName, const QString &custRef,
-                           const QString &bankRef);
+        const QString &bankRef);
     // Ends a deposit into which no cheque went; the printer in use can print.
     void closeNothingInserted();
     bool printerWorking() const;

@@ -4,10 +4,10 @@
 // the day's image folder and the business-date folder, its TRANS_DET row
 // written and its images added to the deposit's image set.
 
-#include "kiosk/controller/engine/CloseJournalBlocks.h"
-#include "kiosk/controller/engine/CustomerScreen.h"
-#include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/engine/ChequeScanner.h"
+#include "kiosk/controller/engine/CloseJournalBlocks.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
+#include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/foundation/ChequeDocs.h"
 #include "kiosk/foundation/ChequeImageFiles.h"
 #include "kiosk/foundation/CustomerState.h"
@@ -30,7 +30,8 @@ frmLogger &imageLog()
 
 bool isChequeState(CustomerState st)
 {
-    return (st >= CustomerState::ChequeBeingRead && st <= CustomerState::RetryAfterLaterBatch) || st == CustomerState::RemoveCheques;
+    return (st >= CustomerState::ChequeBeingRead && st <= CustomerState::RetryAfterLaterBatch)
+        || st == CustomerState::RemoveCheques;
 }
 
 QString imageFolder(const ChequeScanner &scanner)
@@ -67,7 +68,8 @@ void DepositSession::mScanner_OnBoardImageReady(const QString &RootName, bool Sc
         if (isChequeState(m_engine.machine().state))
             m_engine.screen().ShowImage(ImgFolder + JpgFrontName);
         else
-            imageLog().Error(QStringLiteral("WARN Image Ready in state:") + SignPlaced(stateNumber(m_engine.machine().state)));
+            imageLog().Error(QStringLiteral("WARN Image Ready in state:")
+                + SignPlaced(stateNumber(m_engine.machine().state)));
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("mScanner_OnBoardImageReady"));
     }
@@ -87,7 +89,8 @@ void DepositSession::mScanner_ImageReady(const QString &ImgF, const QString &Img
         if (isChequeState(m_engine.machine().state))
             m_engine.screen().ShowImage(front);
         else
-            imageLog().Error(QStringLiteral("WARN Image Ready in state:") + SignPlaced(stateNumber(m_engine.machine().state)));
+            imageLog().Error(QStringLiteral("WARN Image Ready in state:")
+                + SignPlaced(stateNumber(m_engine.machine().state)));
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("mScanner_ImageReady"));
     }
@@ -105,7 +108,8 @@ void DepositSession::IMAGEFAILEDHANDLING()
             JpgFrontName.clear();
             JpgRearName.clear();
         } else {
-            imageLog().Info(QStringLiteral("WARN Image Failed in state:") + SignPlaced(stateNumber(m_engine.machine().state)));
+            imageLog().Info(QStringLiteral("WARN Image Failed in state:")
+                + SignPlaced(stateNumber(m_engine.machine().state)));
         }
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("IMAGEFAILEDHANDLING"));
@@ -135,7 +139,8 @@ bool DepositSession::copyChequeImages(int id, const QString &root, QString *fail
         return false;
     }
     // The rear JPEG is not kept; its name still goes into the record.
-    return PlaceChequeImages({ src, folder, dateFolder, JpgFrontName, TifFrontName, TifRearName }, failure);
+    return PlaceChequeImages(
+        { src, folder, dateFolder, JpgFrontName, TifFrontName, TifRearName }, failure);
 }
 
 // The cheque's pocket count and its TRANS_DET row are written together.
@@ -143,7 +148,8 @@ void DepositSession::writeChequeRecord(int id, const QString &front, const QStri
 {
     Database *conn = gSettings.DBConn.get();
     if (!conn)
-        throw ZarnError(3704, QStringLiteral("ZarnKiosk"), QStringLiteral("The database is not open."));
+        throw ZarnError(
+            3704, QStringLiteral("ZarnKiosk"), QStringLiteral("The database is not open."));
     const ChequeDoc &doc = m_deposit.ChequeDocs.at(id);
     Database::Transaction together(*conn);
     flushPendingPocketCount();
@@ -169,7 +175,7 @@ void DepositSession::writeChequeRecord(int id, const QString &front, const QStri
     const bool written = InsertTransDet(row);
     if (together.isActive() && !together.commit())
         imageLog().Error(QStringLiteral("The cheque record of document ") + QString::number(id)
-                         + QStringLiteral(" was not committed"));
+            + QStringLiteral(" was not committed"));
     else if (!written)
         imageLog().Error(QStringLiteral("No TRANS_DET row for document ") + QString::number(id));
 }
@@ -179,7 +185,8 @@ void DepositSession::mScanner_DOCDONE(int id)
     try {
         if (isChequeState(m_engine.machine().state)) {
             if (!isChequeDocId(id)) {
-                imageLog().Error(QStringLiteral("DOCDONE with a document id out of range:") + SignPlaced(id));
+                imageLog().Error(
+                    QStringLiteral("DOCDONE with a document id out of range:") + SignPlaced(id));
             } else {
                 ++OkProcessedDoc;
                 ++OkDocInBatch;
@@ -188,7 +195,8 @@ void DepositSession::mScanner_DOCDONE(int id)
                     writeChequeRecord(id, QString(), QString());
                 } else {
                     const QString folder = imageFolder(m_engine.chequeScanner());
-                    const QString root = BatchName(m_deposit.tr.strbussdate, m_deposit.tr.strmachid, m_deposit.tr.inttransno);
+                    const QString root = BatchName(
+                        m_deposit.tr.strbussdate, m_deposit.tr.strmachid, m_deposit.tr.inttransno);
                     imageLog().Info(QStringLiteral("Docdone theimgpath: ") + folder);
                     imageLog().Info(QStringLiteral("Docdone newRootName: ") + root);
                     QString failure;
@@ -196,33 +204,37 @@ void DepositSession::mScanner_DOCDONE(int id)
                         // The cheque is in a pocket: it is recorded without
                         // images rather than lost.
                         imageLog().Error(QStringLiteral("Cheque images missing (") + failure
-                                         + QStringLiteral("); document") + SignPlaced(id)
-                                         + QStringLiteral(" recorded without images"));
+                            + QStringLiteral("); document") + SignPlaced(id)
+                            + QStringLiteral(" recorded without images"));
                         writeChequeRecord(id, QString(), QString());
                     } else {
-                        m_engine.chequeScanner().ExtraImgProcessing(folder + TifFrontName, QString());
-                        const QString day = m_engine.chequeScanner().ImagesPath() + QLatin1Char('\\');
+                        m_engine.chequeScanner().ExtraImgProcessing(
+                            folder + TifFrontName, QString());
+                        const QString day
+                            = m_engine.chequeScanner().ImagesPath() + QLatin1Char('\\');
                         writeChequeRecord(id, day + JpgFrontName, day + JpgRearName);
                         MultiTiff &images = MultiTiff::instance();
                         if (m_deposit.images.size() >= MultiTiff::MaxRecords)
-                            imageLog().Error(QStringLiteral("The image set is full; document") + SignPlaced(id)
-                                             + QStringLiteral(" is not in the batch"));
-                        images.AddImageRecord(m_deposit, m_deposit.tr.inttransno, m_deposit.tr.strdt, m_deposit.SorterGroup, m_deposit.ChequeSeqNos.at(size_t(id)),
-                                              folder + JpgFrontName, folder + JpgRearName, folder + TifFrontName,
-                                              folder + TifRearName);
+                            imageLog().Error(QStringLiteral("The image set is full; document")
+                                + SignPlaced(id) + QStringLiteral(" is not in the batch"));
+                        images.AddImageRecord(m_deposit, m_deposit.tr.inttransno,
+                            m_deposit.tr.strdt, m_deposit.SorterGroup,
+                            m_deposit.ChequeSeqNos.at(size_t(id)), folder + JpgFrontName,
+                            folder + JpgRearName, folder + TifFrontName, folder + TifRearName);
                     }
                 }
             }
         } else {
-            imageLog().Error(QStringLiteral("WARN Doc Done in state:") + SignPlaced(stateNumber(m_engine.machine().state)));
+            imageLog().Error(QStringLiteral("WARN Doc Done in state:")
+                + SignPlaced(stateNumber(m_engine.machine().state)));
             // The cheque was sorted all the same: its pocket keeps count.
             flushPendingPocketCount();
         }
         if (BinFullSignals > 0)
             m_engine.chequeScanner().PocketQuery();
         EnforceBinFull();
-        imageLog().Info(QStringLiteral("DOCDONE id: ") + SignPlaced(id) + QStringLiteral(" from state: ")
-                        + SignPlaced(stateNumber(m_engine.machine().state)));
+        imageLog().Info(QStringLiteral("DOCDONE id: ") + SignPlaced(id)
+            + QStringLiteral(" from state: ") + SignPlaced(stateNumber(m_engine.machine().state)));
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("mScanner_DocDone"));
     }

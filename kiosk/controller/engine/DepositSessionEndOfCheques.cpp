@@ -2,9 +2,9 @@
 // they end a batch or the cheque stage, between customers they decide whether
 // the scanner is usable, and out of service they can bring the kiosk back.
 
+#include "kiosk/controller/engine/ChequeScanner.h"
 #include "kiosk/controller/engine/CloseJournalBlocks.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
-#include "kiosk/controller/engine/ChequeScanner.h"
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/EventLog.h"
@@ -20,7 +20,8 @@ frmLogger &endLog()
     return frmLogger::instance();
 }
 
-void raiseException(const Deposit &deposit, const QString &type, const QString &severity, const QString &code)
+void raiseException(
+    const Deposit &deposit, const QString &type, const QString &severity, const QString &code)
 {
     LogException(deposit, type, severity, code, QString());
 }
@@ -50,7 +51,8 @@ void DepositSession::mScanner_EndOfProcessing()
             if (scanner.bZarn_Miss24V()) {
                 m_engine.bMachineFault = true;
                 m_engine.bScannerOK = false;
-                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
+                raiseException(
+                    m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
             }
             if (scanner.bZarn_FeederEng()) {
                 m_engine.bScannerOK = false;
@@ -60,7 +62,8 @@ void DepositSession::mScanner_EndOfProcessing()
             if (m_engine.IsMachineOK() && reported == CustomerState::OutOfServiceStartFault) {
                 scanner.SetTimeouts();
                 scanner.Stamp();
-                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2011"));
+                raiseException(
+                    m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2011"));
                 m_engine.SetTimeout(CustomerState::ReturnToIdle, 1);
             }
             break;
@@ -71,16 +74,19 @@ void DepositSession::mScanner_EndOfProcessing()
         case CustomerState::Advertisements:
             m_engine.bScannerOK = true;
             if (scanner.bZarn_Miss24V()) {
-                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
+                raiseException(
+                    m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
                 m_engine.bScannerOK = false;
-                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
+                raiseException(
+                    m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
                 m_engine.SendTimeout(CustomerState::OutOfService);
             }
             break;
         case CustomerState::Authorisation:
             if (scanner.bZarn_Miss24V()) {
                 m_engine.bScannerOK = false;
-                raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
+                raiseException(
+                    m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
             }
             PrintAttemptSummary();
             totals();
@@ -112,7 +118,8 @@ void DepositSession::mScanner_EndOfProcessing()
             }
             break;
         case CustomerState::OutOfService:
-            m_engine.bScannerOK = !(scanner.bZarn_Miss24V() || scanner.bZarn_FeederEng() || scanner.bZarn_DrumFail());
+            m_engine.bScannerOK = !(
+                scanner.bZarn_Miss24V() || scanner.bZarn_FeederEng() || scanner.bZarn_DrumFail());
             if (m_engine.IsMachineOK())
                 m_engine.SetTimeout(CustomerState::ReturnToIdle, 1);
             break;
@@ -157,7 +164,8 @@ void DepositSession::mScanner_EndOfProcessing()
         case CustomerState::SupervisorCard:
             break;
         default:
-            endLog().Info(QStringLiteral("EndOfProcessing from state:") + SignPlaced(stateNumber(m_engine.machine().state)));
+            endLog().Info(QStringLiteral("EndOfProcessing from state:")
+                + SignPlaced(stateNumber(m_engine.machine().state)));
             break;
         }
         blnChqLimit = false;
@@ -174,7 +182,7 @@ void DepositSession::mScanner_EndOfProcessing()
 void DepositSession::closeNothingInserted()
 {
     raiseException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"),
-                   ProcessedDoc > 0 ? QStringLiteral("2279") : QStringLiteral("2269"));
+        ProcessedDoc > 0 ? QStringLiteral("2279") : QStringLiteral("2269"));
     m_engine.SendTimeout(CustomerState::TransactionCancelled);
     m_engine.ExitTransaction();
 }
@@ -189,7 +197,8 @@ void DepositSession::endOfBatchRule(int rejected)
             m_engine.SendTimeout(CustomerState::RetryOrFinish);
         } else {
             m_engine.SetTimeout(CustomerState::RetryOrFinish, 1);
-            WriteJournal(QStringLiteral("Transaction cancelled by Miv due to retry limit exceeded."));
+            WriteJournal(
+                QStringLiteral("Transaction cancelled by Miv due to retry limit exceeded."));
             blnRetryExceeded = true;
         }
     } else if (rejected >= 1) {
@@ -203,7 +212,8 @@ void DepositSession::endOfBatchRule(int rejected)
 
 // A jam or failure during the cheque stage: the deposit closes at once when
 // nothing was accepted, otherwise the fault screen leads to its close.
-void DepositSession::chequeStageFault(const QString &code, const QString &type, const QString &severity)
+void DepositSession::chequeStageFault(
+    const QString &code, const QString &type, const QString &severity)
 {
     PrintAttemptSummary();
     raiseException(m_deposit, type, severity, code);
@@ -211,7 +221,8 @@ void DepositSession::chequeStageFault(const QString &code, const QString &type, 
     if (OkProcessedDoc < 1)
         m_engine.SafeOutOfOrder(false);
     else
-        m_engine.SendTimeout(printerWorking() ? CustomerState::ChequeFault : CustomerState::ChequeFaultNoPrinter);
+        m_engine.SendTimeout(
+            printerWorking() ? CustomerState::ChequeFault : CustomerState::ChequeFaultNoPrinter);
 }
 
 void DepositSession::mScanner_JammedFailure(const QString &msg)
@@ -244,15 +255,17 @@ void DepositSession::mScanner_JammedFailure(const QString &msg)
         case CustomerState::WelcomeNoCardReader:
         case CustomerState::ReturnToIdle:
         case CustomerState::Advertisements:
-            raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
+            raiseException(
+                m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
             m_engine.SendTimeout(CustomerState::OutOfService);
             break;
         default: {
-            const bool afterDrawTimeout = m_engine.machine().state == CustomerState::ReturnedChequesTimeout;
+            const bool afterDrawTimeout
+                = m_engine.machine().state == CustomerState::ReturnedChequesTimeout;
             chequeStageFault(QStringLiteral("2156"), QStringLiteral("AEX"), QStringLiteral("T"));
             endLog().Warn((afterDrawTimeout ? QStringLiteral("Timeout then Jammed from state:")
                                             : QStringLiteral("JammedFailure from state:"))
-                          + SignPlaced(stateNumber(m_engine.machine().PrevState)));
+                + SignPlaced(stateNumber(m_engine.machine().PrevState)));
             break;
         }
         }
@@ -276,7 +289,8 @@ void DepositSession::mScanner_Failure(const QString &msg)
         case CustomerState::WelcomeNoCardReader:
         case CustomerState::ReturnToIdle:
         case CustomerState::Advertisements:
-            raiseException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
+            raiseException(
+                m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
             m_engine.SendTimeout(CustomerState::OutOfService);
             break;
         case CustomerState::PlaceCheques:
@@ -287,7 +301,8 @@ void DepositSession::mScanner_Failure(const QString &msg)
         case CustomerState::ReturnedChequesTimeout:
         case CustomerState::ChequesNotInserted:
             chequeStageFault(QStringLiteral("2136"), QStringLiteral("OEX"), QStringLiteral("H"));
-            endLog().Info(QStringLiteral("Failure from state:") + SignPlaced(stateNumber(m_engine.machine().PrevState)));
+            endLog().Info(QStringLiteral("Failure from state:")
+                + SignPlaced(stateNumber(m_engine.machine().PrevState)));
             break;
         default:
             break;
@@ -301,10 +316,17 @@ void DepositSession::mScanner_Failure(const QString &msg)
 
 void DepositSession::mScanner_Jam()
 {
-    endLog().Warn(QStringLiteral("Flushing paper path in state:") + QString::number(stateNumber(m_engine.machine().state)));
+    endLog().Warn(QStringLiteral("Flushing paper path in state:")
+        + QString::number(stateNumber(m_engine.machine().state)));
     static const QList<CustomerState> quiet {
-        CustomerState::WelcomeWithCardReader, CustomerState::WelcomeNoCardReader, CustomerState::OutOfService, CustomerState::ScheduledShutdown,
-        CustomerState::OutOfServiceStartFault, CustomerState::ReturnToIdle, CustomerState::Advertisements, CustomerState::SupervisorCard,
+        CustomerState::WelcomeWithCardReader,
+        CustomerState::WelcomeNoCardReader,
+        CustomerState::OutOfService,
+        CustomerState::ScheduledShutdown,
+        CustomerState::OutOfServiceStartFault,
+        CustomerState::ReturnToIdle,
+        CustomerState::Advertisements,
+        CustomerState::SupervisorCard,
     };
     if (!quiet.contains(m_engine.machine().state))
         m_engine.SendTimeout(CustomerState::TakeCardAndCheques);

@@ -3,9 +3,9 @@
 // cheques were not taken (EndAfterDrawTimeout), and the cancellations with
 // and without a receipt.
 
+#include "kiosk/controller/engine/CardReaderPort.h"
 #include "kiosk/controller/engine/CloseJournalBlocks.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
-#include "kiosk/controller/engine/CardReaderPort.h"
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/Database.h"
@@ -37,7 +37,8 @@ void setOutOfOrderResult(Deposit &deposit, const QString &status)
 
 void refreshExceptionCode(Deposit &deposit)
 {
-    deposit.TransExceptionCode = GetTransExceptionCode(deposit.tr.strmachid, deposit.tr.intheadid, deposit.tr.strdt);
+    deposit.TransExceptionCode
+        = GetTransExceptionCode(deposit.tr.strmachid, deposit.tr.intheadid, deposit.tr.strdt);
 }
 
 void transactionEnd(const Deposit &deposit)
@@ -113,7 +114,8 @@ void DepositSession::SafeOutOfOrder(bool goprint)
             flushPendingPocketCount();
             EnforceBinFull();
         }
-        LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
+        LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"),
+            QString());
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("SafeOutOfOrder"));
     }
@@ -135,8 +137,8 @@ void DepositSession::TESKOUTOFORDER(bool goprint)
         m_deposit.tr.strendtm = NowIsoText();
         UpdateTransHead(m_deposit.tr);
         GetATSN(CounterStep::New);
-        closeLog().Info(QStringLiteral("Out of order, accepted: ") + SignPlaced(OkProcessedDoc) + QLatin1Char('/')
-                        + SignPlaced(ProcessedDoc));
+        closeLog().Info(QStringLiteral("Out of order, accepted: ") + SignPlaced(OkProcessedDoc)
+            + QLatin1Char('/') + SignPlaced(ProcessedDoc));
         transactionEnd(m_deposit);
         m_engine.cardReader().transactionEnd();
     } catch (const std::exception &e) {
@@ -148,10 +150,14 @@ void DepositSession::EndAfterDrawTimeout()
 {
     if (OkProcessedDoc > 0) {
         m_deposit.tr.intttlchq = OkProcessedDoc;
-        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2277"), QString());
-        m_engine.SetTimeout(printerWorking() ? CustomerState::ReturnedChequesNotTaken : CustomerState::ReturnedChequesNotTakenNoPrinter, 1);
+        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2277"),
+            QString());
+        m_engine.SetTimeout(printerWorking() ? CustomerState::ReturnedChequesNotTaken
+                                             : CustomerState::ReturnedChequesNotTakenNoPrinter,
+            1);
     } else {
-        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2278"), QString());
+        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2278"),
+            QString());
         m_engine.SetTimeout(CustomerState::TransactionCancelled, 1);
         m_engine.ExitTransaction();
     }
@@ -165,8 +171,8 @@ void DepositSession::finishCancelledTransaction()
     if (OkProcessedDoc > 0)
         m_deposit.tr.intjoxsent = -1;
     recordTransactionEnd();
-    closeLog().Info(QStringLiteral("End of transaction, accepted:") + SignPlaced(OkProcessedDoc) + QLatin1Char('/')
-                    + SignPlaced(ProcessedDoc));
+    closeLog().Info(QStringLiteral("End of transaction, accepted:") + SignPlaced(OkProcessedDoc)
+        + QLatin1Char('/') + SignPlaced(ProcessedDoc));
     m_engine.cardReader().transactionEnd();
     flushPendingPocketCount();
     EnforceBinFull();
@@ -210,14 +216,15 @@ QString DepositSession::PrintSortSeq()
         if (!gSettings.DBConn)
             return QString();
         Recordset rows = GetRst(*gSettings.DBConn,
-                                QStringLiteral("SELECT SORTER_GROUP, SEQ_NO FROM TRANS_DET WHERE MACH_ID = ? "
-                                               "AND HEAD_ID = ? AND DT = ? ORDER BY SEQ_NO"),
-                                { SP.strMachID, m_deposit.tr.intheadid, m_deposit.tr.strdt });
+            QStringLiteral("SELECT SORTER_GROUP, SEQ_NO FROM TRANS_DET WHERE MACH_ID = ? "
+                           "AND HEAD_ID = ? AND DT = ? ORDER BY SEQ_NO"),
+            { SP.strMachID, m_deposit.tr.intheadid, m_deposit.tr.strdt });
         QString text;
         int n = 0;
         for (; rows.hasRows() && !rows.atEnd(); rows.MoveNext()) {
             ++n;
-            text += PadText(rows.field(0).toString().trimmed(), QStringLiteral("0"), -1, 3) + QLatin1Char('-')
+            text += PadText(rows.field(0).toString().trimmed(), QStringLiteral("0"), -1, 3)
+                + QLatin1Char('-')
                 + PadText(rows.field(1).toString().trimmed(), QStringLiteral("0"), -1, 7);
             text += n % 3 == 0 ? QStringLiteral("\r\n") : QStringLiteral("  ");
         }

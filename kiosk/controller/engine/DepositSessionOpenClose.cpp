@@ -2,9 +2,9 @@
 // regular closes: with a receipt (CLOSETRANSACTION) and without one
 // (ExitTransaction).
 
+#include "kiosk/controller/engine/ChequeScanner.h"
 #include "kiosk/controller/engine/CloseJournalBlocks.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
-#include "kiosk/controller/engine/ChequeScanner.h"
 #include "kiosk/controller/engine/HostAgentPort.h"
 #include "kiosk/foundation/ChequeDocs.h"
 #include "kiosk/foundation/Counters.h"
@@ -27,8 +27,11 @@ frmLogger &logger()
 
 QString attemptLines(const QString &ordinal, int accepted, int fed)
 {
-    const auto three = [](int n) { return n < 0 ? QString::number(n) : QString::number(n).rightJustified(3, QLatin1Char('0')); };
-    return QStringLiteral("NO OF CHEQUE IN ") + ordinal + QStringLiteral(" ATTEMPT\r\n  ACCEPTED =  ") + three(accepted)
+    const auto three = [](int n) {
+        return n < 0 ? QString::number(n) : QString::number(n).rightJustified(3, QLatin1Char('0'));
+    };
+    return QStringLiteral("NO OF CHEQUE IN ") + ordinal
+        + QStringLiteral(" ATTEMPT\r\n  ACCEPTED =  ") + three(accepted)
         + QStringLiteral("  REJECTED =  ") + three(fed - accepted);
 }
 
@@ -64,9 +67,10 @@ void DepositSession::OpenTransaction()
     ChequeScanner &scanner = m_engine.chequeScanner();
     scanner.ResetCount();
     scanner.OpenGate(0);
-    recordReceiptHead(FormatAccNo(m_deposit.tr.straccno, m_deposit.tr.lngacctype), m_deposit.tr.strnar1,
-                      m_deposit.tr.strrefno, m_deposit.tr.strmachid);
-    logger().Info(QStringLiteral("OpenTransaction from state:") + SignPlaced(stateNumber(m_engine.machine().state)));
+    recordReceiptHead(FormatAccNo(m_deposit.tr.straccno, m_deposit.tr.lngacctype),
+        m_deposit.tr.strnar1, m_deposit.tr.strrefno, m_deposit.tr.strmachid);
+    logger().Info(QStringLiteral("OpenTransaction from state:")
+        + SignPlaced(stateNumber(m_engine.machine().state)));
 }
 
 void DepositSession::ContinueTransaction()
@@ -76,7 +80,8 @@ void DepositSession::ContinueTransaction()
     DocInBatch = 0;
     OkDocInBatch = 0;
     ++ProcessingBatch;
-    logger().Info(QStringLiteral("ContinueTransaction from state:") + SignPlaced(stateNumber(m_engine.machine().state)));
+    logger().Info(QStringLiteral("ContinueTransaction from state:")
+        + SignPlaced(stateNumber(m_engine.machine().state)));
 }
 
 void DepositSession::PrintAttemptSummary()
@@ -85,17 +90,20 @@ void DepositSession::PrintAttemptSummary()
     case 0:
         m_deposit.tr.intfstaccept = OkDocInBatch;
         m_deposit.tr.intfstattempt = DocInBatch;
-        WriteJournal(attemptLines(QStringLiteral("1ST"), m_deposit.tr.intfstaccept, m_deposit.tr.intfstattempt));
+        WriteJournal(attemptLines(
+            QStringLiteral("1ST"), m_deposit.tr.intfstaccept, m_deposit.tr.intfstattempt));
         break;
     case 1:
         m_deposit.tr.intsndaccept = OkDocInBatch;
         m_deposit.tr.intsndattempt = DocInBatch;
-        WriteJournal(attemptLines(QStringLiteral("2ND"), m_deposit.tr.intsndaccept, m_deposit.tr.intsndattempt));
+        WriteJournal(attemptLines(
+            QStringLiteral("2ND"), m_deposit.tr.intsndaccept, m_deposit.tr.intsndattempt));
         break;
     case 2:
         m_deposit.tr.inttrdaccept = OkDocInBatch;
         m_deposit.tr.inttrdattempt = DocInBatch;
-        WriteJournal(attemptLines(QStringLiteral("3RD"), m_deposit.tr.inttrdaccept, m_deposit.tr.inttrdattempt));
+        WriteJournal(attemptLines(
+            QStringLiteral("3RD"), m_deposit.tr.inttrdaccept, m_deposit.tr.inttrdattempt));
         break;
     default:
         break;
@@ -135,9 +143,11 @@ void DepositSession::writeRetainedLine()
 
 void DepositSession::finishClose(const QString &endLogPrefix)
 {
-    SetNVR(QStringLiteral("LstTrxElapseTm"), QString::number(ElapsedSeconds(m_deposit.tr.strtm, m_deposit.tr.strendtm)));
+    SetNVR(QStringLiteral("LstTrxElapseTm"),
+        QString::number(ElapsedSeconds(m_deposit.tr.strtm, m_deposit.tr.strendtm)));
     GetATSN(CounterStep::New);
-    logger().Info(endLogPrefix + SignPlaced(OkProcessedDoc) + QLatin1Char('/') + SignPlaced(ProcessedDoc));
+    logger().Info(
+        endLogPrefix + SignPlaced(OkProcessedDoc) + QLatin1Char('/') + SignPlaced(ProcessedDoc));
 }
 
 void DepositSession::sendCompletion(const QString &code)
@@ -173,7 +183,8 @@ void DepositSession::CLOSETRANSACTION()
         WriteJournal(CasInfoLines(m_deposit, false));
         if (m_deposit.TransResult.strReason1 == CardRetainedReason)
             WriteJournal(CardRetainedReason);
-        m_deposit.TransExceptionCode = GetTransExceptionCode(m_deposit.tr.strmachid, m_deposit.tr.intheadid, m_deposit.tr.strdt);
+        m_deposit.TransExceptionCode = GetTransExceptionCode(
+            m_deposit.tr.strmachid, m_deposit.tr.intheadid, m_deposit.tr.strdt);
         endTransaction();
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("CLOSETRANSACTION"));
@@ -189,7 +200,8 @@ void DepositSession::endTransaction()
     m_engine.chequeScanner().CloseGate();
     flushPendingPocketCount();
     EnforceBinFull();
-    LogEvent(m_deposit, QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
+    LogEvent(
+        m_deposit, QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
     WriteJournal(EndStamp());
 }
 

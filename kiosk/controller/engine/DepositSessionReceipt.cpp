@@ -5,8 +5,8 @@
 
 #include "kiosk/controller/engine/CustomerEngine.h"
 
-#include "kiosk/controller/engine/DepositReceipt.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
+#include "kiosk/controller/engine/DepositReceipt.h"
 #include "kiosk/controller/engine/ReceiptPrinterPort.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/TextFunctions.h"
@@ -17,13 +17,15 @@ bool DepositSession::ReceiptPrinterWorking() const
     return m_engine.receiptPrinter().working();
 }
 
-void DepositSession::recordReceiptHead(const QString &accNo, const QString &acctName, const QString &custRef,
-                                const QString &bankRef)
+void DepositSession::recordReceiptHead(
+    const QString &accNo, const QString &acctName, const QString &custRef, const QString &bankRef)
 {
-    m_deposit.receiptHead = ReceiptHead { accNo, acctName, custRef, bankRef, Clock::instance().now() };
+    m_deposit.receiptHead
+        = ReceiptHead { accNo, acctName, custRef, bankRef, Clock::instance().now() };
 }
 
-void DepositSession::PrintHeadOnPrinterInUse(const QString &accNo, const QString &custRef, const QString &bankRef)
+void DepositSession::PrintHeadOnPrinterInUse(
+    const QString &accNo, const QString &custRef, const QString &bankRef)
 {
     recordReceiptHead(accNo, QString(), custRef, bankRef);
 }

@@ -9,6 +9,7 @@
 #include "kiosk/controller/engine/CustomerMovie.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/controller/engine/EngineHost.h"
+#include "kiosk/controller/engine/HostAgentPort.h"
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/EventLog.h"
@@ -17,7 +18,6 @@
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/frmLogger.h"
-#include "kiosk/controller/engine/HostAgentPort.h"
 #include "kiosk/host/CertificateStores.h"
 
 #include <QTimer>
@@ -34,8 +34,8 @@ void hostException(const Deposit &deposit, const QString &code)
 
 bool isHostIdleState(CustomerState st)
 {
-    return st == CustomerState::WelcomeWithCardReader || st == CustomerState::WelcomeNoCardReader || st == CustomerState::ReturnToIdle
-           || st == CustomerState::Advertisements;
+    return st == CustomerState::WelcomeWithCardReader || st == CustomerState::WelcomeNoCardReader
+        || st == CustomerState::ReturnToIdle || st == CustomerState::Advertisements;
 }
 
 // The deposit request's reject screens: screen code -> state and the
@@ -83,17 +83,20 @@ void HostAgentEventAdapter::mAgent_OEX2037(bool sta)
         const char *store;
         const char *subject;
     };
-    static constexpr StoreCheck checks[] = { { 1, "Root", "Sarv" }, { 1, "Root", "Miv" }, { 2, "My", "Miv" } };
+    static constexpr StoreCheck checks[]
+        = { { 1, "Root", "Sarv" }, { 1, "Root", "Miv" }, { 2, "My", "Miv" } };
     bool expiring = false;
     for (const StoreCheck &check : checks) {
         qint16 days = 0;
-        if (ValidateCert(check.location, QLatin1String(check.store), QLatin1String(check.subject), days)
+        if (ValidateCert(
+                check.location, QLatin1String(check.store), QLatin1String(check.subject), days)
             && days < CertificateWarningDays)
             expiring = true;
     }
     if (expiring)
         hostException(m_engine.deposit(), QStringLiteral("2259"));
-    LogException(m_engine.deposit(), QString(), QStringLiteral("I"), QStringLiteral("2037"), QString());
+    LogException(
+        m_engine.deposit(), QString(), QStringLiteral("I"), QStringLiteral("2037"), QString());
     if (m_engine.mAgent)
         m_engine.mAgent->sendRAD();
 }
@@ -138,10 +141,11 @@ void HostAgentEventAdapter::mAgent_Paramready(const QString &errcd)
         if (errcd == QLatin1String("902")) {
             m_engine.bCutOffHndlOK = m_engine.KelvCutoffHandling();
             m_engine.StartDeviceReplyTimer();
-        } else if (errcd == QLatin1String("904") || errcd == QLatin1String("905") || errcd == QLatin1String("906")) {
-            const QString code = errcd == QLatin1String("904")   ? QStringLiteral("2287")
-                                 : errcd == QLatin1String("905") ? QStringLiteral("2288")
-                                                                 : QStringLiteral("2289");
+        } else if (errcd == QLatin1String("904") || errcd == QLatin1String("905")
+            || errcd == QLatin1String("906")) {
+            const QString code = errcd == QLatin1String("904") ? QStringLiteral("2287")
+                : errcd == QLatin1String("905")                ? QStringLiteral("2288")
+                                                               : QStringLiteral("2289");
             hostException(m_engine.deposit(), code);
             hostException(m_engine.deposit(), QStringLiteral("2298"));
         }
@@ -160,7 +164,8 @@ void HostAgentEventAdapter::mAgent_CLTready(bool sta)
             m_engine.StartDeviceReplyTimer();
         } else if (!m_engine.IsMachineOK()) {
             frmLogger::instance().Warn(QStringLiteral("ACLT timeout"));
-            LogException(m_engine.deposit(), QString(), QStringLiteral("S"), QStringLiteral("2211"), QString());
+            LogException(m_engine.deposit(), QString(), QStringLiteral("S"), QStringLiteral("2211"),
+                QString());
             m_engine.SendTimeout(CustomerState::OutOfService);
         }
     } else if (sta && m_engine.machine().state == CustomerState::OutOfService) {
@@ -185,17 +190,22 @@ void HostAgentEventAdapter::mAgent_LinkTest(const QString &errcd)
         return;
     if (errcd == QLatin1String("912")) {
         m_engine.deposit().tr.intatsn = GetATSN(CounterStep::Current);
-        if (SP.blnSplitDep && m_engine.deposit().tr.lngacctype == 2 && m_engine.deposit().tr.strrefno.isEmpty()) {
-            m_engine.deposit().tr.strrefno = QStringLiteral("REF:") + SP.strMachID + QLatin1Char(' ')
-                          + QStringLiteral("%1").arg(m_engine.deposit().tr.intheadid % 10000, 4, 10, QLatin1Char('0'));
-            m_engine.screen().movie()->SetVariable(QStringLiteral("RefNoFieldvar"), m_engine.deposit().tr.strrefno);
+        if (SP.blnSplitDep && m_engine.deposit().tr.lngacctype == 2
+            && m_engine.deposit().tr.strrefno.isEmpty()) {
+            m_engine.deposit().tr.strrefno = QStringLiteral("REF:") + SP.strMachID
+                + QLatin1Char(' ')
+                + QStringLiteral("%1").arg(
+                    m_engine.deposit().tr.intheadid % 10000, 4, 10, QLatin1Char('0'));
+            m_engine.screen().movie()->SetVariable(
+                QStringLiteral("RefNoFieldvar"), m_engine.deposit().tr.strrefno);
         }
         m_engine.blnWaitCQD = true;
         // The head keeps what the card host is asked, so that a deposit the
         // kiosk does not live to close can be closed with it at start-up.
         UpdateTransHead(m_engine.deposit().tr);
         if (m_engine.mAgent)
-            m_engine.mAgent->sendCQDC(m_engine.deposit(), QStringLiteral("ACQD"), QStringLiteral("0000"));
+            m_engine.mAgent->sendCQDC(
+                m_engine.deposit(), QStringLiteral("ACQD"), QStringLiteral("0000"));
         m_engine.SetTimeout(CustomerState::DepositReplyLost, 90);
         return;
     }
@@ -207,7 +217,8 @@ void HostAgentEventAdapter::mAgent_LinkTest(const QString &errcd)
     m_engine.deposit().TransResult.strReason1 = QStringLiteral("Machine out of order");
     m_engine.deposit().TransResult.strReason2.clear();
     m_engine.deposit().TransResult.strReason3.clear();
-    m_engine.deposit().TransExceptionCode = GetTransExceptionCode(m_engine.deposit().tr.strmachid, m_engine.deposit().tr.intheadid, m_engine.deposit().tr.strdt);
+    m_engine.deposit().TransExceptionCode = GetTransExceptionCode(m_engine.deposit().tr.strmachid,
+        m_engine.deposit().tr.intheadid, m_engine.deposit().tr.strdt);
     m_engine.session().CancelTransactionPrint();
     m_engine.session().printDepositReceipt();
 }
@@ -219,10 +230,12 @@ void HostAgentEventAdapter::depositHostFailure(const QString &rejcd)
     if (rejcd == QLatin1String("9999")) {
         m_engine.mAgent->KeepsendCLT();
         m_engine.mAgent->sendOEX(QStringLiteral("2116"));
-        m_engine.mAgent->sendCQDC(m_engine.deposit(), QStringLiteral("ACQC"), QStringLiteral("4042"));
+        m_engine.mAgent->sendCQDC(
+            m_engine.deposit(), QStringLiteral("ACQC"), QStringLiteral("4042"));
         m_engine.session().CompletionCd = QStringLiteral("4042");
     } else {
-        m_engine.mAgent->sendCQDC(m_engine.deposit(), QStringLiteral("ACQC"), QStringLiteral("4044"));
+        m_engine.mAgent->sendCQDC(
+            m_engine.deposit(), QStringLiteral("ACQC"), QStringLiteral("4044"));
         m_engine.session().CompletionCd = QStringLiteral("4044");
     }
 }
@@ -231,17 +244,21 @@ void HostAgentEventAdapter::mAgent_CQDReady(bool sta, const QString &rejcd)
 {
     m_engine.blnWaitCQD = false;
     if (!m_engine.mAgent
-        || (m_engine.machine().state != CustomerState::Authorisation && m_engine.machine().state != CustomerState::ReenteredAmountReply
+        || (m_engine.machine().state != CustomerState::Authorisation
+            && m_engine.machine().state != CustomerState::ReenteredAmountReply
             && m_engine.machine().state != CustomerState::DepositRequestAgain))
         return;
     const bool again = !sta && rejcd == QLatin1String("3074");
-    const bool hostFailed = !sta && (rejcd == QLatin1String("9990") || rejcd == QLatin1String("9999"));
+    const bool hostFailed
+        = !sta && (rejcd == QLatin1String("9990") || rejcd == QLatin1String("9999"));
     if (again) {
         // The host asks for the request once more, with a new audit number.
-        LogException(m_engine.deposit(), QString(), QStringLiteral("T"), QStringLiteral("3074"), QString());
+        LogException(
+            m_engine.deposit(), QString(), QStringLiteral("T"), QStringLiteral("3074"), QString());
         m_engine.deposit().tr.intatsn = GetATSN(CounterStep::New);
         UpdateTransHead(m_engine.deposit().tr);
-        m_engine.mAgent->sendCQDC(m_engine.deposit(), QStringLiteral("ACQD"), QStringLiteral("0000"));
+        m_engine.mAgent->sendCQDC(
+            m_engine.deposit(), QStringLiteral("ACQD"), QStringLiteral("0000"));
         return;
     }
 
@@ -273,7 +290,8 @@ void HostAgentEventAdapter::mAgent_CQDReady(bool sta, const QString &rejcd)
                 m_engine.deposit().tr.strnar1 = QStringLiteral("");
             UpdateTransHead(m_engine.deposit().tr);
             m_engine.session().OpenTransaction();
-            m_engine.SetTimeout(CustomerState::ScannerSilent, qint16(TimerSeconds[QStringLiteral("100B")] + 4));
+            m_engine.SetTimeout(
+                CustomerState::ScannerSilent, qint16(TimerSeconds[QStringLiteral("100B")] + 4));
         }
         return;
     }
@@ -284,7 +302,8 @@ void HostAgentEventAdapter::mAgent_CQDReady(bool sta, const QString &rejcd)
         return;
     }
     if (m_engine.machine().state == CustomerState::DepositRequestAgain) {
-        frmLogger::instance().Error(QStringLiteral("Fatal Error having this rejcd on this state!  - ") + rejcd);
+        frmLogger::instance().Error(
+            QStringLiteral("Fatal Error having this rejcd on this state!  - ") + rejcd);
         return;
     }
     m_engine.deposit().TransResult.strStatus = QStringLiteral("Cancelled");
@@ -305,7 +324,8 @@ void HostAgentEventAdapter::mAgent_CQDReady(bool sta, const QString &rejcd)
     m_engine.SetTimeout(next, 1);
     LogException(m_engine.deposit(), QString(), QStringLiteral("T"), rejcd, QString());
     // These rejects keep the audit number; every other one uses it up.
-    if (rejcd != QLatin1String("3025") && rejcd != QLatin1String("3030") && rejcd != QLatin1String("3081"))
+    if (rejcd != QLatin1String("3025") && rejcd != QLatin1String("3030")
+        && rejcd != QLatin1String("3081"))
         GetATSN(CounterStep::New);
 }
 
@@ -319,9 +339,11 @@ void HostAgentEventAdapter::mAgent_CQCready(bool sta, const QString &rej_code)
         if (m_engine.deposit().reenteredCents)
             m_engine.deposit().tr.curttlamt = *m_engine.deposit().reenteredCents;
         else
-            frmLogger::instance().Error(QStringLiteral("Re-entered amount unreadable; the amount stays."));
+            frmLogger::instance().Error(
+                QStringLiteral("Re-entered amount unreadable; the amount stays."));
         UpdateTransHead(m_engine.deposit().tr);
-        m_engine.mAgent->sendCQDC(m_engine.deposit(), QStringLiteral("ACQD"), QStringLiteral("4052"));
+        m_engine.mAgent->sendCQDC(
+            m_engine.deposit(), QStringLiteral("ACQD"), QStringLiteral("4052"));
         if (rej_code == QLatin1String("9999")) {
             m_engine.mAgent->KeepsendCLT();
             m_engine.mAgent->ResendCQC();
@@ -356,7 +378,9 @@ void HostAgentEventAdapter::mAgent_UploaderEvt(const QString &)
 {
     // The supervisor state may still be pending (entered a second after the
     // card was read) when the uploader already answers.
-    if (m_engine.machine().state != CustomerState::SupervisorCard && !(m_engine.machine().NextState == CustomerState::SupervisorCard && m_engine.machine().Timer1->isActive()))
+    if (m_engine.machine().state != CustomerState::SupervisorCard
+        && !(m_engine.machine().NextState == CustomerState::SupervisorCard
+            && m_engine.machine().Timer1->isActive()))
         return;
     if (m_engine.EngineIsRunning)
         m_engine.StopEngine();

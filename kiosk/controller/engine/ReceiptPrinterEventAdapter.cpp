@@ -16,8 +16,9 @@ namespace {
 
 bool isPrinterResetState(CustomerState st)
 {
-    return st == CustomerState::Initial || st == CustomerState::WelcomeWithCardReader || st == CustomerState::WelcomeNoCardReader
-           || st == CustomerState::OutOfService || st == CustomerState::ReturnToIdle || st == CustomerState::Advertisements;
+    return st == CustomerState::Initial || st == CustomerState::WelcomeWithCardReader
+        || st == CustomerState::WelcomeNoCardReader || st == CustomerState::OutOfService
+        || st == CustomerState::ReturnToIdle || st == CustomerState::Advertisements;
 }
 
 QString withPrinterState(const QString &text, CustomerState state)
@@ -40,7 +41,8 @@ struct PrinterEventRow
 };
 
 const PrinterEventRow PrinterEventRows[] = {
-    { ReceiptPrinterEvents::Event::ReceiptDelivered, &ReceiptPrinterEventAdapter::ReceiptDelivered },
+    { ReceiptPrinterEvents::Event::ReceiptDelivered,
+        &ReceiptPrinterEventAdapter::ReceiptDelivered },
     { ReceiptPrinterEvents::Event::TicketTaken, &ReceiptPrinterEventAdapter::TicketTaken },
     { ReceiptPrinterEvents::Event::NearPaperEnd, &ReceiptPrinterEventAdapter::NearPaperEnd },
     { ReceiptPrinterEvents::Event::PaperEnd, &ReceiptPrinterEventAdapter::PaperEnd },
@@ -75,7 +77,8 @@ void ReceiptPrinterEventAdapter::ReceiptDelivered(bool presenter)
         m_engine.SendTimeout(CustomerState::TransactionCancelled);
         break;
     default:
-        frmLogger::instance().Info(withPrinterState(QStringLiteral("Ticket Delivered in state #"), m_engine.machine().state));
+        frmLogger::instance().Info(withPrinterState(
+            QStringLiteral("Ticket Delivered in state #"), m_engine.machine().state));
         break;
     }
 }
@@ -85,22 +88,25 @@ void ReceiptPrinterEventAdapter::TicketTaken(bool)
     if (m_engine.machine().state == CustomerState::ReceiptPrinting)
         m_engine.SendTimeout(CustomerState::ReceiptTaken);
     else
-        frmLogger::instance().Info(withPrinterState(QStringLiteral("Ticket Taken in state #"), m_engine.machine().state));
+        frmLogger::instance().Info(
+            withPrinterState(QStringLiteral("Ticket Taken in state #"), m_engine.machine().state));
 }
 
 void ReceiptPrinterEventAdapter::NearPaperEnd(bool)
 {
     if (isPrinterResetState(m_engine.machine().state))
-        LogException(m_engine.deposit(), QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2118"), QString());
+        LogException(m_engine.deposit(), QStringLiteral("OEX"), QStringLiteral("H"),
+            QStringLiteral("2118"), QString());
     else
-        LogException(m_engine.deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2118"), QString());
+        LogException(m_engine.deposit(), QStringLiteral("AEX"), QStringLiteral("T"),
+            QStringLiteral("2118"), QString());
 }
 
 void ReceiptPrinterEventAdapter::PaperEnd(bool)
 {
     LogException(m_engine.deposit(), QStringLiteral("OEX"),
-                 isPrinterResetState(m_engine.machine().state) ? QStringLiteral("H") : QStringLiteral("T"), QStringLiteral("2047"),
-                 QString());
+        isPrinterResetState(m_engine.machine().state) ? QStringLiteral("H") : QStringLiteral("T"),
+        QStringLiteral("2047"), QString());
 }
 
 void ReceiptPrinterEventAdapter::PrinterFailure(bool presenter)
@@ -108,7 +114,8 @@ void ReceiptPrinterEventAdapter::PrinterFailure(bool presenter)
     if (m_engine.machine().state != CustomerState::ReceiptPrinting)
         return;
     if (!presenter)
-        LogException(m_engine.deposit(), QStringLiteral("OEX"), QStringLiteral("T"), QStringLiteral("2022"), QString());
+        LogException(m_engine.deposit(), QStringLiteral("OEX"), QStringLiteral("T"),
+            QStringLiteral("2022"), QString());
     m_engine.SetTimeout(CustomerState::NoReceipt, 1);
 }
 

@@ -7,9 +7,9 @@
 
 #include "kiosk/controller/engine/CustomerEngine.h"
 
+#include "kiosk/controller/engine/ChequeScanner.h"
 #include "kiosk/controller/engine/CustomerMovie.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
-#include "kiosk/controller/engine/ChequeScanner.h"
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/Journal.h"
@@ -32,16 +32,19 @@ QString scanNumber(qint32 value)
 // Documents taken back in one transaction before the feeding ends.
 constexpr qint16 ReturnLimit = 5;
 
-void scannerException(const Deposit &deposit, const char *msgType, const char *severity, const char *code)
+void scannerException(
+    const Deposit &deposit, const char *msgType, const char *severity, const char *code)
 {
-    LogException(deposit, QLatin1String(msgType), QLatin1String(severity), QLatin1String(code), QString());
+    LogException(
+        deposit, QLatin1String(msgType), QLatin1String(severity), QLatin1String(code), QString());
 }
 
 } // namespace
 
 QString ScannerEventAdapter::scannerLine(const QString &event, int id) const
 {
-    return event + QStringLiteral(" id: ") + scanNumber(id) + QStringLiteral(" from state: ") + scanNumber(stateNumber(m_engine.machine().state));
+    return event + QStringLiteral(" id: ") + scanNumber(id) + QStringLiteral(" from state: ")
+        + scanNumber(stateNumber(m_engine.machine().state));
 }
 
 void ScannerEventAdapter::mScanner_DEBUGEVT(const QString &msg)
@@ -67,8 +70,9 @@ void ScannerEventAdapter::mScanner_INCOMINGDOC(int)
 void ScannerEventAdapter::mScanner_LOWERFREED(int id)
 {
     m_engine.SendTimeout(CustomerState::ChequeBeingRead);
-    frmLogger::instance().Info(QStringLiteral("LOWERFREED id:") + scanNumber(id) + QStringLiteral(" from Prev state:")
-                               + scanNumber(stateNumber(m_engine.machine().PrevState)));
+    frmLogger::instance().Info(QStringLiteral("LOWERFREED id:") + scanNumber(id)
+        + QStringLiteral(" from Prev state:")
+        + scanNumber(stateNumber(m_engine.machine().PrevState)));
 }
 
 void ScannerEventAdapter::mScanner_BULKINPLACE(int id)
@@ -85,7 +89,8 @@ void ScannerEventAdapter::mScanner_EJLOWER(int id)
 
 void ScannerEventAdapter::mScanner_DocumentReturned(const QString &event, int id)
 {
-    if (m_engine.machine().state != CustomerState::ReturnedChequesTimeout && !m_engine.session().blnRejectLimit)
+    if (m_engine.machine().state != CustomerState::ReturnedChequesTimeout
+        && !m_engine.session().blnRejectLimit)
         m_engine.SendTimeout(CustomerState::ChequeReturned);
     frmLogger::instance().Info(scannerLine(event, id));
 }
@@ -142,7 +147,8 @@ void ScannerEventAdapter::mScanner_PRINTERWARN(int id)
 
 void ScannerEventAdapter::mScanner_TRANSTIMEOUT(int)
 {
-    frmLogger::instance().Error(QStringLiteral("Transaction Time Out?!? from state:") + scanNumber(stateNumber(m_engine.machine().state)));
+    frmLogger::instance().Error(QStringLiteral("Transaction Time Out?!? from state:")
+        + scanNumber(stateNumber(m_engine.machine().state)));
 }
 
 void ScannerEventAdapter::mScanner_FSHTOBOX(int id)
@@ -185,8 +191,8 @@ void ScannerEventAdapter::mScanner_UPPERFREED(int id)
                 if (m_engine.mScanner)
                     m_engine.mScanner->CloseGate();
                 m_engine.SendTimeout(CustomerState::TransactionCancelled);
-                log.Warn(QStringLiteral(
-                    "Cheques rejected too many times (5). Nothing accepted . -- Cancel transaction --"));
+                log.Warn(QStringLiteral("Cheques rejected too many times (5). Nothing accepted . "
+                                        "-- Cancel transaction --"));
                 m_engine.CancelTransaction();
             } else {
                 m_engine.deposit().tr.intttlchq = m_engine.session().OkProcessedDoc;
@@ -194,8 +200,9 @@ void ScannerEventAdapter::mScanner_UPPERFREED(int id)
                     m_engine.mScanner->CloseGate();
                 m_engine.SendTimeout(CustomerState::RetryOrFinish);
                 m_engine.session().blnRejectLimit = true;
-                log.Warn(QStringLiteral("Cheque Accepted : ") + QString::number(m_engine.session().OkProcessedDoc)
-                         + QStringLiteral(", countreject = 5. -- EndofCount --"));
+                log.Warn(QStringLiteral("Cheque Accepted : ")
+                    + QString::number(m_engine.session().OkProcessedDoc)
+                    + QStringLiteral(", countreject = 5. -- EndofCount --"));
             }
         }
     }
@@ -208,17 +215,22 @@ void ScannerEventAdapter::mScanner_ALERTREMOVEBULK(int id)
         if (m_engine.mScanner)
             m_engine.mScanner->CloseGate();
     } else {
-        m_engine.SetTimeout(m_engine.session().blnRejectLimit ? CustomerState::RemoveCheques : CustomerState::ChequeReturned, 1);
+        m_engine.SetTimeout(m_engine.session().blnRejectLimit ? CustomerState::RemoveCheques
+                                                              : CustomerState::ChequeReturned,
+            1);
     }
     frmLogger::instance().Info(scannerLine(QStringLiteral("ALERTREMOVEBULK"), id));
 }
 
 void ScannerEventAdapter::mScanner_ALERTPLACEBULK(int id)
 {
-    if (m_engine.machine().state == CustomerState::ChequeBeingRead || m_engine.machine().state == CustomerState::ChequeReturned || m_engine.machine().state == CustomerState::RetryAfterBatch
+    if (m_engine.machine().state == CustomerState::ChequeBeingRead
+        || m_engine.machine().state == CustomerState::ChequeReturned
+        || m_engine.machine().state == CustomerState::RetryAfterBatch
         || m_engine.machine().state == CustomerState::ReturnedChequesTimeout)
         m_engine.SendTimeout(CustomerState::ChequeAccepted);
-    else if (m_engine.machine().state == CustomerState::Authorisation || m_engine.machine().state == CustomerState::NextBusinessDateDuringAuthorisation)
+    else if (m_engine.machine().state == CustomerState::Authorisation
+        || m_engine.machine().state == CustomerState::NextBusinessDateDuringAuthorisation)
         m_engine.SendTimeout(CustomerState::PlaceCheques);
     frmLogger::instance().Info(scannerLine(QStringLiteral("ALERTPLACEBULK"), id));
 }
@@ -227,7 +239,8 @@ void ScannerEventAdapter::mScanner_BINSTATCHG(int)
 {
     if (m_engine.mScanner)
         m_engine.mScanner->PocketQuery();
-    const QString text = QStringLiteral("Pocket status change in state: ") + scanNumber(stateNumber(m_engine.machine().state));
+    const QString text = QStringLiteral("Pocket status change in state: ")
+        + scanNumber(stateNumber(m_engine.machine().state));
     WriteJournal(text);
     frmLogger::instance().Info(text);
 }
@@ -257,17 +270,21 @@ void ScannerEventAdapter::mScanner_LONGDOCTOLOWER(int id)
     ++m_engine.session().DocInBatch;
     ++m_engine.session().ScreenRejectCount;
     CustomerMovie *movie = m_engine.screen().movie();
-    movie->SetVariable(QStringLiteral("ChqRcvFieldvar"), QString::number(m_engine.session().OkProcessedDoc));
-    movie->SetVariable(QStringLiteral("ChqRejFieldvar"), QString::number(m_engine.session().ScreenRejectCount));
+    movie->SetVariable(
+        QStringLiteral("ChqRcvFieldvar"), QString::number(m_engine.session().OkProcessedDoc));
+    movie->SetVariable(
+        QStringLiteral("ChqRejFieldvar"), QString::number(m_engine.session().ScreenRejectCount));
     frmLogger::instance().Info(scannerLine(QStringLiteral("LONGDOCTOLOWER"), id));
 }
 
 void ScannerEventAdapter::mScanner_MACHOK(int id)
 {
     m_engine.bScannerOK = true;
-    const bool outOfService = m_engine.machine().state == CustomerState::OutOfService || m_engine.machine().state == CustomerState::OutOfOrder
-                              || m_engine.machine().state == CustomerState::OutOfServiceStartFault || m_engine.machine().state == CustomerState::ScannerJamAtStart
-                              || m_engine.machine().state == CustomerState::ScannerJamNotCleared;
+    const bool outOfService = m_engine.machine().state == CustomerState::OutOfService
+        || m_engine.machine().state == CustomerState::OutOfOrder
+        || m_engine.machine().state == CustomerState::OutOfServiceStartFault
+        || m_engine.machine().state == CustomerState::ScannerJamAtStart
+        || m_engine.machine().state == CustomerState::ScannerJamNotCleared;
     if (outOfService && m_engine.IsMachineOK()) {
         if (m_engine.mScanner) {
             if (!m_engine.mScanner->bZarn_Miss24V())
@@ -304,7 +321,7 @@ void ScannerEventAdapter::mScanner_STAMPWARN(int id)
         else
             scannerException(m_engine.deposit(), "OEX", "H", "2285");
         frmLogger::instance().Error(QStringLiteral("STAMPERROR Consecutive id: ") + scanNumber(id)
-                                    + QStringLiteral(" from state: ") + scanNumber(stateNumber(m_engine.machine().state)));
+            + QStringLiteral(" from state: ") + scanNumber(stateNumber(m_engine.machine().state)));
     } else {
         frmLogger::instance().Warn(scannerLine(QStringLiteral("STAMPWARN"), id));
     }
@@ -312,7 +329,8 @@ void ScannerEventAdapter::mScanner_STAMPWARN(int id)
 
 void ScannerEventAdapter::mScanner_AUTOFLUSH(int)
 {
-    frmLogger::instance().Warn(QStringLiteral("Autoflush from state: ") + scanNumber(stateNumber(m_engine.machine().state)));
+    frmLogger::instance().Warn(QStringLiteral("Autoflush from state: ")
+        + scanNumber(stateNumber(m_engine.machine().state)));
     m_engine.session().blnAutoFlushed = true;
     m_engine.StopImageTimer();
 }
@@ -320,12 +338,16 @@ void ScannerEventAdapter::mScanner_AUTOFLUSH(int)
 void ScannerEventAdapter::mScanner_EndOfImageNotArrive()
 {
     m_engine.StopDeviceReplyTimer();
-    const bool feeding = m_engine.machine().state == CustomerState::PlaceCheques || m_engine.machine().state == CustomerState::ChequeBeingRead
-                         || m_engine.machine().state == CustomerState::ChequeReturned || m_engine.machine().state == CustomerState::ChequeAccepted
-                         || m_engine.machine().state == CustomerState::RemoveCheques || m_engine.machine().state == CustomerState::ReturnedChequesTimeout
-                         || m_engine.machine().state == CustomerState::ChequesNotInserted;
+    const bool feeding = m_engine.machine().state == CustomerState::PlaceCheques
+        || m_engine.machine().state == CustomerState::ChequeBeingRead
+        || m_engine.machine().state == CustomerState::ChequeReturned
+        || m_engine.machine().state == CustomerState::ChequeAccepted
+        || m_engine.machine().state == CustomerState::RemoveCheques
+        || m_engine.machine().state == CustomerState::ReturnedChequesTimeout
+        || m_engine.machine().state == CustomerState::ChequesNotInserted;
     if (!feeding) {
-        frmLogger::instance().Warn(QStringLiteral("EndOfImageNoArrive from state: ") + scanNumber(stateNumber(m_engine.machine().state)));
+        frmLogger::instance().Warn(QStringLiteral("EndOfImageNoArrive from state: ")
+            + scanNumber(stateNumber(m_engine.machine().state)));
         return;
     }
     m_engine.bScannerOK = false;
@@ -335,7 +357,9 @@ void ScannerEventAdapter::mScanner_EndOfImageNotArrive()
     if (m_engine.session().OkProcessedDoc < 1)
         m_engine.SafeOutOfOrder(false);
     else
-        m_engine.SendTimeout(m_engine.session().ReceiptPrinterWorking() ? CustomerState::ChequeFault : CustomerState::ChequeFaultNoPrinter);
+        m_engine.SendTimeout(m_engine.session().ReceiptPrinterWorking()
+                ? CustomerState::ChequeFault
+                : CustomerState::ChequeFaultNoPrinter);
     frmLogger::instance().Error(QStringLiteral("Image not arrive exception."));
 }
 
@@ -348,8 +372,8 @@ void ScannerEventAdapter::mScanner_Ignored(const char *event)
     if (m_ignoredScannerEvents.contains(event))
         return;
     m_ignoredScannerEvents.insert(event);
-    qCDebug(lcIgnoredScannerEvents) << "Scanner event" << event
-                                    << "is not used by the kiosk; it and its repeats are ignored.";
+    qCDebug(lcIgnoredScannerEvents)
+        << "Scanner event" << event << "is not used by the kiosk; it and its repeats are ignored.";
 }
 
 // The cheques themselves are the deposit's: the engine's cheque stage takes them.

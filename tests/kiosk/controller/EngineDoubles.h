@@ -87,7 +87,10 @@ class RecordingCommands : public CustomerCommands
 {
 public:
     CustomerState currentState() const override { return CustomerState(state); }
-    void SendTimeout(CustomerState ST) override { calls << QStringLiteral("SendTimeout %1").arg(stateNumber(ST)); }
+    void SendTimeout(CustomerState ST) override
+    {
+        calls << QStringLiteral("SendTimeout %1").arg(stateNumber(ST));
+    }
     void SetTimeout(CustomerState ST, qint16 sec) override
     {
         calls << QStringLiteral("SetTimeout %1 %2").arg(stateNumber(ST)).arg(sec);

@@ -105,7 +105,8 @@ TEST(DispatcherTable, HoldsEveryStateOnceAndNothingElse)
     QList<qint32> expected;
     for (const StateCase &c : Screens) {
         expected << c.state;
-        const CustomerStateMachine::StateRow *row = CustomerStateMachine::stateRow(CustomerState(c.state));
+        const CustomerStateMachine::StateRow *row
+            = CustomerStateMachine::stateRow(CustomerState(c.state));
         ASSERT_NE(row, nullptr) << c.state;
         EXPECT_EQ(screenNumber(*row), c.screen) << c.state;
         EXPECT_EQ(nextNumber(*row), c.next) << c.state;
@@ -113,14 +114,16 @@ TEST(DispatcherTable, HoldsEveryStateOnceAndNothingElse)
     }
     for (qint32 st : InternalStates) {
         expected << st;
-        const CustomerStateMachine::StateRow *row = CustomerStateMachine::stateRow(CustomerState(st));
+        const CustomerStateMachine::StateRow *row
+            = CustomerStateMachine::stateRow(CustomerState(st));
         ASSERT_NE(row, nullptr) << st;
         EXPECT_EQ(screenNumber(*row), -1) << st;
         EXPECT_EQ(nextNumber(*row), 0) << st;
         EXPECT_TRUE(row->before || row->after) << st;
     }
     // The authorisation shows its screen and arms its own time-out offline.
-    const CustomerStateMachine::StateRow *authorisation = CustomerStateMachine::stateRow(CustomerState(4));
+    const CustomerStateMachine::StateRow *authorisation
+        = CustomerStateMachine::stateRow(CustomerState(4));
     ASSERT_NE(authorisation, nullptr);
     EXPECT_EQ(screenNumber(*authorisation), 4);
     EXPECT_EQ(nextNumber(*authorisation), 0);
@@ -237,7 +240,8 @@ TEST_F(DispatcherStatesTest, AccountChoiceByTheCardsNumbers)
         main->session().CardInfo.San2Found = c.san2;
         main->session().CardInfo.San1 = QStringLiteral("000000000000");
         main->SendTimeout(CustomerState(1003));
-        EXPECT_EQ(stateNumber(main->machine().state), c.state) << c.panType << c.pan << c.san1 << c.san2;
+        EXPECT_EQ(stateNumber(main->machine().state), c.state)
+            << c.panType << c.pan << c.san1 << c.san2;
         EXPECT_EQ(main->deposit().tr.strtranstype, QLatin1String(c.transType));
         EXPECT_TRUE(customer->GetVariable(QStringLiteral("SAN1Fieldvar")).isEmpty());
     }

@@ -67,7 +67,8 @@ protected:
         main.reset();
         main = std::make_unique<CustomerEngine>(devices.with(agentPort, screen, host));
         entered.clear();
-        QObject::connect(&main->machine(), &CustomerStateMachine::stateEntered, [this](CustomerState st) { entered << stateNumber(st); });
+        QObject::connect(&main->machine(), &CustomerStateMachine::stateEntered,
+            [this](CustomerState st) { entered << stateNumber(st); });
     }
 
     // A scanner that comes up and reports itself, the first time after the

@@ -84,7 +84,8 @@ TEST_F(ScreenAnswersTest, CancelTable)
         HostAgentAdapter caseAgentPort(caseAgent);
         main.reset();
         main = std::make_unique<CustomerEngine>(devices.with(caseAgentPort, screen, host));
-        QObject::connect(&main->machine(), &CustomerStateMachine::stateEntered, [this](CustomerState st) { entered << stateNumber(st); });
+        QObject::connect(&main->machine(), &CustomerStateMachine::stateEntered,
+            [this](CustomerState st) { entered << stateNumber(st); });
         main->SendTimeout(CustomerState(1));
         main->machine().Timer1->stop();
         entered.clear();

@@ -91,7 +91,8 @@ protected:
     // Waits until the bring-up has armed its state, bounded.
     bool broughtUp()
     {
-        return waitUntil([this] { return bringUps() > 0 && main->machine().Timer1->isActive(); }, 30000);
+        return waitUntil(
+            [this] { return bringUps() > 0 && main->machine().Timer1->isActive(); }, 30000);
     }
 
     FakeClockSetter clockSetter { &clock };
@@ -139,7 +140,9 @@ TEST_F(StartUpChainTest, RejectedStartExceptionEndsTheChainOutOfService)
     main->StartEngine();
     ASSERT_TRUE(broughtUp());
     EXPECT_EQ(bringUps(), 1);
-    EXPECT_TRUE(stateNumber(main->machine().NextState) == 99 || stateNumber(main->machine().NextState) == 100) << stateNumber(main->machine().NextState);
+    EXPECT_TRUE(stateNumber(main->machine().NextState) == 99
+        || stateNumber(main->machine().NextState) == 100)
+        << stateNumber(main->machine().NextState);
     EXPECT_EQ(count(QStringLiteral("I 2037")), 0);
     EXPECT_TRUE(jox.downloads().isEmpty());
     for (const QByteArray &message : tesk.messages())

@@ -158,8 +158,8 @@ TEST_F(StateDriverTest, ResetStatesClearTheCustomerOthersDoNot)
         EXPECT_EQ(main->session().CardInfo.CardAccess, !c.clears) << c.state;
         EXPECT_EQ(main->session().CardInfo.HolderName.isEmpty(), c.clears) << c.state;
         EXPECT_EQ(customer->GetVariable(QStringLiteral("AccNameFieldvar")).isEmpty(), c.clears) << c.state;
-        const bool secondaryCleared = !main->session().CardInfo.HasSan1 && !main->session().CardInfo.HasSan2
-                                      && !main->session().CardInfo.HasSecondAccount;
+        const bool secondaryCleared = !main->session().CardInfo.HasSan1
+            && !main->session().CardInfo.HasSan2 && !main->session().CardInfo.HasSecondAccount;
         EXPECT_EQ(secondaryCleared, c.secondaryCleared) << c.state;
     }
 }

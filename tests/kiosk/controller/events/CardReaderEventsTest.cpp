@@ -73,7 +73,8 @@ protected:
     }
     void insert(const Tracks &tracks, int fault = 0)
     {
-        main->cardReaderEvents().mCardReader_CardInPosition(tracks.track1, tracks.track2, tracks.track3, fault);
+        main->cardReaderEvents().mCardReader_CardInPosition(
+            tracks.track1, tracks.track2, tracks.track3, fault);
     }
     int transactionsStarted() const
     {
@@ -137,7 +138,8 @@ TEST_F(CardReaderEventsTest, CardInsertedTable)
         const int startedBefore = transactionsStarted();
         insert(c.card, c.fault);
         EXPECT_EQ(entered, c.entered);
-        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0, c.pending);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0,
+            c.pending);
         EXPECT_EQ(main->session().CardInfo.Pan != QStringLiteral("left over"), c.validated);
         EXPECT_EQ(transactionsStarted() - startedBefore, c.opened ? 1 : 0);
         EXPECT_EQ(sink.sent, c.sent);
@@ -150,7 +152,8 @@ TEST_F(CardReaderEventsTest, CardInsertedTable)
 TEST_F(CardReaderEventsTest, AcceptedCardIsTakenOverAndJournalledMasked)
 {
     putInState(1001);
-    main->cardReaderEvents().mCardReader_CardInPosition({}, QStringLiteral(";4111112222333344=2612101123456789?7"), UsableCard.track3, 0);
+    main->cardReaderEvents().mCardReader_CardInPosition(
+        {}, QStringLiteral(";4111112222333344=2612101123456789?7"), UsableCard.track3, 0);
     EXPECT_TRUE(main->deposit().tr.blncardaccess);
     EXPECT_EQ(main->deposit().tr.strpancard, Card);
     EXPECT_EQ(main->deposit().tr.straccno, Card);
@@ -249,7 +252,8 @@ TEST_F(CardReaderEventsTest, CardTakenTable)
         const qsizetype journalMark = journalText().size();
         main->cardReaderEvents().mCardReader_CardTaken();
         EXPECT_EQ(entered, c.entered);
-        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0, c.pending);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0,
+            c.pending);
         EXPECT_EQ(closeIn(journalSince(journalMark)), c.close);
         EXPECT_EQ(main->engineRunning(), c.stillRunning);
         EXPECT_EQ(main->blnStartPrint(), c.printed);
@@ -318,7 +322,8 @@ TEST_F(CardReaderEventsTest, CardCapturedTable)
         const qsizetype journalMark = journalText().size();
         main->cardReaderEvents().mCardReader_CardCapture();
         EXPECT_EQ(sink.sent, c.sent);
-        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0, c.pending);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0,
+            c.pending);
         EXPECT_EQ(closeIn(journalSince(journalMark)), c.close);
     }
     // The card number in the event text is masked.

@@ -2,8 +2,8 @@
 
 #include "kiosk/controller/engine/CardReaderEventAdapter.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
-#include "kiosk/controller/engine/HostAgentEventAdapter.h"
 #include "kiosk/controller/engine/HostAgentAdapter.h"
+#include "kiosk/controller/engine/HostAgentEventAdapter.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/ProgramFlags.h"
@@ -73,7 +73,8 @@ protected:
         }
         main = std::make_unique<CustomerEngine>(devices.with(*port, screen, engineHost));
         entered.clear();
-        QObject::connect(&main->machine(), &CustomerStateMachine::stateEntered, [this](CustomerState st) { entered << stateNumber(st); });
+        QObject::connect(&main->machine(), &CustomerStateMachine::stateEntered,
+            [this](CustomerState st) { entered << stateNumber(st); });
         HostExceptionSink::setInstance(&sink);
     }
     void TearDown() override

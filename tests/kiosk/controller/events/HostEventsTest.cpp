@@ -284,23 +284,30 @@ TEST_F(HostEventsTest, StartUpChainByAnswer)
         QStringList events;
     };
     const Case cases[] = {
-        { "start exception refused", [](CustomerEngine &m) { m.agentEvents().mAgent_OEX2037(false); }, true, 100, false,
-          { QStringLiteral("S 2211") } },
-        { "parameters refused", [](CustomerEngine &m) { m.agentEvents().mAgent_RADready(false); }, true, 100, false,
-          { QStringLiteral("S 2211") } },
-        { "link test failed", [](CustomerEngine &m) { m.agentEvents().mAgent_CLTready(false); }, true, 100, false,
-          { QStringLiteral("S 2211") } },
-        { "link test good", [](CustomerEngine &m) { m.agentEvents().mAgent_CLTready(true); }, false, -1, false, {} },
-        { "sorter groups arrived", [](CustomerEngine &m) { m.agentEvents().mAgent_Paramready(QStringLiteral("903")); }, false, -1,
-          false, {} },
-        { "last file arrived", [](CustomerEngine &m) { m.agentEvents().mAgent_Paramready(QStringLiteral("902")); }, true, 1001,
-          false, {} },
-        { "bank file failed", [](CustomerEngine &m) { m.agentEvents().mAgent_Paramready(QStringLiteral("904")); }, false, -1, false,
-          { QStringLiteral("S 2287"), QStringLiteral("S 2298") } },
-        { "transaction codes failed", [](CustomerEngine &m) { m.agentEvents().mAgent_Paramready(QStringLiteral("905")); }, true,
-          1001, false, { QStringLiteral("S 2288"), QStringLiteral("S 2298") } },
-        { "sorter groups failed", [](CustomerEngine &m) { m.agentEvents().mAgent_Paramready(QStringLiteral("906")); }, false, -1,
-          true, { QStringLiteral("S 2289"), QStringLiteral("S 2298") } },
+        { "start exception refused",
+            [](CustomerEngine &m) { m.agentEvents().mAgent_OEX2037(false); }, true, 100, false,
+            { QStringLiteral("S 2211") } },
+        { "parameters refused", [](CustomerEngine &m) { m.agentEvents().mAgent_RADready(false); },
+            true, 100, false, { QStringLiteral("S 2211") } },
+        { "link test failed", [](CustomerEngine &m) { m.agentEvents().mAgent_CLTready(false); },
+            true, 100, false, { QStringLiteral("S 2211") } },
+        { "link test good", [](CustomerEngine &m) { m.agentEvents().mAgent_CLTready(true); }, false,
+            -1, false, {} },
+        { "sorter groups arrived",
+            [](CustomerEngine &m) { m.agentEvents().mAgent_Paramready(QStringLiteral("903")); },
+            false, -1, false, {} },
+        { "last file arrived",
+            [](CustomerEngine &m) { m.agentEvents().mAgent_Paramready(QStringLiteral("902")); },
+            true, 1001, false, {} },
+        { "bank file failed",
+            [](CustomerEngine &m) { m.agentEvents().mAgent_Paramready(QStringLiteral("904")); },
+            false, -1, false, { QStringLiteral("S 2287"), QStringLiteral("S 2298") } },
+        { "transaction codes failed",
+            [](CustomerEngine &m) { m.agentEvents().mAgent_Paramready(QStringLiteral("905")); },
+            true, 1001, false, { QStringLiteral("S 2288"), QStringLiteral("S 2298") } },
+        { "sorter groups failed",
+            [](CustomerEngine &m) { m.agentEvents().mAgent_Paramready(QStringLiteral("906")); },
+            false, -1, true, { QStringLiteral("S 2289"), QStringLiteral("S 2298") } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,7 +317,8 @@ TEST_F(HostEventsTest, StartUpChainByAnswer)
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"), {}, QStringLiteral("test"));
         c.answer(*main);
         EXPECT_EQ(devices.scanner.calls.contains(QStringLiteral("init True")), c.broughtUp);
-        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : -1, c.armed);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : -1,
+            c.armed);
         EXPECT_EQ(main->bMachineFault, c.startFault);
         EXPECT_EQ(events(), c.events);
         main->StopEngine();

@@ -60,7 +60,8 @@ TEST_F(PrinterEventsTest, ReceiptDeliveredTable)
         EXPECT_FALSE(devices.printer.blnStartPrint());
         EXPECT_EQ(devices.printer.calls, QStringList { QStringLiteral("flush") });
         EXPECT_EQ(entered, c.entered);
-        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0, c.pending);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0,
+            c.pending);
         if (c.pending == 1001) {
             EXPECT_EQ(main->machine().timeoutCount(), 3);
         }
@@ -136,7 +137,8 @@ TEST_F(PrinterEventsTest, FailureWhileTheDepositReceiptPrints)
         sink.sent.clear();
         raise(c.usb, Event::Failure);
         EXPECT_EQ(sink.sent, c.sent);
-        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0, c.pending);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0,
+            c.pending);
         if (c.pending) {
             EXPECT_EQ(main->machine().timeoutCount(), 1);
         }

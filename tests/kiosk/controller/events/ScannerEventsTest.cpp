@@ -103,7 +103,8 @@ TEST_F(ScannerEventsTest, EventMappingTable)
         devices.scanner.calls.clear();
         c.raise(scanner());
         EXPECT_EQ(entered, c.entered);
-        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0, c.pending);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0,
+            c.pending);
         EXPECT_EQ(sink.sent, c.sent);
         if (c.logLine) {
             EXPECT_TRUE(log.contains(QLatin1String(c.logLine))) << log.lines.join(QLatin1Char('\n')).toStdString();
@@ -268,7 +269,8 @@ TEST_F(ScannerEventsTest, ScannerReadyAgainReturnsTheMachineToIdle)
         scanner().mScanner_MACHOK(1);
         EXPECT_TRUE(main->bScannerOK);
         EXPECT_EQ(sink.sent, c.sent);
-        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0, c.pending);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0,
+            c.pending);
         if (c.pending) {
             EXPECT_EQ(main->machine().timeoutCount(), 5);
             EXPECT_FALSE(devices.scanner.miss24V);

@@ -45,10 +45,11 @@ inline void PrintTo(const QString &text, std::ostream *out)
 class ChequeStageMain : public CustomerEngine
 {
 public:
-    explicit ChequeStageMain(const EnginePorts &ports) : CustomerEngine(ports)
+    explicit ChequeStageMain(const EnginePorts &ports)
+        : CustomerEngine(ports)
     {
         QObject::connect(&machine(), &CustomerStateMachine::stateEntered,
-                         [this](CustomerState st) { entered << stateNumber(st); });
+            [this](CustomerState st) { entered << stateNumber(st); });
     }
 
     QStringList calls;
@@ -163,15 +164,18 @@ protected:
         return codes;
     }
 
-    QVariantList headRow(const QString &columns) const { return headRowOf(columns, main->deposit().tr); }
+    QVariantList headRow(const QString &columns) const
+    {
+        return headRowOf(columns, main->deposit().tr);
+    }
     // The head row of a transaction as it stood (a close may clear the deposit).
     template <typename Transaction>
     QVariantList headRowOf(const QString &columns, const Transaction &tr) const
     {
         Recordset rows = gSettings.DBConn->query(QStringLiteral("SELECT ") + columns
-                                                     + QStringLiteral(" FROM TRANS_HEAD WHERE MACH_ID = ? "
-                                                                      "AND HEAD_ID = ? AND DT = ?"),
-                                                 { tr.strmachid, tr.intheadid, tr.strdt });
+                + QStringLiteral(" FROM TRANS_HEAD WHERE MACH_ID = ? "
+                                 "AND HEAD_ID = ? AND DT = ?"),
+            { tr.strmachid, tr.intheadid, tr.strdt });
         return rows.hasRows() ? rows.rows().first() : QVariantList();
     }
 

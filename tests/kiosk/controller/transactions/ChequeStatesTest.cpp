@@ -7,7 +7,10 @@
 class ChequeStatesTest : public ChequeStageFixture
 {
 protected:
-    qint32 armed() const { return main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : -1; }
+    qint32 armed() const
+    {
+        return main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : -1;
+    }
 };
 
 TEST_F(ChequeStatesTest, StatesArmTheirTimeouts)

@@ -33,9 +33,10 @@ protected:
     // The image waits started, each of 8 s.
     int imageWaits() const
     {
-        const int started = int(std::count_if(logLines.cbegin(), logLines.cend(), [](const QString &line) {
-            return line.contains(QStringLiteral("Start timeout waiting for image....."));
-        }));
+        const int started
+            = int(std::count_if(logLines.cbegin(), logLines.cend(), [](const QString &line) {
+                  return line.contains(QStringLiteral("Start timeout waiting for image....."));
+              }));
         return started == 0 || main->Timer2->interval() == 8000 ? started : -1;
     }
 };
@@ -74,7 +75,8 @@ TEST_F(CodeLineTest, ThirtiethChequeClosesTheGateUnlessAFurtherBatchWasOffered)
         main->session().reject_count = offered;
         logLines.clear();
         for (int n = 1; n <= 29; ++n)
-            main->session().mScanner_CodelineReady(record(n % 10 == 0 ? UnreadableLine : chequeLine(n), n));
+            main->session().mScanner_CodelineReady(
+                record(n % 10 == 0 ? UnreadableLine : chequeLine(n), n));
         EXPECT_FALSE(main->session().blnChqLimit);
         main->session().mScanner_CodelineReady(record(chequeLine(30), 30));
         EXPECT_EQ(main->session().blnChqLimit, !offered);

@@ -13,7 +13,10 @@ protected:
         main->session().ProcessedDoc = qint16(fed + acceptedBefore);
         main->session().OkProcessedDoc = qint16(accepted + acceptedBefore);
     }
-    qint32 armed() const { return main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : -1; }
+    qint32 armed() const
+    {
+        return main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : -1;
+    }
 };
 
 TEST_F(EndOfChequesTest, EndOfABatchWhileChequesAreRead)

@@ -34,21 +34,27 @@ class FailureClosesTest : public ChequeStageFixture
 TEST_F(FailureClosesTest, CloseTable)
 {
     const QList<CloseCase> cases {
-        { "SafeOutOfOrder without receipt, nothing accepted", [](CustomerEngine &m) { m.SafeOutOfOrder(false); }, 0,
-          { 51 }, 53, { QStringLiteral("4054") }, QStringLiteral("TRANSACTION CANCELLED"), false, 0,
-          QStringLiteral("0"), true, true, false, false, 0 },
-        { "SafeOutOfOrder with receipt, nothing accepted", [](CustomerEngine &m) { m.SafeOutOfOrder(true); }, 0, { 51 },
-          53, { QStringLiteral("4054") }, QStringLiteral("TRANSACTION CANCELLED"), true, 1, QStringLiteral("0"),
-          true, true, true, false, 0 },
-        { "SafeOutOfOrder with receipt, cheques accepted", [](CustomerEngine &m) { m.SafeOutOfOrder(true); }, 2, {}, 53,
-          { QStringLiteral("4054") }, QStringLiteral("TOTAL NO OF CHEQUE"), true, 1, QStringLiteral("2"), true, true,
-          true, false, -1 },
-        { "TESKOUTOFORDER", [](CustomerEngine &m) { m.session().TESKOUTOFORDER(false); }, 0, { 51 }, 53, {},
-          QStringLiteral("CAS PRINTED: N"), true, 0, QString(), false, false, false, false, 0 },
+        { "SafeOutOfOrder without receipt, nothing accepted",
+            [](CustomerEngine &m) { m.SafeOutOfOrder(false); }, 0, { 51 }, 53,
+            { QStringLiteral("4054") }, QStringLiteral("TRANSACTION CANCELLED"), false, 0,
+            QStringLiteral("0"), true, true, false, false, 0 },
+        { "SafeOutOfOrder with receipt, nothing accepted",
+            [](CustomerEngine &m) { m.SafeOutOfOrder(true); }, 0, { 51 }, 53,
+            { QStringLiteral("4054") }, QStringLiteral("TRANSACTION CANCELLED"), true, 1,
+            QStringLiteral("0"), true, true, true, false, 0 },
+        { "SafeOutOfOrder with receipt, cheques accepted",
+            [](CustomerEngine &m) { m.SafeOutOfOrder(true); }, 2, {}, 53,
+            { QStringLiteral("4054") }, QStringLiteral("TOTAL NO OF CHEQUE"), true, 1,
+            QStringLiteral("2"), true, true, true, false, -1 },
+        { "TESKOUTOFORDER", [](CustomerEngine &m) { m.session().TESKOUTOFORDER(false); }, 0, { 51 },
+            53, {}, QStringLiteral("CAS PRINTED: N"), true, 0, QString(), false, false, false,
+            false, 0 },
         { "CancelTransaction", [](CustomerEngine &m) { m.CancelTransaction(); }, 0, {}, -1, {},
-          QStringLiteral("TRANSACTION CANCELLED"), false, 0, QString(), false, false, false, true, 0 },
-        { "CancelTransactionPrint", [](CustomerEngine &m) { m.session().CancelTransactionPrint(); }, 0, {}, -1, {},
-          QStringLiteral("TRANSACTION CANCELLED"), true, 1, QString(), false, false, false, false, 0 },
+            QStringLiteral("TRANSACTION CANCELLED"), false, 0, QString(), false, false, false, true,
+            0 },
+        { "CancelTransactionPrint", [](CustomerEngine &m) { m.session().CancelTransactionPrint(); },
+            0, {}, -1, {}, QStringLiteral("TRANSACTION CANCELLED"), true, 1, QString(), false,
+            false, false, false, 0 },
     };
     for (const CloseCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,7 +79,8 @@ TEST_F(FailureClosesTest, CloseTable)
         c.close(*main);
 
         EXPECT_EQ(main->entered, c.entered);
-        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : -1, c.pending);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : -1,
+            c.pending);
         EXPECT_EQ(completionsSent(caseAgent), c.completions);
         const QString journal = journalSince();
         EXPECT_TRUE(journal.startsWith(c.firstJournalLine + QStringLiteral("\r\n"))) << journal.toStdString();
@@ -81,7 +88,7 @@ TEST_F(FailureClosesTest, CloseTable)
         EXPECT_TRUE(journal.contains(QStringLiteral("\r\n\r\n12Aug2010 10:05:00\r\n\r\n\r\n")));
         // Every close records how the transaction ended in its head row.
         EXPECT_EQ(headRowOf(QStringLiteral("CAS_PRINT, END_TM, JOX_SENT"), opened),
-                  QVariantList({ c.casPrint, QStringLiteral("2010-08-12 10:05:00"), c.joxSent }));
+            QVariantList({ c.casPrint, QStringLiteral("2010-08-12 10:05:00"), c.joxSent }));
         EXPECT_EQ(GetNVR(QStringLiteral("strChqLstTrx")), c.chqLstTrx);
         EXPECT_EQ(!GetNVR(QStringLiteral("LstTrxElapseTm")).isEmpty(), c.elapsedWritten);
         EXPECT_EQ(eventCodes().contains(QStringLiteral("2211")), c.exception2211);
