@@ -136,9 +136,9 @@ public:
     void ReenteramtOptionState() override;
     void ContinueTransaction() override;
     void NextTransaction(bool passcutoff) override;
-    virtual void NextBussDateOption(bool accp);
-    virtual void CancelTransaction();
-    virtual void ExitTransaction();
+    void NextBussDateOption(bool accp);
+    void CancelTransaction();
+    void ExitTransaction();
     void SafeOutOfOrder(bool goprint) override;
     void PrnCASwImage(bool withImage, int langScn) override;
 
@@ -190,7 +190,7 @@ public:
 
     // What the dispatcher does on entering a cheque, closing or fault state;
     // false for any other state.
-    virtual bool ChequeStageState(CustomerState st);
+    bool ChequeStageState(CustomerState st);
 
     // Procedures of the engine, idle and entry shares that the cheque stage calls.
     void ClearTransaction();

@@ -36,12 +36,6 @@ public:
     {
         calls << QStringLiteral("NextTransaction ") + (passcutoff ? QStringLiteral("True") : QStringLiteral("False"));
     }
-    void NextBussDateOption(bool accp) override
-    {
-        calls << QStringLiteral("NextBussDateOption ") + (accp ? QStringLiteral("True") : QStringLiteral("False"));
-    }
-    void CancelTransaction() override { calls << QStringLiteral("CancelTransaction"); }
-    void ExitTransaction() override { calls << QStringLiteral("ExitTransaction"); }
     void SafeOutOfOrder(bool goprint) override
     {
         calls << QStringLiteral("SafeOutOfOrder ") + (goprint ? QStringLiteral("True") : QStringLiteral("False"));
@@ -52,9 +46,6 @@ public:
                 + QString::number(langScn);
     }
 
-    // The screen's commands and the state driver are tested apart from what
-    // the cheque stage's states do on entry.
-    bool ChequeStageState(CustomerState) override { return false; }
     // States that are only entered, without their work: the welcome, the
     // return to idle and the account choice lead on to further states, which
     // the tests of the screens do not follow.
