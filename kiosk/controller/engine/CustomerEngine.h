@@ -202,7 +202,7 @@ public:
     void EnableKeepAlive();
 
     // Entering the pending state: the state machine's PANELTIMEOUT.
-    virtual void PANELTIMEOUT();
+    void PANELTIMEOUT();
 
     // ---- Business date, transaction record ----
     // False (logged) when the transaction cannot start: no business date

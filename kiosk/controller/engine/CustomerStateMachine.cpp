@@ -47,7 +47,7 @@ void CustomerStateMachine::SendTimeout(CustomerState ST)
     NextState = ST;
     Timer1->stop();
     Timer1->setInterval(0);
-    m_engine.PANELTIMEOUT();
+    PANELTIMEOUT();
 }
 
 void CustomerStateMachine::SetTimeout(CustomerState ST, qint16 sec)
@@ -79,7 +79,7 @@ void CustomerStateMachine::Timer1_Timer()
     if (NextState == CustomerState::CustomerTimeout)
         frmLogger::instance().Error(
             QStringLiteral("Timeout !!") + QString::number(stateNumber(state)));
-    m_engine.PANELTIMEOUT();
+    PANELTIMEOUT();
 }
 
 const std::vector<CustomerStateMachine::StateRow> &CustomerStateMachine::stateTable()

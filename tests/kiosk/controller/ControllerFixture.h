@@ -11,16 +11,19 @@
 #include "tests/kiosk/controller/KioskDevicePorts.h"
 #include "tests/support/TempSite.h"
 
-#include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
 
-// The engine with its transaction procedures recorded instead of run, and
-// every state it enters listed.
+// The engine with the screen's transaction commands recorded instead of run,
+// and every state it enters listed.
 class RecordingMain : public CustomerEngine
 {
 public:
-    using CustomerEngine::CustomerEngine;
+    explicit RecordingMain(const EnginePorts &ports) : CustomerEngine(ports)
+    {
+        QObject::connect(&machine(), &CustomerStateMachine::stateEntered,
+                         [this](CustomerState st) { entered << stateNumber(st); });
+    }
 
     QStringList calls;
     QList<qint32> entered;
@@ -46,22 +49,6 @@ public:
                 + QString::number(langScn);
     }
 
-    // States that are only entered, without their work: the welcome, the
-    // return to idle and the account choice lead on to further states, which
-    // the tests of the screens do not follow.
-    QSet<qint32> enterOnly { 1, 1001, 1003 };
-
-    void PANELTIMEOUT() override
-    {
-        CustomerStateMachine &m = machine();
-        entered << stateNumber(m.NextState);
-        if (enterOnly.contains(stateNumber(m.NextState))) {
-            m.PrevState = m.state;
-            m.state = m.NextState;
-            return;
-        }
-        CustomerEngine::PANELTIMEOUT();
-    }
 };
 
 // A started site, a recording engine and a customer screen whose movie is a

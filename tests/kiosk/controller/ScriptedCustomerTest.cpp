@@ -76,7 +76,6 @@ TEST_F(ScriptedCustomerTest, CustomerSignalsTheCardReaderByTouchingAFile)
     auto *scripted = new ScriptedCustomer(scenario);
     customerWindow().setMovie(scripted);
 
-    main->enterOnly.remove(1);
     main->SendTimeout(CustomerState(1));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(signal); }, 2000));
     EXPECT_EQ(scripted->filesTouched(), QStringList({ signal }));
