@@ -148,7 +148,7 @@ bool openDeposit(CustomerEngine &main)
     ClearTrans(deposit);
     ClearTransResult(deposit);
     ResetChequeDocs(deposit);
-    main.ClearChequeCounters();
+    main.session().ClearChequeCounters();
     MultiTiff::instance().ResetImageRecords(deposit);
     const QDate today = QDate::currentDate();
     tr.strmachid = SP.strMachID;
@@ -231,7 +231,7 @@ void BM_KioskWorkPerAcceptedCheque(benchmark::State &state)
         state.SkipWithError("no deposit could be opened");
         return;
     }
-    main.SendTimeout(26);
+    main.SendTimeout(CustomerState(26));
 
     int document = 0;
     int rootSerial = 0;

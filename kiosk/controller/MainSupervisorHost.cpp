@@ -24,7 +24,7 @@ void MainSupervisorHost::ReStartEngine()
     m_engine.ReStartEngine();
 }
 
-void MainSupervisorHost::SendTimeout(int state)
+void MainSupervisorHost::SendTimeout(CustomerState state)
 {
     m_engine.SendTimeout(state);
 }

@@ -20,7 +20,7 @@ public:
     bool EngineIsRunning() const override;
     void StopEngine() override;
     void ReStartEngine() override;
-    void SendTimeout(int state) override;
+    void SendTimeout(CustomerState state) override;
     bool checkPassCutOff() override;
     QString transBusinessDate() const override;
     frmAgent *agent() override;

@@ -146,7 +146,7 @@ void frmBScreen::ShowImage(const QString &fname)
     ImgEdit1->setPixmap(QPixmap::fromImage(image));
     m_imageLoaded = true;
     ImgEdit1->raise();
-    if (m_commands.currentState() == State::ChequeBeingRead)
+    if (m_commands.currentState() == CustomerState::ChequeBeingRead)
         ImgEdit1->show();
 }
 

@@ -28,15 +28,15 @@ void frmBScreen::FlashStart_FSCommand(const QString &command, const QString &arg
     try {
         if (command == QLatin1String("BeginTrans")) {
             m_closeAdverts();
-            m_commands.SendTimeout(State::LanguageChoice);
+            m_commands.SendTimeout(CustomerState::LanguageChoice);
         } else if (command == QLatin1String("SelLanguage")) {
             ScnLangSwitch(args == QLatin1String("English") ? 1 : 2);
             m_commands.BeforeSelPaymentState();
         } else if (command == QLatin1String("SelPayment")) {
             if (args == QLatin1String("Deposit"))
-                m_commands.SendTimeout(State::AccountNumberEntry);
+                m_commands.SendTimeout(CustomerState::AccountNumberEntry);
             else if (args == QLatin1String("CreditCard"))
-                m_commands.SendTimeout(State::CardNumberEntry);
+                m_commands.SendTimeout(CustomerState::CardNumberEntry);
         } else if (command == QLatin1String("Confirm")) {
             confirm(args);
         } else if (command == QLatin1String("Cancel")) {
@@ -45,7 +45,7 @@ void frmBScreen::FlashStart_FSCommand(const QString &command, const QString &arg
                 FlashStart->SetVariable(QStringLiteral("AccNameFieldvar"), QString());
         } else if (command == QLatin1String("Clear")) {
             if (args == QLatin1String("REENTERAMT_STA"))
-                m_commands.SetTimeout(State::ReenteredAmountTimeout, 1);
+                m_commands.SetTimeout(CustomerState::ReenteredAmountTimeout, 1);
         } else if (command == QLatin1String("AccSel")) {
             m_commands.selectAccount(args);
         } else if (command == QLatin1String("Print")) {
@@ -69,7 +69,7 @@ void frmBScreen::confirm(const QString &args)
         strTypedAmt = FlashStart->GetVariable(QStringLiteral("DepAmtFieldvar")).remove(QLatin1Char(','));
         m_commands.confirmAmount(strTypedAmt);
     } else if (args == QLatin1String("ADD_REF_PROMPT_STA")) {
-        m_commands.SendTimeout(State::ReferenceEntry);
+        m_commands.SendTimeout(CustomerState::ReferenceEntry);
     } else if (isOneOf(args, { "ENTERREF_STA", "REENTERREF_STA" })) {
         strTypedRef = FlashStart->GetVariable(QStringLiteral("RefNoFieldvar"));
         if (!m_commands.confirmReference(strTypedRef))
@@ -83,12 +83,13 @@ void frmBScreen::confirm(const QString &args)
         m_commands.ReenteramtOptionState();
     } else if (args == QLatin1String("RETRY_PROMPT_STA")) {
         m_commands.ContinueTransaction();
-        m_commands.SetTimeout(State::ScannerSilent, qint16(TimerSeconds[QStringLiteral("100B")] + 4));
+        m_commands.SetTimeout(
+            CustomerState::ScannerSilent, qint16(TimerSeconds[QStringLiteral("100B")] + 4));
     } else if (args == QLatin1String("NEXT_TRANS_PROMPT_STA")) {
         m_commands.NextTransaction(false);
     } else if (args == QLatin1String("RETRY_EXCEED_NOCHQ_STA")) {
         if (m_commands.retryExceeded())
-            m_commands.SendTimeout(State::TransactionCancelled);
+            m_commands.SendTimeout(CustomerState::TransactionCancelled);
         else
             m_commands.ReenteramtOptionState();
     }

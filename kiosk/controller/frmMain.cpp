@@ -109,11 +109,11 @@ bool frmMain::engineRunning() const
 {
     return m_engine->engineRunning();
 }
-void frmMain::SendTimeout(qint32 ST)
+void frmMain::SendTimeout(CustomerState ST)
 {
     m_engine->SendTimeout(ST);
 }
-void frmMain::SetTimeout(qint32 ST, qint16 sec)
+void frmMain::SetTimeout(CustomerState ST, qint16 sec)
 {
     m_engine->SetTimeout(ST, sec);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "kiosk/controller/engine/EngineHost.h"
+#include "kiosk/foundation/CustomerState.h"
 
 #include <QList>
 #include <QMainWindow>
@@ -52,8 +53,8 @@ public:
     void ReStartEngine();
     void StopEngine();
     bool engineRunning() const;
-    void SendTimeout(qint32 ST);
-    void SetTimeout(qint32 ST, qint16 sec);
+    void SendTimeout(CustomerState ST);
+    void SetTimeout(CustomerState ST, qint16 sec);
     void ResetTimeout();
     void PANELTIMEOUT();
     void CheckAccState(const QString &accNo, const QString &argsState);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kiosk/foundation/CustomerState.h"
+
 #include <QString>
 
 class frmAgent;
@@ -17,8 +19,8 @@ public:
     virtual bool EngineIsRunning() const = 0;
     virtual void StopEngine() = 0;
     virtual void ReStartEngine() = 0;
-    // Enters a customer state (State::) at once.
-    virtual void SendTimeout(int state) = 0;
+    // Enters a customer state (CustomerState::) at once.
+    virtual void SendTimeout(CustomerState state) = 0;
     // Brings the transaction record's business date up to the present.
     virtual bool checkPassCutOff() = 0;
     // The business date the transaction record holds ("YYYY-MM-DD"; empty

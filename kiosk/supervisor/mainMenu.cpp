@@ -296,7 +296,7 @@ void mainMenu::CMD_QUIT_Click()
     SupervisorHost &host = m_host;
     unload();
     if (host.EngineIsRunning())
-        host.SendTimeout(State::ReturnToIdle);
+        host.SendTimeout(CustomerState::ReturnToIdle);
 }
 
 void mainMenu::closeEvent(QCloseEvent *event)

@@ -4,8 +4,10 @@
 
 class CustomerEngine;
 
-// The card reader's reports, handed to the engine's procedures unless a
-// supervisor window holds the reader: its events are that window's then.
+// The card reader's reports and their procedures: a customer card opens the
+// transaction, a supervisor card the supervisor functions. While a
+// supervisor window holds the reader, its events are that window's and the
+// procedures leave them.
 class CardReaderEventAdapter : public CardReaderEvents
 {
 public:
@@ -20,5 +22,13 @@ public:
     void mCardReader_CardJamOut() override;
 
 private:
+    // The card validation, and the deposit takes the card facts the host needs.
+    QString validateCard(const QString &track1, const QString &Track2, const QString &Track3);
+    QString readCard(const QString &track1, const QString &Track2, const QString &Track3);
+    void SupervisorEntry(bool customerPath);
+    void CardTakeOver();
+    void CardReceipt(bool expired);
+    void CardFailureThreshold();
+
     CustomerEngine &m_engine;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kiosk/foundation/CustomerState.h"
+
 #include <QString>
 
 // What the customer's screen sends the engine: the state machine's driver,
@@ -12,9 +14,9 @@ public:
     virtual ~CustomerCommands() = default;
 
     // The state the customer is in.
-    virtual qint32 currentState() const = 0;
-    virtual void SendTimeout(qint32 ST) = 0;
-    virtual void SetTimeout(qint32 ST, qint16 sec) = 0;
+    virtual CustomerState currentState() const = 0;
+    virtual void SendTimeout(CustomerState ST) = 0;
+    virtual void SetTimeout(CustomerState ST, qint16 sec) = 0;
     virtual void ResetTimeout() = 0;
 
     virtual void CheckAccState(const QString &accNo, const QString &argsState) = 0;

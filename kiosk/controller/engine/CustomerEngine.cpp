@@ -39,9 +39,6 @@ CustomerEngine::~CustomerEngine()
 // Every timer of the engine starts stopped; code starts it.
 void CustomerEngine::createTimers()
 {
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(0);
-    connect(Timer1, &QTimer::timeout, this, &CustomerEngine::Timer1_Timer);
     Timer2 = new QTimer(this);
     connect(Timer2, &QTimer::timeout, this, &CustomerEngine::Timer2_Timer);
     tmrKeepAlive = new QTimer(this);
@@ -61,4 +58,25 @@ bool CustomerEngine::blnStartPrint() const
 void CustomerEngine::setBlnStartPrint(bool value)
 {
     m_ports.printer.setBlnStartPrint(value);
+}
+
+// The screen's commands that end or continue the deposit.
+void CustomerEngine::ContinueTransaction()
+{
+    m_session.ContinueTransaction();
+}
+
+void CustomerEngine::CancelTransaction()
+{
+    m_session.CancelTransaction();
+}
+
+void CustomerEngine::ExitTransaction()
+{
+    m_session.ExitTransaction();
+}
+
+void CustomerEngine::SafeOutOfOrder(bool goprint)
+{
+    m_session.SafeOutOfOrder(goprint);
 }

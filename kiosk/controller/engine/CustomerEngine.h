@@ -1,10 +1,10 @@
 #pragma once
 
 #include "kiosk/controller/engine/CustomerCommands.h"
+#include "kiosk/controller/engine/CustomerStateMachine.h"
+#include "kiosk/controller/engine/DepositSession.h"
 #include "kiosk/controller/engine/EnginePorts.h"
 #include "kiosk/controller/engine/IdleReturn.h"
-#include "kiosk/foundation/Deposit.h"
-#include "kiosk/foundation/cards/CardInfo.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -48,10 +48,10 @@ public:
     IdleReturn &idleReturn() { return *this; }
 
     // ---- Engine start, restart, bring-up and stop ----
-    virtual void StartEngine();
+    void StartEngine();
     void ReStartEngine();
-    virtual void RevEngine();
-    virtual void StopEngine();
+    void RevEngine();
+    void StopEngine();
     bool engineRunning() const { return EngineIsRunning; }
     bool EngineIsRunning = false;
 
@@ -89,91 +89,19 @@ public:
     bool blnTrxPassCutOff = false;
 
     // ---- Account entry ----
-    qint16 GetCapturedDoc() const { return RetainedDoc; }
-    // Documents the customer took back from the return slot.
-    qint16 countreject = 0;
+    qint16 GetCapturedDoc() const { return m_session.RetainedDoc; }
     // A deposit request is waiting for its reply.
     bool blnWaitCQD = false;
 
-    // ---- The dispatcher's table of states ----
-    // What entering a state does: show a screen (its own or another state's),
-    // arm a time-out towards a next state, and run the state's own work.
-    struct StateRow
-    {
-        qint32 state = 0;
-        qint32 screen = -1;              // the state whose screen shows; -1: none
-        const char *timerCode = nullptr; // SYSTEM_TIMER code of the time-out
-        qint16 seconds = 0;              // fixed seconds, or seconds added to the code's
-        qint32 next = 0;                 // where the time-out leads; 0: nothing armed
-        void (CustomerEngine::*before)() = nullptr; // runs before the screen shows
-        void (CustomerEngine::*after)() = nullptr;  // runs after the time-out is armed
-    };
-    static const std::vector<StateRow> &stateTable();
-    // The row of a state, or nullptr for a number without one.
-    static const StateRow *stateRow(qint32 st);
+    // ---- The devices' and the host agent's reports, each heard by its
+    // adapter, which owns the report's procedures ----
+    ScannerEventAdapter &scannerEvents() { return *m_scannerEvents; }
+    CardReaderEventAdapter &cardReaderEvents() { return *m_cardReaderEvents; }
+    ReceiptPrinterEventAdapter &printerEvents() { return *m_printerEvents; }
+    HostAgentEventAdapter &agentEvents() { return *m_agentEvents; }
 
-    // ---- Event handlers and watchdogs (their own files) ----
+    // ---- Watchdogs and the engine's timers (their own files) ----
     void StartDeviceReplyTimer();
-    void mCardReader_CardInPosition(const QString &track1, const QString &Track2, const QString &Track3, int EncodeFault);
-    void mCardReader_CardTaken();
-    void mCardReader_CardCapture();
-    void mCardReader_CardFailure(const QString &str);
-    void mCardReader_CardJam();
-    void mCardReader_CardJamIn();
-    void mCardReader_CardJamOut();
-    // The receipt printer's reports: a printer with a presenter (the serial
-    // printer's kind) reports as mUserPrinter_*, one without (the USB
-    // printer's kind) as mUserPrinterUsb_*; they differ only where these take
-    // the kind.
-    void ReceiptDelivered(bool presenter);
-    void TicketTaken();
-    void NearPaperEnd();
-    void PaperEnd();
-    void PrinterFailure(bool presenter);
-    void mAgent_RADready(bool sta);
-    void mAgent_OEX2037(bool sta);
-    void mAgent_CQDReady(bool sta, const QString &rej_code);
-    void mAgent_CQCready(bool sta, const QString &rej_code);
-    void mAgent_CLTready(bool sta);
-    void mAgent_Paramready(const QString &errcd);
-    void mAgent_ImageCD(const QString &errcd);
-    void mAgent_UploaderEvt(const QString &errcd);
-    void mAgent_LinkTest(const QString &errcd);
-    void mScanner_INCOMINGDOC(int id);
-    void mScanner_EJLOWER(int id);
-    void mScanner_UPPERFREED(int id);
-    void mScanner_LOWERFREED(int id);
-    void mScanner_STORECAPTURE(int id);
-    void mScanner_EJSHORT(int id);
-    void mScanner_EJLONG(int id);
-    void mScanner_EJGENERIC(int id);
-    void mScanner_EJMISALIGNED(int id);
-    void mScanner_EJDOUBLE(int id);
-    void mScanner_USERMUSTRETRY(int id);
-    void mScanner_USERTOUTINSERT(int id);
-    void mScanner_USERTOUTDRAWU(int id);
-    void mScanner_USERTOUTDRAWL(int id);
-    void mScanner_AUTOFLUSH(int id);
-    void mScanner_ALERTREMOVEBULK(int id);
-    void mScanner_ALERTPLACEBULK(int id);
-    void mScanner_BULKINPLACE(int id);
-    void mScanner_UNEXPECTEDDOCEJECT(int id);
-    void mScanner_STAPLE(int id);
-    void mScanner_BINSTATCHG(int id);
-    void mScanner_EJFOLDED(int id);
-    void mScanner_TRANSTIMEOUT(int id);
-    void mScanner_LONGDOCTOLOWER(int id);
-    void mScanner_FSHTOBOX(int id);
-    void mScanner_FSHTOEND(int id);
-    void mScanner_DEBUGEVT(const QString &msg);
-    void mscanner_DSPFEJU(int id);
-    void mscanner_DSPFEJL(int id);
-    void mScanner_STAMPWARN(int id);
-    void mScanner_MACHOK(int id);
-    void mScanner_PRINTERWARN(int id);
-    void mScanner_PRINTERFAIL(int id);
-    void mScanner_POCKETSTATUS(const QString &msg);
-    void mScanner_EndOfImageNotArrive();
     void Timer2_Timer();
     void tmrKeepAlive_Timer();
     void tmrCombine_Timer();
@@ -181,18 +109,6 @@ public:
     // The hour whose hourly work the keep-alive did last.
     QString LastHour;
     qint16 CombineTicks = 0;
-    // Documents shown to the customer as returned, and the return limit
-    // reached with cheques accepted.
-    qint16 ScreenRejectCount = 0;
-    bool blnRejectLimit = false;
-    // The returned-document events (stapled, short, long, ...), by name.
-    void mScanner_DocumentReturned(const QString &event, int id);
-    // Notes once, at debug level, a scanner event the kiosk does not use.
-    void ignoredScannerEvent(const char *event);
-    // The card validation (tests put a fixed result in its place).
-    virtual QString validateCard(const QString &track1, const QString &Track2, const QString &Track3);
-    // validateCard, and the deposit takes the card facts the host needs.
-    QString readCard(const QString &track1, const QString &Track2, const QString &Track3);
     // Takes the scanner's events (each bring-up).
     void bindScanner();
 
@@ -202,22 +118,12 @@ public:
     enum class EndKind { Exit, Restart, PowerOff };
     void EndOfProgram(EndKind kind);
 
-    // The customer state machine: enter a state now, or after a countdown of
-    // whole seconds unless something else moves the machine first; every key
-    // press of the customer restarts the countdown.
-    void SendTimeout(qint32 ST) override;
-    void SetTimeout(qint32 ST, qint16 sec) override;
+    // The customer state machine, and the screen's commands that move it.
+    CustomerStateMachine &machine() { return m_machine; }
+    void SendTimeout(CustomerState ST) override;
+    void SetTimeout(CustomerState ST, qint16 sec) override;
     void ResetTimeout() override;
-    // The one-second tick of the countdown (tests tick it by hand).
-    void Timer1_Timer();
-
-    qint32 state = 0;
-    qint32 NextState = 0;
-    qint32 PrevState = 0;
-    qint16 timeoutCount() const { return TimeoutCount; }
-    qint16 timeoutReload() const { return TimeoutReload; }
     qint16 wrongAccCount() const { return WrongAccCount; }
-    QTimer *Timer1 = nullptr;
 
     // A further deposit with the same card, until the screen after its
     // notice is answered or cancelled.
@@ -230,15 +136,15 @@ public:
     void ReenteramtOptionState() override;
     void ContinueTransaction() override;
     void NextTransaction(bool passcutoff) override;
-    virtual void NextBussDateOption(bool accp);
-    virtual void CancelTransaction();
-    virtual void ExitTransaction();
+    void NextBussDateOption(bool accp);
+    void CancelTransaction();
+    void ExitTransaction();
     void SafeOutOfOrder(bool goprint) override;
     void PrnCASwImage(bool withImage, int langScn) override;
 
     // The customer's answers the screen hands on, and the state it shows.
-    qint32 currentState() const override { return state; }
-    bool retryExceeded() const override { return blnRetryExceeded; }
+    CustomerState currentState() const override { return m_machine.state; }
+    bool retryExceeded() const override { return m_session.blnRetryExceeded; }
     void confirmAmount(const QString &typed) override;
     bool confirmReference(const QString &typed) override;
     void confirmReenteredAmount(const QString &typed) override;
@@ -259,112 +165,49 @@ public:
     // An image wait ran out: later cheques are recorded without images until
     // the engine is brought up again.
     bool IsImageNotArrive = false;
-    // The customer was offered a further batch because of returned cheques.
-    bool reject_count = false;
 
     // The host agent.
     HostAgentPort *mAgent = nullptr;
 
     // The deposit in progress: the one the engine's procedures build, close
     // and pass to whatever reads it.
-    Deposit &deposit() { return m_deposit; }
-    const Deposit &deposit() const { return m_deposit; }
-    // Builds the deposit's receipt from the deposit as it stands, hands it
-    // to the receipt printer in use and releases it.
-    void printDepositReceipt();
-    // The card of the customer's visit, as its tracks and the account
-    // lookups found it.
-    CardInfoRecord CardInfo;
-    // The customer has used up the cheque attempts of the deposit.
-    bool blnRetryExceeded = false;
+    Deposit &deposit() { return m_session.deposit(); }
+    const Deposit &deposit() const { return m_session.deposit(); }
     // The receipt printers print their queue while blnStartPrint is set.
     bool blnStartPrint() const;
     void setBlnStartPrint(bool value);
 
-    // Cheque counters of the transaction (reset by ClearChequeCounters).
-    qint16 ProcessingBatch = 0;
-    qint16 DocInBatch = 0;
-    qint16 OkDocInBatch = 0;
-    qint16 ProcessedDoc = 0;
-    qint16 OkProcessedDoc = 0;
-    qint16 Badcodelines = 0;
-    qint16 GoodCodelines = 0;
-    qint16 RetainedDoc = 0;
-    QString CompletionCd;
-    bool blnChqLimit = false;
-    bool blnAutoFlushed = false;
-    qint16 SortBin = 0;
-    QString EndorseLines[5];
     // Deposits and cheques whose images await the upload answer; they
     // outlive the transaction.
     int PendingImgTrans = 0;
     int PendingImgChq = 0;
-    // Consecutive pocket status reports that flag the current pocket full.
-    int BinFullSignals = 0;
-    // Image names of the last cheque.
-    QString JpgFrontName;
-    QString JpgRearName;
-    QString TifFrontName;
-    QString TifRearName;
-    QString ImgFolder;
 
-    // What ClearTransaction resets of the cheque stage.
-    void ClearChequeCounters();
+    // The deposit in progress and its cheques, opening to close.
+    DepositSession &session() { return m_session; }
 
-    virtual void OpenTransaction();
-    void CLOSETRANSACTION();
-    virtual void PrintAttemptSummary();
-    void FinishImageSet();
-    virtual void TESKOUTOFORDER(bool goprint);
-    void EndAfterDrawTimeout();
-    virtual void CancelTransactionPrint();
-    QString PrintSortSeq();
-    void EnforceBinFull();
-    bool RejectCriteria(const QString &codeline);
-    virtual void IMAGEFAILEDHANDLING();
-
-    void mScanner_CodelineReady(const QString &strCodeLine);
-    void mScanner_ESCROWREADY(int id);
-    void mScanner_OnBoardImageReady(const QString &RootName, bool ScanOk);
-    void mScanner_ImageReady(const QString &ImgF, const QString &ImgR);
-    void mScanner_DOCDONE(int id);
-    void mScanner_EndOfProcessing();
-    void mScanner_JammedFailure(const QString &msg);
-    void mScanner_Failure(const QString &msg);
-    void mScanner_Jam();
-
-    // At engine start: the deposits a kill or power cut left open are closed
-    // as failures of the machine, and the batches of closed deposits that
-    // never reached the upload queue are built and queued.
-    void closeInterruptedDeposits();
-    void queueUnqueuedBatches();
     // The business-date folder of the batches of a business date (ISO).
     static QString businessDateFolder(const QString &bussDate);
 
     // What the dispatcher does on entering a cheque, closing or fault state;
     // false for any other state.
-    virtual bool ChequeStageState(qint32 st);
+    bool ChequeStageState(CustomerState st);
 
     // Procedures of the engine, idle and entry shares that the cheque stage calls.
-    virtual void ClearTransaction();
-    virtual bool IsMachineOK();
-    virtual bool KelvCutoffHandling();
-    virtual void StartImageTimer(int ms);
-    virtual void StopImageTimer();
-    virtual void StopDeviceReplyTimer();
-    virtual void EnableKeepAlive();
+    void ClearTransaction();
+    bool IsMachineOK();
+    bool KelvCutoffHandling();
+    void StartImageTimer(int ms);
+    void StopImageTimer();
+    void StopDeviceReplyTimer();
+    void EnableKeepAlive();
 
-    // Entering the pending state: the body of the state machine.
-    virtual void PANELTIMEOUT();
+    // Entering the pending state: the state machine's PANELTIMEOUT.
+    void PANELTIMEOUT();
 
     // ---- Business date, transaction record ----
     // False (logged) when the transaction cannot start: no business date
     // (the holiday table cannot be read), no head id, or no TRANS_HEAD row.
-    virtual bool initTrans();
-
-signals:
-    // The state machine has entered a state; its work follows.
-    void stateEntered(qint32 st);
+    bool initTrans();
 
 protected:
     qint16 WrongAccCount = 0;
@@ -372,30 +215,14 @@ protected:
     // The business date after the holiday table; nullopt when it cannot be read.
     std::optional<QDate> businessDateFrom(const QDate &date);
 
-    // ---- Idle ----
-    void GoIdle();
-
     // Ends the program at once through the host (tests watch instead).
-    virtual void EndProgram();
+    void EndProgram();
 
-private:
-    static bool isResetState(qint32 ST);
-    void clearForResetState(qint32 ST, bool fromSetTimeout);
-
-    // Engine, dispatcher, idle and entry helpers.
-    void createTimers();
-    void releaseScanner();
-    void loadSystemTables(bool withTimers);
-    void waitForFirstScannerReport();
-    void startUploader();
-    void finishInterruptedDeposits();
-    void showCustomerScreen();
-    void scannerStartFailed();
-    void bringUpStep(const std::function<void()> &step);
-    void prepareBusinessDateFolders(bool logFolder);
-    void writeTransactionStart();
-    void armTimeout(qint32 ST, const char *timerCode, int extraSeconds);
-    void showStateScreen(qint32 screenState);
+public:
+    // What the state machine's rows and driver call: a reset state ends the
+    // visit, the return to idle, and the states' own work.
+    void clearForResetState(CustomerState ST, bool fromSetTimeout);
+    void GoIdle();
     void enterChequeStageState();
     void recordOutOfService();
     void enterAuthorisation();
@@ -411,52 +238,25 @@ private:
     void enterLanguageChoice();
     void enterAdvertisements();
     void enterCardNotTaken();
-    void refuseAccount(const QString &outcome);
-
-    // The deposit's receipt: its head as the road to it decided, the cut
-    // after its documents (when the printer in use can print), its release
-    // to the printer in use, or its discarding.
-    void recordReceiptHead(const QString &accNo, const QString &acctName, const QString &custRef,
-                           const QString &bankRef);
-    void recordReceiptCut(int documents);
-    void discardReceipt();
-    ReceiptSituation receiptSituation() const;
-    // The receipt's language follows the customer's screen.
-    void setReceiptLanguage();
-public:
-    // A scanner's dithered front picture, for the deposit's receipt.
-    void mScanner_FrontDithered(const QString &file);
 
 private:
+    // Engine, dispatcher, idle and entry helpers.
+    void createTimers();
+    void releaseScanner();
+    void loadSystemTables(bool withTimers);
+    void waitForFirstScannerReport();
+    void startUploader();
+    void finishInterruptedDeposits();
+    void showCustomerScreen();
+    void scannerStartFailed();
+    void bringUpStep(const std::function<void()> &step);
+    void prepareBusinessDateFolders(bool logFolder);
+    void writeTransactionStart();
+    void refuseAccount(const QString &outcome);
 
-    // Cheque stage helpers.
-    void handOverAcceptedImages();
-    // The end time, then the head row: with the images handed over when
-    // cheques were accepted, else on its own.
-    void recordTransactionEnd();
-    void finishCancelledTransaction();
-    void writeRetainedLine();
-    void finishClose(const QString &endLogPrefix);
-    void endTransaction();
-    void sendCompletion(const QString &code);
-    void countDepositForUploads();
-    void releaseReceipt(bool goprint, bool teskClose);
-    void flushPendingPocketCount();
-    void writeChequeRecord(int id, const QString &front, const QString &rear);
-    bool copyChequeImages(int id, const QString &root, QString *failure);
-    void showAccepted();
-    bool acceptCodeLine(int id);
-    void endOfBatchRule(int rejected);
-    void closeNothingInserted();
-    void closeInterruptedDeposit(const TransHeadRecord &rec, bool authorised);
     void endState();
-    bool internalChequeStageState(qint32 st);
-    void chequeStageFault(const QString &code, const QString &type, const QString &severity);
-    bool printerWorking() const;
+    bool internalChequeStageState(CustomerState st);
     void logStateFlags();
-    // A cheque was sorted and its pocket count is still to be written with
-    // its TRANS_DET row.
-    bool m_pocketCountPending = false;
 
     // Event handlers' helpers.
     // Stops the engine and restarts the machine; when the system refuses,
@@ -466,26 +266,13 @@ private:
     // out of service.
     void CheckDatabase();
     void startAccountFileTimer();
-    void askSorterGroupFile();
-    void depositHostFailure(const QString &rejcd);
-    void showSupervisorMenu();
-    void SupervisorEntry(bool customerPath);
-    void CardTakeOver();
-    void CardReceipt(bool expired);
-    void CardFailureThreshold();
-    QString scannerLine(const QString &event, int id) const;
-    QSet<QByteArray> m_ignoredScannerEvents;
-    bool ReceiptPrinterWorking() const;
-    void PrintHeadOnPrinterInUse(const QString &accNo, const QString &custRef, const QString &bankRef);
-    void PrintFailureReceiptHead();
     EnginePorts m_ports;
     std::unique_ptr<ScannerEventAdapter> m_scannerEvents;
     std::unique_ptr<CardReaderEventAdapter> m_cardReaderEvents;
     std::unique_ptr<ReceiptPrinterEventAdapter> m_printerEvents;
     std::unique_ptr<HostAgentEventAdapter> m_agentEvents;
 
-    qint16 TimeoutCount = 0;
-    qint16 TimeoutReload = 0;
     int m_firstReportLimitMs = FirstScannerReportLimitMs;
-    Deposit m_deposit;
+    DepositSession m_session { *this };
+    CustomerStateMachine m_machine { *this };
 };

@@ -81,9 +81,9 @@ void CustomerEngine::CheckAccState(const QString &accNo, const QString &argsStat
     try {
         QString outcome;
         if (accountNumberScreen(argsState)) {
-            outcome = checkAccountNumber(accNo, CardInfo);
+            outcome = checkAccountNumber(accNo, m_session.CardInfo);
         } else if (cardNumberScreen(argsState)) {
-            outcome = checkCardNumber(accNo, CardInfo);
+            outcome = checkCardNumber(accNo, m_session.CardInfo);
         } else {
             frmLogger::instance().Info(QStringLiteral("Invalid/strange account number detected."));
             outcome = Invalid;
@@ -96,40 +96,40 @@ void CustomerEngine::CheckAccState(const QString &accNo, const QString &argsStat
             // No business date or no record: the deposit cannot be booked,
             // and the machine test takes the kiosk out of service after it.
             bDBValueOK = false;
-            SendTimeout(State::TransactionCancelled);
+            SendTimeout(CustomerState::TransactionCancelled);
             return;
         }
-        m_deposit.tr.straccno = accNo.trimmed();
-        m_deposit.tr.strtranstype = QStringLiteral("D");
-        m_deposit.tr.strcardbin = OwnBankCardBin;
+        deposit().tr.straccno = accNo.trimmed();
+        deposit().tr.strtranstype = QStringLiteral("D");
+        deposit().tr.strcardbin = OwnBankCardBin;
         const bool secondBank = SP.strBankCode != OwnBankClearingCode;
-        switch (m_deposit.tr.straccno.length()) {
+        switch (deposit().tr.straccno.length()) {
         case 10:
-            m_deposit.tr.lngacctype = 1;
+            deposit().tr.lngacctype = 1;
             if (secondBank)
-                m_deposit.tr.strcardbin = OtherBankCardBin;
+                deposit().tr.strcardbin = OtherBankCardBin;
             break;
         case 12:
-            m_deposit.tr.lngacctype = 2;
+            deposit().tr.lngacctype = 2;
             if (secondBank)
-                m_deposit.tr.strcardbin = OtherBankCardBin;
-            if (IsAccCheckAccount(m_deposit.tr.straccno))
-                m_deposit.tr.strtranstype = QStringLiteral("P");
+                deposit().tr.strcardbin = OtherBankCardBin;
+            if (IsAccCheckAccount(deposit().tr.straccno))
+                deposit().tr.strtranstype = QStringLiteral("P");
             break;
         case 16:
-            m_deposit.tr.lngacctype = 3;
-            m_deposit.tr.strtranstype = QStringLiteral("P");
-            m_deposit.tr.strcardbin = m_deposit.tr.straccno.left(6);
+            deposit().tr.lngacctype = 3;
+            deposit().tr.strtranstype = QStringLiteral("P");
+            deposit().tr.strcardbin = deposit().tr.straccno.left(6);
             break;
         default:
             break;
         }
-        QString shown = FormatAccNo2(m_deposit.tr.straccno, m_deposit.tr.lngacctype);
+        QString shown = FormatAccNo2(deposit().tr.straccno, deposit().tr.lngacctype);
         // A card number reaches the journal masked.
-        if (m_deposit.tr.lngacctype == 3)
+        if (deposit().tr.lngacctype == 3)
             shown = MaskCardNumber(shown);
         WriteJournal(shown + QString(13, QLatin1Char(' ')) + QLatin1Char('T') + QString(8, QLatin1Char(' ')));
-        SendTimeout(State::AmountEntry);
+        SendTimeout(CustomerState::AmountEntry);
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("CheckAccState"));
     }
@@ -142,44 +142,48 @@ void CustomerEngine::refuseAccount(const QString &outcome)
     ++WrongAccCount;
     if (WrongAccCount >= 3) {
         if (!receiptPrinter().working()) {
-            SendTimeout(State::ThirdInvalidNumberNoPrinter);
+            SendTimeout(CustomerState::ThirdInvalidNumberNoPrinter);
             return;
         }
-        SendTimeout(State::ThirdInvalidNumber);
-        ClearTransResult(m_deposit);
-        m_deposit.TransResult.strStatus = QStringLiteral("Cancelled");
-        m_deposit.TransResult.strReason1 = outcome == NoAccess
+        SendTimeout(CustomerState::ThirdInvalidNumber);
+        ClearTransResult(deposit());
+        deposit().TransResult.strStatus = QStringLiteral("Cancelled");
+        deposit().TransResult.strReason1 = outcome == NoAccess
             ? QStringLiteral("Invalid account")
-            : QStringLiteral("Account cannot be ") + QStringLiteral("\r\n") + QString(17, QLatin1Char(' '))
-                + QStringLiteral("credited.");
-        m_deposit.TransResult.blnSuccess = false;
-        const QString account = FormatAccNo(m_deposit.tr.strpancard, CardInfo.PanType);
-        m_deposit.receiptLanguage = 1;
-        recordReceiptHead(account, QString(), m_deposit.tr.strrefno, SP.strMachID);
-        m_deposit.PrintChequeImages = false;
-        printDepositReceipt();
+            : QStringLiteral("Account cannot be ") + QStringLiteral("\r\n")
+                + QString(17, QLatin1Char(' ')) + QStringLiteral("credited.");
+        deposit().TransResult.blnSuccess = false;
+        const QString account = FormatAccNo(deposit().tr.strpancard, m_session.CardInfo.PanType);
+        deposit().receiptLanguage = 1;
+        m_session.recordReceiptHead(account, QString(), deposit().tr.strrefno, SP.strMachID);
+        deposit().PrintChequeImages = false;
+        m_session.printDepositReceipt();
         cardReader().transactionEnd();
         frmLogger::instance().Info(QStringLiteral("Enter invalid accounts more than 3 times!!"));
         return;
     }
-    const bool accountFamily = state == State::AccountNumberEntry || state == State::AccountNoAccess
-                               || state == State::AccountInvalid;
-    const bool cardFamily = state == State::CardNumberEntry || state == State::CardNumberNoAccess
-                            || state == State::CardNumberInvalid;
+    const bool accountFamily = m_machine.state == CustomerState::AccountNumberEntry
+        || m_machine.state == CustomerState::AccountNoAccess
+        || m_machine.state == CustomerState::AccountInvalid;
+    const bool cardFamily = m_machine.state == CustomerState::CardNumberEntry
+        || m_machine.state == CustomerState::CardNumberNoAccess
+        || m_machine.state == CustomerState::CardNumberInvalid;
     if (!accountFamily && !cardFamily)
         return;
     screen().movie()->SetVariable(QStringLiteral("AccFieldvar"), QString());
     if (accountFamily)
-        SendTimeout(outcome == NoAccess ? State::AccountNoAccess : State::AccountInvalid);
+        SendTimeout(
+            outcome == NoAccess ? CustomerState::AccountNoAccess : CustomerState::AccountInvalid);
     else
-        SendTimeout(outcome == NoAccess ? State::CardNumberNoAccess : State::CardNumberInvalid);
+        SendTimeout(outcome == NoAccess ? CustomerState::CardNumberNoAccess
+                                        : CustomerState::CardNumberInvalid);
 }
 
 void CustomerEngine::BeforeSelPaymentState()
 {
     try {
-        frmLogger::instance().Info(QStringLiteral("Card Access still ")
-                                   + TrueFalse(CardInfo.CardAccess));
+        frmLogger::instance().Info(
+            QStringLiteral("Card Access still ") + TrueFalse(m_session.CardInfo.CardAccess));
         const QDateTime now = Clock::instance().now();
         const QDate today = now.date();
         SetPassCutOff(now.time().hour() > gSettings.CutOffHour
@@ -194,34 +198,35 @@ void CustomerEngine::BeforeSelPaymentState()
             || holidayUnreadable)
             SetPassCutOff(true);
         const bool nextBusinessDate = gFlags.blnPassCutOff;
-        CardInfo.HasSecondAccount = CardInfo.HasSan1 || CardInfo.HasSan2;
+        m_session.CardInfo.HasSecondAccount
+            = m_session.CardInfo.HasSan1 || m_session.CardInfo.HasSan2;
 
-        if (PrevState == State::NextBusinessDateNotice) {
+        if (m_machine.PrevState == CustomerState::NextBusinessDateNotice) {
             if (!receiptPrinter().working()) {
-                SendTimeout(State::NoReceiptNotice);
-            } else if (CardInfo.CardAccess) {
-                SendTimeout(State::AmountEntry);
-                CardInfo.CardAccess = false;
+                SendTimeout(CustomerState::NoReceiptNotice);
+            } else if (m_session.CardInfo.CardAccess) {
+                SendTimeout(CustomerState::AmountEntry);
+                m_session.CardInfo.CardAccess = false;
             } else {
-                SendTimeout(State::PaymentChoice);
+                SendTimeout(CustomerState::PaymentChoice);
             }
-        } else if (PrevState == State::NoReceiptNotice) {
-            SendTimeout(State::PaymentChoice);
+        } else if (m_machine.PrevState == CustomerState::NoReceiptNotice) {
+            SendTimeout(CustomerState::PaymentChoice);
         } else if (nextBusinessDate) {
-            SendTimeout(State::NextBusinessDateNotice);
+            SendTimeout(CustomerState::NextBusinessDateNotice);
         } else if (!receiptPrinter().working()) {
-            SendTimeout(State::NoReceiptNotice);
-        } else if (!CardInfo.CardAccess) {
-            SendTimeout(State::PaymentChoice);
-        } else if (!receiptPrinter().connectsByUsb() || !CardInfo.HasSecondAccount) {
-            SendTimeout(State::AmountEntry);
-            CardInfo.CardAccess = false;
+            SendTimeout(CustomerState::NoReceiptNotice);
+        } else if (!m_session.CardInfo.CardAccess) {
+            SendTimeout(CustomerState::PaymentChoice);
+        } else if (!receiptPrinter().connectsByUsb() || !m_session.CardInfo.HasSecondAccount) {
+            SendTimeout(CustomerState::AmountEntry);
+            m_session.CardInfo.CardAccess = false;
         } else {
-            SendTimeout(State::AccountChoiceDecision);
-            CardInfo.CardAccess = false;
-            CardInfo.HasSecondAccount = false;
-            CardInfo.HasSan1 = false;
-            CardInfo.HasSan2 = false;
+            SendTimeout(CustomerState::AccountChoiceDecision);
+            m_session.CardInfo.CardAccess = false;
+            m_session.CardInfo.HasSecondAccount = false;
+            m_session.CardInfo.HasSan1 = false;
+            m_session.CardInfo.HasSan2 = false;
         }
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("BeforeSelPaymentState"));
@@ -231,12 +236,14 @@ void CustomerEngine::BeforeSelPaymentState()
 void CustomerEngine::ReenteramtOptionState()
 {
     try {
-        if (OkProcessedDoc != 0) {
-            SendTimeout(SP.blnReenterAmt ? State::ReenteredAmount : State::PrintChoiceDecision);
+        if (m_session.OkProcessedDoc != 0) {
+            SendTimeout(SP.blnReenterAmt ? CustomerState::ReenteredAmount
+                                         : CustomerState::PrintChoiceDecision);
             return;
         }
-        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
-        SendTimeout(State::TransactionCancelled);
+        LogException(deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"),
+            QString());
+        SendTimeout(CustomerState::TransactionCancelled);
         ExitTransaction();
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("ReenteramtOptionState"));
@@ -246,15 +253,16 @@ void CustomerEngine::ReenteramtOptionState()
 void CustomerEngine::NextBussDateOption(bool)
 {
     try {
-        if (state == State::NextBusinessDateDuringAuthorisation
-            || state == State::NextBusinessDateNotAnswered) {
-            SendTimeout(State::TransactionCancelled);
+        if (m_machine.state == CustomerState::NextBusinessDateDuringAuthorisation
+            || m_machine.state == CustomerState::NextBusinessDateNotAnswered) {
+            SendTimeout(CustomerState::TransactionCancelled);
             ExitTransaction();
             return;
         }
-        SendTimeout(State::TransactionCancelled);
+        SendTimeout(CustomerState::TransactionCancelled);
         CancelTransaction();
-        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
+        LogException(deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"),
+            QString());
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("NextBussDateOption"));
     }
@@ -264,16 +272,16 @@ void CustomerEngine::PrnCASwImage(bool withImage, int langScn)
 {
     try {
         if (!receiptPrinter().working()) {
-            SendTimeout(State::NoReceipt);
+            SendTimeout(CustomerState::NoReceipt);
             ExitTransaction();
             return;
         }
         if (langScn != 0)
-            m_deposit.receiptLanguage = langScn;
-        SendTimeout(State::ReceiptPrinting);
-        m_deposit.PrintChequeImages = withImage;
-        CLOSETRANSACTION();
-        printDepositReceipt();
+            deposit().receiptLanguage = langScn;
+        SendTimeout(CustomerState::ReceiptPrinting);
+        deposit().PrintChequeImages = withImage;
+        m_session.CLOSETRANSACTION();
+        m_session.printDepositReceipt();
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("PRNCASWIMAGE"));
     }

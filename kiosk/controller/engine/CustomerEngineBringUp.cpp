@@ -84,8 +84,8 @@ void CustomerEngine::showCustomerScreen()
 // exception to the card host).
 void CustomerEngine::finishInterruptedDeposits()
 {
-    closeInterruptedDeposits();
-    queueUnqueuedBatches();
+    m_session.closeInterruptedDeposits();
+    m_session.queueUnqueuedBatches();
 }
 
 void CustomerEngine::StartEngine()
@@ -95,12 +95,13 @@ void CustomerEngine::StartEngine()
         EngineIsRunning = true;
         gFlags.HostOnline = false;
         bMachineFault = false;
-        state = State::Initial;
+        m_machine.state = CustomerState::Initial;
         frmLogger::instance().init();
         screen().init();
         showCustomerScreen();
         loadSystemTables(false);
-        screen().movie()->TGotoLabel(QStringLiteral("/"), CustomerScreen::FlashLName(State::Initial));
+        screen().movie()->TGotoLabel(
+            QStringLiteral("/"), CustomerScreen::FlashLName(stateNumber(CustomerState::Initial)));
         WriteJournal(QStringLiteral("MIV ") + SP.strMachID + QStringLiteral(" PROGRAM REL- ")
                      + QString::number(SP.intProgramVer) + QStringLiteral(" RESTARTED\r\n"));
         if (GetNVR(QStringLiteral("CutOffAutoUp")).isEmpty())
@@ -115,7 +116,8 @@ void CustomerEngine::StartEngine()
             finishInterruptedDeposits();
         } else {
             gFlags.HostOnline = false;
-            LogException(m_deposit, QString(), QStringLiteral("I"), QStringLiteral("2037"), QString());
+            LogException(
+                deposit(), QString(), QStringLiteral("I"), QStringLiteral("2037"), QString());
             SetOfflineModeKey();
             mAgent->init();
             startUploader();
@@ -137,18 +139,21 @@ void CustomerEngine::ReStartEngine()
         EngineIsRunning = true;
         gFlags.HostOnline = false;
         bMachineFault = false;
-        state = State::Initial;
+        m_machine.state = CustomerState::Initial;
         showCustomerScreen();
         loadSystemTables(false);
-        screen().movie()->TGotoLabel(QStringLiteral("/"), CustomerScreen::FlashLName(State::Initial));
+        screen().movie()->TGotoLabel(
+            QStringLiteral("/"), CustomerScreen::FlashLName(stateNumber(CustomerState::Initial)));
         if (host().hostOnlineChosen()) {
             gFlags.HostOnline = true;
-            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("I"), QStringLiteral("2039"), QString());
+            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("I"),
+                QStringLiteral("2039"), QString());
             startUploader();
             mAgent->sendRAD();
         } else {
             gFlags.HostOnline = false;
-            LogException(m_deposit, QString(), QStringLiteral("I"), QStringLiteral("2039"), QString());
+            LogException(
+                deposit(), QString(), QStringLiteral("I"), QStringLiteral("2039"), QString());
             SetOfflineModeKey();
             StartCutOffDay(Clock::instance().today());
             RevEngine();
@@ -181,7 +186,8 @@ void CustomerEngine::scannerStartFailed()
     bScannerOK = false;
     bAwaitDeviceReply = false;
     frmLogger::instance().Error(QStringLiteral("DAVImage is not initialise."));
-    LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2136"), QString());
+    LogException(
+        deposit(), QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2136"), QString());
 }
 
 // The scanner's first report ends the wait from inside a nested handler. A
@@ -226,7 +232,7 @@ void CustomerEngine::RevEngine()
         bDBValueOK = true;
         bCutOffHndlOK = true;
         IsImageNotArrive = false;
-        BinFullSignals = 0;
+        m_session.BinFullSignals = 0;
         SchedShutdownTicks = 0;
         blnSchedShutdown = false;
     });
@@ -250,7 +256,8 @@ void CustomerEngine::RevEngine()
         GetBinStatus();
         if (pocketState().blnAllBinFull) {
             bMachineFault = true;
-            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2125"), QString());
+            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("H"),
+                QStringLiteral("2125"), QString());
             log.Warn(QStringLiteral("All bins are full (Software)."));
         }
         if (isBinFull(4)) {
@@ -262,7 +269,8 @@ void CustomerEngine::RevEngine()
         if (pocketState().blnRetBinFull) {
             bMachineFault = true;
             log.Warn(QStringLiteral("Retract bin is full (Software)."));
-            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2245"), QString());
+            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("H"),
+                QStringLiteral("2245"), QString());
         }
     });
     bringUpStep([this] {
@@ -272,7 +280,8 @@ void CustomerEngine::RevEngine()
     bringUpStep([this, &log] {
         if (!cardReader().init()) {
             log.Warn(QStringLiteral("Card Reader is not working."));
-            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2024"), QString());
+            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("H"),
+                QStringLiteral("2024"), QString());
         }
     });
     bringUpStep([this] { waitForFirstScannerReport(); });
@@ -290,24 +299,24 @@ void CustomerEngine::RevEngine()
             mScanner->Stamp();
         }
     });
-    bringUpStep([this] { MultiTiff::instance().ResetImageRecords(m_deposit); });
+    bringUpStep([this] { MultiTiff::instance().ResetImageRecords(deposit()); });
     bringUpStep([this] {
         if (bMachineFault) {
-            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"),
-                         bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
+            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
+                bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
             if (gFlags.HostOnline && !mAgent->TeskisOK()) {
                 mAgent->sendCLT();
-                SetTimeout(State::OutOfServiceCardHostFailed, 1);
+                SetTimeout(CustomerState::OutOfServiceCardHostFailed, 1);
             } else {
-                SetTimeout(State::OutOfServiceStartFault, 1);
+                SetTimeout(CustomerState::OutOfServiceStartFault, 1);
             }
             host().setBusy(false);
             EnableKeepAlive();
             bMachineFault = false;
         } else {
             host().setBusy(false);
-            if (state == State::Initial)
-                SetTimeout(State::ReturnToIdle, 1);
+            if (m_machine.state == CustomerState::Initial)
+                SetTimeout(CustomerState::ReturnToIdle, 1);
             EnableKeepAlive();
         }
     });
@@ -325,8 +334,8 @@ void CustomerEngine::StopEngine()
     try {
         host().setBusy(true);
         EngineIsRunning = false;
-        Timer1->stop();
-        Timer1->setInterval(0);
+        m_machine.Timer1->stop();
+        m_machine.Timer1->setInterval(0);
         Timer2->stop();
         tmrKeepAlive->stop();
         tmrCombine->stop();
@@ -348,7 +357,7 @@ void CustomerEngine::StopEngine()
 
 void CustomerEngine::EndOfProgram(EndKind kind)
 {
-    LogException(m_deposit, QString(), QStringLiteral("I"), QStringLiteral("999"), QString());
+    LogException(deposit(), QString(), QStringLiteral("I"), QStringLiteral("999"), QString());
     StopEngine();
     if (mAgent)
         mAgent->DeviceClose();

@@ -100,8 +100,8 @@ bool CustomerEngine::checkPassCutOff()
     log.Info(QStringLiteral("before setting tr.strbussdate && tr.strtm && gtmcurrcutoff"));
     const QDateTime now = Clock::instance().now();
     StartCutOffDay(now.date());
-    m_deposit.tr.strbussdate = now.date().toString(TransDateText);
-    m_deposit.tr.strtm = now.toString(TransDateTimeText);
+    deposit().tr.strbussdate = now.date().toString(TransDateText);
+    deposit().tr.strtm = now.toString(TransDateTimeText);
     log.Info(QStringLiteral("after setting tr.strbussdate && tr.strtm && gtmcurrcutoff"));
     bool moved = false;
     const QDate date = weekdayBusinessDate(now, pastCutOffTime(now.time()), true, moved);
@@ -110,7 +110,7 @@ bool CustomerEngine::checkPassCutOff()
     blnTrxPassCutOff = gFlags.blnPassCutOff;
     const std::optional<QDate> business = businessDateFrom(date);
     // No business date: the transaction cannot start (see initTrans).
-    m_deposit.tr.strbussdate = business ? business->toString(TransDateText) : QString();
+    deposit().tr.strbussdate = business ? business->toString(TransDateText) : QString();
     return gFlags.blnPassCutOff;
 }
 
@@ -127,43 +127,47 @@ QString CustomerEngine::businessDateFolder(const QString &bussDate)
 
 void CustomerEngine::prepareBusinessDateFolders(bool logFolder)
 {
-    const QString shortDate = FormatShortDate(QDate::fromString(m_deposit.tr.strbussdate, TransDateText));
-    m_deposit.BussDateFolder = businessDateFolder(m_deposit.tr.strbussdate);
+    const QString shortDate
+        = FormatShortDate(QDate::fromString(deposit().tr.strbussdate, TransDateText));
+    deposit().BussDateFolder = businessDateFolder(deposit().tr.strbussdate);
     if (logFolder)
-        frmLogger::instance().Info(QStringLiteral("Business Date Folder @ initTrans : ") + m_deposit.BussDateFolder);
-    CreateFolderTree(m_deposit.BussDateFolder);
+        frmLogger::instance().Info(
+            QStringLiteral("Business Date Folder @ initTrans : ") + deposit().BussDateFolder);
+    CreateFolderTree(deposit().BussDateFolder);
     CreateFolderTree(gSettings.ChqImgPath + shortDate);
     chequeScanner().useImageFolder(shortDate);
 }
 
 void CustomerEngine::writeTransactionStart()
 {
-    LogEvent(m_deposit, QStringLiteral("T"), QStringLiteral("1"), QStringLiteral("TRANSACTION START"));
-    const QDateTime started = QDateTime::fromString(m_deposit.tr.strtm, TransDateTimeText);
-    WriteJournal(FormatJournalDateTime(started) + QString(18, QLatin1Char(' ')) + m_deposit.tr.strmachid);
+    LogEvent(
+        deposit(), QStringLiteral("T"), QStringLiteral("1"), QStringLiteral("TRANSACTION START"));
+    const QDateTime started = QDateTime::fromString(deposit().tr.strtm, TransDateTimeText);
+    WriteJournal(
+        FormatJournalDateTime(started) + QString(18, QLatin1Char(' ')) + deposit().tr.strmachid);
 }
 
 bool CustomerEngine::initTrans()
 {
-    setReceiptLanguage();
+    m_session.setReceiptLanguage();
     screen().ClearScnVar();
     if (pocketState().CurrentBinCount > SP.intBinThreshold)
         RefreshBinInfo();
     StartCutOffDay(Clock::instance().today());
-    m_deposit.tr.strmachid = SP.strMachID;
-    m_deposit.tr.strdt = Clock::instance().today().toString(TransDateText);
-    const std::optional<int> headId = GetNextHeadId(m_deposit.tr.strmachid, m_deposit.tr.strdt);
+    deposit().tr.strmachid = SP.strMachID;
+    deposit().tr.strdt = Clock::instance().today().toString(TransDateText);
+    const std::optional<int> headId = GetNextHeadId(deposit().tr.strmachid, deposit().tr.strdt);
     if (!headId) {
         frmLogger::instance().Error(QStringLiteral("initTrans: no transaction head id; the transaction cannot start."));
         return false;
     }
-    m_deposit.tr.intheadid = *headId;
-    blnRetryExceeded = false;
+    deposit().tr.intheadid = *headId;
+    m_session.blnRetryExceeded = false;
     checkPassCutOff();
-    if (m_deposit.tr.strbussdate.isEmpty())
+    if (deposit().tr.strbussdate.isEmpty())
         return false;
     prepareBusinessDateFolders(true);
-    if (!InsertTransHead(m_deposit.tr))
+    if (!InsertTransHead(deposit().tr))
         return false;
     writeTransactionStart();
     return true;
@@ -171,26 +175,26 @@ bool CustomerEngine::initTrans()
 
 void CustomerEngine::ClearTransaction()
 {
-    ClearTrans(m_deposit);
-    ClearTransResult(m_deposit);
-    ClearCardInfo(CardInfo);
+    ClearTrans(deposit());
+    ClearTransResult(deposit());
+    ClearCardInfo(m_session.CardInfo);
     screen().ShowImage(QStringLiteral("CLEAR"));
-    ClearChequeCounters();
-    countreject = 0;
+    m_session.ClearChequeCounters();
+    m_session.countreject = 0;
     isNextTransOverCutOff = false;
     isFromNextTrans = false;
-    m_deposit.TransExceptionCode.clear();
+    deposit().TransExceptionCode.clear();
 }
 
 void CustomerEngine::NextTransaction(bool passcutoff)
 {
     try {
-        setReceiptLanguage();
-        const TransHeadRecord kept = m_deposit.tr;
+        m_session.setReceiptLanguage();
+        const TransHeadRecord kept = deposit().tr;
         ClearTransaction();
-        CardInfo.HasSan1 = false;
-        CardInfo.HasSan2 = false;
-        CardInfo.HasSecondAccount = false;
+        m_session.CardInfo.HasSan1 = false;
+        m_session.CardInfo.HasSan2 = false;
+        m_session.CardInfo.HasSecondAccount = false;
 
         const QDateTime now = Clock::instance().now();
         const QDate today = now.date();
@@ -207,36 +211,36 @@ void CustomerEngine::NextTransaction(bool passcutoff)
         if (pocketState().CurrentBinCount > SP.intBinThreshold)
             RefreshBinInfo();
 
-        m_deposit.tr.strmachid = SP.strMachID;
-        m_deposit.tr.strdt = today.toString(TransDateText);
-        const std::optional<int> headId = GetNextHeadId(m_deposit.tr.strmachid, m_deposit.tr.strdt);
+        deposit().tr.strmachid = SP.strMachID;
+        deposit().tr.strdt = today.toString(TransDateText);
+        const std::optional<int> headId = GetNextHeadId(deposit().tr.strmachid, deposit().tr.strdt);
         if (!headId)
             throw std::runtime_error("no transaction head id");
-        m_deposit.tr.intheadid = *headId;
-        m_deposit.tr.strtm = now.toString(TransDateTimeText);
-        m_deposit.tr.straccno = kept.straccno;
-        m_deposit.tr.strpancard = kept.strpancard;
-        m_deposit.tr.strtranstype = kept.strtranstype;
-        m_deposit.tr.lngacctype = kept.lngacctype;
-        m_deposit.tr.blncardaccess = kept.blncardaccess;
-        m_deposit.tr.strcardbin = kept.strcardbin;
-        m_deposit.tr.strcardissue = kept.strcardissue;
-        m_deposit.tr.strcardpinretry = kept.strcardpinretry;
-        m_deposit.tr.strcardexp = kept.strcardexp;
-        m_deposit.tr.strcardddata = kept.strcardddata;
+        deposit().tr.intheadid = *headId;
+        deposit().tr.strtm = now.toString(TransDateTimeText);
+        deposit().tr.straccno = kept.straccno;
+        deposit().tr.strpancard = kept.strpancard;
+        deposit().tr.strtranstype = kept.strtranstype;
+        deposit().tr.lngacctype = kept.lngacctype;
+        deposit().tr.blncardaccess = kept.blncardaccess;
+        deposit().tr.strcardbin = kept.strcardbin;
+        deposit().tr.strcardissue = kept.strcardissue;
+        deposit().tr.strcardpinretry = kept.strcardpinretry;
+        deposit().tr.strcardexp = kept.strcardexp;
+        deposit().tr.strcardddata = kept.strcardddata;
 
         bool moved = false;
         const QDate date = weekdayBusinessDate(now, pastCutOffTime(now.time()), false, moved);
         const std::optional<QDate> business = businessDateFrom(date);
         if (!business)
             throw std::runtime_error("the holiday table cannot be read");
-        m_deposit.tr.strbussdate = business->toString(TransDateText);
+        deposit().tr.strbussdate = business->toString(TransDateText);
         prepareBusinessDateFolders(false);
-        if (!InsertTransHead(m_deposit.tr))
+        if (!InsertTransHead(deposit().tr))
             throw std::runtime_error("the transaction head cannot be written");
         if (passcutoff) {
-            m_deposit.tr.curttlamt = kept.curttlamt;
-            m_deposit.tr.strrefno = kept.strrefno;
+            deposit().tr.curttlamt = kept.curttlamt;
+            deposit().tr.strrefno = kept.strrefno;
         } else {
             screen().ClearScnVar();
         }
@@ -247,12 +251,12 @@ void CustomerEngine::NextTransaction(bool passcutoff)
         if (gFlags.blnPassCutOff) {
             isNextTransOverCutOff = true;
             isFromNextTrans = true;
-            SendTimeout(State::NextBusinessDateNotice);
-        } else if (!ReceiptPrinterWorking()) {
+            SendTimeout(CustomerState::NextBusinessDateNotice);
+        } else if (!m_session.ReceiptPrinterWorking()) {
             isFromNextTrans = true;
-            SendTimeout(State::NoReceiptNotice);
+            SendTimeout(CustomerState::NoReceiptNotice);
         } else {
-            SendTimeout(State::AmountEntry);
+            SendTimeout(CustomerState::AmountEntry);
         }
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("NEXTTRANSACTION"));

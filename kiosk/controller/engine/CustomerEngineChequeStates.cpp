@@ -33,9 +33,9 @@ void raiseAex(const Deposit &deposit, const QString &code)
     LogException(deposit, QStringLiteral("AEX"), QStringLiteral("T"), code, QString());
 }
 
-void showScreenOf(CustomerScreen &screen, qint32 other)
+void showScreenOf(CustomerScreen &screen, CustomerState other)
 {
-    const QString label = CustomerScreen::FlashLName(other);
+    const QString label = CustomerScreen::FlashLName(stateNumber(other));
     if (CustomerMovie *movie = screen.movie(); movie && !label.isEmpty())
         movie->TGotoLabel(QStringLiteral("/"), label);
 }
@@ -54,88 +54,90 @@ void CustomerEngine::logStateFlags()
                     + QStringLiteral(" bCutOffHndlOK=") + TrueFalse(bCutOffHndlOK));
 }
 
-bool CustomerEngine::ChequeStageState(qint32 st)
+bool CustomerEngine::ChequeStageState(CustomerState st)
 {
     switch (st) {
-    case State::PlaceCheques:
-    case State::ChequeBeingRead:
-    case State::ChequeReturned:
-    case State::ChequeAccepted:
-    case State::ReceiptPrinting:
-    case State::DocumentEjectedDown:
-    case State::RemoveCheques:
+    case CustomerState::PlaceCheques:
+    case CustomerState::ChequeBeingRead:
+    case CustomerState::ChequeReturned:
+    case CustomerState::ChequeAccepted:
+    case CustomerState::ReceiptPrinting:
+    case CustomerState::DocumentEjectedDown:
+    case CustomerState::RemoveCheques:
         return true;
-    case State::RetryAfterBatch:
-        SetTimeout(State::RetryNotTaken, seconds(QStringLiteral("100B")));
+    case CustomerState::RetryAfterBatch:
+        SetTimeout(CustomerState::RetryNotTaken, seconds(QStringLiteral("100B")));
         return true;
-    case State::RetryAfterLaterBatch:
-    case State::RetryOrFinish:
-        SetTimeout(State::RetryNotTaken, seconds(QStringLiteral("100K")));
+    case CustomerState::RetryAfterLaterBatch:
+    case CustomerState::RetryOrFinish:
+        SetTimeout(CustomerState::RetryNotTaken, seconds(QStringLiteral("100K")));
         return true;
-    case State::ReenteredAmount: {
-        const QString typedRealAmount = FormatAmount(QString(), m_deposit.tr.curttlamt).remove(QLatin1Char(','));
+    case CustomerState::ReenteredAmount: {
+        const QString typedRealAmount
+            = FormatAmount(QString(), deposit().tr.curttlamt).remove(QLatin1Char(','));
         screen().setTypedRealAmount(typedRealAmount);
         if (CustomerMovie *movie = screen().movie())
             movie->SetVariable(QStringLiteral("realAdjAmtvar"), typedRealAmount);
-        SetTimeout(State::ReenteredAmountTimeout, seconds(QStringLiteral("100E")));
+        SetTimeout(CustomerState::ReenteredAmountTimeout, seconds(QStringLiteral("100E")));
         return true;
     }
-    case State::NoChequeAccepted:
+    case CustomerState::NoChequeAccepted:
         cardReader().transactionEnd();
-        SetTimeout(State::ReturnToIdle, seconds(QStringLiteral("100K")));
+        SetTimeout(CustomerState::ReturnToIdle, seconds(QStringLiteral("100K")));
         return true;
-    case State::ChequeFault:
-    case State::ChequeFaultNoPrinter:
-        SetTimeout(State::FaultScreenNotAnswered, seconds(QStringLiteral("100I")));
+    case CustomerState::ChequeFault:
+    case CustomerState::ChequeFaultNoPrinter:
+        SetTimeout(CustomerState::FaultScreenNotAnswered, seconds(QStringLiteral("100I")));
         return true;
-    case State::ReenteredAmountNotGiven:
-    case State::ReenteredAmountNotGivenNoPrinter:
-    case State::ReturnedChequesNotTaken:
-    case State::ReturnedChequesNotTakenNoPrinter:
-    case State::PrintChoice:
-    case State::PrintChoiceNoPrinter:
-        SetTimeout(State::PrintChoiceNotAnswered, seconds(QStringLiteral("100I")));
+    case CustomerState::ReenteredAmountNotGiven:
+    case CustomerState::ReenteredAmountNotGivenNoPrinter:
+    case CustomerState::ReturnedChequesNotTaken:
+    case CustomerState::ReturnedChequesNotTakenNoPrinter:
+    case CustomerState::PrintChoice:
+    case CustomerState::PrintChoiceNoPrinter:
+        SetTimeout(CustomerState::PrintChoiceNotAnswered, seconds(QStringLiteral("100I")));
         return true;
-    case State::ChequesNotReinserted:
-    case State::ChequesNotReinsertedNoPrinter:
-        SetTimeout(State::ReinsertScreenTimeout, seconds(QStringLiteral("100I")));
+    case CustomerState::ChequesNotReinserted:
+    case CustomerState::ChequesNotReinsertedNoPrinter:
+        SetTimeout(CustomerState::ReinsertScreenTimeout, seconds(QStringLiteral("100I")));
         return true;
-    case State::NoReceipt:
-        SetTimeout(State::ReceiptTaken, seconds(QStringLiteral("100K")));
+    case CustomerState::NoReceipt:
+        SetTimeout(CustomerState::ReceiptTaken, seconds(QStringLiteral("100K")));
         return true;
-    case State::TransactionCancelled:
+    case CustomerState::TransactionCancelled:
         cardReader().transactionEnd();
-        SetTimeout(State::ReturnToIdle, seconds(QStringLiteral("100K")));
+        SetTimeout(CustomerState::ReturnToIdle, seconds(QStringLiteral("100K")));
         return true;
-    case State::FurtherTransactionOffer:
-        SetTimeout(State::FurtherTransactionNotAnswered, seconds(QStringLiteral("100K"), 5));
+    case CustomerState::FurtherTransactionOffer:
+        SetTimeout(
+            CustomerState::FurtherTransactionNotAnswered, seconds(QStringLiteral("100K"), 5));
         return true;
-    case State::HostRejectProblem:
-    case State::HostRejectCardFeeOverdue:
-    case State::HostRejectHotCard:
-    case State::HostRejectExpiredCard:
-    case State::HostRejectIrregularAccount:
-    case State::HostRejectIrregularCard:
-    case State::HostRejectOverLimit:
-        SetTimeout(State::HostRejectClosed, seconds(QStringLiteral("100K")));
+    case CustomerState::HostRejectProblem:
+    case CustomerState::HostRejectCardFeeOverdue:
+    case CustomerState::HostRejectHotCard:
+    case CustomerState::HostRejectExpiredCard:
+    case CustomerState::HostRejectIrregularAccount:
+    case CustomerState::HostRejectIrregularCard:
+    case CustomerState::HostRejectOverLimit:
+        SetTimeout(CustomerState::HostRejectClosed, seconds(QStringLiteral("100K")));
         return true;
-    case State::TransactionEnd:
+    case CustomerState::TransactionEnd:
         endState();
         return true;
-    case State::OutOfOrder:
-        SetTimeout(State::OutOfService, seconds(QStringLiteral("100K")));
+    case CustomerState::OutOfOrder:
+        SetTimeout(CustomerState::OutOfService, seconds(QStringLiteral("100K")));
         return true;
-    case State::OutOfService:
+    case CustomerState::OutOfService:
         // The stop went into the event log before the screen.
         logStateFlags();
         return true;
-    case State::ScheduledShutdown:
-        showScreenOf(screen(), State::OutOfService);
+    case CustomerState::ScheduledShutdown:
+        showScreenOf(screen(), CustomerState::OutOfService);
         stateLog().Info(QStringLiteral("Preparing to schedule shutdown.."));
         return true;
-    case State::OutOfServiceCardHostFailed:
-    case State::OutOfServiceStartFault:
-        showScreenOf(screen(), State::OutOfService);
+    case CustomerState::OutOfServiceCardHostFailed:
+    case CustomerState::OutOfServiceStartFault:
+        showScreenOf(screen(), CustomerState::OutOfService);
         logStateFlags();
         return true;
     default:
@@ -151,125 +153,130 @@ void CustomerEngine::endState()
         stateLog().Error(QStringLiteral("Bin 4 is full (Software @ PanelTimeout)."));
     }
     if (bMachineFault) {
-        LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"),
-                     bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
+        LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
+            bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
         if (gFlags.HostOnline && mAgent && !mAgent->TeskisOK()) {
             mAgent->sendCLT();
-            SetTimeout(State::OutOfServiceCardHostFailed, 1);
+            SetTimeout(CustomerState::OutOfServiceCardHostFailed, 1);
         } else {
-            SetTimeout(State::OutOfServiceStartFault, 1);
+            SetTimeout(CustomerState::OutOfServiceStartFault, 1);
         }
         EnableKeepAlive();
         bMachineFault = false;
     } else {
         cardReader().transactionEnd();
-        SetTimeout(State::ReturnToIdle, seconds(QStringLiteral("200C")));
+        SetTimeout(CustomerState::ReturnToIdle, seconds(QStringLiteral("200C")));
         ClearTransaction();
     }
 }
 
-bool CustomerEngine::internalChequeStageState(qint32 st)
+bool CustomerEngine::internalChequeStageState(CustomerState st)
 {
-    const bool working = printerWorking();
+    const bool working = m_session.printerWorking();
     switch (st) {
-    case State::PrintChoiceDecision:
-        SetTimeout(working ? State::PrintChoice : State::PrintChoiceNoPrinter, 1);
+    case CustomerState::PrintChoiceDecision:
+        SetTimeout(working ? CustomerState::PrintChoice : CustomerState::PrintChoiceNoPrinter, 1);
         return true;
-    case State::PrintChoiceNotAnswered:
-        raiseAex(m_deposit, QStringLiteral("2142"));
+    case CustomerState::PrintChoiceNotAnswered:
+        raiseAex(deposit(), QStringLiteral("2142"));
         ExitTransaction();
-        SendTimeout(State::TransactionEnd);
+        SendTimeout(CustomerState::TransactionEnd);
         return true;
-    case State::FaultScreenCancelled:
+    case CustomerState::FaultScreenCancelled:
         ExitTransaction();
-        SetTimeout(State::ReceiptTaken, 1);
+        SetTimeout(CustomerState::ReceiptTaken, 1);
         return true;
-    case State::HostRejectClosed:
+    case CustomerState::HostRejectClosed:
         if (working) {
-            m_deposit.PrintChequeImages = false;
-            recordReceiptHead(FormatAccNo(m_deposit.tr.straccno, m_deposit.tr.lngacctype), QString(),
-                              m_deposit.tr.strrefno, m_deposit.tr.strmachid);
-            CancelTransactionPrint();
-            printDepositReceipt();
+            deposit().PrintChequeImages = false;
+            m_session.recordReceiptHead(FormatAccNo(deposit().tr.straccno, deposit().tr.lngacctype),
+                QString(), deposit().tr.strrefno, deposit().tr.strmachid);
+            m_session.CancelTransactionPrint();
+            m_session.printDepositReceipt();
         } else {
             CancelTransaction();
-            SetTimeout(State::TransactionCancelled, 1);
+            SetTimeout(CustomerState::TransactionCancelled, 1);
         }
         return true;
-    case State::ChequesNotReinsertedTimeout:
-        raiseAex(m_deposit, QStringLiteral("2279"));
-        if (OkProcessedDoc == 0) {
-            SetTimeout(State::NoChequeAccepted, 1);
+    case CustomerState::ChequesNotReinsertedTimeout:
+        raiseAex(deposit(), QStringLiteral("2279"));
+        if (m_session.OkProcessedDoc == 0) {
+            SetTimeout(CustomerState::NoChequeAccepted, 1);
             ExitTransaction();
         } else {
-            SetTimeout(working ? State::ChequesNotReinserted : State::ChequesNotReinsertedNoPrinter, 1);
+            SetTimeout(working ? CustomerState::ChequesNotReinserted
+                               : CustomerState::ChequesNotReinsertedNoPrinter,
+                1);
         }
         return true;
-    case State::ReinsertScreenTimeout:
-        SendTimeout(State::TransactionCancelled);
+    case CustomerState::ReinsertScreenTimeout:
+        SendTimeout(CustomerState::TransactionCancelled);
         ExitTransaction();
         return true;
-    case State::ReenteredAmountTimeout:
-        if (OkProcessedDoc <= 0) {
-            raiseAex(m_deposit, QStringLiteral("2274"));
-            SendTimeout(State::TransactionCancelled);
+    case CustomerState::ReenteredAmountTimeout:
+        if (m_session.OkProcessedDoc <= 0) {
+            raiseAex(deposit(), QStringLiteral("2274"));
+            SendTimeout(CustomerState::TransactionCancelled);
             ExitTransaction();
         } else {
-            if (PrevState == State::ReenteredAmount)
-                raiseAex(m_deposit, QStringLiteral("2274"));
-            else if (PrevState == State::ChequeAccepted)
-                raiseAex(m_deposit, QStringLiteral("2269"));
-            SetTimeout(working ? State::ReenteredAmountNotGiven : State::ReenteredAmountNotGivenNoPrinter, 1);
+            if (m_machine.PrevState == CustomerState::ReenteredAmount)
+                raiseAex(deposit(), QStringLiteral("2274"));
+            else if (m_machine.PrevState == CustomerState::ChequeAccepted)
+                raiseAex(deposit(), QStringLiteral("2269"));
+            SetTimeout(working ? CustomerState::ReenteredAmountNotGiven
+                               : CustomerState::ReenteredAmountNotGivenNoPrinter,
+                1);
         }
         return true;
-    case State::RetryNotTaken:
-        if (PrevState == State::RetryAfterBatch)
-            raiseAex(m_deposit, QStringLiteral("2269"));
-        else if (PrevState == State::RetryAfterLaterBatch || PrevState == State::RetryOrFinish)
-            raiseAex(m_deposit, QStringLiteral("2275"));
-        if (!blnRetryExceeded) {
-            SendTimeout(State::RetryOrFinish);
-        } else if (OkProcessedDoc > 0) {
+    case CustomerState::RetryNotTaken:
+        if (m_machine.PrevState == CustomerState::RetryAfterBatch)
+            raiseAex(deposit(), QStringLiteral("2269"));
+        else if (m_machine.PrevState == CustomerState::RetryAfterLaterBatch
+            || m_machine.PrevState == CustomerState::RetryOrFinish)
+            raiseAex(deposit(), QStringLiteral("2275"));
+        if (!m_session.blnRetryExceeded) {
+            SendTimeout(CustomerState::RetryOrFinish);
+        } else if (m_session.OkProcessedDoc > 0) {
             ReenteramtOptionState();
         } else {
-            SendTimeout(State::TransactionCancelled);
+            SendTimeout(CustomerState::TransactionCancelled);
             ExitTransaction();
         }
         return true;
-    case State::FaultScreenNotAnswered:
+    case CustomerState::FaultScreenNotAnswered:
         SafeOutOfOrder(false);
         return true;
-    case State::ReturnedChequesTimeout:
-        showScreenOf(screen(), State::TakeCardAndCheques);
+    case CustomerState::ReturnedChequesTimeout:
+        showScreenOf(screen(), CustomerState::TakeCardAndCheques);
         return true;
-    case State::ChequesNotInserted:
-        if (OkProcessedDoc >= 1) {
-            m_deposit.tr.intttlchq = OkProcessedDoc;
-            SendTimeout(State::RetryOrFinish);
+    case CustomerState::ChequesNotInserted:
+        if (m_session.OkProcessedDoc >= 1) {
+            deposit().tr.intttlchq = m_session.OkProcessedDoc;
+            SendTimeout(CustomerState::RetryOrFinish);
         } else {
             // Nothing accepted: the deposit closes here. State 37 has no
             // step that would close it, and the scanner's end of the batch
             // comes only after it.
-            PrintAttemptSummary();
-            m_deposit.tr.intttlchq = OkProcessedDoc;
-            closeNothingInserted();
+            m_session.PrintAttemptSummary();
+            deposit().tr.intttlchq = m_session.OkProcessedDoc;
+            m_session.closeNothingInserted();
         }
         stateLog().Warn(QStringLiteral("Timeout reinsert cheque at the feeder"));
         return true;
-    case State::ReceiptTaken: {
+    case CustomerState::ReceiptTaken: {
         bCutOffHndlOK = KelvCutoffHandling();
         const bool ok = IsMachineOK();
-        SendTimeout(ok ? State::FurtherTransactionOffer : State::TransactionEnd);
+        SendTimeout(ok ? CustomerState::FurtherTransactionOffer : CustomerState::TransactionEnd);
         return true;
     }
-    case State::JamOrFailureChoice:
-        SendTimeout(working ? State::ChequeFault : State::ChequeFaultNoPrinter);
+    case CustomerState::JamOrFailureChoice:
+        SendTimeout(working ? CustomerState::ChequeFault : CustomerState::ChequeFaultNoPrinter);
         return true;
-    case State::FurtherTransactionNotAnswered:
-        raiseAex(m_deposit, QStringLiteral("2132"));
-        SetTimeout(State::TransactionEnd, 1);
+    case CustomerState::FurtherTransactionNotAnswered:
+        raiseAex(deposit(), QStringLiteral("2132"));
+        SetTimeout(CustomerState::TransactionEnd, 1);
         return true;
-    case State::ScannerJamNotCleared:
+    case CustomerState::ScannerJamNotCleared:
         bAwaitDeviceReply = false;
         bScannerOK = false;
         bMachineFault = true;

@@ -31,15 +31,17 @@ void CustomerEngine::GoIdle()
     ClearTransaction();
     if (!IsMachineOK()) {
         if (pocketState().blnAllBinFull || pocketState().blnRetBinFull) {
-            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2125"), QString());
-            SendTimeout(State::OutOfService);
+            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("H"),
+                QStringLiteral("2125"), QString());
+            SendTimeout(CustomerState::OutOfService);
             frmLogger::instance().Warn(QStringLiteral("All bins are full (Software)."));
         } else {
-            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"),
-                         bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
-            SendTimeout(State::OutOfService);
+            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
+                bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
+            SendTimeout(CustomerState::OutOfService);
         }
         return;
     }
-    SendTimeout(cardReader().WithReader() ? State::WelcomeWithCardReader : State::WelcomeNoCardReader);
+    SendTimeout(cardReader().WithReader() ? CustomerState::WelcomeWithCardReader
+                                          : CustomerState::WelcomeNoCardReader);
 }

@@ -38,16 +38,17 @@ constexpr int ShutdownWindowMinutes = 30;
 const QString ShutdownDoneKey = QStringLiteral("ZARNSCSHUTDOWN");
 const QString KeepAliveCrLf = QStringLiteral("\r\n");
 
-bool isIdleState(qint32 st)
+bool isIdleState(CustomerState st)
 {
-    return st == State::WelcomeWithCardReader || st == State::WelcomeNoCardReader || st == State::ReturnToIdle
-           || st == State::Advertisements;
+    return st == CustomerState::WelcomeWithCardReader || st == CustomerState::WelcomeNoCardReader
+        || st == CustomerState::ReturnToIdle || st == CustomerState::Advertisements;
 }
 
-bool isOutOfServiceState(qint32 st)
+bool isOutOfServiceState(CustomerState st)
 {
-    return st == State::OutOfService || st == State::ScheduledShutdown
-           || st == State::OutOfServiceCardHostFailed || st == State::OutOfServiceStartFault;
+    return st == CustomerState::OutOfService || st == CustomerState::ScheduledShutdown
+        || st == CustomerState::OutOfServiceCardHostFailed
+        || st == CustomerState::OutOfServiceStartFault;
 }
 
 // Whether today is one of the DownDay weekday digits (1 Sunday .. 7 Saturday)
@@ -72,14 +73,15 @@ void CustomerEngine::tmrKeepAlive_Timer()
 {
     try {
         // Health.
-        if (state == State::OutOfService || state == State::OutOfServiceStartFault) {
+        if (m_machine.state == CustomerState::OutOfService
+            || m_machine.state == CustomerState::OutOfServiceStartFault) {
             bCutOffHndlOK = KelvCutoffHandling();
-        } else if (isIdleState(state)) {
+        } else if (isIdleState(m_machine.state)) {
             bCutOffHndlOK = KelvCutoffHandling();
             if (!IsMachineOK()) {
-                LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"),
-                             bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
-                SendTimeout(State::OutOfService);
+                LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
+                    bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
+                SendTimeout(CustomerState::OutOfService);
             }
         }
 
@@ -88,15 +90,17 @@ void CustomerEngine::tmrKeepAlive_Timer()
             --KeepAliveTicks;
         } else {
             const bool teskUnusable = mAgent && !mAgent->TeskisOK();
-            if (isIdleState(state) && !gFlags.HostOnline)
+            if (isIdleState(m_machine.state) && !gFlags.HostOnline)
                 StartDeviceReplyTimer();
-            else if ((state == State::OutOfService || state == State::ScheduledShutdown
-                      || state == State::OutOfServiceStartFault) && (teskUnusable || !gFlags.HostOnline))
+            else if ((m_machine.state == CustomerState::OutOfService
+                         || m_machine.state == CustomerState::ScheduledShutdown
+                         || m_machine.state == CustomerState::OutOfServiceStartFault)
+                && (teskUnusable || !gFlags.HostOnline))
                 StartDeviceReplyTimer();
             KeepAliveTicks = PollEveryTicks;
         }
 
-        const bool quiet = isIdleState(state) || isOutOfServiceState(state);
+        const bool quiet = isIdleState(m_machine.state) || isOutOfServiceState(m_machine.state);
         const QDateTime now = Clock::instance().now();
 
         // The work of the hour, at the first quiet tick of the hour.
@@ -124,7 +128,7 @@ void CustomerEngine::tmrKeepAlive_Timer()
         if (quiet && shutdownWindowOpen(now)) {
             const QString done = GetNVR(ShutdownDoneKey);
             if (done == QLatin1String("N") && !blnSchedShutdown) {
-                SendTimeout(State::ScheduledShutdown);
+                SendTimeout(CustomerState::ScheduledShutdown);
                 ++SchedShutdownTicks;
                 if (SchedShutdownTicks >= ShutdownAnnounceTicks)
                     blnSchedShutdown = true;
@@ -154,9 +158,10 @@ void CustomerEngine::CheckDatabase()
     logErrorEntry({ 11, QStringLiteral("SQLite"), QStringLiteral("The database failed its quick check: ") + damage },
                   QStringLiteral("tmrKeepAlive_Timer"));
     bDBValueOK = false;
-    if (isIdleState(state)) {
-        LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
-        SendTimeout(State::OutOfService);
+    if (isIdleState(m_machine.state)) {
+        LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"),
+            QString());
+        SendTimeout(CustomerState::OutOfService);
     }
 }
 
@@ -165,7 +170,7 @@ void CustomerEngine::ScheduledShutdown(const QDateTime &now)
     frmLogger::instance().Info(QStringLiteral("Miv schedule shutdown .."));
     WriteJournal(KeepAliveCrLf + QStringLiteral("Miv ") + SP.strMachID + QStringLiteral(" schedule shutdown at ")
                  + FormatJournalDateTime(now) + KeepAliveCrLf);
-    LogException(m_deposit, QString(), QStringLiteral("I"), QStringLiteral("999"), QString());
+    LogException(deposit(), QString(), QStringLiteral("I"), QStringLiteral("999"), QString());
     if (mAgent)
         mAgent->DeviceClose();
     StopEngine();
@@ -228,17 +233,19 @@ void CustomerEngine::Timer2_Timer()
     Timer2->stop();
     if (bAwaitDeviceReply) {
         const QString dead = QStringLiteral("Time out!! No reply from Zarn. Machine is dead.");
-        if (state == State::Initial || state == State::ScheduledShutdown
-            || state == State::OutOfServiceStartFault) {
+        if (m_machine.state == CustomerState::Initial
+            || m_machine.state == CustomerState::ScheduledShutdown
+            || m_machine.state == CustomerState::OutOfServiceStartFault) {
             bMachineFault = true;
             bScannerOK = false;
             log.Error(dead);
-        } else if (state == State::OutOfService) {
+        } else if (m_machine.state == CustomerState::OutOfService) {
             bScannerOK = false;
         } else {
             bScannerOK = false;
-            LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
-            SetTimeout(State::OutOfService, 1);
+            LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
+                QStringLiteral("2211"), QString());
+            SetTimeout(CustomerState::OutOfService, 1);
             log.Error(dead);
         }
         bAwaitDeviceReply = false;
@@ -249,18 +256,18 @@ void CustomerEngine::Timer2_Timer()
     log.Error(QStringLiteral("No image ready arrived.."));
     if (mScanner)
         mScanner->CloseGate();
-    IMAGEFAILEDHANDLING();
+    m_session.IMAGEFAILEDHANDLING();
 }
 
 void CustomerEngine::tmrCombine_Timer()
 {
     if (CombineTicks == 0) {
         frmLogger::instance().Error(QStringLiteral("Image set not completely arrive!!"));
-        MultiTiff::instance().ResetImageRecords(m_deposit);
+        MultiTiff::instance().ResetImageRecords(deposit());
         tmrCombine->stop();
-    } else if (MultiTiff::instance().AllImagesArrived(m_deposit)) {
+    } else if (MultiTiff::instance().AllImagesArrived(deposit())) {
         tmrCombine->stop();
-        MultiTiff::instance().OnAllImagesArrived(m_deposit);
+        MultiTiff::instance().OnAllImagesArrived(deposit());
     }
     --CombineTicks;
 }

@@ -55,16 +55,16 @@ void CustomerEngine::confirmAmount(const QString &typed)
         return;
     }
     if (cents > MaxAmountCents) {
-        SendTimeout(State::HostRejectOverLimit);
+        SendTimeout(CustomerState::HostRejectOverLimit);
         return;
     }
     isFromNextTrans = false;
     isNextTransOverCutOff = false;
-    CardInfo.CardAccess = false;
-    m_deposit.tr.curttlamt = cents;
+    m_session.CardInfo.CardAccess = false;
+    deposit().tr.curttlamt = cents;
     setTypedField(screen(), QStringLiteral("DepAmtFieldvar"), FormatAmount(QString(), cents));
     WriteJournal(QStringLiteral("AMOUNT ") + FormatAmount(QStringLiteral("THB"), cents) + CrLf);
-    SendTimeout(State::AddReferencePrompt);
+    SendTimeout(CustomerState::AddReferencePrompt);
 }
 
 bool CustomerEngine::confirmReference(const QString &typed)
@@ -74,10 +74,11 @@ bool CustomerEngine::confirmReference(const QString &typed)
     // its field: such a reference is asked for again like a refused one.
     const bool fits = refNo.size() <= TeskRefNoWidth;
     if (fits
-        && (m_deposit.tr.strtranstype != QLatin1String("P") || GenericAccountCheck(m_deposit.tr.straccno, refNo))) {
-        m_deposit.tr.strrefno = refNo;
+        && (deposit().tr.strtranstype != QLatin1String("P")
+            || GenericAccountCheck(deposit().tr.straccno, refNo))) {
+        deposit().tr.strrefno = refNo;
         WriteJournal(QStringLiteral("CUSTOMER REF: ") + refNo + CrLf);
-        SendTimeout(State::Authorisation);
+        SendTimeout(CustomerState::Authorisation);
         return true;
     }
     // A reference the account's rule refuses is not kept: the customer is
@@ -85,9 +86,9 @@ bool CustomerEngine::confirmReference(const QString &typed)
     frmLogger::instance().Warn(fits ? QStringLiteral("Customer reference refused by the account's reference rule")
                                     : QStringLiteral("Customer reference longer than ")
                                           + QString::number(TeskRefNoWidth) + QStringLiteral(" characters refused"));
-    m_deposit.tr.strrefno.clear();
+    deposit().tr.strrefno.clear();
     setTypedField(screen(), QStringLiteral("RefNoFieldvar"), QString());
-    SendTimeout(State::ReferenceRefused);
+    SendTimeout(CustomerState::ReferenceRefused);
     return false;
 }
 
@@ -106,67 +107,67 @@ void CustomerEngine::confirmReenteredAmount(const QString &typed)
     setTypedField(screen(), QStringLiteral("realAdjAmtFieldvar"), shown);
     setTypedField(screen(), QStringLiteral("DepAmtFieldvar"), shown);
     const QString journalLine = QStringLiteral("REENTERED AMT: ") + FormatAmount(QStringLiteral("THB"), cents) + CrLf;
-    if (gFlags.HostOnline && cents != m_deposit.tr.curttlamt) {
+    if (gFlags.HostOnline && cents != deposit().tr.curttlamt) {
         // The host's answer to the completion sets the new total.
         SetNVR(QStringLiteral("NewReenterAmt"), amountAsText(cents));
-        m_deposit.reenteredCents = cents;
+        deposit().reenteredCents = cents;
         WriteJournal(journalLine);
-        SendTimeout(State::ReenteredAmountReply);
-        mAgent->sendCQDC(m_deposit, QStringLiteral("ACQC"), QStringLiteral("4052"));
+        SendTimeout(CustomerState::ReenteredAmountReply);
+        mAgent->sendCQDC(deposit(), QStringLiteral("ACQC"), QStringLiteral("4052"));
         return;
     }
-    m_deposit.tr.curttlamt = cents;
+    deposit().tr.curttlamt = cents;
     WriteJournal(journalLine);
-    SendTimeout(State::PrintChoiceDecision);
+    SendTimeout(CustomerState::PrintChoiceDecision);
 }
 
 void CustomerEngine::confirmGoingOn(bool afterNextBusinessDateNotice)
 {
     if (afterNextBusinessDateNotice && !receiptPrinter().working()) {
-        SendTimeout(State::NoReceiptNotice);
+        SendTimeout(CustomerState::NoReceiptNotice);
         return;
     }
     bool &flag = afterNextBusinessDateNotice ? isNextTransOverCutOff : isFromNextTrans;
     if (flag) {
         flag = false;
-        SendTimeout(State::AmountEntry);
+        SendTimeout(CustomerState::AmountEntry);
         return;
     }
-    if (CardInfo.CardAccess) {
-        if (CardInfo.HasSecondAccount) {
-            SendTimeout(State::AccountChoiceDecision);
-            CardInfo.CardAccess = false;
-            CardInfo.HasSecondAccount = false;
+    if (m_session.CardInfo.CardAccess) {
+        if (m_session.CardInfo.HasSecondAccount) {
+            SendTimeout(CustomerState::AccountChoiceDecision);
+            m_session.CardInfo.CardAccess = false;
+            m_session.CardInfo.HasSecondAccount = false;
         } else {
-            SendTimeout(State::AmountEntry);
+            SendTimeout(CustomerState::AmountEntry);
         }
         return;
     }
-    SendTimeout(State::PaymentChoice);
+    SendTimeout(CustomerState::PaymentChoice);
 }
 
 void CustomerEngine::selectAccount(const QString &which)
 {
-    TransHeadRecord &tr = m_deposit.tr;
+    TransHeadRecord &tr = deposit().tr;
     tr.strtranstype = QStringLiteral("D");
     if (which == QLatin1String("PAN") || which == QLatin1String("CCAN")) {
-        tr.straccno = CardInfo.Pan;
-        tr.lngacctype = CardInfo.PanType;
+        tr.straccno = m_session.CardInfo.Pan;
+        tr.lngacctype = m_session.CardInfo.PanType;
         if (which == QLatin1String("CCAN"))
             tr.strtranstype = QStringLiteral("P");
     } else if (which == QLatin1String("SAN1")) {
-        tr.straccno = CardInfo.San1;
-        tr.lngacctype = CardInfo.San1Type;
+        tr.straccno = m_session.CardInfo.San1;
+        tr.lngacctype = m_session.CardInfo.San1Type;
     } else if (which == QLatin1String("SAN2")) {
-        tr.straccno = CardInfo.San2;
-        tr.lngacctype = CardInfo.San2Type;
+        tr.straccno = m_session.CardInfo.San2;
+        tr.lngacctype = m_session.CardInfo.San2Type;
     }
     QString shown = FormatAccNo2(tr.straccno, tr.lngacctype);
     // A credit card's number reaches the journal masked.
     if (tr.strtranstype == QLatin1String("P"))
         shown = MaskCardNumber(shown);
     WriteJournal(shown + QString(13, QLatin1Char(' ')) + QLatin1Char('C') + QString(8, QLatin1Char(' ')) + CrLf);
-    SendTimeout(State::AmountEntry);
+    SendTimeout(CustomerState::AmountEntry);
 }
 
 void CustomerEngine::cancel(const QString &screenName)
@@ -174,17 +175,18 @@ void CustomerEngine::cancel(const QString &screenName)
     isFromNextTrans = false;
     isNextTransOverCutOff = false;
     const auto cancelled = [this] {
-        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
+        LogException(deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"),
+            QString());
     };
     if (isOneOf(screenName, { "ENTERACC_STA", "INVALID_ACC_STA", "NO_ACC_STA", "ENTERCCNUM_STA",
                               "INVALID_CCNUM_STA", "NO_CCNUM_STA", "SEL_PAYMENT_STA" })) {
         cancelled();
-        SetTimeout(State::TransactionCancelled, 1);
+        SetTimeout(CustomerState::TransactionCancelled, 1);
     } else if (screenName == QLatin1String("ADD_REF_PROMPT_STA")) {
-        SendTimeout(State::Authorisation);
+        SendTimeout(CustomerState::Authorisation);
     } else if (isOneOf(screenName, { "ENTERAMT_STA", "ENTERREF_STA", "REENTERREF_STA", "NOCAS_PRINT_STA",
                                      "SEL_DACC_STA", "SEL_CACC_STA" })) {
-        SetTimeout(State::TransactionCancelled, 1);
+        SetTimeout(CustomerState::TransactionCancelled, 1);
         cancelled();
         CancelTransaction();
     } else if (screenName == QLatin1String("NEXTBUSSDT_STA")) {
@@ -193,21 +195,21 @@ void CustomerEngine::cancel(const QString &screenName)
         ReenteramtOptionState();
     } else if (isOneOf(screenName, { "TRANS_OK_PRINT_STA", "TRANS_3P_PRINT_STA", "TRANS_NO_PRINT_STA" })) {
         ExitTransaction();
-        SetTimeout(State::FurtherTransactionOffer, 1);
+        SetTimeout(CustomerState::FurtherTransactionOffer, 1);
     } else if (isOneOf(screenName, { "TRANS_TOUT_XTRY_STA", "TRANS_TOUT_XTRY_XPRN_STA", "TRANS_XOUTPUT_STA",
                                      "TRANS_XOUTPUT_XPRN_STA", "TRANS_XFEEDER_STA", "TRANS_XFEEDER_XPRN_STA" })) {
-        SendTimeout(State::FaultScreenCancelled);
+        SendTimeout(CustomerState::FaultScreenCancelled);
     } else if (isOneOf(screenName, { "TRANS_XORDER_STA", "TRANS_XORDER_XPRN_STA" })) {
         SafeOutOfOrder(false);
     } else if (screenName == QLatin1String("NEXT_TRANS_PROMPT_STA")) {
-        SendTimeout(State::TransactionEnd);
+        SendTimeout(CustomerState::TransactionEnd);
     } else if (isOneOf(screenName, { "TRX_PROBLEM", "TRX_CARD_FEE_OVER", "TRX_HOT_CARD", "TRX_EXP_CARD",
                                      "TRX_IRR_ACC", "TRX_IRR_CARD", "TRX_EXCEED_LIMIT" })) {
-        SetTimeout(State::HostRejectClosed, 1);
+        SetTimeout(CustomerState::HostRejectClosed, 1);
     }
 }
 
 void CustomerEngine::returnToIdle()
 {
-    SendTimeout(State::ReturnToIdle);
+    SendTimeout(CustomerState::ReturnToIdle);
 }

@@ -43,7 +43,7 @@ Receipt DepositReceipt(const Deposit &deposit, const ReceiptSituation &situation
     receipt.reason2 = deposit.TransResult.strReason2;
     receipt.reason3 = deposit.TransResult.strReason3;
     receipt.afterCutOff = IsAfterCutOff(tr.strtm, situation.cutOffHour, situation.cutOffMinute);
-    if (situation.previousState == State::HostRejectOverLimit)
+    if (situation.previousState == CustomerState::HostRejectOverLimit)
         receipt.outcomeLines << QStringLiteral("Transaction exceed limit.");
     if (receipt.isAccepted())
         receipt.outcomeLines << AcceptedOutcomeLines(receipt.afterCutOff, situation.retainedDocuments);

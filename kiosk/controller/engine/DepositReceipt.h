@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/Deposit.h"
 #include "kiosk/foundation/Receipt.h"
 
@@ -11,7 +12,7 @@
 struct ReceiptSituation
 {
     // The state the customer state machine left for the receipt's road.
-    int previousState = 0;
+    CustomerState previousState = CustomerState::Initial;
     // Cheques of the deposit kept in the retract pocket.
     int retainedDocuments = 0;
     // The language of the customer's screen: 1 English, 2 Chinese.

@@ -4,7 +4,8 @@
 
 class CustomerEngine;
 
-// The host agent's reports, handed to the engine's procedures.
+// The host agent's reports and their procedures: the card host's replies to
+// the deposit, the parameters, the link test and the uploads.
 class HostAgentEventAdapter : public HostAgentEvents
 {
 public:
@@ -21,5 +22,8 @@ public:
     void mAgent_LinkTest(const QString &errcd) override;
 
 private:
+    void askSorterGroupFile();
+    void depositHostFailure(const QString &rejcd);
+
     CustomerEngine &m_engine;
 };

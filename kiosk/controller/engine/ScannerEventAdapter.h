@@ -2,10 +2,14 @@
 
 #include "kiosk/controller/engine/ScannerEvents.h"
 
+#include <QByteArray>
+#include <QSet>
+
 class CustomerEngine;
 
-// The scanner's reports while the engine has the scanner up, handed to the
-// engine's procedures; the reports the kiosk does not use are noted once.
+// The scanner's reports while the engine has the scanner up: the status and
+// exception procedures are its own, the cheques themselves go on to the
+// engine's cheque stage; the reports the kiosk does not use are noted once.
 class ScannerEventAdapter : public ScannerEvents
 {
 public:
@@ -61,5 +65,10 @@ public:
     void mScanner_FrontDithered(const QString &file) override;
 
 private:
+    // The returned-document events (stapled, short, long, ...), by name.
+    void mScanner_DocumentReturned(const QString &event, int id);
+    QString scannerLine(const QString &event, int id) const;
+
     CustomerEngine &m_engine;
+    QSet<QByteArray> m_ignoredScannerEvents;
 };

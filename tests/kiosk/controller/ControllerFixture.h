@@ -11,16 +11,19 @@
 #include "tests/kiosk/controller/KioskDevicePorts.h"
 #include "tests/support/TempSite.h"
 
-#include <QSet>
 #include <QStringList>
 #include <gtest/gtest.h>
 
-// The engine with its transaction procedures recorded instead of run, and
-// every state it enters listed.
+// The engine with the screen's transaction commands recorded instead of run,
+// and every state it enters listed.
 class RecordingMain : public CustomerEngine
 {
 public:
-    using CustomerEngine::CustomerEngine;
+    explicit RecordingMain(const EnginePorts &ports) : CustomerEngine(ports)
+    {
+        QObject::connect(&machine(), &CustomerStateMachine::stateEntered,
+                         [this](CustomerState st) { entered << stateNumber(st); });
+    }
 
     QStringList calls;
     QList<qint32> entered;
@@ -36,12 +39,6 @@ public:
     {
         calls << QStringLiteral("NextTransaction ") + (passcutoff ? QStringLiteral("True") : QStringLiteral("False"));
     }
-    void NextBussDateOption(bool accp) override
-    {
-        calls << QStringLiteral("NextBussDateOption ") + (accp ? QStringLiteral("True") : QStringLiteral("False"));
-    }
-    void CancelTransaction() override { calls << QStringLiteral("CancelTransaction"); }
-    void ExitTransaction() override { calls << QStringLiteral("ExitTransaction"); }
     void SafeOutOfOrder(bool goprint) override
     {
         calls << QStringLiteral("SafeOutOfOrder ") + (goprint ? QStringLiteral("True") : QStringLiteral("False"));
@@ -52,24 +49,6 @@ public:
                 + QString::number(langScn);
     }
 
-    // The screen's commands and the state driver are tested apart from what
-    // the cheque stage's states do on entry.
-    bool ChequeStageState(qint32) override { return false; }
-    // States that are only entered, without their work: the welcome, the
-    // return to idle and the account choice lead on to further states, which
-    // the tests of the screens do not follow.
-    QSet<qint32> enterOnly { 1, 1001, 1003 };
-
-    void PANELTIMEOUT() override
-    {
-        entered << NextState;
-        if (enterOnly.contains(NextState)) {
-            PrevState = state;
-            state = NextState;
-            return;
-        }
-        CustomerEngine::PANELTIMEOUT();
-    }
 };
 
 // A started site, a recording engine and a customer screen whose movie is a

@@ -86,9 +86,15 @@ public:
 class RecordingCommands : public CustomerCommands
 {
 public:
-    qint32 currentState() const override { return state; }
-    void SendTimeout(qint32 ST) override { calls << QStringLiteral("SendTimeout %1").arg(ST); }
-    void SetTimeout(qint32 ST, qint16 sec) override { calls << QStringLiteral("SetTimeout %1 %2").arg(ST).arg(sec); }
+    CustomerState currentState() const override { return CustomerState(state); }
+    void SendTimeout(CustomerState ST) override
+    {
+        calls << QStringLiteral("SendTimeout %1").arg(stateNumber(ST));
+    }
+    void SetTimeout(CustomerState ST, qint16 sec) override
+    {
+        calls << QStringLiteral("SetTimeout %1 %2").arg(stateNumber(ST)).arg(sec);
+    }
     void ResetTimeout() override { calls << QStringLiteral("ResetTimeout"); }
     void CheckAccState(const QString &accNo, const QString &argsState) override
     {

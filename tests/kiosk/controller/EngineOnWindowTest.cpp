@@ -111,14 +111,14 @@ TEST_F(EngineOnWindowTest, OfflineStartAgainstTheScannerSimulatorReachesIdle)
     EXPECT_EQ(GetNVR(QStringLiteral("CutOffAutoUp")), QStringLiteral("30"));
     EXPECT_EQ(gFlags.gtmcurrcutoff, QDateTime(clock.today(), QTime(0, 0)));
     EXPECT_EQ(customer->currentLabel(), QStringLiteral("INIT_SCREEN"));
-    EXPECT_EQ(engine().state, 0);
-    EXPECT_EQ(engine().NextState, 1001);
-    ASSERT_TRUE(engine().Timer1->isActive());
-    engine().Timer1_Timer();
+    EXPECT_EQ(stateNumber(engine().machine().state), 0);
+    EXPECT_EQ(stateNumber(engine().machine().NextState), 1001);
+    ASSERT_TRUE(engine().machine().Timer1->isActive());
+    engine().machine().Timer1_Timer();
     // No card reader answered: the welcome screen without one, by way of
     // the return to idle.
-    EXPECT_EQ(engine().PrevState, 1001);
-    EXPECT_EQ(engine().state, 2);
+    EXPECT_EQ(stateNumber(engine().machine().PrevState), 1001);
+    EXPECT_EQ(stateNumber(engine().machine().state), 2);
     EXPECT_EQ(customer->currentLabel(), CustomerScreen::FlashLName(2));
 }
 
@@ -153,15 +153,15 @@ TEST_F(StateDriverOnWindowTest, ChequeImageFollowsTheStates)
     const QString file = site.path() + QStringLiteral("cheque.jpg");
     ASSERT_TRUE(image.save(file));
     frmBScreen &screen = customerWindow();
-    main->SendTimeout(25);
-    main->SendTimeout(26);
+    main->SendTimeout(CustomerState(25));
+    main->SendTimeout(CustomerState(26));
     screen.ShowImage(file);
     EXPECT_TRUE(screen.ImgEdit1->isVisibleTo(&screen));
-    main->SendTimeout(28);
+    main->SendTimeout(CustomerState(28));
     EXPECT_TRUE(screen.ImgEdit1->isVisibleTo(&screen));
-    main->SendTimeout(27);
+    main->SendTimeout(CustomerState(27));
     EXPECT_FALSE(screen.ImgEdit1->isVisibleTo(&screen));
-    main->SendTimeout(29);
+    main->SendTimeout(CustomerState(29));
     EXPECT_TRUE(screen.ImgEdit1->isVisibleTo(&screen));
 }
 

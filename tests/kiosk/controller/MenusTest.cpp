@@ -1,6 +1,8 @@
 #include "kiosk/controller/MainSupervisorHost.h"
 #include "kiosk/controller/WindowCustomerScreen.h"
+#include "kiosk/controller/engine/CardReaderEventAdapter.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
+#include "kiosk/controller/engine/HostAgentEventAdapter.h"
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/controller/frmShowAdv.h"
@@ -411,8 +413,8 @@ TEST_F(MenusTest, TheReportMenusOtherFunctionsOpenTheMaintenanceMenu)
 TEST_F(MenusTest, TheFirstSupervisorIsTheCardNumberOrNoneFromTheConsole)
 {
     MainSupervisorHost host(engine(), window->agent(), window->customerScreen());
-    engine().state = 1001;
-    engine().mCardReader_CardInPosition({}, QStringLiteral("5804612912"), {}, 0);
+    engine().machine().state = CustomerState(1001);
+    engine().cardReaderEvents().mCardReader_CardInPosition({}, QStringLiteral("5804612912"), {}, 0);
     EXPECT_EQ(host.firstSupervisorNumber(), QStringLiteral("580461"));
     window->mnuSysConfig_Click();
     EXPECT_EQ(host.firstSupervisorNumber(), QString());
@@ -422,10 +424,10 @@ TEST_F(MenusTest, TheFirstSupervisorIsTheCardNumberOrNoneFromTheConsole)
 // The engine's call for the supervisor's menu opens it over the window.
 TEST_F(MenusTest, UploaderStoppedForASupervisorOpensTheMenu)
 {
-    engine().state = 1100;
-    engine().NextState = 1100;
+    engine().machine().state = CustomerState(1100);
+    engine().machine().NextState = CustomerState(1100);
     startEngine();
-    engine().mAgent_UploaderEvt(QStringLiteral("907"));
+    engine().agentEvents().mAgent_UploaderEvt(QStringLiteral("907"));
     EXPECT_FALSE(engine().engineRunning());
     ASSERT_NE(mainMenu::current(), nullptr);
     EXPECT_TRUE(mainMenu::current()->isVisible());

@@ -49,13 +49,13 @@ TEST_F(ScriptedCustomerTest, CustomerAnswersEachScreenAsTheScenarioSays)
     auto *scripted = new ScriptedCustomer(scenario);
     customerWindow().setMovie(scripted);
 
-    main->SendTimeout(2);
-    ASSERT_TRUE(waitUntil([&] { return main->state == 5; }, 2000));
+    main->SendTimeout(CustomerState(2));
+    ASSERT_TRUE(waitUntil([&] { return stateNumber(main->machine().state) == 5; }, 2000));
     ASSERT_TRUE(waitUntil([&] { return main->calls.contains(QStringLiteral("BeforeSelPaymentState")); }, 2000));
     EXPECT_EQ(customerWindow().CurrLang, 1);
 
-    main->SendTimeout(9);
-    ASSERT_TRUE(waitUntil([&] { return main->state == 4; }, 2000));
+    main->SendTimeout(CustomerState(9));
+    ASSERT_TRUE(waitUntil([&] { return stateNumber(main->machine().state) == 4; }, 2000));
     EXPECT_EQ(main->entered, QList<qint32>({ 2, 5, 9, 71, 4 }));
     EXPECT_EQ(main->deposit().tr.curttlamt, 150000);
     EXPECT_EQ(scripted->labelsShown(),
@@ -76,14 +76,13 @@ TEST_F(ScriptedCustomerTest, CustomerSignalsTheCardReaderByTouchingAFile)
     auto *scripted = new ScriptedCustomer(scenario);
     customerWindow().setMovie(scripted);
 
-    main->enterOnly.remove(1);
-    main->SendTimeout(1);
+    main->SendTimeout(CustomerState(1));
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(signal); }, 2000));
     EXPECT_EQ(scripted->filesTouched(), QStringList({ signal }));
     EXPECT_TRUE(scripted->commandsSent().isEmpty());
     // Shown again, the screen gets no second signal: the answers are used up.
     QFile::remove(signal);
-    main->SendTimeout(1);
+    main->SendTimeout(CustomerState(1));
     waitFor(20);
     EXPECT_FALSE(QFile::exists(signal));
 }
@@ -104,7 +103,7 @@ TEST_F(ScriptedCustomerTest, CustomerInTheKioskKeepsNoHistoryButStillAnswers)
     ASSERT_NE(scripted, nullptr) << error.toStdString();
     customerWindow().setMovie(scripted);
 
-    main->SendTimeout(5);
+    main->SendTimeout(CustomerState(5));
     ASSERT_TRUE(waitUntil([&] { return main->calls.contains(QStringLiteral("BeforeSelPaymentState")); }, 2000));
     EXPECT_EQ(customerWindow().CurrLang, 1);
     // A run of a thousand deposits leaves nothing behind in the kiosk.
@@ -127,13 +126,13 @@ TEST_F(ScriptedCustomerTest, CustomerWhoWaitsLetsTheScreenTimeOut)
     ASSERT_TRUE(scenario.parse(R"({ "J01": [ null ] })"));
     auto *scripted = new ScriptedCustomer(scenario);
     customerWindow().setMovie(scripted);
-    main->SendTimeout(5);
-    main->SetTimeout(54, 2);
+    main->SendTimeout(CustomerState(5));
+    main->SetTimeout(CustomerState(54), 2);
     waitFor(20);
     EXPECT_TRUE(scripted->commandsSent().isEmpty());
-    main->Timer1_Timer();
-    main->Timer1_Timer();
-    EXPECT_EQ(main->state, 54);
+    main->machine().Timer1_Timer();
+    main->machine().Timer1_Timer();
+    EXPECT_EQ(stateNumber(main->machine().state), 54);
     EXPECT_EQ(scripted->currentLabel(), QStringLiteral("H01"));
 }
 

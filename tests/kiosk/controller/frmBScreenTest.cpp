@@ -61,7 +61,7 @@ TEST_F(frmBScreenTest, ChequeImageIsLoadedHiddenOutsideTheReadingScreen)
     screen.resize(1024, 768);
     screen.ShowImage(QStringLiteral("DISPLAY"));
     EXPECT_FALSE(imageShown()) << "nothing is loaded yet";
-    main->SendTimeout(29);
+    main->SendTimeout(CustomerState(29));
     screen.ShowImage(chequeImage());
     EXPECT_FALSE(imageShown());
     // A quarter of the width from the left, 17 % of the height from the top.
@@ -77,7 +77,7 @@ TEST_F(frmBScreenTest, ChequeImageIsLoadedHiddenOutsideTheReadingScreen)
 
 TEST_F(frmBScreenTest, UnreadableImageIsLoggedAndHidden)
 {
-    main->SendTimeout(26);
+    main->SendTimeout(CustomerState(26));
     customerWindow().ShowImage(site.path() + QStringLiteral("missing.jpg"));
     EXPECT_FALSE(imageShown());
     ASSERT_FALSE(logLines.isEmpty());

@@ -17,6 +17,10 @@
 
 namespace {
 
+// The return to idle the advertisements ask for, and the welcome screen the
+// idle leads to on a kiosk without a card reader.
+const QList<qint32> BackToIdle { 1001, 2 };
+
 // Plays nothing; remembers what it was asked and ends a movie on demand.
 class FakeMediaBackend : public AdMediaBackend
 {
@@ -131,7 +135,7 @@ TEST_F(frmShowAdvTest, ShowingsFollowTheSequenceAndStartAgainAtAnEmptySlot)
     QStringList shown;
     for (int i = 0; i < 5; ++i) {
         shown << showing();
-        EXPECT_EQ(main->entered, QList<qint32>({ 1001 })) << i;
+        EXPECT_EQ(main->entered, BackToIdle) << i;
         EXPECT_FALSE(player->isLoaded()) << i;
     }
     EXPECT_EQ(shown, QStringList({ QStringLiteral("picture"), QStringLiteral("b.avi"), QStringLiteral("picture"),
@@ -152,7 +156,7 @@ TEST_F(frmShowAdvTest, PictureTimeComesFromTheTimerTable)
         EXPECT_EQ(player->tmrImage->interval(), seconds * 1000) << seconds;
         EXPECT_TRUE(main->entered.isEmpty());
         player->tmrImage_Timer();
-        EXPECT_EQ(main->entered, QList<qint32>({ 1001 }));
+        EXPECT_EQ(main->entered, BackToIdle);
     }
 }
 
@@ -174,7 +178,7 @@ TEST_F(frmShowAdvTest, NothingPlayableReturnsToIdleAtOnce)
     gFlags.AdsAvailable = true;
     main->entered.clear();
     player->Show();
-    EXPECT_EQ(main->entered, QList<qint32>({ 1001 }));
+    EXPECT_EQ(main->entered, BackToIdle);
     EXPECT_FALSE(gFlags.AdsAvailable);
     EXPECT_FALSE(player->isVisible());
 }
@@ -187,7 +191,7 @@ TEST_F(frmShowAdvTest, OtherFileKindsShowNothingUntilTouched)
     EXPECT_TRUE(backend->played.isEmpty());
     EXPECT_TRUE(main->entered.isEmpty());
     QTest::keyClick(player.get(), Qt::Key_F2);
-    EXPECT_EQ(main->entered, QList<qint32>({ 1001 }));
+    EXPECT_EQ(main->entered, BackToIdle);
     EXPECT_FALSE(player->isLoaded());
 }
 
@@ -224,14 +228,14 @@ TEST_F(frmShowAdvTest, TouchOrKeyEndsTheAdvert)
     main->entered.clear();
     player->Show();
     QTest::mouseClick(player->picShowAdImg, Qt::LeftButton);
-    EXPECT_EQ(main->entered, QList<qint32>({ 1001 }));
+    EXPECT_EQ(main->entered, BackToIdle);
     EXPECT_FALSE(player->tmrImage->isActive());
 
     main->entered.clear();
     player->Show();
     ASSERT_EQ(backend->played.size(), 1);
     QTest::keyClick(player.get(), Qt::Key_Escape);
-    EXPECT_EQ(main->entered, QList<qint32>({ 1001 }));
+    EXPECT_EQ(main->entered, BackToIdle);
     EXPECT_GE(backend->closed, 1);
 
     // While keys are taken for a code, the keypad's keys are collected.
@@ -245,7 +249,7 @@ TEST_F(frmShowAdvTest, TouchOrKeyEndsTheAdvert)
     EXPECT_TRUE(main->entered.isEmpty());
     player->KeyAccess = false;
     QTest::keyClick(player.get(), Qt::Key_7, Qt::KeypadModifier);
-    EXPECT_EQ(main->entered, QList<qint32>({ 1001 }));
+    EXPECT_EQ(main->entered, BackToIdle);
 }
 
 TEST_F(frmShowAdvTest, BeginTransClosesTheAdvertWithoutReturningToIdle)
@@ -281,7 +285,7 @@ TEST_F(frmShowAdvTest, AQmlMovieIsPlayedFullSizeUntilTouched)
     EXPECT_EQ(player->ShowFlash->rootObject()->property("shown").toString(), QStringLiteral("eleven"));
 
     QTest::mouseClick(player->ShowFlash, Qt::LeftButton);
-    EXPECT_EQ(main->entered, QList<qint32>({ 1001 }));
+    EXPECT_EQ(main->entered, BackToIdle);
     EXPECT_FALSE(player->isLoaded());
     EXPECT_FALSE(player->ShowFlash->isVisibleTo(player.get()));
     EXPECT_TRUE(player->ShowFlash->source().isEmpty());
@@ -298,7 +302,7 @@ TEST_F(frmShowAdvTest, AMovieThatDoesNotLoadShowsNothingAndIsLogged)
     EXPECT_TRUE(log.contains(QStringLiteral("Advertisement movie cannot be played: ")));
     EXPECT_FALSE(player->ShowFlash && player->ShowFlash->isVisibleTo(player.get()));
     EXPECT_FALSE(player->isLoaded());
-    EXPECT_EQ(main->entered, QList<qint32>({ 1001 }));
+    EXPECT_EQ(main->entered, BackToIdle);
 }
 
 } // namespace

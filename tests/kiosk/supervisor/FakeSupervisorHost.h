@@ -15,7 +15,10 @@ public:
     bool EngineIsRunning() const override { return FakeMaintenanceHost::EngineIsRunning(); }
     void StopEngine() override { FakeMaintenanceHost::StopEngine(); }
     void ReStartEngine() override { FakeMaintenanceHost::ReStartEngine(); }
-    void SendTimeout(int state) override { calls << QStringLiteral("SendTimeout %1").arg(state); }
+    void SendTimeout(CustomerState state) override
+    {
+        calls << QStringLiteral("SendTimeout %1").arg(stateNumber(state));
+    }
     bool checkPassCutOff() override
     {
         calls << QStringLiteral("checkPassCutOff");

@@ -138,7 +138,7 @@ TEST_F(BusinessDateTest, NextTransactionChoosesItsScreen)
         main->deposit().tr.straccno = QStringLiteral("1234567890");
         main->deposit().tr.curttlamt = 5000;
         main->NextTransaction(false);
-        EXPECT_EQ(main->state, c.state);
+        EXPECT_EQ(stateNumber(main->machine().state), c.state);
         EXPECT_EQ(main->isNextTransOverCutOff, c.overCutOff);
         EXPECT_EQ(main->isFromNextTrans, c.fromNext);
         EXPECT_EQ(main->deposit().tr.straccno, QStringLiteral("1234567890"));

@@ -7,6 +7,18 @@
 
 namespace {
 
+// A row's screen and next state by number: -1 without a screen, 0 without a
+// time-out.
+qint32 screenNumber(const CustomerStateMachine::StateRow &row)
+{
+    return row.screen ? stateNumber(*row.screen) : -1;
+}
+
+qint32 nextNumber(const CustomerStateMachine::StateRow &row)
+{
+    return row.next ? stateNumber(*row.next) : 0;
+}
+
 // One state of the dispatcher: the screen it shows, and where its time-out
 // leads after which SYSTEM_TIMER code plus how many seconds.
 struct StateCase
@@ -72,18 +84,18 @@ TEST_P(DispatcherTableTest, ScreenAndTimeOut)
 {
     const StateCase c = GetParam();
     main->deposit().tr.strtranstype = QStringLiteral("D");
-    main->SendTimeout(c.state);
-    EXPECT_EQ(main->state, c.state);
+    main->SendTimeout(CustomerState(c.state));
+    EXPECT_EQ(stateNumber(main->machine().state), c.state);
     EXPECT_EQ(customer->currentLabel(), CustomerScreen::FlashLName(c.screen));
     if (c.next == 0) {
-        EXPECT_FALSE(main->Timer1->isActive());
-        EXPECT_EQ(main->NextState, c.state);
+        EXPECT_FALSE(main->machine().Timer1->isActive());
+        EXPECT_EQ(stateNumber(main->machine().NextState), c.state);
         return;
     }
     const int seconds = (c.timer ? TimerSeconds[QLatin1String(c.timer)] : 0) + c.extra;
-    EXPECT_EQ(main->NextState, c.next);
-    EXPECT_TRUE(main->Timer1->isActive());
-    EXPECT_EQ(main->timeoutCount(), seconds);
+    EXPECT_EQ(stateNumber(main->machine().NextState), c.next);
+    EXPECT_TRUE(main->machine().Timer1->isActive());
+    EXPECT_EQ(main->machine().timeoutCount(), seconds);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreenState, DispatcherTableTest, ::testing::ValuesIn(Screens));
@@ -93,30 +105,33 @@ TEST(DispatcherTable, HoldsEveryStateOnceAndNothingElse)
     QList<qint32> expected;
     for (const StateCase &c : Screens) {
         expected << c.state;
-        const CustomerEngine::StateRow *row = CustomerEngine::stateRow(c.state);
+        const CustomerStateMachine::StateRow *row
+            = CustomerStateMachine::stateRow(CustomerState(c.state));
         ASSERT_NE(row, nullptr) << c.state;
-        EXPECT_EQ(row->screen, c.screen) << c.state;
-        EXPECT_EQ(row->next, c.next) << c.state;
+        EXPECT_EQ(screenNumber(*row), c.screen) << c.state;
+        EXPECT_EQ(nextNumber(*row), c.next) << c.state;
         EXPECT_EQ(QLatin1String(row->timerCode), QLatin1String(c.timer)) << c.state;
     }
     for (qint32 st : InternalStates) {
         expected << st;
-        const CustomerEngine::StateRow *row = CustomerEngine::stateRow(st);
+        const CustomerStateMachine::StateRow *row
+            = CustomerStateMachine::stateRow(CustomerState(st));
         ASSERT_NE(row, nullptr) << st;
-        EXPECT_EQ(row->screen, -1) << st;
-        EXPECT_EQ(row->next, 0) << st;
+        EXPECT_EQ(screenNumber(*row), -1) << st;
+        EXPECT_EQ(nextNumber(*row), 0) << st;
         EXPECT_TRUE(row->before || row->after) << st;
     }
     // The authorisation shows its screen and arms its own time-out offline.
-    const CustomerEngine::StateRow *authorisation = CustomerEngine::stateRow(4);
+    const CustomerStateMachine::StateRow *authorisation
+        = CustomerStateMachine::stateRow(CustomerState(4));
     ASSERT_NE(authorisation, nullptr);
-    EXPECT_EQ(authorisation->screen, 4);
-    EXPECT_EQ(authorisation->next, 0);
+    EXPECT_EQ(screenNumber(*authorisation), 4);
+    EXPECT_EQ(nextNumber(*authorisation), 0);
     EXPECT_TRUE(authorisation->after);
     expected << 4;
-    EXPECT_EQ(CustomerEngine::stateTable().size(), size_t(expected.size()));
+    EXPECT_EQ(CustomerStateMachine::stateTable().size(), size_t(expected.size()));
     for (qint32 none : { 14, 21, 31, 33, 52, 67, 72, 79, 88, 97, 106, 1004, 1050, 1101 })
-        EXPECT_EQ(CustomerEngine::stateRow(none), nullptr) << none;
+        EXPECT_EQ(CustomerStateMachine::stateRow(CustomerState(none)), nullptr) << none;
 }
 
 class DispatcherStatesTest : public EngineFixture
@@ -133,42 +148,42 @@ protected:
 
 TEST_F(DispatcherStatesTest, NumberWithoutRowOnlyMovesTheState)
 {
-    main->SendTimeout(9);
-    main->SendTimeout(14);
-    EXPECT_EQ(main->state, 14);
-    EXPECT_EQ(main->PrevState, 9);
+    main->SendTimeout(CustomerState(9));
+    main->SendTimeout(CustomerState(14));
+    EXPECT_EQ(stateNumber(main->machine().state), 14);
+    EXPECT_EQ(stateNumber(main->machine().PrevState), 9);
     EXPECT_EQ(customer->currentLabel(), CustomerScreen::FlashLName(9));
-    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_FALSE(main->machine().Timer1->isActive());
 }
 
 TEST_F(DispatcherStatesTest, PaymentReferenceTimesOutToTheCustomerTimeout)
 {
     main->deposit().tr.strtranstype = QStringLiteral("P");
-    main->SendTimeout(10);
-    EXPECT_EQ(main->NextState, 54);
-    EXPECT_EQ(main->timeoutCount(), TimerSeconds[QStringLiteral("100E")]);
+    main->SendTimeout(CustomerState(10));
+    EXPECT_EQ(stateNumber(main->machine().NextState), 54);
+    EXPECT_EQ(main->machine().timeoutCount(), TimerSeconds[QStringLiteral("100E")]);
 }
 
 TEST_F(DispatcherStatesTest, OfflineAuthorisationOpensTheDeposit)
 {
     main->deposit().tr.strrefno = QStringLiteral("REF1");
-    main->SendTimeout(4);
+    main->SendTimeout(CustomerState(4));
     EXPECT_EQ(customer->currentLabel(), CustomerScreen::FlashLName(4));
     EXPECT_EQ(customer->GetVariable(QStringLiteral("RefNoFieldvar")), QStringLiteral("REF1"));
-    EXPECT_EQ(main->NextState, 1023);
-    EXPECT_EQ(main->timeoutCount(), TimerSeconds[QStringLiteral("100B")] + 4);
+    EXPECT_EQ(stateNumber(main->machine().NextState), 1023);
+    EXPECT_EQ(main->machine().timeoutCount(), TimerSeconds[QStringLiteral("100B")] + 4);
 }
 
 TEST_F(DispatcherStatesTest, AdvertisementsWithoutAnythingToPlayReturnToIdle)
 {
-    main->SendTimeout(1002);
-    EXPECT_EQ(main->NextState, 1001);
-    EXPECT_EQ(main->timeoutCount(), 1);
+    main->SendTimeout(CustomerState(1002));
+    EXPECT_EQ(stateNumber(main->machine().NextState), 1001);
+    EXPECT_EQ(main->machine().timeoutCount(), 1);
 }
 
 TEST_F(DispatcherStatesTest, ReferenceNotGivenGoesOnToAuthorisation)
 {
-    main->SendTimeout(1010);
+    main->SendTimeout(CustomerState(1010));
     EXPECT_EQ(entered, QList<qint32>({ 1010, 4 }));
     EXPECT_EQ(exceptions(), QStringList({ QStringLiteral("T 2271") }));
 }
@@ -176,19 +191,19 @@ TEST_F(DispatcherStatesTest, ReferenceNotGivenGoesOnToAuthorisation)
 TEST_F(DispatcherStatesTest, LostDepositReplyClosesOnlyWhileTheReplyIsAwaited)
 {
     main->blnWaitCQD = false;
-    main->SendTimeout(1022);
+    main->SendTimeout(CustomerState(1022));
     EXPECT_TRUE(agent.sendQueue().count() == 0);
-    EXPECT_TRUE(main->CompletionCd.isEmpty());
+    EXPECT_TRUE(main->session().CompletionCd.isEmpty());
     main->blnWaitCQD = true;
-    main->SendTimeout(1022);
-    EXPECT_EQ(main->CompletionCd, QStringLiteral("4042"));
+    main->SendTimeout(CustomerState(1022));
+    EXPECT_EQ(main->session().CompletionCd, QStringLiteral("4042"));
     EXPECT_EQ(completionsSent(), QStringList { QStringLiteral("4042") });
 }
 
 TEST_F(DispatcherStatesTest, SilentScannerAfterTheDepositOpenedIsAMachineFault)
 {
-    main->OkProcessedDoc = 2;
-    main->SendTimeout(1023);
+    main->session().OkProcessedDoc = 2;
+    main->SendTimeout(CustomerState(1023));
     EXPECT_FALSE(main->bScannerOK);
     EXPECT_EQ(main->deposit().tr.intttlchq, 2);
     // The deposit closes as out of service with a receipt: the card host is
@@ -197,8 +212,8 @@ TEST_F(DispatcherStatesTest, SilentScannerAfterTheDepositOpenedIsAMachineFault)
     EXPECT_TRUE(exceptions().contains(QStringLiteral("S 2211")));
     EXPECT_EQ(completionsSent(), QStringList { QStringLiteral("4054") });
     EXPECT_TRUE(main->deposit().tr.blncasprint);
-    EXPECT_EQ(main->NextState, 53);
-    EXPECT_TRUE(main->Timer1->isActive());
+    EXPECT_EQ(stateNumber(main->machine().NextState), 53);
+    EXPECT_TRUE(main->machine().Timer1->isActive());
 }
 
 // The account choice by the numbers on the card.
@@ -218,14 +233,15 @@ TEST_F(DispatcherStatesTest, AccountChoiceByTheCardsNumbers)
     for (const Case &c : cases) {
         entered.clear();
         main->deposit().tr = TransHeadRecord {};
-        main->CardInfo.Pan = QStringLiteral("1234567890123456");
-        main->CardInfo.PanType = c.panType;
-        main->CardInfo.PanFound = c.pan;
-        main->CardInfo.San1Found = c.san1;
-        main->CardInfo.San2Found = c.san2;
-        main->CardInfo.San1 = QStringLiteral("000000000000");
-        main->SendTimeout(1003);
-        EXPECT_EQ(main->state, c.state) << c.panType << c.pan << c.san1 << c.san2;
+        main->session().CardInfo.Pan = QStringLiteral("1234567890123456");
+        main->session().CardInfo.PanType = c.panType;
+        main->session().CardInfo.PanFound = c.pan;
+        main->session().CardInfo.San1Found = c.san1;
+        main->session().CardInfo.San2Found = c.san2;
+        main->session().CardInfo.San1 = QStringLiteral("000000000000");
+        main->SendTimeout(CustomerState(1003));
+        EXPECT_EQ(stateNumber(main->machine().state), c.state)
+            << c.panType << c.pan << c.san1 << c.san2;
         EXPECT_EQ(main->deposit().tr.strtranstype, QLatin1String(c.transType));
         EXPECT_TRUE(customer->GetVariable(QStringLiteral("SAN1Fieldvar")).isEmpty());
     }
@@ -254,9 +270,9 @@ TEST_F(DispatcherStatesTest, CustomerTimeoutByThePreviousState)
         logLines.clear();
         watchLog();
         const qsizetype journalBefore = journalText().size();
-        main->state = c.previous;
-        main->SendTimeout(54);
-        EXPECT_EQ(main->PrevState, c.previous);
+        main->machine().state = CustomerState(c.previous);
+        main->SendTimeout(CustomerState(54));
+        EXPECT_EQ(stateNumber(main->machine().PrevState), c.previous);
         // A cancelled transaction ends in the event log and the journal.
         QStringList expected;
         if (!QLatin1String(c.exception).isEmpty())
@@ -267,8 +283,8 @@ TEST_F(DispatcherStatesTest, CustomerTimeoutByThePreviousState)
         EXPECT_EQ(journalText().mid(journalBefore).contains(QStringLiteral("TRANSACTION CANCELLED\r\n")), c.cancels);
         EXPECT_EQ(logged(QStringLiteral("Time out at prevstate ") + QString::number(c.previous)),
                   QLatin1String(c.exception).isEmpty());
-        EXPECT_EQ(main->NextState, 1001);
-        EXPECT_EQ(main->timeoutCount(), TimerSeconds[QStringLiteral("100K")]);
+        EXPECT_EQ(stateNumber(main->machine().NextState), 1001);
+        EXPECT_EQ(main->machine().timeoutCount(), TimerSeconds[QStringLiteral("100K")]);
         logWatcher.disconnect();
         QObject::disconnect(&frmLogger::instance(), nullptr, &logWatcher, nullptr);
     }

@@ -67,7 +67,8 @@ protected:
         main.reset();
         main = std::make_unique<CustomerEngine>(devices.with(agentPort, screen, host));
         entered.clear();
-        QObject::connect(main.get(), &CustomerEngine::stateEntered, [this](qint32 st) { entered << st; });
+        QObject::connect(&main->machine(), &CustomerStateMachine::stateEntered,
+            [this](CustomerState st) { entered << stateNumber(st); });
     }
 
     // A scanner that comes up and reports itself, the first time after the
@@ -116,13 +117,13 @@ protected:
     // Runs the pending countdown out.
     void runCountdown()
     {
-        for (int i = 0; i < 1000 && main->Timer1->isActive(); ++i)
-            main->Timer1_Timer();
+        for (int i = 0; i < 1000 && main->machine().Timer1->isActive(); ++i)
+            main->machine().Timer1_Timer();
     }
     void tick(int times = 1)
     {
         for (int i = 0; i < times; ++i)
-            main->Timer1_Timer();
+            main->machine().Timer1_Timer();
     }
     bool logged(const QString &text) const
     {

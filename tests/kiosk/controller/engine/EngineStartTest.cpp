@@ -44,7 +44,7 @@ TEST_F(EngineStartTest, BringUpOutcomes)
             absentScanner();
         gFlags.HostOnline = c.onlineTeskFailed;
         agent.TeskFailed = c.onlineTeskFailed;
-        main->state = 0;
+        main->machine().state = CustomerState(0);
         watchLog();
         main->RevEngine();
         gFlags.HostOnline = false;
@@ -53,9 +53,9 @@ TEST_F(EngineStartTest, BringUpOutcomes)
         for (const QString &e : c.exceptions)
             expected << e;
         EXPECT_EQ(exceptions(), expected);
-        EXPECT_EQ(main->NextState, c.armed);
-        EXPECT_TRUE(main->Timer1->isActive());
-        EXPECT_EQ(main->timeoutCount(), 1);
+        EXPECT_EQ(stateNumber(main->machine().NextState), c.armed);
+        EXPECT_TRUE(main->machine().Timer1->isActive());
+        EXPECT_EQ(main->machine().timeoutCount(), 1);
         EXPECT_FALSE(main->bMachineFault);
         EXPECT_TRUE(main->tmrKeepAlive->isActive());
         EXPECT_EQ(main->tmrKeepAlive->interval(), 60000);
@@ -83,7 +83,7 @@ TEST_F(EngineStartTest, SilentScannerEndsTheWaitAsAFailedStart)
     EXPECT_TRUE(logged(QStringLiteral("No first report from the scanner within")));
     EXPECT_EQ(exceptions(), QStringList({ QStringLiteral("H 2042"), QStringLiteral("H 2024"), QStringLiteral("H 2136"),
                                       QStringLiteral("S 2211") }));
-    EXPECT_EQ(main->NextState, 100);
+    EXPECT_EQ(stateNumber(main->machine().NextState), 100);
 }
 
 TEST_F(EngineStartTest, StopDuringTheBringUpAbandonsIt)
@@ -95,14 +95,14 @@ TEST_F(EngineStartTest, StopDuringTheBringUpAbandonsIt)
     main->RevEngine();
     EXPECT_FALSE(main->EngineIsRunning);
     EXPECT_TRUE(logged(QStringLiteral("Engine stopped during the device bring-up.")));
-    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_FALSE(main->machine().Timer1->isActive());
     EXPECT_FALSE(main->tmrKeepAlive->isActive());
     EXPECT_FALSE(main->tmrAccInfoFile->isActive());
     EXPECT_EQ(main->mScanner, nullptr);
     EXPECT_EQ(devices.scanner.events(), nullptr) << "the engine hears the scanner no more";
     // Neither the out-of-service exception nor a state followed.
     EXPECT_FALSE(exceptions().contains(QStringLiteral("S 2211")));
-    EXPECT_EQ(main->NextState, 0);
+    EXPECT_EQ(stateNumber(main->machine().NextState), 0);
 }
 
 TEST_F(EngineStartTest, StartKeepsAStoredCutOffAutoUp)
@@ -116,14 +116,14 @@ TEST_F(EngineStartTest, StartKeepsAStoredCutOffAutoUp)
 TEST_F(EngineStartTest, RevEngineInAnotherStateWithoutFaultKeepsTheState)
 {
     reportingScanner();
-    main->SendTimeout(9);
+    main->SendTimeout(CustomerState(9));
     entered.clear();
-    main->Timer1->stop();
-    main->NextState = 9;
+    main->machine().Timer1->stop();
+    main->machine().NextState = CustomerState(9);
     main->RevEngine();
-    EXPECT_EQ(main->state, 9);
-    EXPECT_EQ(main->NextState, 9);
-    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_EQ(stateNumber(main->machine().state), 9);
+    EXPECT_EQ(stateNumber(main->machine().NextState), 9);
+    EXPECT_FALSE(main->machine().Timer1->isActive());
 }
 
 TEST_F(EngineStartTest, StopOnAStoppedEngineDoesNothing)

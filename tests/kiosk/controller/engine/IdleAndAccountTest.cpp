@@ -32,7 +32,7 @@ TEST_F(IdleAndAccountTest, GoIdleReportsOneReasonInPriorityOrder)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         execute(QStringLiteral("DELETE FROM EVENT_LOG"));
-        main->state = 0;
+        main->machine().state = CustomerState(0);
         KioskStatus::instance().pockets.blnAllBinFull = c.allBinsFull;
         KioskStatus::instance().pockets.blnRetBinFull = c.retractFull;
         main->bScannerOK = c.scannerOK;
@@ -40,10 +40,10 @@ TEST_F(IdleAndAccountTest, GoIdleReportsOneReasonInPriorityOrder)
         main->IsImageNotArrive = c.imageMissing;
         gFlags.HostOnline = c.online;
         agent.TeskFailed = c.teskFailed;
-        main->SendTimeout(1001);
+        main->SendTimeout(CustomerState(1001));
         gFlags.HostOnline = false;
         agent.TeskFailed = false;
-        EXPECT_EQ(main->state, c.state);
+        EXPECT_EQ(stateNumber(main->machine().state), c.state);
         QStringList expected;
         if (!QLatin1String(c.exception).isEmpty())
             expected << QLatin1String(c.exception);
@@ -59,19 +59,19 @@ TEST_F(IdleAndAccountTest, GoIdleReportsOneReasonInPriorityOrder)
 TEST_F(IdleAndAccountTest, RefusalsCountAcrossNumberScreens)
 {
     devices.printer.isWorking = true;
-    main->SendTimeout(6);
+    main->SendTimeout(CustomerState(6));
     main->CheckAccState(QStringLiteral("123"), QStringLiteral("ENTERACC_STA"));
-    EXPECT_EQ(main->state, 8);
+    EXPECT_EQ(stateNumber(main->machine().state), 8);
     EXPECT_EQ(main->wrongAccCount(), 1);
-    main->SendTimeout(102);
+    main->SendTimeout(CustomerState(102));
     customer->SetVariable(QStringLiteral("AccFieldvar"), QStringLiteral("12"));
     main->CheckAccState(QStringLiteral("12"), QStringLiteral("ENTERCCNUM_STA"));
-    EXPECT_EQ(main->state, 104);
+    EXPECT_EQ(stateNumber(main->machine().state), 104);
     EXPECT_TRUE(customer->GetVariable(QStringLiteral("AccFieldvar")).isEmpty());
     EXPECT_EQ(main->wrongAccCount(), 2);
     main->CheckAccState(QStringLiteral("1"), QStringLiteral("INVALID_CCNUM_STA"));
     // The third refusal: an English receipt, released to the printer in use.
-    EXPECT_EQ(main->state, 105);
+    EXPECT_EQ(stateNumber(main->machine().state), 105);
     EXPECT_TRUE(main->blnStartPrint());
     EXPECT_FALSE(main->deposit().PrintChequeImages);
     EXPECT_EQ(main->deposit().TransResult.strStatus, QStringLiteral("Cancelled"));
@@ -88,14 +88,14 @@ TEST_F(IdleAndAccountTest, RefusalsCountAcrossNumberScreens)
 TEST_F(IdleAndAccountTest, ThirdRefusalWithoutAWorkingPrinterHasNoReceipt)
 {
     devices.printer.isWorking = false;
-    main->SendTimeout(6);
+    main->SendTimeout(CustomerState(6));
     for (int i = 0; i < 3; ++i)
         main->CheckAccState(QStringLiteral("1"), QStringLiteral("NO_ACC_STA"));
-    EXPECT_EQ(main->state, 107);
+    EXPECT_EQ(stateNumber(main->machine().state), 107);
     EXPECT_FALSE(main->blnStartPrint());
     EXPECT_TRUE(devices.printer.receipts.isEmpty());
-    EXPECT_EQ(main->NextState, 1);
-    EXPECT_EQ(main->timeoutCount(), 3);
+    EXPECT_EQ(stateNumber(main->machine().NextState), 1);
+    EXPECT_EQ(main->machine().timeoutCount(), 3);
 }
 
 // The accepted number's journal line is one line: account, 13 blanks, "T"
@@ -104,9 +104,9 @@ TEST_F(IdleAndAccountTest, AnAcceptedNumberIsJournalledOnOneLine)
 {
     execute(QStringLiteral("INSERT INTO ACCNUMBER (ACCNUMBER, NAME, COUNTRY, ACCOFFICERCODE, LASTUPDATE, TRANXFLAG) "
                            "VALUES ('123456782012', 'SOMCHAI', 'TH', '001', '20250101', 'A')"));
-    main->SendTimeout(6);
+    main->SendTimeout(CustomerState(6));
     main->CheckAccState(QStringLiteral("123456782012"), QStringLiteral("ENTERACC_STA"));
-    EXPECT_EQ(main->state, 9);
+    EXPECT_EQ(stateNumber(main->machine().state), 9);
     const QString line = FormatAccNo2(QStringLiteral("123456782012"), 2) + QString(13, QLatin1Char(' '))
         + QLatin1Char('T') + QString(8, QLatin1Char(' ')) + QStringLiteral("\r\n");
     EXPECT_TRUE(journalText().endsWith(line)) << journalText().toStdString();
@@ -115,9 +115,9 @@ TEST_F(IdleAndAccountTest, AnAcceptedNumberIsJournalledOnOneLine)
 
 TEST_F(IdleAndAccountTest, ARefusalOutsideTheNumberScreensOnlyCounts)
 {
-    main->SendTimeout(9);
+    main->SendTimeout(CustomerState(9));
     main->CheckAccState(QStringLiteral("1"), QStringLiteral("SOMETHING_ELSE"));
-    EXPECT_EQ(main->state, 9);
+    EXPECT_EQ(stateNumber(main->machine().state), 9);
     EXPECT_EQ(main->wrongAccCount(), 1);
 }
 
@@ -153,10 +153,10 @@ TEST_F(IdleAndAccountTest, ChoiceAfterTheLanguage)
         else
             devices.printer.useSerial();
         devices.printer.isWorking = c.printerWorking;
-        main->CardInfo.CardAccess = c.cardAccess;
-        main->CardInfo.HasSan1 = c.secondary;
-        main->CardInfo.HasSan2 = false;
-        main->PrevState = c.previous;
+        main->session().CardInfo.CardAccess = c.cardAccess;
+        main->session().CardInfo.HasSan1 = c.secondary;
+        main->session().CardInfo.HasSan2 = false;
+        main->machine().PrevState = CustomerState(c.previous);
         entered.clear();
         main->BeforeSelPaymentState();
         EXPECT_EQ(entered.value(0), c.entered);
@@ -166,14 +166,14 @@ TEST_F(IdleAndAccountTest, ChoiceAfterTheLanguage)
 TEST_F(IdleAndAccountTest, ReenteredAmountChoiceByAcceptedCheques)
 {
     SP.blnReenterAmt = true;
-    main->OkProcessedDoc = 0;
+    main->session().OkProcessedDoc = 0;
     main->ReenteramtOptionState();
     EXPECT_EQ(entered.value(0), 37);
     // Nothing accepted: the transaction is left and cancelled at the host.
     EXPECT_EQ(completionsSent(), QStringList { QStringLiteral("4053") });
     EXPECT_EQ(exceptions(), QStringList({ QStringLiteral("T 2010"), QStringLiteral("T 16") }));
     entered.clear();
-    main->OkProcessedDoc = 1;
+    main->session().OkProcessedDoc = 1;
     main->ReenteramtOptionState();
     EXPECT_EQ(entered.value(0), 11);
     SP.blnReenterAmt = false;

@@ -84,20 +84,21 @@ TEST_F(ScreenAnswersTest, CancelTable)
         HostAgentAdapter caseAgentPort(caseAgent);
         main.reset();
         main = std::make_unique<CustomerEngine>(devices.with(caseAgentPort, screen, host));
-        QObject::connect(main.get(), &CustomerEngine::stateEntered, [this](qint32 st) { entered << st; });
-        main->SendTimeout(1);
-        main->Timer1->stop();
+        QObject::connect(&main->machine(), &CustomerStateMachine::stateEntered,
+            [this](CustomerState st) { entered << stateNumber(st); });
+        main->SendTimeout(CustomerState(1));
+        main->machine().Timer1->stop();
         entered.clear();
         execute(QStringLiteral("DELETE FROM EVENT_LOG"));
         newJournal();
-        main->NextState = -1;
+        main->machine().NextState = CustomerState(-1);
         main->cancel(QLatin1String(c.screen));
         EXPECT_EQ(entered.isEmpty() ? -1 : entered.first(), c.entered);
         if (c.pending >= 0) {
-            EXPECT_EQ(main->NextState, c.pending);
-            EXPECT_TRUE(main->Timer1->isActive());
+            EXPECT_EQ(stateNumber(main->machine().NextState), c.pending);
+            EXPECT_TRUE(main->machine().Timer1->isActive());
         } else if (c.entered < 0) {
-            EXPECT_EQ(main->NextState, -1);
+            EXPECT_EQ(stateNumber(main->machine().NextState), -1);
         }
         EXPECT_EQ(exceptions().contains(QStringLiteral("T 2010")), c.exception);
         EXPECT_EQ(newJournal().contains(QStringLiteral("TRANSACTION CANCELLED\r\n")), c.cancelled);
@@ -121,15 +122,15 @@ TEST_F(ScreenAnswersTest, CancelClearsTheNextTransactionFlagsWhateverTheScreen)
 
 TEST_F(ScreenAnswersTest, AmountWithThousandsSeparatorIsTaken)
 {
-    main->CardInfo.CardAccess = true;
+    main->session().CardInfo.CardAccess = true;
     main->isFromNextTrans = true;
     main->confirmAmount(QStringLiteral("12345.50"));
     EXPECT_EQ(main->deposit().tr.curttlamt, 1234550);
     EXPECT_EQ(var(QStringLiteral("DepAmtFieldvar")), QStringLiteral("12,345.50"));
     EXPECT_EQ(newJournal(), QStringLiteral("AMOUNT THB12,345.50\r\n\r\n"));
-    EXPECT_FALSE(main->CardInfo.CardAccess);
+    EXPECT_FALSE(main->session().CardInfo.CardAccess);
     EXPECT_FALSE(main->isFromNextTrans);
-    EXPECT_EQ(main->state, 71);
+    EXPECT_EQ(stateNumber(main->machine().state), 71);
 }
 
 TEST_F(ScreenAnswersTest, AmountLimitIsWhatTheDepositRequestCarries)
@@ -150,16 +151,16 @@ TEST_F(ScreenAnswersTest, AmountLimitIsWhatTheDepositRequestCarries)
     for (const Case &c : cases) {
         main->deposit().tr.curttlamt = 0;
         newJournal();
-        main->CardInfo.CardAccess = true;
-        main->SendTimeout(9);
+        main->session().CardInfo.CardAccess = true;
+        main->SendTimeout(CustomerState(9));
         customer->SetVariable(QStringLiteral("DepAmtFieldvar"), QLatin1String(c.typed));
         main->confirmAmount(QLatin1String(c.typed));
-        EXPECT_EQ(main->state, c.state) << c.typed;
+        EXPECT_EQ(stateNumber(main->machine().state), c.state) << c.typed;
         EXPECT_EQ(main->deposit().tr.curttlamt, c.amount) << c.typed;
         if (c.state == 86) {
             // Nothing of the refused amount is kept.
             EXPECT_TRUE(newJournal().isEmpty()) << c.typed;
-            EXPECT_TRUE(main->CardInfo.CardAccess) << c.typed;
+            EXPECT_TRUE(main->session().CardInfo.CardAccess) << c.typed;
             EXPECT_EQ(var(QStringLiteral("DepAmtFieldvar")), QLatin1String(c.typed)) << c.typed;
         }
     }
@@ -168,17 +169,17 @@ TEST_F(ScreenAnswersTest, AmountLimitIsWhatTheDepositRequestCarries)
 TEST_F(ScreenAnswersTest, AmountThatIsNoNumberIsAskedAgainOnTheSameScreen)
 {
     for (const char *typed : { "", "12a", "1.234", "-5", "1..2", "abc" }) {
-        main->SendTimeout(9);
-        main->SetTimeout(54, 30);
-        main->Timer1_Timer();
+        main->SendTimeout(CustomerState(9));
+        main->SetTimeout(CustomerState(54), 30);
+        main->machine().Timer1_Timer();
         newJournal();
         customer->SetVariable(QStringLiteral("DepAmtFieldvar"), QLatin1String(typed));
         main->confirmAmount(QLatin1String(typed));
-        EXPECT_EQ(main->state, 9) << typed;
+        EXPECT_EQ(stateNumber(main->machine().state), 9) << typed;
         EXPECT_EQ(main->deposit().tr.curttlamt, 0) << typed;
         EXPECT_TRUE(newJournal().isEmpty()) << typed;
         EXPECT_EQ(var(QStringLiteral("DepAmtFieldvar")), QString()) << typed;
-        EXPECT_EQ(main->timeoutCount(), 30) << typed;
+        EXPECT_EQ(main->machine().timeoutCount(), 30) << typed;
     }
 }
 
@@ -189,7 +190,7 @@ TEST_F(ScreenAnswersTest, ReferenceOfADepositIsTakenAsTyped)
     EXPECT_EQ(main->deposit().tr.strrefno, QStringLiteral("INV-42"));
     EXPECT_EQ(newJournal(), QStringLiteral("CUSTOMER REF: INV-42\r\n\r\n"));
     EXPECT_TRUE(exceptions().isEmpty());
-    EXPECT_EQ(main->state, 4);
+    EXPECT_EQ(stateNumber(main->machine().state), 4);
 }
 
 // The card host's field holds 20 characters: a longer reference is asked for
@@ -205,18 +206,18 @@ TEST_F(ScreenAnswersTest, AReferenceLongerThanTheHostsFieldIsAskedAgain)
         main->deposit().tr.strtranstype = QLatin1String(type);
         main->deposit().tr.strrefno = QStringLiteral("OLD");
         newJournal();
-        main->SendTimeout(10);
+        main->SendTimeout(CustomerState(10));
         customer->SetVariable(QStringLiteral("RefNoFieldvar"), QStringLiteral(" 123456789012345678901 "));
         EXPECT_FALSE(main->confirmReference(QStringLiteral(" 123456789012345678901 ")));
         EXPECT_EQ(main->deposit().tr.strrefno, QString());
         EXPECT_EQ(var(QStringLiteral("RefNoFieldvar")), QString());
         EXPECT_TRUE(newJournal().isEmpty());
-        EXPECT_EQ(main->state, 22);
+        EXPECT_EQ(stateNumber(main->machine().state), 22);
     }
     main->deposit().tr.strtranstype = QStringLiteral("D");
     EXPECT_TRUE(main->confirmReference(QStringLiteral("12345678901234567890")));
     EXPECT_EQ(main->deposit().tr.strrefno, QStringLiteral("12345678901234567890"));
-    EXPECT_EQ(main->state, 4);
+    EXPECT_EQ(stateNumber(main->machine().state), 4);
 }
 
 TEST_F(ScreenAnswersTest, PaymentReferenceIsCheckedAndARefusedOneIsAskedAgain)
@@ -237,12 +238,12 @@ TEST_F(ScreenAnswersTest, PaymentReferenceIsCheckedAndARefusedOneIsAskedAgain)
         EXPECT_EQ(main->confirmReference(QStringLiteral("555")), accepted);
         if (accepted) {
             EXPECT_EQ(main->deposit().tr.strrefno, QStringLiteral("555"));
-            EXPECT_EQ(main->state, 4);
+            EXPECT_EQ(stateNumber(main->machine().state), 4);
         } else {
             EXPECT_EQ(main->deposit().tr.strrefno, QString());
             EXPECT_EQ(var(QStringLiteral("RefNoFieldvar")), QString());
             EXPECT_TRUE(newJournal().isEmpty());
-            EXPECT_EQ(main->state, 22);
+            EXPECT_EQ(stateNumber(main->machine().state), 22);
             EXPECT_EQ(customer->currentLabel(), QStringLiteral("K04"));
         }
     }
@@ -262,7 +263,7 @@ TEST_F(ScreenAnswersTest, ReenteredAmountOnlineDifferentGoesToTheHost)
     EXPECT_EQ(agent.sendQueue().entries().first().code, QueueCQC);
     EXPECT_EQ(lastDepositCode(), QStringLiteral("4052"));
     EXPECT_EQ(main->deposit().tr.curttlamt, 1000000);
-    EXPECT_EQ(main->state, 1050);
+    EXPECT_EQ(stateNumber(main->machine().state), 1050);
     gFlags.HostOnline = false;
 }
 
@@ -282,7 +283,7 @@ TEST_F(ScreenAnswersTest, ReenteredAmountOfflineOrUnchangedIsTakenAtOnce)
         main->confirmReenteredAmount(QLatin1String(c.typed));
         EXPECT_EQ(main->deposit().tr.curttlamt, c.after) << c.typed;
         EXPECT_EQ(agent.sendQueue().count(), 0) << c.typed;
-        EXPECT_EQ(main->state, 1005) << c.typed;
+        EXPECT_EQ(stateNumber(main->machine().state), 1005) << c.typed;
     }
     gFlags.HostOnline = false;
 }
@@ -290,11 +291,11 @@ TEST_F(ScreenAnswersTest, ReenteredAmountOfflineOrUnchangedIsTakenAtOnce)
 TEST_F(ScreenAnswersTest, ReenteredAmountThatIsNoAmountIsRefused)
 {
     for (const char *typed : { "x", "100000000" }) {
-        main->SendTimeout(11);
+        main->SendTimeout(CustomerState(11));
         main->deposit().tr.curttlamt = 500;
         customer->SetVariable(QStringLiteral("AdjAmtvar"), QLatin1String(typed));
         main->confirmReenteredAmount(QLatin1String(typed));
-        EXPECT_EQ(main->state, 11) << typed;
+        EXPECT_EQ(stateNumber(main->machine().state), 11) << typed;
         EXPECT_EQ(main->deposit().tr.curttlamt, 500) << typed;
         EXPECT_EQ(var(QStringLiteral("AdjAmtvar")), QStringLiteral("0")) << typed;
     }
@@ -328,14 +329,14 @@ TEST_F(ScreenAnswersTest, GoingOnAfterNoticesFollowsPrinterFlagsAndCard)
         devices.printer.isWorking = c.printerWorking;
         main->isNextTransOverCutOff = c.overCutOff;
         main->isFromNextTrans = c.fromNextTrans;
-        main->CardInfo.CardAccess = c.cardAccess;
-        main->CardInfo.HasSecondAccount = c.secondary;
+        main->session().CardInfo.CardAccess = c.cardAccess;
+        main->session().CardInfo.HasSecondAccount = c.secondary;
         entered.clear();
         main->confirmGoingOn(c.nextBusinessDate);
         EXPECT_EQ(entered.value(0), c.state) << what;
         if (c.state == 1003) {
-            EXPECT_FALSE(main->CardInfo.CardAccess) << what;
-            EXPECT_FALSE(main->CardInfo.HasSecondAccount) << what;
+            EXPECT_FALSE(main->session().CardInfo.CardAccess) << what;
+            EXPECT_FALSE(main->session().CardInfo.HasSecondAccount) << what;
         }
     }
 }
@@ -356,15 +357,15 @@ TEST_F(ScreenAnswersTest, AccountSelectionSetsTheTransactionAccount)
         { "XYZ", "333333333333", 2, "D", "333-333333-333" },
         { "CCAN", "4111112222333344", 3, "P", "4111 1*********3344" },
     };
-    main->CardInfo.Pan = QStringLiteral("123456782012");
-    main->CardInfo.PanType = 1;
-    main->CardInfo.San2 = QStringLiteral("333333333333");
-    main->CardInfo.San2Type = 2;
+    main->session().CardInfo.Pan = QStringLiteral("123456782012");
+    main->session().CardInfo.PanType = 1;
+    main->session().CardInfo.San2 = QStringLiteral("333333333333");
+    main->session().CardInfo.San2Type = 2;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.which);
         if (QLatin1String(c.which) == QLatin1String("CCAN")) {
-            main->CardInfo.Pan = QStringLiteral("4111112222333344");
-            main->CardInfo.PanType = 3;
+            main->session().CardInfo.Pan = QStringLiteral("4111112222333344");
+            main->session().CardInfo.PanType = 3;
         }
         newJournal();
         main->selectAccount(QLatin1String(c.which));
@@ -373,7 +374,7 @@ TEST_F(ScreenAnswersTest, AccountSelectionSetsTheTransactionAccount)
         EXPECT_EQ(main->deposit().tr.strtranstype, QLatin1String(c.kind));
         EXPECT_EQ(newJournal(), QLatin1String(c.journal) + QString(13, QLatin1Char(' ')) + QStringLiteral("C")
                                     + QString(8, QLatin1Char(' ')) + QStringLiteral("\r\n\r\n"));
-        EXPECT_EQ(main->state, 9);
+        EXPECT_EQ(stateNumber(main->machine().state), 9);
     }
 }
 

@@ -91,7 +91,8 @@ protected:
     // Waits until the bring-up has armed its state, bounded.
     bool broughtUp()
     {
-        return waitUntil([this] { return bringUps() > 0 && main->Timer1->isActive(); }, 30000);
+        return waitUntil(
+            [this] { return bringUps() > 0 && main->machine().Timer1->isActive(); }, 30000);
     }
 
     FakeClockSetter clockSetter { &clock };
@@ -106,7 +107,7 @@ TEST_F(StartUpChainTest, GoodAnswersBringTheDevicesUpOnce)
     main->StartEngine();
     ASSERT_TRUE(broughtUp()) << logLines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(bringUps(), 1);
-    EXPECT_EQ(main->NextState, 1001);
+    EXPECT_EQ(stateNumber(main->machine().NextState), 1001);
     EXPECT_EQ(count(QStringLiteral("I 2037")), 1);
     EXPECT_EQ(count(QStringLiteral("S 2259")), 0);
     EXPECT_EQ(jox.downloads().size(), 3);
@@ -128,7 +129,7 @@ TEST_F(StartUpChainTest, CertificateExpiringWithinNinetyDaysIsReportedOnce)
     ASSERT_TRUE(broughtUp());
     EXPECT_EQ(bringUps(), 1);
     EXPECT_EQ(count(QStringLiteral("S 2259")), 1);
-    EXPECT_EQ(main->NextState, 1001);
+    EXPECT_EQ(stateNumber(main->machine().NextState), 1001);
 }
 
 TEST_F(StartUpChainTest, RejectedStartExceptionEndsTheChainOutOfService)
@@ -139,7 +140,9 @@ TEST_F(StartUpChainTest, RejectedStartExceptionEndsTheChainOutOfService)
     main->StartEngine();
     ASSERT_TRUE(broughtUp());
     EXPECT_EQ(bringUps(), 1);
-    EXPECT_TRUE(main->NextState == 99 || main->NextState == 100) << main->NextState;
+    EXPECT_TRUE(stateNumber(main->machine().NextState) == 99
+        || stateNumber(main->machine().NextState) == 100)
+        << stateNumber(main->machine().NextState);
     EXPECT_EQ(count(QStringLiteral("I 2037")), 0);
     EXPECT_TRUE(jox.downloads().isEmpty());
     for (const QByteArray &message : tesk.messages())

@@ -21,21 +21,21 @@ protected:
     }
     void customerOnScreen()
     {
-        main->CardInfo.CardAccess = true;
-        main->CardInfo.HolderName = QStringLiteral("SOMCHAI");
+        main->session().CardInfo.CardAccess = true;
+        main->session().CardInfo.HolderName = QStringLiteral("SOMCHAI");
         customer->SetVariable(QStringLiteral("AccNameFieldvar"), QStringLiteral("SOMCHAI"));
     }
 };
 
 TEST_F(StateDriverTest, SendTimeoutEntersAtOnceAndDropsTheCountdown)
 {
-    main->SetTimeout(54, 5);
-    main->SendTimeout(9);
-    EXPECT_EQ(main->state, 9);
-    EXPECT_EQ(main->PrevState, 0);
+    main->SetTimeout(CustomerState(54), 5);
+    main->SendTimeout(CustomerState(9));
+    EXPECT_EQ(stateNumber(main->machine().state), 9);
+    EXPECT_EQ(stateNumber(main->machine().PrevState), 0);
     EXPECT_EQ(entered, QList<qint32>({ 9 }));
-    EXPECT_FALSE(main->Timer1->isActive());
-    EXPECT_EQ(main->Timer1->interval(), 0);
+    EXPECT_FALSE(main->machine().Timer1->isActive());
+    EXPECT_EQ(main->machine().Timer1->interval(), 0);
     EXPECT_EQ(customer->currentLabel(), QStringLiteral("K01"));
 }
 
@@ -43,43 +43,43 @@ TEST_F(StateDriverTest, CountdownOfNSecondsEntersAtTheNthTick)
 {
     for (qint16 seconds : { 1, 2, 5 }) {
         entered.clear();
-        main->SetTimeout(37, seconds);
-        EXPECT_TRUE(main->Timer1->isActive());
-        EXPECT_EQ(main->Timer1->interval(), 1000);
+        main->SetTimeout(CustomerState(37), seconds);
+        EXPECT_TRUE(main->machine().Timer1->isActive());
+        EXPECT_EQ(main->machine().Timer1->interval(), 1000);
         tick(seconds - 1);
         EXPECT_TRUE(entered.isEmpty()) << seconds;
         tick();
         EXPECT_EQ(entered, QList<qint32>({ 37 })) << seconds;
-        EXPECT_FALSE(main->Timer1->isActive());
-        EXPECT_EQ(main->Timer1->interval(), 0);
+        EXPECT_FALSE(main->machine().Timer1->isActive());
+        EXPECT_EQ(main->machine().Timer1->interval(), 0);
     }
 }
 
 TEST_F(StateDriverTest, SetTimeoutZeroKeepsTheRunningCountdownForTheNewPendingState)
 {
-    main->SetTimeout(54, 3);
+    main->SetTimeout(CustomerState(54), 3);
     tick();
-    main->SetTimeout(1009, 0);
-    EXPECT_EQ(main->NextState, 1009);
-    EXPECT_EQ(main->timeoutCount(), 2);
+    main->SetTimeout(CustomerState(1009), 0);
+    EXPECT_EQ(stateNumber(main->machine().NextState), 1009);
+    EXPECT_EQ(main->machine().timeoutCount(), 2);
     tick(2);
     EXPECT_EQ(entered, QList<qint32>({ 1009 }));
 }
 
 TEST_F(StateDriverTest, SetTimeoutZeroWithoutCountdownEntersNothing)
 {
-    main->SetTimeout(38, 0);
-    EXPECT_EQ(main->NextState, 38);
-    EXPECT_FALSE(main->Timer1->isActive());
+    main->SetTimeout(CustomerState(38), 0);
+    EXPECT_EQ(stateNumber(main->machine().NextState), 38);
+    EXPECT_FALSE(main->machine().Timer1->isActive());
     EXPECT_TRUE(entered.isEmpty());
 }
 
 TEST_F(StateDriverTest, ResetTimeoutRestartsTheCountdownFromItsFullLength)
 {
-    main->SetTimeout(54, 3);
+    main->SetTimeout(CustomerState(54), 3);
     tick(2);
     main->ResetTimeout();
-    EXPECT_EQ(main->timeoutCount(), 3);
+    EXPECT_EQ(main->machine().timeoutCount(), 3);
     tick(2);
     EXPECT_TRUE(entered.isEmpty());
     tick();
@@ -88,30 +88,30 @@ TEST_F(StateDriverTest, ResetTimeoutRestartsTheCountdownFromItsFullLength)
 
 TEST_F(StateDriverTest, ResetTimeoutWithoutCountdownOnlyChangesTheCount)
 {
-    main->SetTimeout(37, 4);
+    main->SetTimeout(CustomerState(37), 4);
     tick(4);
     entered.clear();
     main->ResetTimeout();
-    EXPECT_EQ(main->timeoutCount(), 4);
-    EXPECT_FALSE(main->Timer1->isActive());
+    EXPECT_EQ(main->machine().timeoutCount(), 4);
+    EXPECT_FALSE(main->machine().Timer1->isActive());
     EXPECT_TRUE(entered.isEmpty());
 }
 
 TEST_F(StateDriverTest, OutOfServiceRefusesSendTimeoutOnly)
 {
-    main->SendTimeout(53);
-    main->SetTimeout(1001, 3);
+    main->SendTimeout(CustomerState(53));
+    main->SetTimeout(CustomerState(1001), 3);
     customerOnScreen();
-    main->SendTimeout(1001);
+    main->SendTimeout(CustomerState(1001));
     // The customer is forgotten, but the machine stays out of service and
     // the countdown runs on.
-    EXPECT_FALSE(main->CardInfo.CardAccess);
+    EXPECT_FALSE(main->session().CardInfo.CardAccess);
     EXPECT_EQ(main->wrongAccCount(), 0);
     EXPECT_EQ(customer->GetVariable(QStringLiteral("AccNameFieldvar")), QString());
-    EXPECT_TRUE(main->CardInfo.HolderName.isEmpty());
-    EXPECT_EQ(main->state, 53);
-    EXPECT_EQ(main->NextState, 1001);
-    EXPECT_TRUE(main->Timer1->isActive());
+    EXPECT_TRUE(main->session().CardInfo.HolderName.isEmpty());
+    EXPECT_EQ(stateNumber(main->machine().state), 53);
+    EXPECT_EQ(stateNumber(main->machine().NextState), 1001);
+    EXPECT_TRUE(main->machine().Timer1->isActive());
     tick(3);
     // The return to idle, then the welcome screen of a kiosk without a card
     // reader.
@@ -120,13 +120,13 @@ TEST_F(StateDriverTest, OutOfServiceRefusesSendTimeoutOnly)
 
 TEST_F(StateDriverTest, SendTimeout53In53ClearsOnlyTheAccessFlags)
 {
-    main->SendTimeout(53);
+    main->SendTimeout(CustomerState(53));
     entered.clear();
     customerOnScreen();
-    main->SendTimeout(53);
-    EXPECT_FALSE(main->CardInfo.CardAccess);
+    main->SendTimeout(CustomerState(53));
+    EXPECT_FALSE(main->session().CardInfo.CardAccess);
     EXPECT_EQ(customer->GetVariable(QStringLiteral("AccNameFieldvar")), QStringLiteral("SOMCHAI"));
-    EXPECT_EQ(main->CardInfo.HolderName, QStringLiteral("SOMCHAI"));
+    EXPECT_EQ(main->session().CardInfo.HolderName, QStringLiteral("SOMCHAI"));
     EXPECT_TRUE(entered.isEmpty());
 }
 
@@ -148,33 +148,33 @@ TEST_F(StateDriverTest, ResetStatesClearTheCustomerOthersDoNot)
     };
     for (const Case &c : cases) {
         customerOnScreen();
-        main->CardInfo.HasSan1 = true;
-        main->CardInfo.HasSan2 = true;
-        main->CardInfo.HasSecondAccount = true;
+        main->session().CardInfo.HasSan1 = true;
+        main->session().CardInfo.HasSan2 = true;
+        main->session().CardInfo.HasSecondAccount = true;
         if (c.viaSetTimeout)
-            main->SetTimeout(c.state, 0);
+            main->SetTimeout(CustomerState(c.state), 0);
         else
-            main->SendTimeout(c.state);
-        EXPECT_EQ(main->CardInfo.CardAccess, !c.clears) << c.state;
-        EXPECT_EQ(main->CardInfo.HolderName.isEmpty(), c.clears) << c.state;
+            main->SendTimeout(CustomerState(c.state));
+        EXPECT_EQ(main->session().CardInfo.CardAccess, !c.clears) << c.state;
+        EXPECT_EQ(main->session().CardInfo.HolderName.isEmpty(), c.clears) << c.state;
         EXPECT_EQ(customer->GetVariable(QStringLiteral("AccNameFieldvar")).isEmpty(), c.clears) << c.state;
-        const bool secondaryCleared = !main->CardInfo.HasSan1 && !main->CardInfo.HasSan2
-                                      && !main->CardInfo.HasSecondAccount;
+        const bool secondaryCleared = !main->session().CardInfo.HasSan1
+            && !main->session().CardInfo.HasSan2 && !main->session().CardInfo.HasSecondAccount;
         EXPECT_EQ(secondaryCleared, c.secondaryCleared) << c.state;
     }
 }
 
 TEST_F(StateDriverTest, CustomerTimeoutIsLoggedWithTheStateItCameFrom)
 {
-    main->SendTimeout(9);
-    main->SetTimeout(54, 1);
+    main->SendTimeout(CustomerState(9));
+    main->SetTimeout(CustomerState(54), 1);
     logLines.clear();
     tick();
     // The first line of the time-out names the state the customer left.
     ASSERT_FALSE(logLines.isEmpty());
     EXPECT_TRUE(logLines.first().startsWith(QStringLiteral("E ")));
     EXPECT_TRUE(logLines.first().endsWith(QStringLiteral(":Timeout !!9")));
-    EXPECT_EQ(main->state, 54);
+    EXPECT_EQ(stateNumber(main->machine().state), 54);
 }
 
 // A state's work that enters another state runs it to its end inside: the
@@ -183,12 +183,12 @@ TEST_F(StateDriverTest, CustomerTimeoutIsLoggedWithTheStateItCameFrom)
 TEST_F(StateDriverTest, NestedEntryRunsTheInnerStateFirst)
 {
     devices.cardReader.calls.clear();
-    main->SendTimeout(1012);
+    main->SendTimeout(CustomerState(1012));
     EXPECT_EQ(entered, QList<qint32>({ 1012, 37 }));
-    EXPECT_EQ(main->PrevState, 1012);
-    EXPECT_EQ(main->state, 37);
+    EXPECT_EQ(stateNumber(main->machine().PrevState), 1012);
+    EXPECT_EQ(stateNumber(main->machine().state), 37);
     // The inner state's countdown is what stays armed.
-    EXPECT_EQ(main->NextState, 1001);
+    EXPECT_EQ(stateNumber(main->machine().NextState), 1001);
     // The inner state ended the card reader's transaction.
     EXPECT_EQ(devices.cardReader.calls, QStringList { QStringLiteral("transactionEnd") });
 }

@@ -73,7 +73,8 @@ protected:
     }
     void insert(const Tracks &tracks, int fault = 0)
     {
-        main->mCardReader_CardInPosition(tracks.track1, tracks.track2, tracks.track3, fault);
+        main->cardReaderEvents().mCardReader_CardInPosition(
+            tracks.track1, tracks.track2, tracks.track3, fault);
     }
     int transactionsStarted() const
     {
@@ -131,14 +132,15 @@ TEST_F(CardReaderEventsTest, CardInsertedTable)
         putInState(c.state);
         devices.printer.isWorking = c.printer;
         sink.sent.clear();
-        main->CardInfo.CardAccess = false;
-        main->CardInfo.Pan = QStringLiteral("left over");
+        main->session().CardInfo.CardAccess = false;
+        main->session().CardInfo.Pan = QStringLiteral("left over");
         log.lines.clear();
         const int startedBefore = transactionsStarted();
         insert(c.card, c.fault);
         EXPECT_EQ(entered, c.entered);
-        EXPECT_EQ(main->Timer1->isActive() ? main->NextState : 0, c.pending);
-        EXPECT_EQ(main->CardInfo.Pan != QStringLiteral("left over"), c.validated);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0,
+            c.pending);
+        EXPECT_EQ(main->session().CardInfo.Pan != QStringLiteral("left over"), c.validated);
         EXPECT_EQ(transactionsStarted() - startedBefore, c.opened ? 1 : 0);
         EXPECT_EQ(sink.sent, c.sent);
         if (c.state == 7 || c.state == 2) {
@@ -150,7 +152,8 @@ TEST_F(CardReaderEventsTest, CardInsertedTable)
 TEST_F(CardReaderEventsTest, AcceptedCardIsTakenOverAndJournalledMasked)
 {
     putInState(1001);
-    main->mCardReader_CardInPosition({}, QStringLiteral(";4111112222333344=2612101123456789?7"), UsableCard.track3, 0);
+    main->cardReaderEvents().mCardReader_CardInPosition(
+        {}, QStringLiteral(";4111112222333344=2612101123456789?7"), UsableCard.track3, 0);
     EXPECT_TRUE(main->deposit().tr.blncardaccess);
     EXPECT_EQ(main->deposit().tr.strpancard, Card);
     EXPECT_EQ(main->deposit().tr.straccno, Card);
@@ -161,7 +164,7 @@ TEST_F(CardReaderEventsTest, AcceptedCardIsTakenOverAndJournalledMasked)
     // host from the card's record only.
     EXPECT_TRUE(main->deposit().tr.strcardddata.isEmpty());
     EXPECT_EQ(main->deposit().DiscretionaryData, QStringLiteral("123456789"));
-    EXPECT_TRUE(main->CardInfo.CardAccess);
+    EXPECT_TRUE(main->session().CardInfo.CardAccess);
     EXPECT_TRUE(log.contains(QStringLiteral("Card Access = True")));
     for (const QString &line : log.lines)
         EXPECT_FALSE(line.contains(Card));
@@ -184,8 +187,8 @@ TEST_F(CardReaderEventsTest, AcceptedCardGivesTheDepositItsKind)
         SCOPED_TRACE(c.panType);
         main->deposit().tr.strtranstype.clear();
         putInState(1001);
-        main->mCardReader_CardInPosition({}, {}, c.track, 0);
-        EXPECT_EQ(main->CardInfo.PanType, c.panType);
+        main->cardReaderEvents().mCardReader_CardInPosition({}, {}, c.track, 0);
+        EXPECT_EQ(main->session().CardInfo.PanType, c.panType);
         EXPECT_EQ(main->deposit().tr.strtranstype, QLatin1String(c.kind));
     }
 }
@@ -195,7 +198,7 @@ TEST_F(CardReaderEventsTest, SupervisorCardOnTheCustomerPath)
     putInState(1001);
     insert(SupervisorCard);
     EXPECT_EQ(main->SCFirstSeq, SupervisorTrack);
-    EXPECT_FALSE(main->CardInfo.CardAccess);
+    EXPECT_FALSE(main->session().CardInfo.CardAccess);
     // The journal names the visit without the card's track.
     const QString journal = journalText();
     EXPECT_TRUE(journal.contains(QStringLiteral("ENTER SUPV. FUNCTION - **********")));
@@ -204,10 +207,10 @@ TEST_F(CardReaderEventsTest, SupervisorCardOnTheCustomerPath)
     // Out of service the card-access flag stays as it was.
     freshMain();
     putInState(53);
-    main->CardInfo.CardAccess = true;
+    main->session().CardInfo.CardAccess = true;
     insert(SupervisorCard);
     EXPECT_EQ(main->SCFirstSeq, SupervisorTrack);
-    EXPECT_TRUE(main->CardInfo.CardAccess);
+    EXPECT_TRUE(main->session().CardInfo.CardAccess);
 }
 
 TEST_F(CardReaderEventsTest, CardTakenTable)
@@ -247,9 +250,10 @@ TEST_F(CardReaderEventsTest, CardTakenTable)
             engineStarted();
         main->setBlnStartPrint(false);
         const qsizetype journalMark = journalText().size();
-        main->mCardReader_CardTaken();
+        main->cardReaderEvents().mCardReader_CardTaken();
         EXPECT_EQ(entered, c.entered);
-        EXPECT_EQ(main->Timer1->isActive() ? main->NextState : 0, c.pending);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0,
+            c.pending);
         EXPECT_EQ(closeIn(journalSince(journalMark)), c.close);
         EXPECT_EQ(main->engineRunning(), c.stillRunning);
         EXPECT_EQ(main->blnStartPrint(), c.printed);
@@ -268,7 +272,7 @@ TEST_F(CardReaderEventsTest, SupervisorCardTakenOpensTheMenuOrAsksTheUploaderToS
     putInState(1100);
     engineStarted();
     gFlags.HostOnline = true;
-    main->mCardReader_CardTaken();
+    main->cardReaderEvents().mCardReader_CardTaken();
     EXPECT_TRUE(main->engineRunning());
     EXPECT_FALSE(engineHost.calls.contains(QStringLiteral("showSupervisorMenu")));
     EXPECT_EQ(agent.JoxState, 5);
@@ -282,8 +286,8 @@ TEST_F(CardReaderEventsTest, SupervisorCardTakenOpensTheMenuOrAsksTheUploaderToS
     putInState(1001);
     engineStarted();
     gFlags.HostOnline = false;
-    main->SetTimeout(1100, 1);
-    main->mCardReader_CardTaken();
+    main->SetTimeout(CustomerState(1100), 1);
+    main->cardReaderEvents().mCardReader_CardTaken();
     EXPECT_FALSE(main->engineRunning());
     EXPECT_EQ(engineHost.calls, QStringList { QStringLiteral("showSupervisorMenu") });
     engineHost.calls.clear();
@@ -311,14 +315,15 @@ TEST_F(CardReaderEventsTest, CardCapturedTable)
         SCOPED_TRACE(testing::Message() << c.state << " after " << c.prevState);
         freshMain();
         putInState(c.state);
-        main->PrevState = c.prevState;
+        main->machine().PrevState = CustomerState(c.prevState);
         devices.printer.isWorking = c.printer;
         sink.sent.clear();
         main->deposit().tr.strpancard = Card;
         const qsizetype journalMark = journalText().size();
-        main->mCardReader_CardCapture();
+        main->cardReaderEvents().mCardReader_CardCapture();
         EXPECT_EQ(sink.sent, c.sent);
-        EXPECT_EQ(main->Timer1->isActive() ? main->NextState : 0, c.pending);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0,
+            c.pending);
         EXPECT_EQ(closeIn(journalSince(journalMark)), c.close);
     }
     // The card number in the event text is masked.
@@ -336,7 +341,7 @@ TEST_F(CardReaderEventsTest, FailureThresholdReachedAtTheThreshold)
         SCOPED_TRACE(count);
         sink.sent.clear();
         devices.cardReader.failures = count;
-        main->mCardReader_CardFailure(QStringLiteral("reader says no"));
+        main->cardReaderEvents().mCardReader_CardFailure(QStringLiteral("reader says no"));
         if (count >= 3) {
             EXPECT_EQ(sink.sent, QStringList({ QStringLiteral("OEX 2042"), QStringLiteral("OEX 2093") }));
             EXPECT_EQ(devices.cardReader.failures, 0);
@@ -378,7 +383,7 @@ TEST_F(CardReaderEventsTest, CardJamTable)
         devices.printer.isWorking = c.printer;
         sink.sent.clear();
         const qsizetype journalMark = journalText().size();
-        main->mCardReader_CardJam();
+        main->cardReaderEvents().mCardReader_CardJam();
         EXPECT_EQ(sink.sent, c.sent);
         EXPECT_EQ(entered, c.entered);
         EXPECT_EQ(closeIn(journalSince(journalMark)), c.close);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "kiosk/controller/engine/CardReaderEventAdapter.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/engine/HostAgentAdapter.h"
+#include "kiosk/controller/engine/HostAgentEventAdapter.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/ProgramFlags.h"
@@ -71,7 +73,8 @@ protected:
         }
         main = std::make_unique<CustomerEngine>(devices.with(*port, screen, engineHost));
         entered.clear();
-        QObject::connect(main.get(), &CustomerEngine::stateEntered, [this](qint32 st) { entered << st; });
+        QObject::connect(&main->machine(), &CustomerStateMachine::stateEntered,
+            [this](CustomerState st) { entered << stateNumber(st); });
         HostExceptionSink::setInstance(&sink);
     }
     void TearDown() override
@@ -86,8 +89,8 @@ protected:
     // Puts the machine in a state without running the state's work.
     void putInState(qint32 st)
     {
-        main->state = st;
-        main->NextState = st;
+        main->machine().state = CustomerState(st);
+        main->machine().NextState = CustomerState(st);
     }
     // The engine was started (the operator's Run) without its devices.
     void engineStarted() { main->EngineIsRunning = true; }

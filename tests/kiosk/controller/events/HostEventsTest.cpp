@@ -104,15 +104,15 @@ TEST_F(HostEventsTest, DepositReplyTable)
         devices.scanner.calls.clear();
         const qsizetype journalMark = journalText().size();
 
-        main->mAgent_CQDReady(c.sta, QLatin1String(c.code));
+        main->agentEvents().mAgent_CQDReady(c.sta, QLatin1String(c.code));
 
         EXPECT_FALSE(main->blnWaitCQD);
         EXPECT_EQ(entered, c.entered);
         if (c.pending != 0) {
-            EXPECT_EQ(main->NextState, c.pending);
-            EXPECT_TRUE(main->Timer1->isActive());
+            EXPECT_EQ(stateNumber(main->machine().NextState), c.pending);
+            EXPECT_TRUE(main->machine().Timer1->isActive());
         } else {
-            EXPECT_FALSE(main->Timer1->isActive());
+            EXPECT_FALSE(main->machine().Timer1->isActive());
         }
         EXPECT_EQ(devices.scanner.calls == QStringList({ QStringLiteral("ResetCount"), QStringLiteral("OpenGate 0") }),
                   c.gateOpened);
@@ -126,7 +126,7 @@ TEST_F(HostEventsTest, DepositReplyTable)
         for (const QueueEntry &entry : caseAgent.internalQueue().entries())
             internal << entry.code;
         EXPECT_EQ(internal, c.internal);
-        EXPECT_EQ(main->CompletionCd, c.completion);
+        EXPECT_EQ(main->session().CompletionCd, c.completion);
         EXPECT_EQ(events(), c.events);
         EXPECT_EQ(GetATSN(CounterStep::Current) != atsnBefore, c.atsnMoves);
         if (QLatin1String(c.code) == QLatin1String("9999")) {
@@ -134,7 +134,7 @@ TEST_F(HostEventsTest, DepositReplyTable)
         }
         if (QLatin1String(c.name) == QLatin1String("accepted")) {
             EXPECT_EQ(main->deposit().tr.strnar1, QStringLiteral("NARRATIVE"));
-            EXPECT_EQ(main->timeoutCount(), TimerSeconds[QStringLiteral("100B")] + 4);
+            EXPECT_EQ(main->machine().timeoutCount(), TimerSeconds[QStringLiteral("100B")] + 4);
         }
         if (QLatin1String(c.code) == QLatin1String("9990")) {
             EXPECT_EQ(lastDepositCode(caseAgent), QStringLiteral("4044"));
@@ -154,7 +154,7 @@ TEST_F(HostEventsTest, DepositReplyTable)
 TEST_F(HostEventsTest, RejectReasonByScreen)
 {
     putInState(4);
-    main->mAgent_CQDReady(false, QStringLiteral("3051"));
+    main->agentEvents().mAgent_CQDReady(false, QStringLiteral("3051"));
     EXPECT_EQ(main->deposit().TransResult.strStatus, QStringLiteral("Cancelled"));
     EXPECT_EQ(main->deposit().TransResult.strReason1, QStringLiteral("Annual card fee overdue"));
 }
@@ -165,7 +165,7 @@ TEST_F(HostEventsTest, CutOffPassedWhileTheRequestWasOut)
     main->blnTrxPassCutOff = false;
     gFlags.blnPassCutOff = true;
     const int headsBefore = gSettings.DBConn->query(QStringLiteral("SELECT COUNT(*) FROM TRANS_HEAD")).field(0).toInt();
-    main->mAgent_CQDReady(true, QStringLiteral("X"));
+    main->agentEvents().mAgent_CQDReady(true, QStringLiteral("X"));
     // The transaction is left (cancelled at the card host), the next one
     // starts past the cut-off, and its request goes out again.
     EXPECT_EQ(sendQueueOf(agent), QList<int>({ QueueCQC, QueueCQD }));
@@ -182,18 +182,18 @@ TEST_F(HostEventsTest, LinkTestSendsTheDepositRequest)
     main->deposit().tr.strrefno.clear();
     main->deposit().tr.intheadid = 123457;
     putInState(4);
-    main->mAgent_LinkTest(QStringLiteral("912"));
+    main->agentEvents().mAgent_LinkTest(QStringLiteral("912"));
     EXPECT_TRUE(main->blnWaitCQD);
     EXPECT_EQ(agentSendQueue(), QList<int> { QueueCQD });
-    EXPECT_EQ(main->NextState, 1022);
-    EXPECT_EQ(main->timeoutCount(), 90);
+    EXPECT_EQ(stateNumber(main->machine().NextState), 1022);
+    EXPECT_EQ(main->machine().timeoutCount(), 90);
     EXPECT_EQ(main->deposit().tr.strrefno, QStringLiteral("REF:0001 3457"));
     EXPECT_EQ(customer->GetVariable(QStringLiteral("RefNoFieldvar")), QStringLiteral("REF:0001 3457"));
 
     // A reference typed by the customer stays.
     main->deposit().tr.strrefno = QStringLiteral("MINE");
     customer->SetVariable(QStringLiteral("RefNoFieldvar"), QString());
-    main->mAgent_LinkTest(QStringLiteral("912"));
+    main->agentEvents().mAgent_LinkTest(QStringLiteral("912"));
     EXPECT_EQ(main->deposit().tr.strrefno, QStringLiteral("MINE"));
     EXPECT_TRUE(customer->GetVariable(QStringLiteral("RefNoFieldvar")).isEmpty());
     SP.blnSplitDep = false;
@@ -218,10 +218,10 @@ TEST_F(HostEventsTest, TheHeadKeepsTheRequestAndTheAuthorisation)
     };
     SetATSN(44);
     putInState(4);
-    main->mAgent_LinkTest(QStringLiteral("912"));
+    main->agentEvents().mAgent_LinkTest(QStringLiteral("912"));
     EXPECT_EQ(head(), QVariantList({ QStringLiteral("123456782012"), 300000, 44, 1 }));
 
-    main->mAgent_CQDReady(true, QStringLiteral("                          "));
+    main->agentEvents().mAgent_CQDReady(true, QStringLiteral("                          "));
     EXPECT_EQ(head(), QVariantList({ QStringLiteral("123456782012"), 300000, 44, 0 }));
 }
 
@@ -229,7 +229,7 @@ TEST_F(HostEventsTest, LinkTestFailureEndsTheDepositWithAReceipt)
 {
     putInState(4);
     qsizetype journalMark = journalText().size();
-    main->mAgent_LinkTest(QStringLiteral("911"));
+    main->agentEvents().mAgent_LinkTest(QStringLiteral("911"));
     EXPECT_EQ(entered, QList<qint32> { 51 });
     EXPECT_TRUE(journalText().mid(journalMark).contains(QStringLiteral("TRANSACTION CANCELLED\r\nCAS PRINTED: Y")));
     EXPECT_TRUE(main->blnStartPrint());
@@ -241,7 +241,7 @@ TEST_F(HostEventsTest, LinkTestFailureEndsTheDepositWithAReceipt)
     makeMain();
     putInState(5);
     journalMark = journalText().size();
-    main->mAgent_LinkTest(QStringLiteral("911"));
+    main->agentEvents().mAgent_LinkTest(QStringLiteral("911"));
     EXPECT_EQ(journalText().mid(journalMark), QString());
     EXPECT_EQ(devices.printer.receipts.size(), 1);
 }
@@ -250,22 +250,22 @@ TEST_F(HostEventsTest, CompletionReplies)
 {
     main->deposit().reenteredCents = 123450;
     putInState(1050);
-    main->mAgent_CQCready(true, QString());
+    main->agentEvents().mAgent_CQCready(true, QString());
     EXPECT_EQ(main->deposit().tr.curttlamt, 123450);
     EXPECT_EQ(agentSendQueue(), QList<int> { QueueCQD });
     EXPECT_EQ(lastDepositCode(agent), QStringLiteral("4052"));
     EXPECT_TRUE(entered.isEmpty());
 
-    main->mAgent_CQCready(false, QStringLiteral("9999"));
+    main->agentEvents().mAgent_CQCready(false, QStringLiteral("9999"));
     // On to the fault screen, without a working printer.
     EXPECT_EQ(entered, QList<qint32>({ 1019, 60 }));
     EXPECT_EQ(agent.teskState(), frmAgent::StateInternalQ);
     EXPECT_EQ(agentInternalQueue(), QList<int> { QueueOEX2116 });
 
     putInState(35);
-    main->mAgent_CQCready(true, QStringLiteral("9999"));
+    main->agentEvents().mAgent_CQCready(true, QStringLiteral("9999"));
     EXPECT_EQ(agentInternalQueue(), QList<int> { QueueOEX2116 });
-    main->mAgent_CQCready(false, QStringLiteral("9999"));
+    main->agentEvents().mAgent_CQCready(false, QStringLiteral("9999"));
     EXPECT_EQ(agentInternalQueue(), QList<int>({ QueueOEX2116, QueueOEX2116 }));
 }
 
@@ -284,23 +284,30 @@ TEST_F(HostEventsTest, StartUpChainByAnswer)
         QStringList events;
     };
     const Case cases[] = {
-        { "start exception refused", [](CustomerEngine &m) { m.mAgent_OEX2037(false); }, true, 100, false,
-          { QStringLiteral("S 2211") } },
-        { "parameters refused", [](CustomerEngine &m) { m.mAgent_RADready(false); }, true, 100, false,
-          { QStringLiteral("S 2211") } },
-        { "link test failed", [](CustomerEngine &m) { m.mAgent_CLTready(false); }, true, 100, false,
-          { QStringLiteral("S 2211") } },
-        { "link test good", [](CustomerEngine &m) { m.mAgent_CLTready(true); }, false, -1, false, {} },
-        { "sorter groups arrived", [](CustomerEngine &m) { m.mAgent_Paramready(QStringLiteral("903")); }, false, -1,
-          false, {} },
-        { "last file arrived", [](CustomerEngine &m) { m.mAgent_Paramready(QStringLiteral("902")); }, true, 1001,
-          false, {} },
-        { "bank file failed", [](CustomerEngine &m) { m.mAgent_Paramready(QStringLiteral("904")); }, false, -1, false,
-          { QStringLiteral("S 2287"), QStringLiteral("S 2298") } },
-        { "transaction codes failed", [](CustomerEngine &m) { m.mAgent_Paramready(QStringLiteral("905")); }, true,
-          1001, false, { QStringLiteral("S 2288"), QStringLiteral("S 2298") } },
-        { "sorter groups failed", [](CustomerEngine &m) { m.mAgent_Paramready(QStringLiteral("906")); }, false, -1,
-          true, { QStringLiteral("S 2289"), QStringLiteral("S 2298") } },
+        { "start exception refused",
+            [](CustomerEngine &m) { m.agentEvents().mAgent_OEX2037(false); }, true, 100, false,
+            { QStringLiteral("S 2211") } },
+        { "parameters refused", [](CustomerEngine &m) { m.agentEvents().mAgent_RADready(false); },
+            true, 100, false, { QStringLiteral("S 2211") } },
+        { "link test failed", [](CustomerEngine &m) { m.agentEvents().mAgent_CLTready(false); },
+            true, 100, false, { QStringLiteral("S 2211") } },
+        { "link test good", [](CustomerEngine &m) { m.agentEvents().mAgent_CLTready(true); }, false,
+            -1, false, {} },
+        { "sorter groups arrived",
+            [](CustomerEngine &m) { m.agentEvents().mAgent_Paramready(QStringLiteral("903")); },
+            false, -1, false, {} },
+        { "last file arrived",
+            [](CustomerEngine &m) { m.agentEvents().mAgent_Paramready(QStringLiteral("902")); },
+            true, 1001, false, {} },
+        { "bank file failed",
+            [](CustomerEngine &m) { m.agentEvents().mAgent_Paramready(QStringLiteral("904")); },
+            false, -1, false, { QStringLiteral("S 2287"), QStringLiteral("S 2298") } },
+        { "transaction codes failed",
+            [](CustomerEngine &m) { m.agentEvents().mAgent_Paramready(QStringLiteral("905")); },
+            true, 1001, false, { QStringLiteral("S 2288"), QStringLiteral("S 2298") } },
+        { "sorter groups failed",
+            [](CustomerEngine &m) { m.agentEvents().mAgent_Paramready(QStringLiteral("906")); },
+            false, -1, true, { QStringLiteral("S 2289"), QStringLiteral("S 2298") } },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,7 +317,8 @@ TEST_F(HostEventsTest, StartUpChainByAnswer)
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"), {}, QStringLiteral("test"));
         c.answer(*main);
         EXPECT_EQ(devices.scanner.calls.contains(QStringLiteral("init True")), c.broughtUp);
-        EXPECT_EQ(main->Timer1->isActive() ? main->NextState : -1, c.armed);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : -1,
+            c.armed);
         EXPECT_EQ(main->bMachineFault, c.startFault);
         EXPECT_EQ(events(), c.events);
         main->StopEngine();
@@ -323,7 +331,7 @@ TEST_F(HostEventsTest, OutOfServiceScreensRetestTheHosts)
     // exception goes out).
     engineStarted();
     putInState(99);
-    main->mAgent_CLTready(true);
+    main->agentEvents().mAgent_CLTready(true);
     const QStringList engineLines = log.lines.filter(QRegularExpression(QStringLiteral("Shutting down|Done startengine")));
     ASSERT_EQ(engineLines.size(), 2);
     EXPECT_TRUE(engineLines.at(0).endsWith(QStringLiteral("Shutting down..")));
@@ -338,7 +346,7 @@ TEST_F(HostEventsTest, OutOfServiceScreensRetestTheHosts)
     putInState(100);
     devices.cardReader.calls.clear();
     main->bCutOffHndlOK = false;
-    main->mAgent_Paramready(QStringLiteral("902"));
+    main->agentEvents().mAgent_Paramready(QStringLiteral("902"));
     EXPECT_TRUE(main->bCutOffHndlOK);
     EXPECT_TRUE(main->bAwaitDeviceReply);
     EXPECT_EQ(devices.cardReader.calls, QStringList { QStringLiteral("CheckMCRW") });
@@ -346,12 +354,12 @@ TEST_F(HostEventsTest, OutOfServiceScreensRetestTheHosts)
     makeMain();
     putInState(100);
     devices.scanner.calls.clear();
-    main->mAgent_Paramready(QStringLiteral("905"));
+    main->agentEvents().mAgent_Paramready(QStringLiteral("905"));
     EXPECT_FALSE(main->bMachineFault);
     EXPECT_TRUE(devices.scanner.calls.isEmpty());
     EXPECT_EQ(events(), QStringList({ QStringLiteral("S 2288"), QStringLiteral("S 2298") }));
 
-    main->mAgent_RADready(false);
+    main->agentEvents().mAgent_RADready(false);
     EXPECT_TRUE(main->bMachineFault);
     EXPECT_TRUE(devices.scanner.calls.isEmpty());
 }
@@ -359,16 +367,16 @@ TEST_F(HostEventsTest, OutOfServiceScreensRetestTheHosts)
 TEST_F(HostEventsTest, IdleLinkTestFailureTakesTheMachineOutOfService)
 {
     putInState(1001);
-    main->mAgent_CLTready(true);
+    main->agentEvents().mAgent_CLTready(true);
     EXPECT_TRUE(main->bAwaitDeviceReply);
     main->StopDeviceReplyTimer();
 
-    main->mAgent_CLTready(false);
+    main->agentEvents().mAgent_CLTready(false);
     EXPECT_TRUE(entered.isEmpty());
 
     // A machine that cannot serve: its database values are not usable.
     main->bDBValueOK = false;
-    main->mAgent_CLTready(false);
+    main->agentEvents().mAgent_CLTready(false);
     EXPECT_EQ(entered, QList<qint32> { 53 });
     EXPECT_EQ(events(), QStringList({ QStringLiteral("S 2211"), QStringLiteral("S 999") }));
     // Recorded locally only.
@@ -402,7 +410,7 @@ TEST_F(HostEventsTest, UploadResultsByState)
         putInState(c.state);
         main->bDBValueOK = c.machineOK;
         sink.sent.clear();
-        main->mAgent_ImageCD(QLatin1String(c.code));
+        main->agentEvents().mAgent_ImageCD(QLatin1String(c.code));
         EXPECT_EQ(sink.sent, c.sent);
         EXPECT_EQ(entered, c.outOfService ? QList<qint32> { 53 } : QList<qint32> {});
     }
@@ -412,19 +420,19 @@ TEST_F(HostEventsTest, UploaderStoppedOpensTheSupervisorMenuOnlyForASupervisor)
 {
     putInState(1001);
     engineStarted();
-    main->mAgent_UploaderEvt(QStringLiteral("907"));
+    main->agentEvents().mAgent_UploaderEvt(QStringLiteral("907"));
     EXPECT_TRUE(main->engineRunning());
     EXPECT_FALSE(engineHost.calls.contains(QStringLiteral("showSupervisorMenu")));
 
     putInState(1100);
-    main->mAgent_UploaderEvt(QStringLiteral("907"));
+    main->agentEvents().mAgent_UploaderEvt(QStringLiteral("907"));
     EXPECT_FALSE(main->engineRunning());
     EXPECT_EQ(log.count(QStringLiteral("Shutting down..")), 1);
     EXPECT_EQ(engineHost.calls, QStringList { QStringLiteral("showSupervisorMenu") });
     engineHost.calls.clear();
 
     // With the engine already stopped only the menu opens.
-    main->mAgent_UploaderEvt(QStringLiteral("907"));
+    main->agentEvents().mAgent_UploaderEvt(QStringLiteral("907"));
     EXPECT_EQ(log.count(QStringLiteral("Shutting down..")), 1);
     EXPECT_EQ(engineHost.calls, QStringList { QStringLiteral("showSupervisorMenu") });
     engineHost.calls.clear();
@@ -434,8 +442,8 @@ TEST_F(HostEventsTest, UploaderStoppedBeforeTheSupervisorStateIsEnteredOpensTheM
 {
     putInState(1001);
     engineStarted();
-    main->SetTimeout(1100, 1);
-    main->mAgent_UploaderEvt(QStringLiteral("907"));
+    main->SetTimeout(CustomerState(1100), 1);
+    main->agentEvents().mAgent_UploaderEvt(QStringLiteral("907"));
     EXPECT_FALSE(main->engineRunning());
     EXPECT_EQ(engineHost.calls, QStringList { QStringLiteral("showSupervisorMenu") });
     engineHost.calls.clear();
@@ -444,16 +452,16 @@ TEST_F(HostEventsTest, UploaderStoppedBeforeTheSupervisorStateIsEnteredOpensTheM
 TEST_F(HostEventsTest, GoodAnswersAskForTheSorterGroupFile)
 {
     putInState(0);
-    main->mAgent_RADready(true);
+    main->agentEvents().mAgent_RADready(true);
     EXPECT_EQ(log.count(QStringLiteral("Requesting SorterGroup File..")), 1);
     putInState(100);
-    main->mAgent_RADready(true);
+    main->agentEvents().mAgent_RADready(true);
     EXPECT_EQ(log.count(QStringLiteral("Requesting SorterGroup File..")), 2);
     agent.JoxFailed = true;
-    main->mAgent_CLTready(true);
+    main->agentEvents().mAgent_CLTready(true);
     EXPECT_EQ(log.count(QStringLiteral("Requesting SorterGroup File..")), 3);
     agent.JoxFailed = false;
-    main->mAgent_CLTready(true);
+    main->agentEvents().mAgent_CLTready(true);
     EXPECT_EQ(log.count(QStringLiteral("Requesting SorterGroup File..")), 3);
     EXPECT_TRUE(main->bAwaitDeviceReply);
 }
@@ -499,7 +507,7 @@ TEST_F(CertificateCheckTest, ExpiringCertificateReportedOnceThenParameters)
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"), {}, QStringLiteral("test"));
         makeMain(&caseAgent);
         putInState(0);
-        main->mAgent_OEX2037(true);
+        main->agentEvents().mAgent_OEX2037(true);
         EXPECT_EQ(sink.sent, c.reported ? QStringList { QStringLiteral("OEX 2259") } : QStringList {});
         EXPECT_TRUE(events().contains(QStringLiteral("I 2037")));
         QList<int> sent;
@@ -515,7 +523,7 @@ TEST_F(CertificateCheckTest, MissingCertificatesDoNotCount)
     ASSERT_TRUE(certs.isValid());
     qputenv("ZARN_CERT_DIR", certs.path().toUtf8());
     putInState(0);
-    main->mAgent_OEX2037(true);
+    main->agentEvents().mAgent_OEX2037(true);
     EXPECT_TRUE(sink.sent.isEmpty());
     EXPECT_EQ(agentSendQueue(), QList<int> { QueueRAD });
 }
@@ -523,7 +531,7 @@ TEST_F(CertificateCheckTest, MissingCertificatesDoNotCount)
 TEST_F(CertificateCheckTest, AnswerOutsideStartUpIsOnlyLogged)
 {
     putInState(1001);
-    main->mAgent_OEX2037(true);
+    main->agentEvents().mAgent_OEX2037(true);
     EXPECT_TRUE(agentSendQueue().isEmpty());
     EXPECT_TRUE(log.contains(QStringLiteral("OEX 2037 replied.")));
 }

@@ -211,7 +211,7 @@ TEST_F(KeepAliveTest, IdleMachineThatCannotServeGoesOutOfService)
     // A machine that cannot serve: its database values are not usable.
     main->bDBValueOK = false;
     main->tmrKeepAlive_Timer();
-    EXPECT_EQ(main->state, 53);
+    EXPECT_EQ(stateNumber(main->machine().state), 53);
     EXPECT_EQ(sink.sent, QStringList { QStringLiteral("OEX 2211") });
     EXPECT_TRUE(events().contains(QStringLiteral("S 2211")));
 }
@@ -279,8 +279,8 @@ TEST_F(KeepAliveTest, ScannerSilentOnAStatusRequest)
         EXPECT_EQ(main->bMachineFault, c.startFault);
         EXPECT_EQ(events().count(QStringLiteral("S 2211")), c.exception ? 1 : 0);
         if (c.exception) {
-            EXPECT_EQ(main->NextState, 53);
-            EXPECT_EQ(main->timeoutCount(), 1);
+            EXPECT_EQ(stateNumber(main->machine().NextState), 53);
+            EXPECT_EQ(main->machine().timeoutCount(), 1);
         }
         EXPECT_FALSE(log.contains(QStringLiteral("ImageFailedHandling proceeding.")));
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"), {}, QStringLiteral("test"));

@@ -60,9 +60,10 @@ TEST_F(PrinterEventsTest, ReceiptDeliveredTable)
         EXPECT_FALSE(devices.printer.blnStartPrint());
         EXPECT_EQ(devices.printer.calls, QStringList { QStringLiteral("flush") });
         EXPECT_EQ(entered, c.entered);
-        EXPECT_EQ(main->Timer1->isActive() ? main->NextState : 0, c.pending);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0,
+            c.pending);
         if (c.pending == 1001) {
-            EXPECT_EQ(main->timeoutCount(), 3);
+            EXPECT_EQ(main->machine().timeoutCount(), 3);
         }
         EXPECT_EQ(log.contains(QStringLiteral("Waiting for user to collect receipt..")), c.waitingLine);
         EXPECT_EQ(log.contains(QStringLiteral("Ticket Delivered in state # 38")), c.state == 38);
@@ -136,9 +137,10 @@ TEST_F(PrinterEventsTest, FailureWhileTheDepositReceiptPrints)
         sink.sent.clear();
         raise(c.usb, Event::Failure);
         EXPECT_EQ(sink.sent, c.sent);
-        EXPECT_EQ(main->Timer1->isActive() ? main->NextState : 0, c.pending);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0,
+            c.pending);
         if (c.pending) {
-            EXPECT_EQ(main->timeoutCount(), 1);
+            EXPECT_EQ(main->machine().timeoutCount(), 1);
         }
     }
 }

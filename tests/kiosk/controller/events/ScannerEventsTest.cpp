@@ -96,14 +96,15 @@ TEST_F(ScannerEventsTest, EventMappingTable)
         SCOPED_TRACE(c.name);
         freshMain();
         putInState(c.state);
-        main->PrevState = 58;
-        main->blnRejectLimit = c.rejectLimit;
+        main->machine().PrevState = CustomerState(58);
+        main->session().blnRejectLimit = c.rejectLimit;
         sink.sent.clear();
         log.lines.clear();
         devices.scanner.calls.clear();
         c.raise(scanner());
         EXPECT_EQ(entered, c.entered);
-        EXPECT_EQ(main->Timer1->isActive() ? main->NextState : 0, c.pending);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0,
+            c.pending);
         EXPECT_EQ(sink.sent, c.sent);
         if (c.logLine) {
             EXPECT_TRUE(log.contains(QLatin1String(c.logLine))) << log.lines.join(QLatin1Char('\n')).toStdString();
@@ -136,7 +137,7 @@ TEST_F(ScannerEventsTest, UnusedEventsAreIgnoredWithOneDebugNote)
     }
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
-    EXPECT_EQ(main->state, 26);
+    EXPECT_EQ(stateNumber(main->machine().state), 26);
     EXPECT_TRUE(entered.isEmpty());
     EXPECT_TRUE(log.lines.isEmpty()) << log.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(notes.size(), 14) << notes.join(QLatin1Char('\n')).toStdString();
@@ -162,12 +163,12 @@ TEST_F(ScannerEventsTest, FiveReturnsEndTheFeeding)
         freshMain();
         devices.scanner.calls.clear();
         const int cancelsBefore = cancels();
-        main->OkProcessedDoc = c.accepted;
+        main->session().OkProcessedDoc = c.accepted;
         for (int n = 1; n <= 4; ++n) {
             putInState(27);
             scanner().mScanner_UPPERFREED(n);
         }
-        EXPECT_EQ(main->countreject, 4);
+        EXPECT_EQ(main->session().countreject, 4);
         EXPECT_EQ(cancels(), cancelsBefore);
         EXPECT_TRUE(devices.scanner.calls.isEmpty());
         entered.clear();
@@ -178,7 +179,7 @@ TEST_F(ScannerEventsTest, FiveReturnsEndTheFeeding)
         // transaction is cancelled.
         EXPECT_EQ(devices.scanner.calls, QStringList { QStringLiteral("CloseGate") });
         EXPECT_EQ(cancels(), cancelsBefore + (c.cancelled ? 1 : 0));
-        EXPECT_EQ(main->blnRejectLimit, c.rejectLimit);
+        EXPECT_EQ(main->session().blnRejectLimit, c.rejectLimit);
         if (c.accepted > 0) {
             EXPECT_EQ(main->deposit().tr.intttlchq, c.accepted);
         }
@@ -199,7 +200,7 @@ TEST_F(ScannerEventsTest, UpperFreedOutsideTheReturnScreenOnlyLogs)
 {
     putInState(26);
     scanner().mScanner_UPPERFREED(1);
-    EXPECT_EQ(main->countreject, 0);
+    EXPECT_EQ(main->session().countreject, 0);
     EXPECT_TRUE(entered.isEmpty());
 }
 
@@ -208,31 +209,31 @@ TEST_F(ScannerEventsTest, PocketFullSignalsCountAtTheCurrentPocket)
     KioskStatus::instance().pockets.CurrentBin = 2;
     scanner().mScanner_POCKETSTATUS(QStringLiteral(".!.."));
     scanner().mScanner_POCKETSTATUS(QStringLiteral(".!.."));
-    EXPECT_EQ(main->BinFullSignals, 2);
+    EXPECT_EQ(main->session().BinFullSignals, 2);
     scanner().mScanner_POCKETSTATUS(QStringLiteral("!.!!"));
-    EXPECT_EQ(main->BinFullSignals, 0);
+    EXPECT_EQ(main->session().BinFullSignals, 0);
     for (int n = 0; n < 3; ++n)
         scanner().mScanner_POCKETSTATUS(QStringLiteral("..!."));
-    EXPECT_EQ(main->BinFullSignals, 0);
+    EXPECT_EQ(main->session().BinFullSignals, 0);
     for (int n = 0; n < 3; ++n)
         scanner().mScanner_POCKETSTATUS(QStringLiteral("!!!!"));
-    EXPECT_EQ(main->BinFullSignals, 3);
+    EXPECT_EQ(main->session().BinFullSignals, 3);
     // Another character, or a text too short for the pocket, leaves it.
     scanner().mScanner_POCKETSTATUS(QStringLiteral("?x"));
     scanner().mScanner_POCKETSTATUS(QStringLiteral("!"));
-    EXPECT_EQ(main->BinFullSignals, 3);
+    EXPECT_EQ(main->session().BinFullSignals, 3);
     EXPECT_TRUE(log.contains(QStringLiteral("Decode bin status: !!!!")));
 }
 
 TEST_F(ScannerEventsTest, LongDocumentBackThroughTheLowerSlot)
 {
     putInState(26);
-    main->OkProcessedDoc = 2;
+    main->session().OkProcessedDoc = 2;
     scanner().mScanner_LONGDOCTOLOWER(4);
     EXPECT_EQ(entered, QList<qint32> { 27 });
-    EXPECT_EQ(main->ProcessedDoc, 1);
-    EXPECT_EQ(main->DocInBatch, 1);
-    EXPECT_EQ(main->ScreenRejectCount, 1);
+    EXPECT_EQ(main->session().ProcessedDoc, 1);
+    EXPECT_EQ(main->session().DocInBatch, 1);
+    EXPECT_EQ(main->session().ScreenRejectCount, 1);
     EXPECT_EQ(customer->GetVariable(QStringLiteral("ChqRcvFieldvar")), QStringLiteral("2"));
     EXPECT_EQ(customer->GetVariable(QStringLiteral("ChqRejFieldvar")), QStringLiteral("1"));
 }
@@ -268,9 +269,10 @@ TEST_F(ScannerEventsTest, ScannerReadyAgainReturnsTheMachineToIdle)
         scanner().mScanner_MACHOK(1);
         EXPECT_TRUE(main->bScannerOK);
         EXPECT_EQ(sink.sent, c.sent);
-        EXPECT_EQ(main->Timer1->isActive() ? main->NextState : 0, c.pending);
+        EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0,
+            c.pending);
         if (c.pending) {
-            EXPECT_EQ(main->timeoutCount(), 5);
+            EXPECT_EQ(main->machine().timeoutCount(), 5);
             EXPECT_FALSE(devices.scanner.miss24V);
             EXPECT_FALSE(devices.scanner.feederEngaged);
             EXPECT_EQ(devices.scanner.calls, QStringList({ QStringLiteral("SetTimeouts"), QStringLiteral("Stamp") }));
@@ -285,8 +287,8 @@ TEST_F(ScannerEventsTest, PrinterByAcceptedChequesStampByProcessedDocuments)
 {
     // Every document returned: nothing accepted, one processed.
     putInState(27);
-    main->OkProcessedDoc = 0;
-    main->ProcessedDoc = 1;
+    main->session().OkProcessedDoc = 0;
+    main->session().ProcessedDoc = 1;
     scanner().mScanner_PRINTERFAIL(1);
     EXPECT_EQ(sink.sent, QStringList { QStringLiteral("OEX 2286") });
 
@@ -303,9 +305,9 @@ TEST_F(ScannerEventsTest, PrinterByAcceptedChequesStampByProcessedDocuments)
     EXPECT_TRUE(log.contains(QStringLiteral("STAMPERROR Consecutive id:  2 from state:  27")));
 
     sink.sent.clear();
-    main->OkProcessedDoc = 1;
+    main->session().OkProcessedDoc = 1;
     scanner().mScanner_PRINTERFAIL(1);
-    main->ProcessedDoc = 0;
+    main->session().ProcessedDoc = 0;
     scanner().mScanner_STAMPWARN(3);
     EXPECT_EQ(sink.sent, QStringList({ QStringLiteral("AEX 2266"), QStringLiteral("OEX 2285") }));
 }
@@ -314,14 +316,14 @@ TEST_F(ScannerEventsTest, RetractPocketCountsStoredDocuments)
 {
     scanner().mScanner_STORECAPTURE(1);
     scanner().mScanner_STORECAPTURE(2);
-    EXPECT_EQ(main->RetainedDoc, 2);
+    EXPECT_EQ(main->session().RetainedDoc, 2);
 }
 
 TEST_F(ScannerEventsTest, AutoflushStopsTheImageWatchdog)
 {
     main->StartImageTimer(8000);
     scanner().mScanner_AUTOFLUSH(1);
-    EXPECT_TRUE(main->blnAutoFlushed);
+    EXPECT_TRUE(main->session().blnAutoFlushed);
     EXPECT_FALSE(main->Timer2->isActive());
 }
 
@@ -352,7 +354,7 @@ TEST_F(ScannerEventsTest, MissingImageWhileFeeding)
         makeMain(&caseAgent);
         main->bindScanner();
         putInState(c.state);
-        main->OkProcessedDoc = c.accepted;
+        main->session().OkProcessedDoc = c.accepted;
         main->bScannerOK = true;
         devices.printer.isWorking = c.printer;
         main->StartDeviceReplyTimer();

@@ -40,39 +40,22 @@ inline void PrintTo(const QString &text, std::ostream *out)
     *out << '"' << text.toStdString() << '"';
 }
 
-// The engine with the procedures of the other shares recorded, and every
-// state it enters listed.
+// The engine with the screen's re-entered amount question recorded, and
+// every state it enters listed.
 class ChequeStageMain : public CustomerEngine
 {
 public:
-    using CustomerEngine::CustomerEngine;
+    explicit ChequeStageMain(const EnginePorts &ports)
+        : CustomerEngine(ports)
+    {
+        QObject::connect(&machine(), &CustomerStateMachine::stateEntered,
+            [this](CustomerState st) { entered << stateNumber(st); });
+    }
 
     QStringList calls;
     QList<qint32> entered;
-    bool machineOk = true;
 
     void ReenteramtOptionState() override { calls << QStringLiteral("ReenteramtOptionState"); }
-    bool IsMachineOK() override
-    {
-        calls << QStringLiteral("IsMachineOK");
-        return machineOk;
-    }
-    bool KelvCutoffHandling() override { return true; }
-    void StartImageTimer(int ms) override { calls << QStringLiteral("StartImageTimer ") + QString::number(ms); }
-    void StopImageTimer() override { calls << QStringLiteral("StopImageTimer"); }
-    void StopDeviceReplyTimer() override { }
-    void EnableKeepAlive() override { calls << QStringLiteral("EnableKeepAlive"); }
-    void ClearTransaction() override
-    {
-        calls << QStringLiteral("ClearTransaction");
-        ClearChequeCounters();
-    }
-
-    void PANELTIMEOUT() override
-    {
-        entered << NextState;
-        CustomerEngine::PANELTIMEOUT();
-    }
 };
 
 // A started site on 12 August 2010, machine "07" with an open deposit, the
@@ -183,10 +166,16 @@ protected:
 
     QVariantList headRow(const QString &columns) const
     {
+        return headRowOf(columns, main->deposit().tr);
+    }
+    // The head row of a transaction as it stood (a close may clear the deposit).
+    template <typename Transaction>
+    QVariantList headRowOf(const QString &columns, const Transaction &tr) const
+    {
         Recordset rows = gSettings.DBConn->query(QStringLiteral("SELECT ") + columns
-                                                     + QStringLiteral(" FROM TRANS_HEAD WHERE MACH_ID = ? "
-                                                                      "AND HEAD_ID = ? AND DT = ?"),
-                                                 { main->deposit().tr.strmachid, main->deposit().tr.intheadid, main->deposit().tr.strdt });
+                + QStringLiteral(" FROM TRANS_HEAD WHERE MACH_ID = ? "
+                                 "AND HEAD_ID = ? AND DT = ?"),
+            { tr.strmachid, tr.intheadid, tr.strdt });
         return rows.hasRows() ? rows.rows().first() : QVariantList();
     }
 
@@ -198,6 +187,9 @@ protected:
             codes << rows.field(0).toString();
         return codes;
     }
+
+    // The transaction was cleared: the screen was told to forget its image.
+    bool transactionCleared() const { return screen.images.contains(QStringLiteral("CLEAR")); }
 
     bool logged(const QString &text) const
     {

@@ -7,7 +7,10 @@
 class ChequeStatesTest : public ChequeStageFixture
 {
 protected:
-    qint32 armed() const { return main->Timer1->isActive() ? main->NextState : -1; }
+    qint32 armed() const
+    {
+        return main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : -1;
+    }
 };
 
 TEST_F(ChequeStatesTest, StatesArmTheirTimeouts)
@@ -24,12 +27,12 @@ TEST_F(ChequeStatesTest, StatesArmTheirTimeouts)
                           Case { 63, 1006, 13 }, Case { 65, 1012, 13 }, Case { 32, 1006, 13 }, Case { 36, 1018, 20 },
                           Case { 37, 1001, 20 }, Case { 70, 1020, 25 }, Case { 84, 1009, 20 }, Case { 51, 53, 20 },
                           Case { 1005, 32, 1 }, Case { 1020, 38, 1 }, Case { 25, -1, 0 } }) {
-        main->SendTimeout(1);
-        main->Timer1->stop();
-        main->SendTimeout(c.state);
+        main->SendTimeout(CustomerState(1));
+        main->machine().Timer1->stop();
+        main->SendTimeout(CustomerState(c.state));
         EXPECT_EQ(armed(), c.armed) << c.state;
         if (c.armed >= 0) {
-            EXPECT_EQ(main->timeoutCount(), c.seconds) << c.state;
+            EXPECT_EQ(main->machine().timeoutCount(), c.seconds) << c.state;
         }
     }
 }
@@ -56,19 +59,19 @@ TEST_F(ChequeStatesTest, RetryNotTakenByItsCause)
         SCOPED_TRACE(c.name);
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"));
         main->calls.clear();
-        main->SendTimeout(c.from);
-        main->blnRetryExceeded = c.retryExceeded;
-        main->OkProcessedDoc = c.accepted;
-        main->SendTimeout(1014);
+        main->SendTimeout(CustomerState(c.from));
+        main->session().blnRetryExceeded = c.retryExceeded;
+        main->session().OkProcessedDoc = c.accepted;
+        main->SendTimeout(CustomerState(1014));
         EXPECT_TRUE(eventCodes().contains(c.exception));
-        EXPECT_EQ(main->state, c.endsIn);
+        EXPECT_EQ(stateNumber(main->machine().state), c.endsIn);
         EXPECT_EQ(main->calls.contains(QStringLiteral("ReenteramtOptionState")), c.reenter);
     }
 }
 
 TEST_F(ChequeStatesTest, ReenteredAmountScreenShowsTheDepositAmount)
 {
-    main->SendTimeout(11);
+    main->SendTimeout(CustomerState(11));
     EXPECT_EQ(screen.typedRealAmount, QStringLiteral("1234.56"));
     EXPECT_EQ(screen.movie()->GetVariable(QStringLiteral("realAdjAmtvar")),
               QStringLiteral("1234.56"));
@@ -77,31 +80,31 @@ TEST_F(ChequeStatesTest, ReenteredAmountScreenShowsTheDepositAmount)
 
 TEST_F(ChequeStatesTest, EndStateGoesIdleOrOutOfService)
 {
-    main->SendTimeout(38);
+    main->SendTimeout(CustomerState(38));
     EXPECT_EQ(armed(), 1001);
-    EXPECT_TRUE(main->calls.contains(QStringLiteral("ClearTransaction")));
+    EXPECT_TRUE(transactionCleared());
 
     main->bMachineFault = true;
-    main->calls.clear();
-    main->SendTimeout(38);
+    screen.images.clear();
+    main->SendTimeout(CustomerState(38));
     EXPECT_EQ(armed(), 100);
     EXPECT_FALSE(main->bMachineFault);
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2211")));
-    EXPECT_FALSE(main->calls.contains(QStringLiteral("ClearTransaction")));
+    EXPECT_FALSE(transactionCleared());
 
     // A full last pocket is a fault of its own.
     MarkBinFull(4);
-    main->SendTimeout(38);
+    main->SendTimeout(CustomerState(38));
     EXPECT_EQ(armed(), 100);
 }
 
 TEST_F(ChequeStatesTest, ReceiptTakenOffersAFurtherTransactionOnlyWhenTheMachineIsFine)
 {
-    main->SendTimeout(1018);
-    EXPECT_EQ(main->state, 70);
-    main->machineOk = false;
-    main->SendTimeout(1018);
-    EXPECT_EQ(main->state, 38);
+    main->SendTimeout(CustomerState(1018));
+    EXPECT_EQ(stateNumber(main->machine().state), 70);
+    main->bScannerOK = false;
+    main->SendTimeout(CustomerState(1018));
+    EXPECT_EQ(stateNumber(main->machine().state), 38);
 }
 
 // A customer screen that notes whether the out-of-service record is in the
@@ -126,7 +129,7 @@ TEST_F(ChequeStatesTest, OutOfServiceIsRecordedBeforeItsScreenShows)
 {
     auto *watcher = new OutOfServiceWatcher(CustomerScenario {});
     screen.setMovie(watcher);
-    main->SendTimeout(53);
+    main->SendTimeout(CustomerState(53));
     ASSERT_TRUE(watcher->recordedFirst.has_value()) << "the out-of-service screen did not show";
     EXPECT_TRUE(*watcher->recordedFirst);
     EXPECT_EQ(eventCodes().count(QStringLiteral("999")), 1);
@@ -134,24 +137,24 @@ TEST_F(ChequeStatesTest, OutOfServiceIsRecordedBeforeItsScreenShows)
 
 TEST_F(ChequeStatesTest, OutOfServiceIsRecordedAndSticky)
 {
-    main->SendTimeout(53);
+    main->SendTimeout(CustomerState(53));
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("999")));
     EXPECT_TRUE(logged(QStringLiteral(" bScannerOK=True")));
-    main->SendTimeout(1001);
-    EXPECT_EQ(main->state, 53);
+    main->SendTimeout(CustomerState(1001));
+    EXPECT_EQ(stateNumber(main->machine().state), 53);
 }
 
 TEST_F(ChequeStatesTest, HostRejectWithAWorkingPrinterPrintsTheCancellation)
 {
-    main->SendTimeout(1009);
+    main->SendTimeout(CustomerState(1009));
     EXPECT_TRUE(main->blnStartPrint());
     EXPECT_FALSE(main->deposit().PrintChequeImages);
     EXPECT_TRUE(journalSince().startsWith(QStringLiteral("TRANSACTION CANCELLED\r\nCAS PRINTED: Y\r\n")));
 
     frmUserPrinter::instance().setWorking(false);
-    main->SendTimeout(1009);
+    main->SendTimeout(CustomerState(1009));
     EXPECT_EQ(armed(), 37);
-    EXPECT_TRUE(main->calls.contains(QStringLiteral("ClearTransaction")));
+    EXPECT_TRUE(transactionCleared());
 }
 
 // The customer lets the insertion time-out pass: with nothing accepted the
@@ -159,9 +162,9 @@ TEST_F(ChequeStatesTest, HostRejectWithAWorkingPrinterPrintsTheCancellation)
 // has its close, the head its end); with cheques accepted the stage goes on.
 TEST_F(ChequeStatesTest, NothingInsertedClosesTheDepositAtOnce)
 {
-    main->SendTimeout(25);
-    main->SendTimeout(1017);
-    EXPECT_EQ(main->state, 37);
+    main->SendTimeout(CustomerState(25));
+    main->SendTimeout(CustomerState(1017));
+    EXPECT_EQ(stateNumber(main->machine().state), 37);
     EXPECT_EQ(completionsSent(), QStringList({ QStringLiteral("4053") }));
     EXPECT_EQ(eventCodes(), QStringList({ QStringLiteral("2269"), QStringLiteral("16") }));
     EXPECT_EQ(headRow(QStringLiteral("TTL_CHQ, CAS_PRINT, JOX_SENT, END_TM")),
@@ -177,27 +180,27 @@ TEST_F(ChequeStatesTest, NothingInsertedClosesTheDepositAtOnce)
     EXPECT_TRUE(logged(QStringLiteral("Timeout reinsert cheque at the feeder")));
 
     // The scanner's end of the batch that follows closes nothing again.
-    main->mScanner_EndOfProcessing();
+    main->session().mScanner_EndOfProcessing();
     EXPECT_EQ(completionsSent().size(), 1);
 
     // Cheques were fed, and all of them came back: the customer did not feed
     // them again, which is no deposit without any cheque fed.
     startDeposit();
-    main->ClearChequeCounters();
-    main->SendTimeout(25);
-    main->ProcessedDoc = 3;
+    main->session().ClearChequeCounters();
+    main->SendTimeout(CustomerState(25));
+    main->session().ProcessedDoc = 3;
     const qsizetype eventsBefore = eventCodes().size();
-    main->SendTimeout(1017);
-    EXPECT_EQ(main->state, 37);
+    main->SendTimeout(CustomerState(1017));
+    EXPECT_EQ(stateNumber(main->machine().state), 37);
     EXPECT_EQ(completionsSent(), QStringList({ QStringLiteral("4053"), QStringLiteral("4053") }));
     EXPECT_EQ(eventCodes().mid(eventsBefore), QStringList({ QStringLiteral("2279"), QStringLiteral("16") }));
 
     startDeposit();
-    main->ClearChequeCounters();
-    main->SendTimeout(28);
-    main->OkProcessedDoc = 2;
-    main->SendTimeout(1017);
-    EXPECT_EQ(main->state, 69);
+    main->session().ClearChequeCounters();
+    main->SendTimeout(CustomerState(28));
+    main->session().OkProcessedDoc = 2;
+    main->SendTimeout(CustomerState(1017));
+    EXPECT_EQ(stateNumber(main->machine().state), 69);
     EXPECT_EQ(main->deposit().tr.intttlchq, 2);
     EXPECT_EQ(completionsSent().size(), 2);
     EXPECT_TRUE(headRow(QStringLiteral("END_TM")).value(0).isNull());

@@ -3,6 +3,8 @@
 
 #include "tests/kiosk/controller/transactions/ChequeStageFixture.h"
 
+#include <algorithm>
+
 namespace {
 
 QString chequeLine(int chequeNo)
@@ -25,10 +27,18 @@ protected:
     void SetUp() override
     {
         ChequeStageFixture::SetUp();
-        main->SendTimeout(26);
+        main->SendTimeout(CustomerState(26));
     }
 
-    int imageWaits() const { return int(main->calls.count(QStringLiteral("StartImageTimer 8000"))); }
+    // The image waits started, each of 8 s.
+    int imageWaits() const
+    {
+        const int started
+            = int(std::count_if(logLines.cbegin(), logLines.cend(), [](const QString &line) {
+                  return line.contains(QStringLiteral("Start timeout waiting for image....."));
+              }));
+        return started == 0 || main->Timer2->interval() == 8000 ? started : -1;
+    }
 };
 
 TEST_F(CodeLineTest, UsableChequeIsParkedAndTheFirstFixesTheTransaction)
@@ -36,14 +46,14 @@ TEST_F(CodeLineTest, UsableChequeIsParkedAndTheFirstFixesTheTransaction)
     // Transaction 41 of the day exists already.
     gSettings.DBConn->execute(QStringLiteral("INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, TRANS_NO, BUSS_DATE) "
                                              "VALUES ('07', 99, '2010-08-12', 41, '2010-08-12')"));
-    main->mScanner_CodelineReady(record(UnreadableLine, 1));
-    main->mScanner_CodelineReady(record(chequeLine(101), 2));
-    main->mScanner_CodelineReady(record(chequeLine(102), 3));
+    main->session().mScanner_CodelineReady(record(UnreadableLine, 1));
+    main->session().mScanner_CodelineReady(record(chequeLine(101), 2));
+    main->session().mScanner_CodelineReady(record(chequeLine(102), 3));
 
-    EXPECT_EQ(main->ProcessedDoc, 3);
-    EXPECT_EQ(main->DocInBatch, 3);
-    EXPECT_EQ(main->Badcodelines, 1);
-    EXPECT_EQ(main->GoodCodelines, 2);
+    EXPECT_EQ(main->session().ProcessedDoc, 3);
+    EXPECT_EQ(main->session().DocInBatch, 3);
+    EXPECT_EQ(main->session().Badcodelines, 1);
+    EXPECT_EQ(main->session().GoodCodelines, 2);
     EXPECT_EQ(imageWaits(), 2);
     EXPECT_EQ(main->deposit().tr.inttransno, 42);
     // The head carries the number before any cheque record does.
@@ -61,20 +71,21 @@ TEST_F(CodeLineTest, ThirtiethChequeClosesTheGateUnlessAFurtherBatchWasOffered)
 {
     for (const bool offered : { false, true }) {
         SCOPED_TRACE(offered);
-        main->ClearChequeCounters();
-        main->reject_count = offered;
+        main->session().ClearChequeCounters();
+        main->session().reject_count = offered;
         logLines.clear();
         for (int n = 1; n <= 29; ++n)
-            main->mScanner_CodelineReady(record(n % 10 == 0 ? UnreadableLine : chequeLine(n), n));
-        EXPECT_FALSE(main->blnChqLimit);
-        main->mScanner_CodelineReady(record(chequeLine(30), 30));
-        EXPECT_EQ(main->blnChqLimit, !offered);
+            main->session().mScanner_CodelineReady(
+                record(n % 10 == 0 ? UnreadableLine : chequeLine(n), n));
+        EXPECT_FALSE(main->session().blnChqLimit);
+        main->session().mScanner_CodelineReady(record(chequeLine(30), 30));
+        EXPECT_EQ(main->session().blnChqLimit, !offered);
         EXPECT_EQ(logged(QStringLiteral("Reach cheques limit.")), !offered);
         // Returned cheques count towards the limit, and the 30th is handled.
-        EXPECT_EQ(main->Badcodelines, 2);
-        EXPECT_EQ(main->GoodCodelines, 28);
-        main->mScanner_CodelineReady(record(chequeLine(31), 31));
-        EXPECT_EQ(main->GoodCodelines, 29);
+        EXPECT_EQ(main->session().Badcodelines, 2);
+        EXPECT_EQ(main->session().GoodCodelines, 28);
+        main->session().mScanner_CodelineReady(record(chequeLine(31), 31));
+        EXPECT_EQ(main->session().GoodCodelines, 29);
     }
 }
 
@@ -82,12 +93,12 @@ TEST_F(CodeLineTest, RefedChequeAfterAnAutoFlushKeepsItsNumber)
 {
     for (const bool flushed : { true, false }) {
         SCOPED_TRACE(flushed);
-        main->ClearChequeCounters();
+        main->session().ClearChequeCounters();
         ResetChequeDocs(main->deposit());
-        main->mScanner_CodelineReady(record(chequeLine(101), 1));
-        main->mScanner_CodelineReady(record(chequeLine(102), 2));
-        main->blnAutoFlushed = flushed;
-        main->mScanner_CodelineReady(record(chequeLine(101), 3));
+        main->session().mScanner_CodelineReady(record(chequeLine(101), 1));
+        main->session().mScanner_CodelineReady(record(chequeLine(102), 2));
+        main->session().blnAutoFlushed = flushed;
+        main->session().mScanner_CodelineReady(record(chequeLine(101), 3));
         EXPECT_EQ(main->deposit().ChequeSeqNos.at(3) == main->deposit().ChequeSeqNos.at(1), flushed);
         EXPECT_NE(main->deposit().ChequeSeqNos.at(2), main->deposit().ChequeSeqNos.at(1));
     }
@@ -95,11 +106,11 @@ TEST_F(CodeLineTest, RefedChequeAfterAnAutoFlushKeepsItsNumber)
 
 TEST_F(CodeLineTest, CodeLineAfterTheDrawTimeoutIsOnlyCounted)
 {
-    main->SendTimeout(1016);
-    main->mScanner_CodelineReady(record(chequeLine(101), 1));
-    EXPECT_EQ(main->ProcessedDoc, 1);
+    main->SendTimeout(CustomerState(1016));
+    main->session().mScanner_CodelineReady(record(chequeLine(101), 1));
+    EXPECT_EQ(main->session().ProcessedDoc, 1);
     EXPECT_EQ(main->deposit().ChequeDocs[1].CodeLine, chequeLine(101));
-    EXPECT_EQ(main->GoodCodelines, 0);
+    EXPECT_EQ(main->session().GoodCodelines, 0);
     EXPECT_EQ(imageWaits(), 0);
     EXPECT_TRUE(journalSince().isEmpty());
 }
@@ -108,10 +119,10 @@ TEST_F(CodeLineTest, RecordWithoutAUsableDocumentIdGoesBack)
 {
     for (const QString &bad : { record(chequeLine(101), 150), QStringLiteral("|") + chequeLine(101),
                                 QStringLiteral("garbage") }) {
-        main->mScanner_CodelineReady(bad);
+        main->session().mScanner_CodelineReady(bad);
     }
-    EXPECT_EQ(main->Badcodelines, 3);
-    EXPECT_EQ(main->GoodCodelines, 0);
+    EXPECT_EQ(main->session().Badcodelines, 3);
+    EXPECT_EQ(main->session().GoodCodelines, 0);
     EXPECT_EQ(imageWaits(), 0);
 }
 
@@ -122,9 +133,9 @@ TEST_F(CodeLineTest, AChequeNoPocketMayTakeGoesBack)
     // other banks' clearing.
     MarkBinFull(1);
     MarkBinFull(4);
-    main->mScanner_CodelineReady(record(chequeLine(101), 1));
-    EXPECT_EQ(main->Badcodelines, 1);
-    EXPECT_EQ(main->GoodCodelines, 0);
+    main->session().mScanner_CodelineReady(record(chequeLine(101), 1));
+    EXPECT_EQ(main->session().Badcodelines, 1);
+    EXPECT_EQ(main->session().GoodCodelines, 0);
     EXPECT_EQ(imageWaits(), 0);
     EXPECT_EQ(main->deposit().ChequeSeqNos.at(1), 0);
     EXPECT_TRUE(logged(QStringLiteral("No pocket can take the cheque, cheque returned: ") + chequeLine(101)));
@@ -133,32 +144,32 @@ TEST_F(CodeLineTest, AChequeNoPocketMayTakeGoesBack)
 TEST_F(CodeLineTest, EndorsementCarriesMachineAndStartOnlyWithTheClearingSwitch)
 {
     SP.blnHKICLEndorse = true;
-    main->mScanner_CodelineReady(record(chequeLine(101), 1));
-    EXPECT_EQ(main->EndorseLines[0], QStringLiteral("07 12Aug2010100000"));
-    main->ClearChequeCounters();
+    main->session().mScanner_CodelineReady(record(chequeLine(101), 1));
+    EXPECT_EQ(main->session().EndorseLines[0], QStringLiteral("07 12Aug2010100000"));
+    main->session().ClearChequeCounters();
     SP.blnHKICLEndorse = false;
-    main->mScanner_CodelineReady(record(chequeLine(102), 2));
-    EXPECT_EQ(main->EndorseLines[0], QString(20, QLatin1Char(' ')));
+    main->session().mScanner_CodelineReady(record(chequeLine(102), 2));
+    EXPECT_EQ(main->session().EndorseLines[0], QString(20, QLatin1Char(' ')));
 }
 
 TEST_F(CodeLineTest, ThreeFullReportsMoveSortingToTheNextPocket)
 {
     GetBinStatus();
     const int before = pocketState().CurrentBin;
-    main->BinFullSignals = 2;
-    main->EnforceBinFull();
+    main->session().BinFullSignals = 2;
+    main->session().EnforceBinFull();
     EXPECT_EQ(pocketState().CurrentBin, before);
-    main->BinFullSignals = 3;
-    main->EnforceBinFull();
+    main->session().BinFullSignals = 3;
+    main->session().EnforceBinFull();
     EXPECT_TRUE(isBinFull(before));
     EXPECT_NE(pocketState().CurrentBin, before);
-    EXPECT_EQ(main->BinFullSignals, 0);
+    EXPECT_EQ(main->session().BinFullSignals, 0);
 }
 
 TEST_F(CodeLineTest, RejectCriteriaTable)
 {
-    EXPECT_TRUE(main->RejectCriteria(QStringLiteral("  o0001 ")));
-    EXPECT_TRUE(main->RejectCriteria(QStringLiteral("o0?0?0?o0?2?d001")));
-    EXPECT_FALSE(main->RejectCriteria(QStringLiteral("o0?0?0?o0?24d001")));
-    EXPECT_FALSE(main->RejectCriteria(chequeLine(1)));
+    EXPECT_TRUE(main->session().RejectCriteria(QStringLiteral("  o0001 ")));
+    EXPECT_TRUE(main->session().RejectCriteria(QStringLiteral("o0?0?0?o0?2?d001")));
+    EXPECT_FALSE(main->session().RejectCriteria(QStringLiteral("o0?0?0?o0?24d001")));
+    EXPECT_FALSE(main->session().RejectCriteria(chequeLine(1)));
 }

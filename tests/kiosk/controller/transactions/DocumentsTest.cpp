@@ -33,8 +33,8 @@ protected:
         main->deposit().ChequeSeqNos.at(5) = 100130;
         imageFolder = gSettings.ChqImgPath + DayFolder + QLatin1Char('/');
         // Two cheques were accepted before this one.
-        main->OkProcessedDoc = 2;
-        main->SendTimeout(28);
+        main->session().OkProcessedDoc = 2;
+        main->SendTimeout(CustomerState(28));
     }
 
     void scannerStoresImages()
@@ -66,17 +66,17 @@ TEST_F(DocumentsTest, ThirdAcceptedChequeGoldenCase)
 {
     scannerStoresImages();
     GetBinStatus();
-    main->SortBin = qint16(pocketState().CurrentBin);
+    main->session().SortBin = qint16(pocketState().CurrentBin);
     const int bin = pocketState().CurrentBin;
     const int countBefore = pocketCount(bin);
     const int binSeqBefore = pocketState().CurrentBinCount;
 
-    main->mScanner_OnBoardImageReady(ScannerRoot, true);
+    main->session().mScanner_OnBoardImageReady(ScannerRoot, true);
     main->deposit().ChequeTexts.at(5) = ScannerRoot;
-    main->mScanner_DOCDONE(5);
+    main->session().mScanner_DOCDONE(5);
 
-    EXPECT_EQ(main->OkProcessedDoc, 3);
-    EXPECT_EQ(main->OkDocInBatch, 1);
+    EXPECT_EQ(main->session().OkProcessedDoc, 3);
+    EXPECT_EQ(main->session().OkDocInBatch, 1);
     for (const QString &folder : { imageFolder, main->deposit().BussDateFolder }) {
         EXPECT_TRUE(QFile::exists(folder + QStringLiteral("12081007000042F03.jpg"))) << folder.toStdString();
         EXPECT_TRUE(QFile::exists(folder + QStringLiteral("12081007000042F03.tif")));
@@ -106,9 +106,9 @@ TEST_F(DocumentsTest, ThirdAcceptedChequeGoldenCase)
 TEST_F(DocumentsTest, TheSortListHoldsOnlyTheDepositsOwnCheques)
 {
     scannerStoresImages();
-    main->mScanner_OnBoardImageReady(ScannerRoot, true);
+    main->session().mScanner_OnBoardImageReady(ScannerRoot, true);
     main->deposit().ChequeTexts.at(5) = ScannerRoot;
-    main->mScanner_DOCDONE(5);
+    main->session().mScanner_DOCDONE(5);
     const int later = main->deposit().tr.intheadid + 1;
     ASSERT_TRUE(gSettings.DBConn->execute(
         QStringLiteral("INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, TM, TRANS_NO, TTL_CHQ, BUSS_DATE) "
@@ -118,7 +118,7 @@ TEST_F(DocumentsTest, TheSortListHoldsOnlyTheDepositsOwnCheques)
         QStringLiteral("INSERT INTO TRANS_DET (MACH_ID, HEAD_ID, TRANS_NO, DT, SORTER_GROUP, SEQ_NO) "
                        "VALUES (?, ?, 42, ?, '12', 100007)"),
         { SP.strMachID, later, BussDate }));
-    EXPECT_EQ(main->PrintSortSeq(), QStringLiteral("012-0100130  "));
+    EXPECT_EQ(main->session().PrintSortSeq(), QStringLiteral("012-0100130  "));
 }
 
 TEST_F(DocumentsTest, ChequeWithoutItsImagesIsStillRecorded)
@@ -139,7 +139,7 @@ TEST_F(DocumentsTest, ChequeWithoutItsImagesIsStillRecorded)
         if (c.scannerFiles)
             scannerStoresImages();
         main->deposit().ChequeTexts.at(5) = ScannerRoot;
-        main->mScanner_DOCDONE(5);
+        main->session().mScanner_DOCDONE(5);
         const QVariantList row = detRow();
         ASSERT_EQ(row.size(), 16);
         EXPECT_EQ(row.at(7).toString(), QString());
@@ -154,12 +154,12 @@ TEST_F(DocumentsTest, DocumentDoneOutsideTheChequeStatesIsNotCounted)
 {
     scannerStoresImages();
     GetBinStatus();
-    main->SortBin = qint16(pocketState().CurrentBin);
+    main->session().SortBin = qint16(pocketState().CurrentBin);
     const int countBefore = pocketCount(pocketState().CurrentBin);
-    main->mScanner_OnBoardImageReady(ScannerRoot, true);
-    main->SendTimeout(59);
-    main->mScanner_DOCDONE(5);
-    EXPECT_EQ(main->OkProcessedDoc, 2);
+    main->session().mScanner_OnBoardImageReady(ScannerRoot, true);
+    main->SendTimeout(CustomerState(59));
+    main->session().mScanner_DOCDONE(5);
+    EXPECT_EQ(main->session().OkProcessedDoc, 2);
     EXPECT_EQ(gSettings.DBConn->query(QStringLiteral("SELECT COUNT(*) FROM TRANS_DET")).field(0).toInt(), 0);
     // The cheque is in the pocket all the same.
     EXPECT_EQ(pocketCount(pocketState().CurrentBin), countBefore + 1);
@@ -170,21 +170,22 @@ TEST_F(DocumentsTest, ImageWaitRunOutSortsIntoTheCurrentPocket)
 {
     GetBinStatus();
     const int current = pocketState().CurrentBin;
-    main->SortBin = qint16(current == 1 ? 2 : 1);
-    main->JpgFrontName = QStringLiteral("old.jpg");
-    main->IMAGEFAILEDHANDLING();
-    EXPECT_TRUE(main->JpgFrontName.isEmpty());
+    main->session().SortBin = qint16(current == 1 ? 2 : 1);
+    main->session().JpgFrontName = QStringLiteral("old.jpg");
+    main->session().IMAGEFAILEDHANDLING();
+    EXPECT_TRUE(main->session().JpgFrontName.isEmpty());
     EXPECT_TRUE(logged(QStringLiteral("Cheque sent to bin: ") + QString::number(current)));
     main->IsImageNotArrive = true;
-    main->mScanner_DOCDONE(5);
+    main->session().mScanner_DOCDONE(5);
     EXPECT_EQ(detRow().at(5).toInt(), current);
 }
 
 TEST_F(DocumentsTest, ImagesThatFailedAreIgnored)
 {
-    main->mScanner_OnBoardImageReady(ScannerRoot, false);
-    EXPECT_FALSE(main->calls.contains(QStringLiteral("StopImageTimer")));
-    main->mScanner_OnBoardImageReady(ScannerRoot, true);
-    EXPECT_TRUE(main->calls.contains(QStringLiteral("StopImageTimer")));
-    EXPECT_EQ(main->JpgFrontName, ScannerRoot + QStringLiteral(".front.jpg"));
+    main->StartImageTimer(8000);
+    main->session().mScanner_OnBoardImageReady(ScannerRoot, false);
+    EXPECT_TRUE(main->Timer2->isActive());
+    main->session().mScanner_OnBoardImageReady(ScannerRoot, true);
+    EXPECT_FALSE(main->Timer2->isActive());
+    EXPECT_EQ(main->session().JpgFrontName, ScannerRoot + QStringLiteral(".front.jpg"));
 }

@@ -7,13 +7,16 @@ class EndOfChequesTest : public ChequeStageFixture
 protected:
     void feedBatch(qint16 batch, qint16 fed, qint16 accepted, qint16 acceptedBefore)
     {
-        main->ProcessingBatch = batch;
-        main->DocInBatch = fed;
-        main->OkDocInBatch = accepted;
-        main->ProcessedDoc = qint16(fed + acceptedBefore);
-        main->OkProcessedDoc = qint16(accepted + acceptedBefore);
+        main->session().ProcessingBatch = batch;
+        main->session().DocInBatch = fed;
+        main->session().OkDocInBatch = accepted;
+        main->session().ProcessedDoc = qint16(fed + acceptedBefore);
+        main->session().OkProcessedDoc = qint16(accepted + acceptedBefore);
     }
-    qint32 armed() const { return main->Timer1->isActive() ? main->NextState : -1; }
+    qint32 armed() const
+    {
+        return main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : -1;
+    }
 };
 
 TEST_F(EndOfChequesTest, EndOfABatchWhileChequesAreRead)
@@ -40,19 +43,19 @@ TEST_F(EndOfChequesTest, EndOfABatchWhileChequesAreRead)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         makeMain();
-        main->blnRetryExceeded = false;
-        main->SendTimeout(26);
+        main->session().blnRetryExceeded = false;
+        main->SendTimeout(CustomerState(26));
         main->entered.clear();
         feedBatch(c.batch, c.fed, c.accepted, c.acceptedBefore);
-        main->blnChqLimit = c.limit;
-        main->mScanner_EndOfProcessing();
+        main->session().blnChqLimit = c.limit;
+        main->session().mScanner_EndOfProcessing();
         EXPECT_EQ(main->entered, c.entered);
         EXPECT_EQ(armed(), c.armed);
         EXPECT_EQ(main->calls.contains(QStringLiteral("ReenteramtOptionState")), c.reenter);
-        EXPECT_EQ(main->blnRetryExceeded, c.retryExceeded);
-        EXPECT_EQ(main->reject_count, c.armed == 29);
-        EXPECT_EQ(main->deposit().tr.intttlchq, main->OkProcessedDoc);
-        EXPECT_FALSE(main->blnChqLimit);
+        EXPECT_EQ(main->session().blnRetryExceeded, c.retryExceeded);
+        EXPECT_EQ(main->session().reject_count, c.armed == 29);
+        EXPECT_EQ(main->deposit().tr.intttlchq, main->session().OkProcessedDoc);
+        EXPECT_FALSE(main->session().blnChqLimit);
     }
     EXPECT_TRUE(journalSince().contains(QStringLiteral("Transaction cancelled by Miv due to retry limit exceeded.")));
 }
@@ -60,8 +63,8 @@ TEST_F(EndOfChequesTest, EndOfABatchWhileChequesAreRead)
 TEST_F(EndOfChequesTest, NothingInsertedCancelsTheDeposit)
 {
     // The report comes before the state's own step has moved on.
-    main->state = 1017;
-    main->mScanner_EndOfProcessing();
+    main->machine().state = CustomerState(1017);
+    main->session().mScanner_EndOfProcessing();
     EXPECT_EQ(main->entered, QList<qint32>({ 37 }));
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2269")));
     EXPECT_EQ(completionsSent(), QStringList({ QStringLiteral("4053") }));
@@ -69,18 +72,18 @@ TEST_F(EndOfChequesTest, NothingInsertedCancelsTheDeposit)
 
 TEST_F(EndOfChequesTest, JamDuringTheDepositClosesOrShowsTheFaultScreen)
 {
-    main->SendTimeout(26);
-    main->mScanner_JammedFailure(QStringLiteral("jam at the feeder"));
-    EXPECT_EQ(main->state, 51);
+    main->SendTimeout(CustomerState(26));
+    main->session().mScanner_JammedFailure(QStringLiteral("jam at the feeder"));
+    EXPECT_EQ(stateNumber(main->machine().state), 51);
     EXPECT_EQ(completionsSent(), QStringList({ QStringLiteral("4054") }));
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2156")));
     EXPECT_FALSE(main->bScannerOK);
 
     makeMain();
-    main->SendTimeout(28);
-    main->OkProcessedDoc = 2;
-    main->mScanner_Failure(QStringLiteral("scanner failed"));
-    EXPECT_EQ(main->state, 59);
+    main->SendTimeout(CustomerState(28));
+    main->session().OkProcessedDoc = 2;
+    main->session().mScanner_Failure(QStringLiteral("scanner failed"));
+    EXPECT_EQ(stateNumber(main->machine().state), 59);
     EXPECT_EQ(armed(), 1015);
     EXPECT_EQ(main->deposit().tr.intttlchq, 2);
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2136")));
@@ -89,20 +92,20 @@ TEST_F(EndOfChequesTest, JamDuringTheDepositClosesOrShowsTheFaultScreen)
 
 TEST_F(EndOfChequesTest, FailureWhileIdleTakesTheKioskOutOfService)
 {
-    main->SendTimeout(1002);
-    main->mScanner_Failure(QStringLiteral("down"));
-    EXPECT_EQ(main->state, 53);
+    main->SendTimeout(CustomerState(1002));
+    main->session().mScanner_Failure(QStringLiteral("down"));
+    EXPECT_EQ(stateNumber(main->machine().state), 53);
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2211")));
     // Out of service a good end of processing brings it back.
-    main->mScanner_EndOfProcessing();
+    main->session().mScanner_EndOfProcessing();
     EXPECT_TRUE(main->bScannerOK);
     EXPECT_EQ(armed(), 1001);
 }
 
 TEST_F(EndOfChequesTest, JamAtStartUpGivesTheScannerTenSeconds)
 {
-    main->mScanner_JammedFailure(QStringLiteral("jam"));
+    main->session().mScanner_JammedFailure(QStringLiteral("jam"));
     EXPECT_EQ(main->entered, QList<qint32>({ 1101 }));
     EXPECT_EQ(armed(), 1102);
-    EXPECT_EQ(main->timeoutCount(), 10);
+    EXPECT_EQ(main->machine().timeoutCount(), 10);
 }

@@ -93,7 +93,7 @@ TEST_F(InterruptedDepositsTest, AnOpenDepositClosesAsAFailureAndItsBatchIsQueued
     writeFile(batchFolder + Batch + QStringLiteral("F03.jpg"));
     gFlags.HostOnline = true;
 
-    main->closeInterruptedDeposits();
+    main->session().closeInterruptedDeposits();
     EXPECT_EQ(head(QStringLiteral("TTL_CHQ, TTL_AMT, CAS_PRINT, JOX_SENT, END_TM"), headId),
               QVariantList({ 2, 123456, 0, -1, QStringLiteral("2010-08-12 10:05:00") }));
     // The card host is told the machine failed, with what it was asked.
@@ -125,7 +125,7 @@ TEST_F(InterruptedDepositsTest, AnOpenDepositClosesAsAFailureAndItsBatchIsQueued
         << journal.toStdString();
     EXPECT_TRUE(main->deposit().tr.strdt.isEmpty()) << "nothing of it stays in the record of the next deposit";
 
-    main->queueUnqueuedBatches();
+    main->session().queueUnqueuedBatches();
     const QString zip = gSettings.JoxReadyPath + Batch + QStringLiteral(".ZIP");
     EXPECT_EQ(queuedFiles(), QStringList({ zip }));
     EXPECT_TRUE(QFileInfo::exists(zip));
@@ -134,8 +134,8 @@ TEST_F(InterruptedDepositsTest, AnOpenDepositClosesAsAFailureAndItsBatchIsQueued
     EXPECT_TRUE(QFileInfo::exists(batchFolder + Batch + QStringLiteral(".xml")));
 
     // A second start finds everything done.
-    main->closeInterruptedDeposits();
-    main->queueUnqueuedBatches();
+    main->session().closeInterruptedDeposits();
+    main->session().queueUnqueuedBatches();
     EXPECT_EQ(queuedFiles().size(), 1);
     EXPECT_EQ(completionsSent().size(), 1);
 }
@@ -171,7 +171,7 @@ TEST_F(InterruptedDepositsTest, AnOpenDepositCountsOnlyItsOwnCheques)
             { SP.strMachID, cheque.headId, BussDate, QString::fromLatin1(cheque.front) }));
     ClearTrans(main->deposit());
 
-    main->closeInterruptedDeposits();
+    main->session().closeInterruptedDeposits();
     EXPECT_EQ(head(QStringLiteral("TTL_CHQ, JOX_SENT"), killed), QVariantList({ 2, -1 }));
     EXPECT_TRUE(journalSince().startsWith(QStringLiteral("TOTAL NO OF CHEQUE\r\n  ACCEPTED =  002  REJECTED =  000\r\n")))
         << journalSince().toStdString();
@@ -187,12 +187,12 @@ TEST_F(InterruptedDepositsTest, WithoutAnAuthorisationNoCompletionIsSent)
         gFlags.HostOnline = online;
         const int headId = main->deposit().tr.intheadid;
         depositWithCheques(0, !online);
-        main->closeInterruptedDeposits();
+        main->session().closeInterruptedDeposits();
         EXPECT_EQ(head(QStringLiteral("TTL_CHQ, JOX_SENT, END_TM"), headId),
                   QVariantList({ 0, 0, QStringLiteral("2010-08-12 10:05:00") }));
         EXPECT_TRUE(completionsSent().isEmpty());
         EXPECT_TRUE(journalSince().contains(QStringLiteral("TRANSACTION CANCELLED\r\nCAS PRINTED: N\r\n")));
-        main->queueUnqueuedBatches();
+        main->session().queueUnqueuedBatches();
         EXPECT_TRUE(queuedFiles().isEmpty());
         startDeposit();
     }
@@ -207,11 +207,11 @@ TEST_F(InterruptedDepositsTest, AClosedDepositWithoutAQueueRowGetsItsBatch)
     ASSERT_TRUE(db.execute(QStringLiteral("UPDATE TRANS_HEAD SET TTL_CHQ = 1, JOX_SENT = -1, END_TM = ?"),
                            { QStringLiteral("2010-08-12 10:04:00") }));
     writeFile(gSettings.JoxReadyPath + Batch + QStringLiteral(".ZIP"));
-    main->closeInterruptedDeposits();
+    main->session().closeInterruptedDeposits();
     EXPECT_TRUE(completionsSent().isEmpty());
-    main->queueUnqueuedBatches();
+    main->session().queueUnqueuedBatches();
     EXPECT_EQ(queuedFiles(), QStringList({ gSettings.JoxReadyPath + Batch + QStringLiteral(".ZIP") }));
     EXPECT_GT(QFileInfo(gSettings.JoxReadyPath + Batch + QStringLiteral(".ZIP")).size(), 5);
-    main->queueUnqueuedBatches();
+    main->session().queueUnqueuedBatches();
     EXPECT_EQ(queuedFiles().size(), 1);
 }

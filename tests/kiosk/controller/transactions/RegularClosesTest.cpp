@@ -22,8 +22,8 @@ class RegularClosesTest : public ChequeStageFixture
 protected:
     void acceptTwoOfThree()
     {
-        main->ProcessedDoc = 3;
-        main->OkProcessedDoc = 2;
+        main->session().ProcessedDoc = 3;
+        main->session().OkProcessedDoc = 2;
         main->deposit().tr.intttlchq = 2;
         main->deposit().tr.inttransno = 42;
     }
@@ -32,8 +32,8 @@ protected:
 TEST_F(RegularClosesTest, CloseWithReceiptWritesTheGoldenBlock)
 {
     acceptTwoOfThree();
-    main->RetainedDoc = 1;
-    main->CLOSETRANSACTION();
+    main->session().RetainedDoc = 1;
+    main->session().CLOSETRANSACTION();
 
     EXPECT_EQ(journalSince(), QStringLiteral("TOTAL NO OF CHEQUE\r\n  ACCEPTED =  002  REJECTED =  001\r\n"
                                              "ACCEPTED\r\n"
@@ -56,7 +56,7 @@ TEST_F(RegularClosesTest, CloseAfterTheCutOffSaysSo)
 {
     acceptTwoOfThree();
     gFlags.blnPassCutOff = true;
-    main->CLOSETRANSACTION();
+    main->session().CLOSETRANSACTION();
     EXPECT_TRUE(journalSince().contains(QStringLiteral("\r\nACCEPTED AFTER CUTOFF TIME\r\n")));
 }
 
@@ -65,7 +65,7 @@ TEST_F(RegularClosesTest, CloseOfAnUnsuccessfulResultWritesNoTotals)
     acceptTwoOfThree();
     main->deposit().TransResult.blnSuccess = false;
     main->deposit().TransResult.strStatus = QStringLiteral("Rejected");
-    main->CLOSETRANSACTION();
+    main->session().CLOSETRANSACTION();
 
     EXPECT_EQ(journalSince(), QStringLiteral("CAS PRINTED: Y\r\n") + CasInfoA + QStringLiteral("Rejected\r\n") + Stamp);
     EXPECT_EQ(GetNVR(QStringLiteral("strChqLstTrx")), QString());
@@ -87,13 +87,13 @@ TEST_F(RegularClosesTest, CloseQueuesTheCutOnlyOnAWorkingSerialPrinter)
         DiscardReceipt(main->deposit());
         frmUserPrinter::instance().setWorking(c.working);
         ReceiptPrinters::instance().choose(c.usb ? frmPrinterConfig::UsbPrinter : frmPrinterConfig::SerialPrinter);
-        main->OpenTransaction();
-        main->OkProcessedDoc = 0;
-        main->CLOSETRANSACTION();
+        main->session().OpenTransaction();
+        main->session().OkProcessedDoc = 0;
+        main->session().CLOSETRANSACTION();
         // The receipt's end as the close left it, printed once released.
         const frmUserPrinter &serial = frmUserPrinter::instance();
         const int from = serial.WriteSlot();
-        main->printDepositReceipt();
+        main->session().printDepositReceipt();
         bool lastCut = false;
         for (int slot = from; slot != serial.WriteSlot(); slot = (slot + 1) % frmUserPrinter::QueueSlots)
             lastCut = lastCut || serial.EnglishQueue().at(slot).CutMark == PrintQueueEntry::LastCut;
@@ -112,7 +112,7 @@ TEST_F(RegularClosesTest, ReceiptRequestSetsTheLanguageOfThePrinterInUse)
         frmUserPrinter::instance().setPrintEngChn(1);
         main->PrnCASwImage(true, 2);
         EXPECT_EQ(usb ? frmUserPrinterUSB::instance().PrintEngChn : frmUserPrinter::instance().PrintEngChn(), 2);
-        EXPECT_EQ(main->state, 35);
+        EXPECT_EQ(stateNumber(main->machine().state), 35);
         startDeposit();
     }
     frmUserPrinterUSB::instance().Working = false;
@@ -121,7 +121,7 @@ TEST_F(RegularClosesTest, ReceiptRequestSetsTheLanguageOfThePrinterInUse)
 
 TEST_F(RegularClosesTest, ExitWithNothingAcceptedCancelsAtTheHost)
 {
-    main->ProcessedDoc = 2;
+    main->session().ProcessedDoc = 2;
     main->ExitTransaction();
 
     EXPECT_EQ(journalSince(), QStringLiteral("TRANSACTION CANCELLED\r\n"
@@ -130,7 +130,7 @@ TEST_F(RegularClosesTest, ExitWithNothingAcceptedCancelsAtTheHost)
                                              "CAS PRINTED: N\r\n")
                   + Stamp);
     EXPECT_EQ(completionsSent(), QStringList({ QStringLiteral("4053") }));
-    EXPECT_EQ(main->CompletionCd, QStringLiteral("4053"));
+    EXPECT_EQ(main->session().CompletionCd, QStringLiteral("4053"));
     EXPECT_EQ(GetNVR(QStringLiteral("strChqLstTrx")), QString());
     EXPECT_EQ(GetNVR(QStringLiteral("LstTrxElapseTm")), QStringLiteral("300"));
     EXPECT_EQ(headRow(QStringLiteral("CAS_PRINT, JOX_SENT, END_TM")),
@@ -165,11 +165,11 @@ TEST_F(RegularClosesTest, CreditCardNumbersAreMaskedInTheJournal)
 
 TEST_F(RegularClosesTest, AttemptSummaryByBatch)
 {
-    main->DocInBatch = 5;
-    main->OkDocInBatch = 3;
+    main->session().DocInBatch = 5;
+    main->session().OkDocInBatch = 3;
     for (qint16 batch : { 0, 1, 2, 3 }) {
-        main->ProcessingBatch = batch;
-        main->PrintAttemptSummary();
+        main->session().ProcessingBatch = batch;
+        main->session().PrintAttemptSummary();
     }
     EXPECT_EQ(journalSince(), QStringLiteral("NO OF CHEQUE IN 1ST ATTEMPT\r\n  ACCEPTED =  003  REJECTED =  002\r\n"
                                              "NO OF CHEQUE IN 2ND ATTEMPT\r\n  ACCEPTED =  003  REJECTED =  002\r\n"

@@ -237,7 +237,7 @@ TEST_F(UsbReceiptTest, RetainedChequesAndExceededLimitLines)
         for (const int prevState : { 85, 86 }) {
             documents.clear();
             context.retainedDocuments = captured;
-            context.previousState = prevState;
+            context.previousState = CustomerState(prevState);
             acceptedDeposit(0);
             print();
             ASSERT_EQ(documents.size(), 1);

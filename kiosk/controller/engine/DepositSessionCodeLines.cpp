@@ -3,11 +3,11 @@
 // number and the endorsement and waits parked for its images, an unusable
 // one goes back to the customer. Also the pocket-full enforcement.
 
+#include "kiosk/controller/engine/ChequeScanner.h"
 #include "kiosk/controller/engine/CloseJournalBlocks.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/engine/CustomerMovie.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
-#include "kiosk/controller/engine/CustomerEngine.h"
-#include "kiosk/controller/engine/ChequeScanner.h"
 #include "kiosk/foundation/ChequeDocs.h"
 #include "kiosk/foundation/CodeLineDecoding.h"
 #include "kiosk/foundation/Counters.h"
@@ -48,20 +48,24 @@ QString rightTrimmed(const QString &text)
 // "DDMMMYYYYHHMMSS" of an ISO date-time.
 QString endorsementStamp(const QString &isoDateTime)
 {
-    const QDateTime when = QDateTime::fromString(isoDateTime.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    return QString::number(when.date().day()).rightJustified(2, QLatin1Char('0')) + ShortMonthName(when.date().month())
-        + QString::number(when.date().year()) + when.time().toString(QStringLiteral("HHmmss"));
+    const QDateTime when
+        = QDateTime::fromString(isoDateTime.left(19), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QString::number(when.date().day()).rightJustified(2, QLatin1Char('0'))
+        + ShortMonthName(when.date().month()) + QString::number(when.date().year())
+        + when.time().toString(QStringLiteral("HHmmss"));
 }
 
 } // namespace
 
-void CustomerEngine::showAccepted()
+void DepositSession::showAccepted()
 {
-    setScreenVariable(screen(), QStringLiteral("ChqRcvFieldvar"), QString::number(OkProcessedDoc));
-    setScreenVariable(screen(), QStringLiteral("ChqRejFieldvar"), QString::number(Badcodelines));
+    setScreenVariable(
+        m_engine.screen(), QStringLiteral("ChqRcvFieldvar"), QString::number(OkProcessedDoc));
+    setScreenVariable(
+        m_engine.screen(), QStringLiteral("ChqRejFieldvar"), QString::number(Badcodelines));
 }
 
-void CustomerEngine::mScanner_CodelineReady(const QString &strCodeLine)
+void DepositSession::mScanner_CodelineReady(const QString &strCodeLine)
 {
     try {
         ++ProcessedDoc;
@@ -70,7 +74,7 @@ void CustomerEngine::mScanner_CodelineReady(const QString &strCodeLine)
         // document list: the cheque goes back like an unreadable one.
         const int id = DecodeCodeline(strCodeLine, m_deposit.ChequeDocs);
 
-        if (state == State::ReturnedChequesTimeout) {
+        if (m_engine.machine().state == CustomerState::ReturnedChequesTimeout) {
             codeLineLog().Info(QStringLiteral("Codeline ID:") + strCodeLine);
             return;
         }
@@ -82,7 +86,7 @@ void CustomerEngine::mScanner_CodelineReady(const QString &strCodeLine)
             if (!reject_count) {
                 blnChqLimit = true;
                 codeLineLog().Info(QStringLiteral("Reach cheques limit."));
-                chequeScanner().CloseGate();
+                m_engine.chequeScanner().CloseGate();
             } else {
                 blnChqLimit = false;
             }
@@ -93,33 +97,36 @@ void CustomerEngine::mScanner_CodelineReady(const QString &strCodeLine)
         if (isChequeDocId(id))
             ok = GetCodeLineData(text, m_deposit.ChequeDocs, id);
         else
-            codeLineLog().Error(QStringLiteral("Codeline without a usable document id, cheque returned: ") + strCodeLine);
+            codeLineLog().Error(
+                QStringLiteral("Codeline without a usable document id, cheque returned: ")
+                + strCodeLine);
 
         if (ok)
             ok = acceptCodeLine(id);
 
         if (!ok) {
             ++Badcodelines;
-            chequeScanner().SortRejectedCodeline();
+            m_engine.chequeScanner().SortRejectedCodeline();
             showAccepted();
         }
 
         const QString codeLine = isChequeDocId(id) ? m_deposit.ChequeDocs[id].CodeLine : text;
-        codeLineLog().Info(QStringLiteral("Codeline: ") + QString::number(GoodCodelines) + QStringLiteral(", ID: ")
-                           + QString::number(id) + QStringLiteral(" = ") + codeLine);
+        codeLineLog().Info(QStringLiteral("Codeline: ") + QString::number(GoodCodelines)
+            + QStringLiteral(", ID: ") + QString::number(id) + QStringLiteral(" = ") + codeLine);
         WriteJournal(QStringLiteral("Codeline : ") + codeLine);
     } catch (const std::exception &e) {
         logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), QString::fromUtf8(e.what()) },
-                      QStringLiteral("mScanner_CodelineReady\r\n") + strCodeLine);
+            QStringLiteral("mScanner_CodelineReady\r\n") + strCodeLine);
     }
 }
 
-bool CustomerEngine::acceptCodeLine(int id)
+bool DepositSession::acceptCodeLine(int id)
 {
     const ChequeDoc &doc = m_deposit.ChequeDocs[id];
     const int bin = SortBinArrangement(doc.ChqBank);
     if (bin == NoPocket) {
-        codeLineLog().Error(QStringLiteral("No pocket can take the cheque, cheque returned: ") + doc.CodeLine);
+        codeLineLog().Error(
+            QStringLiteral("No pocket can take the cheque, cheque returned: ") + doc.CodeLine);
         return false;
     }
 
@@ -129,8 +136,9 @@ bool CustomerEngine::acceptCodeLine(int id)
         const int last = qMin<int>(GoodCodelines, ChequeDocCount - 1);
         for (int k = 1; k <= last; ++k) {
             const ChequeDoc &earlier = m_deposit.ChequeDocs[k];
-            if (earlier.ChqBank == doc.ChqBank && earlier.ChqNo == doc.ChqNo && earlier.ChqBranch == doc.ChqBranch
-                && isChequeDocId(earlier.DocId) && earlier.DocId != id) {
+            if (earlier.ChqBank == doc.ChqBank && earlier.ChqNo == doc.ChqNo
+                && earlier.ChqBranch == doc.ChqBranch && isChequeDocId(earlier.DocId)
+                && earlier.DocId != id) {
                 seqNo = m_deposit.ChequeSeqNos.at(size_t(earlier.DocId));
                 break;
             }
@@ -139,25 +147,29 @@ bool CustomerEngine::acceptCodeLine(int id)
     if (!seqNo)
         seqNo = GetSeqNo(&m_deposit.SorterGroup, CounterStep::New);
     if (!seqNo) {
-        codeLineLog().Error(QStringLiteral("No cheque sequence number, cheque returned: ") + doc.CodeLine);
+        codeLineLog().Error(
+            QStringLiteral("No cheque sequence number, cheque returned: ") + doc.CodeLine);
         return false;
     }
 
     if (GoodCodelines == 0) {
         const std::optional<int> transNo = GetTransNo(m_deposit.tr.strbussdate, CounterStep::New);
         if (!transNo) {
-            codeLineLog().Error(QStringLiteral("No transaction number, cheque returned: ") + doc.CodeLine);
+            codeLineLog().Error(
+                QStringLiteral("No transaction number, cheque returned: ") + doc.CodeLine);
             return false;
         }
         m_deposit.tr.inttransno = *transNo;
         // The cheques' records carry the number: the head carries it too,
         // before the first of them is written.
         UpdateTransHead(m_deposit.tr);
-        const QString ref = MakeTransRef(m_deposit.tr.strmachid, QDate::fromString(m_deposit.tr.strbussdate.left(10), Qt::ISODate),
-                                         m_deposit.tr.inttransno);
+        const QString ref = MakeTransRef(m_deposit.tr.strmachid,
+            QDate::fromString(m_deposit.tr.strbussdate.left(10), Qt::ISODate),
+            m_deposit.tr.inttransno);
         WriteJournal(QStringLiteral("TRANSACTION REF: ") + ref);
-        EndorseLines[0] = SP.blnHKICLEndorse ? m_deposit.tr.strmachid + QLatin1Char(' ') + endorsementStamp(m_deposit.tr.strtm)
-                                             : QString(20, QLatin1Char(' '));
+        EndorseLines[0] = SP.blnHKICLEndorse
+            ? m_deposit.tr.strmachid + QLatin1Char(' ') + endorsementStamp(m_deposit.tr.strtm)
+            : QString(20, QLatin1Char(' '));
         for (int i = 1; i < 5; ++i)
             EndorseLines[i].clear();
     }
@@ -166,22 +178,22 @@ bool CustomerEngine::acceptCodeLine(int id)
     ++GoodCodelines;
     m_deposit.ChequeSeqNos.at(size_t(id)) = *seqNo;
 
-    ChequeScanner &scanner = chequeScanner();
+    ChequeScanner &scanner = m_engine.chequeScanner();
     if (SP.blnHKICLEndorse || SP.blnBankEndorse)
-        scanner.TxtPrinter(rightTrimmed(EndorseLines[0]), rightTrimmed(EndorseLines[1]), rightTrimmed(EndorseLines[2]),
-                           EndorseLines[3].trimmed(), EndorseLines[4]);
+        scanner.TxtPrinter(rightTrimmed(EndorseLines[0]), rightTrimmed(EndorseLines[1]),
+            rightTrimmed(EndorseLines[2]), EndorseLines[3].trimmed(), EndorseLines[4]);
     scanner.Park();
-    StartImageTimer(ImageWaitMs);
+    m_engine.StartImageTimer(ImageWaitMs);
     return true;
 }
 
-void CustomerEngine::mScanner_ESCROWREADY(int id)
+void DepositSession::mScanner_ESCROWREADY(int id)
 {
-    codeLineLog().Info(QStringLiteral("ESCROWREADY id:") + SignPlaced(id) + QStringLiteral(" from state:")
-                       + SignPlaced(state));
+    codeLineLog().Info(QStringLiteral("ESCROWREADY id:") + SignPlaced(id)
+        + QStringLiteral(" from state:") + SignPlaced(stateNumber(m_engine.machine().state)));
 }
 
-void CustomerEngine::EnforceBinFull()
+void DepositSession::EnforceBinFull()
 {
     if (BinFullSignals < FullReportsToEnforce)
         return;
@@ -193,7 +205,7 @@ void CustomerEngine::EnforceBinFull()
     codeLineLog().Info(QStringLiteral("Bin enforce full to: ") + SignPlaced(pocketState().CurrentBin));
 }
 
-bool CustomerEngine::RejectCriteria(const QString &codeline)
+bool DepositSession::RejectCriteria(const QString &codeline)
 {
     try {
         const QString text = codeline.trimmed();

@@ -4,10 +4,10 @@
 // the day's image folder and the business-date folder, its TRANS_DET row
 // written and its images added to the deposit's image set.
 
-#include "kiosk/controller/engine/CloseJournalBlocks.h"
-#include "kiosk/controller/engine/CustomerScreen.h"
-#include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/engine/ChequeScanner.h"
+#include "kiosk/controller/engine/CloseJournalBlocks.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
+#include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/foundation/ChequeDocs.h"
 #include "kiosk/foundation/ChequeImageFiles.h"
 #include "kiosk/foundation/CustomerState.h"
@@ -28,9 +28,10 @@ frmLogger &imageLog()
     return frmLogger::instance();
 }
 
-bool isChequeState(qint32 st)
+bool isChequeState(CustomerState st)
 {
-    return (st >= State::ChequeBeingRead && st <= State::RetryAfterLaterBatch) || st == State::RemoveCheques;
+    return (st >= CustomerState::ChequeBeingRead && st <= CustomerState::RetryAfterLaterBatch)
+        || st == CustomerState::RemoveCheques;
 }
 
 QString imageFolder(const ChequeScanner &scanner)
@@ -40,15 +41,15 @@ QString imageFolder(const ChequeScanner &scanner)
 
 } // namespace
 
-void CustomerEngine::mScanner_OnBoardImageReady(const QString &RootName, bool ScanOk)
+void DepositSession::mScanner_OnBoardImageReady(const QString &RootName, bool ScanOk)
 {
     if (!ScanOk)
         return;
     try {
-        StopImageTimer();
+        m_engine.StopImageTimer();
         imageLog().Info(QStringLiteral("Stop timeout waiting image ready, image is arrived!!"));
         flushPendingPocketCount();
-        ChequeScanner &scanner = chequeScanner();
+        ChequeScanner &scanner = m_engine.chequeScanner();
         scanner.Sort(SortBin);
         SetCurrentBin(SortBin);
         m_pocketCountPending = true;
@@ -64,55 +65,58 @@ void CustomerEngine::mScanner_OnBoardImageReady(const QString &RootName, bool Sc
         else
             imageLog().Error(QStringLiteral("Image tag out of range: ") + QString::number(tag));
         imageLog().Info(QStringLiteral("Image Ready = ") + RootName);
-        if (isChequeState(state))
-            screen().ShowImage(ImgFolder + JpgFrontName);
+        if (isChequeState(m_engine.machine().state))
+            m_engine.screen().ShowImage(ImgFolder + JpgFrontName);
         else
-            imageLog().Error(QStringLiteral("WARN Image Ready in state:") + SignPlaced(state));
+            imageLog().Error(QStringLiteral("WARN Image Ready in state:")
+                + SignPlaced(stateNumber(m_engine.machine().state)));
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("mScanner_OnBoardImageReady"));
     }
 }
 
-void CustomerEngine::mScanner_ImageReady(const QString &ImgF, const QString &ImgR)
+void DepositSession::mScanner_ImageReady(const QString &ImgF, const QString &ImgR)
 {
     try {
-        StopImageTimer();
+        m_engine.StopImageTimer();
         imageLog().Info(QStringLiteral("Stop timeout waiting image ready, image is arrived!!"));
-        ChequeScanner &scanner = chequeScanner();
+        ChequeScanner &scanner = m_engine.chequeScanner();
         const QString front = imageFolder(scanner) + ImgF + scanner.Ext();
         const QString rear = imageFolder(scanner) + ImgR + scanner.Ext();
         scanner.ExtraImgProcessing(front, rear);
         scanner.ImgTag();
         imageLog().Info(QStringLiteral("Image Ready = ") + front);
-        if (isChequeState(state))
-            screen().ShowImage(front);
+        if (isChequeState(m_engine.machine().state))
+            m_engine.screen().ShowImage(front);
         else
-            imageLog().Error(QStringLiteral("WARN Image Ready in state:") + SignPlaced(state));
+            imageLog().Error(QStringLiteral("WARN Image Ready in state:")
+                + SignPlaced(stateNumber(m_engine.machine().state)));
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("mScanner_ImageReady"));
     }
 }
 
-void CustomerEngine::IMAGEFAILEDHANDLING()
+void DepositSession::IMAGEFAILEDHANDLING()
 {
     try {
         imageLog().Warn(QStringLiteral("ImageFailedHandling proceeding."));
-        if (isChequeState(state)) {
+        if (isChequeState(m_engine.machine().state)) {
             flushPendingPocketCount();
-            chequeScanner().Sort(pocketState().CurrentBin);
+            m_engine.chequeScanner().Sort(pocketState().CurrentBin);
             m_pocketCountPending = true;
             imageLog().Info(QStringLiteral("Cheque sent to bin: ") + QString::number(pocketState().CurrentBin));
             JpgFrontName.clear();
             JpgRearName.clear();
         } else {
-            imageLog().Info(QStringLiteral("WARN Image Failed in state:") + SignPlaced(state));
+            imageLog().Info(QStringLiteral("WARN Image Failed in state:")
+                + SignPlaced(stateNumber(m_engine.machine().state)));
         }
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("IMAGEFAILEDHANDLING"));
     }
 }
 
-void CustomerEngine::flushPendingPocketCount()
+void DepositSession::flushPendingPocketCount()
 {
     if (!m_pocketCountPending)
         return;
@@ -120,9 +124,9 @@ void CustomerEngine::flushPendingPocketCount()
     AddToCurrentBin();
 }
 
-bool CustomerEngine::copyChequeImages(int id, const QString &root, QString *failure)
+bool DepositSession::copyChequeImages(int id, const QString &root, QString *failure)
 {
-    const QString folder = imageFolder(chequeScanner());
+    const QString folder = imageFolder(m_engine.chequeScanner());
     const QString nn = QString::number(OkProcessedDoc).rightJustified(2, QLatin1Char('0'));
     const QString src = folder + m_deposit.ChequeTexts.at(size_t(id));
     const QString dateFolder = m_deposit.BussDateFolder;
@@ -135,15 +139,17 @@ bool CustomerEngine::copyChequeImages(int id, const QString &root, QString *fail
         return false;
     }
     // The rear JPEG is not kept; its name still goes into the record.
-    return PlaceChequeImages({ src, folder, dateFolder, JpgFrontName, TifFrontName, TifRearName }, failure);
+    return PlaceChequeImages(
+        { src, folder, dateFolder, JpgFrontName, TifFrontName, TifRearName }, failure);
 }
 
 // The cheque's pocket count and its TRANS_DET row are written together.
-void CustomerEngine::writeChequeRecord(int id, const QString &front, const QString &rear)
+void DepositSession::writeChequeRecord(int id, const QString &front, const QString &rear)
 {
     Database *conn = gSettings.DBConn.get();
     if (!conn)
-        throw ZarnError(3704, QStringLiteral("ZarnKiosk"), QStringLiteral("The database is not open."));
+        throw ZarnError(
+            3704, QStringLiteral("ZarnKiosk"), QStringLiteral("The database is not open."));
     const ChequeDoc &doc = m_deposit.ChequeDocs.at(id);
     Database::Transaction together(*conn);
     flushPendingPocketCount();
@@ -169,26 +175,28 @@ void CustomerEngine::writeChequeRecord(int id, const QString &front, const QStri
     const bool written = InsertTransDet(row);
     if (together.isActive() && !together.commit())
         imageLog().Error(QStringLiteral("The cheque record of document ") + QString::number(id)
-                         + QStringLiteral(" was not committed"));
+            + QStringLiteral(" was not committed"));
     else if (!written)
         imageLog().Error(QStringLiteral("No TRANS_DET row for document ") + QString::number(id));
 }
 
-void CustomerEngine::mScanner_DOCDONE(int id)
+void DepositSession::mScanner_DOCDONE(int id)
 {
     try {
-        if (isChequeState(state)) {
+        if (isChequeState(m_engine.machine().state)) {
             if (!isChequeDocId(id)) {
-                imageLog().Error(QStringLiteral("DOCDONE with a document id out of range:") + SignPlaced(id));
+                imageLog().Error(
+                    QStringLiteral("DOCDONE with a document id out of range:") + SignPlaced(id));
             } else {
                 ++OkProcessedDoc;
                 ++OkDocInBatch;
                 showAccepted();
-                if (IsImageNotArrive) {
+                if (m_engine.IsImageNotArrive) {
                     writeChequeRecord(id, QString(), QString());
                 } else {
-                    const QString folder = imageFolder(chequeScanner());
-                    const QString root = BatchName(m_deposit.tr.strbussdate, m_deposit.tr.strmachid, m_deposit.tr.inttransno);
+                    const QString folder = imageFolder(m_engine.chequeScanner());
+                    const QString root = BatchName(
+                        m_deposit.tr.strbussdate, m_deposit.tr.strmachid, m_deposit.tr.inttransno);
                     imageLog().Info(QStringLiteral("Docdone theimgpath: ") + folder);
                     imageLog().Info(QStringLiteral("Docdone newRootName: ") + root);
                     QString failure;
@@ -196,33 +204,37 @@ void CustomerEngine::mScanner_DOCDONE(int id)
                         // The cheque is in a pocket: it is recorded without
                         // images rather than lost.
                         imageLog().Error(QStringLiteral("Cheque images missing (") + failure
-                                         + QStringLiteral("); document") + SignPlaced(id)
-                                         + QStringLiteral(" recorded without images"));
+                            + QStringLiteral("); document") + SignPlaced(id)
+                            + QStringLiteral(" recorded without images"));
                         writeChequeRecord(id, QString(), QString());
                     } else {
-                        chequeScanner().ExtraImgProcessing(folder + TifFrontName, QString());
-                        const QString day = chequeScanner().ImagesPath() + QLatin1Char('\\');
+                        m_engine.chequeScanner().ExtraImgProcessing(
+                            folder + TifFrontName, QString());
+                        const QString day
+                            = m_engine.chequeScanner().ImagesPath() + QLatin1Char('\\');
                         writeChequeRecord(id, day + JpgFrontName, day + JpgRearName);
                         MultiTiff &images = MultiTiff::instance();
                         if (m_deposit.images.size() >= MultiTiff::MaxRecords)
-                            imageLog().Error(QStringLiteral("The image set is full; document") + SignPlaced(id)
-                                             + QStringLiteral(" is not in the batch"));
-                        images.AddImageRecord(m_deposit, m_deposit.tr.inttransno, m_deposit.tr.strdt, m_deposit.SorterGroup, m_deposit.ChequeSeqNos.at(size_t(id)),
-                                              folder + JpgFrontName, folder + JpgRearName, folder + TifFrontName,
-                                              folder + TifRearName);
+                            imageLog().Error(QStringLiteral("The image set is full; document")
+                                + SignPlaced(id) + QStringLiteral(" is not in the batch"));
+                        images.AddImageRecord(m_deposit, m_deposit.tr.inttransno,
+                            m_deposit.tr.strdt, m_deposit.SorterGroup,
+                            m_deposit.ChequeSeqNos.at(size_t(id)), folder + JpgFrontName,
+                            folder + JpgRearName, folder + TifFrontName, folder + TifRearName);
                     }
                 }
             }
         } else {
-            imageLog().Error(QStringLiteral("WARN Doc Done in state:") + SignPlaced(state));
+            imageLog().Error(QStringLiteral("WARN Doc Done in state:")
+                + SignPlaced(stateNumber(m_engine.machine().state)));
             // The cheque was sorted all the same: its pocket keeps count.
             flushPendingPocketCount();
         }
         if (BinFullSignals > 0)
-            chequeScanner().PocketQuery();
+            m_engine.chequeScanner().PocketQuery();
         EnforceBinFull();
-        imageLog().Info(QStringLiteral("DOCDONE id: ") + SignPlaced(id) + QStringLiteral(" from state: ")
-                        + SignPlaced(state));
+        imageLog().Info(QStringLiteral("DOCDONE id: ") + SignPlaced(id)
+            + QStringLiteral(" from state: ") + SignPlaced(stateNumber(m_engine.machine().state)));
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("mScanner_DocDone"));
     }

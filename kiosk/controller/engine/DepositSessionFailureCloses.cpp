@@ -3,9 +3,9 @@
 // cheques were not taken (EndAfterDrawTimeout), and the cancellations with
 // and without a receipt.
 
+#include "kiosk/controller/engine/CardReaderPort.h"
 #include "kiosk/controller/engine/CloseJournalBlocks.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
-#include "kiosk/controller/engine/CardReaderPort.h"
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/Database.h"
@@ -37,7 +37,8 @@ void setOutOfOrderResult(Deposit &deposit, const QString &status)
 
 void refreshExceptionCode(Deposit &deposit)
 {
-    deposit.TransExceptionCode = GetTransExceptionCode(deposit.tr.strmachid, deposit.tr.intheadid, deposit.tr.strdt);
+    deposit.TransExceptionCode
+        = GetTransExceptionCode(deposit.tr.strmachid, deposit.tr.intheadid, deposit.tr.strdt);
 }
 
 void transactionEnd(const Deposit &deposit)
@@ -49,7 +50,7 @@ void transactionEnd(const Deposit &deposit)
 } // namespace
 
 // The receipt of a failure close: released to the printer, or discarded.
-void CustomerEngine::releaseReceipt(bool goprint, bool teskClose)
+void DepositSession::releaseReceipt(bool goprint, bool teskClose)
 {
     if (!goprint) {
         discardReceipt();
@@ -63,11 +64,11 @@ void CustomerEngine::releaseReceipt(bool goprint, bool teskClose)
     printDepositReceipt();
 }
 
-void CustomerEngine::SafeOutOfOrder(bool goprint)
+void DepositSession::SafeOutOfOrder(bool goprint)
 {
     try {
         if (OkProcessedDoc < 1) {
-            SendTimeout(State::OutOfOrder);
+            m_engine.SendTimeout(CustomerState::OutOfOrder);
             m_deposit.tr.blncasprint = goprint;
             setOutOfOrderResult(m_deposit, QStringLiteral("Cancelled"));
             refreshExceptionCode(m_deposit);
@@ -85,9 +86,9 @@ void CustomerEngine::SafeOutOfOrder(bool goprint)
             SetNVR(QStringLiteral("strChqLstTrx"), QString::number(m_deposit.tr.intttlchq));
             finishClose(QStringLiteral("Out of order, accepted: "));
             transactionEnd(m_deposit);
-            cardReader().transactionEnd();
+            m_engine.cardReader().transactionEnd();
         } else {
-            SetTimeout(State::OutOfService, 1);
+            m_engine.SetTimeout(CustomerState::OutOfService, 1);
             sendCompletion(QStringLiteral("4054"));
             WriteJournal(ChequeTotalsLines(OkProcessedDoc, ProcessedDoc));
             refreshExceptionCode(m_deposit);
@@ -109,20 +110,21 @@ void CustomerEngine::SafeOutOfOrder(bool goprint)
             SetNVR(QStringLiteral("strChqLstTrx"), QString::number(m_deposit.tr.intttlchq));
             finishClose(QStringLiteral("Out of service, accepted: "));
             transactionEnd(m_deposit);
-            cardReader().transactionEnd();
+            m_engine.cardReader().transactionEnd();
             flushPendingPocketCount();
             EnforceBinFull();
         }
-        LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"), QString());
+        LogException(m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"),
+            QString());
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("SafeOutOfOrder"));
     }
 }
 
-void CustomerEngine::TESKOUTOFORDER(bool goprint)
+void DepositSession::TESKOUTOFORDER(bool goprint)
 {
     try {
-        SendTimeout(State::OutOfOrder);
+        m_engine.SendTimeout(CustomerState::OutOfOrder);
         m_deposit.tr.blncasprint = goprint;
         setOutOfOrderResult(m_deposit, QStringLiteral("Cancelled"));
         refreshExceptionCode(m_deposit);
@@ -135,45 +137,49 @@ void CustomerEngine::TESKOUTOFORDER(bool goprint)
         m_deposit.tr.strendtm = NowIsoText();
         UpdateTransHead(m_deposit.tr);
         GetATSN(CounterStep::New);
-        closeLog().Info(QStringLiteral("Out of order, accepted: ") + SignPlaced(OkProcessedDoc) + QLatin1Char('/')
-                        + SignPlaced(ProcessedDoc));
+        closeLog().Info(QStringLiteral("Out of order, accepted: ") + SignPlaced(OkProcessedDoc)
+            + QLatin1Char('/') + SignPlaced(ProcessedDoc));
         transactionEnd(m_deposit);
-        cardReader().transactionEnd();
+        m_engine.cardReader().transactionEnd();
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("TESKOUTOFORDER"));
     }
 }
 
-void CustomerEngine::EndAfterDrawTimeout()
+void DepositSession::EndAfterDrawTimeout()
 {
     if (OkProcessedDoc > 0) {
         m_deposit.tr.intttlchq = OkProcessedDoc;
-        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2277"), QString());
-        SetTimeout(printerWorking() ? State::ReturnedChequesNotTaken : State::ReturnedChequesNotTakenNoPrinter, 1);
+        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2277"),
+            QString());
+        m_engine.SetTimeout(printerWorking() ? CustomerState::ReturnedChequesNotTaken
+                                             : CustomerState::ReturnedChequesNotTakenNoPrinter,
+            1);
     } else {
-        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2278"), QString());
-        SetTimeout(State::TransactionCancelled, 1);
-        ExitTransaction();
+        LogException(m_deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2278"),
+            QString());
+        m_engine.SetTimeout(CustomerState::TransactionCancelled, 1);
+        m_engine.ExitTransaction();
     }
 }
 
 // The end both cancellations share. The head row records how the
 // transaction ended; cheques already in the pockets still reach the image
 // host.
-void CustomerEngine::finishCancelledTransaction()
+void DepositSession::finishCancelledTransaction()
 {
     if (OkProcessedDoc > 0)
         m_deposit.tr.intjoxsent = -1;
     recordTransactionEnd();
-    closeLog().Info(QStringLiteral("End of transaction, accepted:") + SignPlaced(OkProcessedDoc) + QLatin1Char('/')
-                    + SignPlaced(ProcessedDoc));
-    cardReader().transactionEnd();
+    closeLog().Info(QStringLiteral("End of transaction, accepted:") + SignPlaced(OkProcessedDoc)
+        + QLatin1Char('/') + SignPlaced(ProcessedDoc));
+    m_engine.cardReader().transactionEnd();
     flushPendingPocketCount();
     EnforceBinFull();
     transactionEnd(m_deposit);
 }
 
-void CustomerEngine::CancelTransaction()
+void DepositSession::CancelTransaction()
 {
     try {
         m_deposit.tr.blncasprint = false;
@@ -181,13 +187,13 @@ void CustomerEngine::CancelTransaction()
         WriteJournal(CancelLine);
         WriteJournal(ReceiptFlagLine(false));
         finishCancelledTransaction();
-        ClearTransaction();
+        m_engine.ClearTransaction();
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("CANCELTRANSACTION"));
     }
 }
 
-void CustomerEngine::CancelTransactionPrint()
+void DepositSession::CancelTransactionPrint()
 {
     try {
         m_deposit.tr.blncasprint = true;
@@ -204,20 +210,21 @@ void CustomerEngine::CancelTransactionPrint()
     }
 }
 
-QString CustomerEngine::PrintSortSeq()
+QString DepositSession::PrintSortSeq()
 {
     try {
         if (!gSettings.DBConn)
             return QString();
         Recordset rows = GetRst(*gSettings.DBConn,
-                                QStringLiteral("SELECT SORTER_GROUP, SEQ_NO FROM TRANS_DET WHERE MACH_ID = ? "
-                                               "AND HEAD_ID = ? AND DT = ? ORDER BY SEQ_NO"),
-                                { SP.strMachID, m_deposit.tr.intheadid, m_deposit.tr.strdt });
+            QStringLiteral("SELECT SORTER_GROUP, SEQ_NO FROM TRANS_DET WHERE MACH_ID = ? "
+                           "AND HEAD_ID = ? AND DT = ? ORDER BY SEQ_NO"),
+            { SP.strMachID, m_deposit.tr.intheadid, m_deposit.tr.strdt });
         QString text;
         int n = 0;
         for (; rows.hasRows() && !rows.atEnd(); rows.MoveNext()) {
             ++n;
-            text += PadText(rows.field(0).toString().trimmed(), QStringLiteral("0"), -1, 3) + QLatin1Char('-')
+            text += PadText(rows.field(0).toString().trimmed(), QStringLiteral("0"), -1, 3)
+                + QLatin1Char('-')
                 + PadText(rows.field(1).toString().trimmed(), QStringLiteral("0"), -1, 7);
             text += n % 3 == 0 ? QStringLiteral("\r\n") : QStringLiteral("  ");
         }

@@ -52,13 +52,16 @@ QList<HeadKey> depositHeads(const QString &condition)
     if (!gSettings.DBConn)
         return heads;
     Recordset rows = GetRst(*gSettings.DBConn,
-                            QStringLiteral("SELECT HEAD_ID, DT, NAR1 IS NOT NULL FROM TRANS_HEAD WHERE MACH_ID = ? AND ")
-                                + condition + QStringLiteral(" ORDER BY TM, HEAD_ID"),
-                            { SP.strMachID });
+        QStringLiteral(
+            "SELECT HEAD_ID, DT, NAR1 IS NOT NULL FROM TRANS_HEAD WHERE MACH_ID = ? AND ")
+            + condition + QStringLiteral(" ORDER BY TM, HEAD_ID"),
+        { SP.strMachID });
     if (rows.isFailed())
-        startLog().Error(QStringLiteral("The deposits left unfinished cannot be read: ") + rows.error());
+        startLog().Error(
+            QStringLiteral("The deposits left unfinished cannot be read: ") + rows.error());
     for (; rows.hasRows() && !rows.atEnd(); rows.MoveNext())
-        heads.append({ rows.field(0).toInt(), rows.field(1).toString(), rows.field(2).toInt() != 0 });
+        heads.append(
+            { rows.field(0).toInt(), rows.field(1).toString(), rows.field(2).toInt() != 0 });
     return heads;
 }
 
@@ -70,8 +73,8 @@ std::optional<QStringList> recordedFronts(const TransHeadRecord &rec)
     if (rec.inttransno <= 0)
         return fronts;
     Recordset rows = GetRst(*gSettings.DBConn,
-                            QStringLiteral("SELECT FRONT FROM TRANS_DET WHERE MACH_ID = ? AND HEAD_ID = ? AND DT = ?"),
-                            { rec.strmachid, rec.intheadid, rec.strdt });
+        QStringLiteral("SELECT FRONT FROM TRANS_DET WHERE MACH_ID = ? AND HEAD_ID = ? AND DT = ?"),
+        { rec.strmachid, rec.intheadid, rec.strdt });
     if (rows.isFailed())
         return std::nullopt;
     for (; rows.hasRows() && !rows.atEnd(); rows.MoveNext()) {
@@ -99,14 +102,14 @@ void removeUnrecordedFiles(const QString &folder, const QString &batch, const QS
         if (!name.startsWith(batch) || kept.contains(QFileInfo(name).completeBaseName()))
             continue;
         if (QFile::remove(dir.filePath(name)))
-            startLog().Warn(QStringLiteral("Image of an unrecorded cheque left out of batch ") + batch
-                            + QStringLiteral(": ") + name);
+            startLog().Warn(QStringLiteral("Image of an unrecorded cheque left out of batch ")
+                + batch + QStringLiteral(": ") + name);
     }
 }
 
 } // namespace
 
-void CustomerEngine::closeInterruptedDeposits()
+void DepositSession::closeInterruptedDeposits()
 {
     for (const HeadKey &key : depositHeads(QStringLiteral("END_TM IS NULL"))) {
         const std::optional<TransHeadRecord> rec = ReadTransHead(SP.strMachID, key.headId, key.dt);
@@ -121,7 +124,7 @@ void CustomerEngine::closeInterruptedDeposits()
 // A failure close: what the deposit recorded stays, the card host is told
 // that the machine failed (when it had authorised the deposit), and the
 // accepted cheques become an unsent deposit whose batch the next step queues.
-void CustomerEngine::closeInterruptedDeposit(const TransHeadRecord &rec, bool authorised)
+void DepositSession::closeInterruptedDeposit(const TransHeadRecord &rec, bool authorised)
 {
     ClearTrans(m_deposit);
     ClearTransResult(m_deposit);
@@ -129,8 +132,9 @@ void CustomerEngine::closeInterruptedDeposit(const TransHeadRecord &rec, bool au
     m_deposit.tr = rec;
     const std::optional<QStringList> fronts = recordedFronts(rec);
     if (!fronts) {
-        startLog().Error(QStringLiteral("The cheques of the unfinished deposit ") + QString::number(rec.intheadid)
-                         + QStringLiteral(" of ") + rec.strdt + QStringLiteral(" cannot be read; it stays open."));
+        startLog().Error(QStringLiteral("The cheques of the unfinished deposit ")
+            + QString::number(rec.intheadid) + QStringLiteral(" of ") + rec.strdt
+            + QStringLiteral(" cannot be read; it stays open."));
         return;
     }
     const int accepted = int(fronts->size());
@@ -138,7 +142,8 @@ void CustomerEngine::closeInterruptedDeposit(const TransHeadRecord &rec, bool au
     ProcessedDoc = qint16(accepted);
     m_deposit.tr.intttlchq = accepted;
     m_deposit.tr.blncasprint = false;
-    m_deposit.TransResult.strStatus = accepted > 0 ? QStringLiteral("Accepted") : QStringLiteral("Cancelled");
+    m_deposit.TransResult.strStatus
+        = accepted > 0 ? QStringLiteral("Accepted") : QStringLiteral("Cancelled");
     m_deposit.TransResult.strReason1 = QStringLiteral("Machine out of order");
 
     WriteJournal(accepted > 0 ? ChequeTotalsLines(accepted, accepted) : CancelLine);
@@ -154,16 +159,18 @@ void CustomerEngine::closeInterruptedDeposit(const TransHeadRecord &rec, bool au
     if (!UpdateTransHead(m_deposit.tr))
         return;
     LogException(m_deposit, QString(), QStringLiteral("T"), InterruptedDepositCode, QString());
-    startLog().Warn(QStringLiteral("Deposit left unfinished closed at start-up: head ") + QString::number(rec.intheadid)
-                    + QStringLiteral(" of ") + rec.strdt + QStringLiteral(", accepted:") + SignPlaced(accepted));
-    LogEvent(m_deposit, QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
+    startLog().Warn(QStringLiteral("Deposit left unfinished closed at start-up: head ")
+        + QString::number(rec.intheadid) + QStringLiteral(" of ") + rec.strdt
+        + QStringLiteral(", accepted:") + SignPlaced(accepted));
+    LogEvent(
+        m_deposit, QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
     WriteJournal(EndStamp());
 }
 
-void CustomerEngine::queueUnqueuedBatches()
+void DepositSession::queueUnqueuedBatches()
 {
-    const QList<HeadKey> heads
-        = depositHeads(QStringLiteral("END_TM IS NOT NULL AND JOX_SENT = -1 AND TTL_CHQ > 0 AND TRANS_NO > 0"));
+    const QList<HeadKey> heads = depositHeads(
+        QStringLiteral("END_TM IS NOT NULL AND JOX_SENT = -1 AND TTL_CHQ > 0 AND TRANS_NO > 0"));
     if (heads.isEmpty())
         return;
     const QString folderBefore = m_deposit.BussDateFolder;
@@ -175,22 +182,25 @@ void CustomerEngine::queueUnqueuedBatches()
         if (!queued)
             queued = QueuedDataSince(rec->strtm);
         if (!queued) {
-            startLog().Error(QStringLiteral("The upload queue cannot be read; no batch is queued at start-up."));
+            startLog().Error(
+                QStringLiteral("The upload queue cannot be read; no batch is queued at start-up."));
             break;
         }
         const QString batch = BatchName(rec->strbussdate, SP.strMachID, rec->inttransno);
         const QString zip = gSettings.JoxReadyPath + batch + QStringLiteral(".ZIP");
-        const QString marker
-            = gSettings.JoxReadyPath + WtfMarkerName(rec->strbussdate, SP.strMachID, rec->inttransno);
+        const QString marker = gSettings.JoxReadyPath
+            + WtfMarkerName(rec->strbussdate, SP.strMachID, rec->inttransno);
         if (queued->contains(zip) || queued->contains(marker))
             continue;
         const std::optional<QStringList> fronts = recordedFronts(*rec);
         if (!fronts)
             continue;
         m_deposit.tr = *rec;
-        m_deposit.BussDateFolder = businessDateFolder(rec->strbussdate);
+        m_deposit.BussDateFolder = m_engine.businessDateFolder(rec->strbussdate);
         removeUnrecordedFiles(m_deposit.BussDateFolder, batch, *fronts);
-        startLog().Warn(QStringLiteral("The batch of a closed deposit was never queued; queueing it now: ") + batch);
+        startLog().Warn(
+            QStringLiteral("The batch of a closed deposit was never queued; queueing it now: ")
+            + batch);
         MultiTiff::instance().GENTIFFZIP(m_deposit);
     }
     m_deposit.BussDateFolder = folderBefore;

@@ -2,9 +2,9 @@
 // regular closes: with a receipt (CLOSETRANSACTION) and without one
 // (ExitTransaction).
 
+#include "kiosk/controller/engine/ChequeScanner.h"
 #include "kiosk/controller/engine/CloseJournalBlocks.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
-#include "kiosk/controller/engine/ChequeScanner.h"
 #include "kiosk/controller/engine/HostAgentPort.h"
 #include "kiosk/foundation/ChequeDocs.h"
 #include "kiosk/foundation/Counters.h"
@@ -27,14 +27,17 @@ frmLogger &logger()
 
 QString attemptLines(const QString &ordinal, int accepted, int fed)
 {
-    const auto three = [](int n) { return n < 0 ? QString::number(n) : QString::number(n).rightJustified(3, QLatin1Char('0')); };
-    return QStringLiteral("NO OF CHEQUE IN ") + ordinal + QStringLiteral(" ATTEMPT\r\n  ACCEPTED =  ") + three(accepted)
+    const auto three = [](int n) {
+        return n < 0 ? QString::number(n) : QString::number(n).rightJustified(3, QLatin1Char('0'));
+    };
+    return QStringLiteral("NO OF CHEQUE IN ") + ordinal
+        + QStringLiteral(" ATTEMPT\r\n  ACCEPTED =  ") + three(accepted)
         + QStringLiteral("  REJECTED =  ") + three(fed - accepted);
 }
 
 } // namespace
 
-void CustomerEngine::ClearChequeCounters()
+void DepositSession::ClearChequeCounters()
 {
     ProcessingBatch = 0;
     DocInBatch = 0;
@@ -56,68 +59,73 @@ void CustomerEngine::ClearChequeCounters()
     m_pocketCountPending = false;
 }
 
-void CustomerEngine::OpenTransaction()
+void DepositSession::OpenTransaction()
 {
     ResetChequeDocs(m_deposit);
     MultiTiff::instance().ResetImageRecords(m_deposit);
     blnAutoFlushed = false;
-    ChequeScanner &scanner = chequeScanner();
+    ChequeScanner &scanner = m_engine.chequeScanner();
     scanner.ResetCount();
     scanner.OpenGate(0);
-    recordReceiptHead(FormatAccNo(m_deposit.tr.straccno, m_deposit.tr.lngacctype), m_deposit.tr.strnar1,
-                      m_deposit.tr.strrefno, m_deposit.tr.strmachid);
-    logger().Info(QStringLiteral("OpenTransaction from state:") + SignPlaced(state));
+    recordReceiptHead(FormatAccNo(m_deposit.tr.straccno, m_deposit.tr.lngacctype),
+        m_deposit.tr.strnar1, m_deposit.tr.strrefno, m_deposit.tr.strmachid);
+    logger().Info(QStringLiteral("OpenTransaction from state:")
+        + SignPlaced(stateNumber(m_engine.machine().state)));
 }
 
-void CustomerEngine::ContinueTransaction()
+void DepositSession::ContinueTransaction()
 {
     blnAutoFlushed = false;
-    chequeScanner().OpenGate(0);
+    m_engine.chequeScanner().OpenGate(0);
     DocInBatch = 0;
     OkDocInBatch = 0;
     ++ProcessingBatch;
-    logger().Info(QStringLiteral("ContinueTransaction from state:") + SignPlaced(state));
+    logger().Info(QStringLiteral("ContinueTransaction from state:")
+        + SignPlaced(stateNumber(m_engine.machine().state)));
 }
 
-void CustomerEngine::PrintAttemptSummary()
+void DepositSession::PrintAttemptSummary()
 {
     switch (ProcessingBatch) {
     case 0:
         m_deposit.tr.intfstaccept = OkDocInBatch;
         m_deposit.tr.intfstattempt = DocInBatch;
-        WriteJournal(attemptLines(QStringLiteral("1ST"), m_deposit.tr.intfstaccept, m_deposit.tr.intfstattempt));
+        WriteJournal(attemptLines(
+            QStringLiteral("1ST"), m_deposit.tr.intfstaccept, m_deposit.tr.intfstattempt));
         break;
     case 1:
         m_deposit.tr.intsndaccept = OkDocInBatch;
         m_deposit.tr.intsndattempt = DocInBatch;
-        WriteJournal(attemptLines(QStringLiteral("2ND"), m_deposit.tr.intsndaccept, m_deposit.tr.intsndattempt));
+        WriteJournal(attemptLines(
+            QStringLiteral("2ND"), m_deposit.tr.intsndaccept, m_deposit.tr.intsndattempt));
         break;
     case 2:
         m_deposit.tr.inttrdaccept = OkDocInBatch;
         m_deposit.tr.inttrdattempt = DocInBatch;
-        WriteJournal(attemptLines(QStringLiteral("3RD"), m_deposit.tr.inttrdaccept, m_deposit.tr.inttrdattempt));
+        WriteJournal(attemptLines(
+            QStringLiteral("3RD"), m_deposit.tr.inttrdaccept, m_deposit.tr.inttrdattempt));
         break;
     default:
         break;
     }
 }
 
-void CustomerEngine::FinishImageSet()
+void DepositSession::FinishImageSet()
 {
     MultiTiff::instance().OnAllImagesArrived(m_deposit);
 }
 
-void CustomerEngine::handOverAcceptedImages()
+void DepositSession::handOverAcceptedImages()
 {
     // The batch description is read from TRANS_HEAD, so the head row must be
     // complete before the images are packed.
     UpdateTransHead(m_deposit.tr);
     FinishImageSet();
-    PendingImgTrans += 1;
-    PendingImgChq += OkProcessedDoc;
+    m_engine.PendingImgTrans += 1;
+    m_engine.PendingImgChq += OkProcessedDoc;
 }
 
-void CustomerEngine::recordTransactionEnd()
+void DepositSession::recordTransactionEnd()
 {
     m_deposit.tr.strendtm = NowIsoText();
     if (OkProcessedDoc > 0)
@@ -126,36 +134,38 @@ void CustomerEngine::recordTransactionEnd()
         UpdateTransHead(m_deposit.tr);
 }
 
-void CustomerEngine::writeRetainedLine()
+void DepositSession::writeRetainedLine()
 {
     const QString line = RetainedLine(RetainedDoc);
     LogEvent(m_deposit, QStringLiteral("T"), QStringLiteral("13"), line);
     WriteJournal(line);
 }
 
-void CustomerEngine::finishClose(const QString &endLogPrefix)
+void DepositSession::finishClose(const QString &endLogPrefix)
 {
-    SetNVR(QStringLiteral("LstTrxElapseTm"), QString::number(ElapsedSeconds(m_deposit.tr.strtm, m_deposit.tr.strendtm)));
+    SetNVR(QStringLiteral("LstTrxElapseTm"),
+        QString::number(ElapsedSeconds(m_deposit.tr.strtm, m_deposit.tr.strendtm)));
     GetATSN(CounterStep::New);
-    logger().Info(endLogPrefix + SignPlaced(OkProcessedDoc) + QLatin1Char('/') + SignPlaced(ProcessedDoc));
+    logger().Info(
+        endLogPrefix + SignPlaced(OkProcessedDoc) + QLatin1Char('/') + SignPlaced(ProcessedDoc));
 }
 
-void CustomerEngine::sendCompletion(const QString &code)
+void DepositSession::sendCompletion(const QString &code)
 {
-    if (mAgent)
-        mAgent->sendCQDC(m_deposit, QStringLiteral("ACQC"), code);
+    if (m_engine.mAgent)
+        m_engine.mAgent->sendCQDC(m_deposit, QStringLiteral("ACQC"), code);
     else
         logger().Warn(QStringLiteral("No host agent to send ACQC ") + code);
     CompletionCd = code;
 }
 
-void CustomerEngine::countDepositForUploads()
+void DepositSession::countDepositForUploads()
 {
-    if (mAgent)
-        mAgent->TotalChequeProcess(m_deposit.tr.intttlchq);
+    if (m_engine.mAgent)
+        m_engine.mAgent->TotalChequeProcess(m_deposit.tr.intttlchq);
 }
 
-void CustomerEngine::CLOSETRANSACTION()
+void DepositSession::CLOSETRANSACTION()
 {
     try {
         m_deposit.tr.blncasprint = true;
@@ -173,7 +183,8 @@ void CustomerEngine::CLOSETRANSACTION()
         WriteJournal(CasInfoLines(m_deposit, false));
         if (m_deposit.TransResult.strReason1 == CardRetainedReason)
             WriteJournal(CardRetainedReason);
-        m_deposit.TransExceptionCode = GetTransExceptionCode(m_deposit.tr.strmachid, m_deposit.tr.intheadid, m_deposit.tr.strdt);
+        m_deposit.TransExceptionCode = GetTransExceptionCode(
+            m_deposit.tr.strmachid, m_deposit.tr.intheadid, m_deposit.tr.strdt);
         endTransaction();
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("CLOSETRANSACTION"));
@@ -181,19 +192,20 @@ void CustomerEngine::CLOSETRANSACTION()
 }
 
 // The end both regular closes share, after their own journal lines.
-void CustomerEngine::endTransaction()
+void DepositSession::endTransaction()
 {
     recordTransactionEnd();
     countDepositForUploads();
     finishClose(QStringLiteral("End of transaction, accepted:"));
-    chequeScanner().CloseGate();
+    m_engine.chequeScanner().CloseGate();
     flushPendingPocketCount();
     EnforceBinFull();
-    LogEvent(m_deposit, QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
+    LogEvent(
+        m_deposit, QStringLiteral("T"), QStringLiteral("16"), QStringLiteral("TRANSACTION END"));
     WriteJournal(EndStamp());
 }
 
-void CustomerEngine::ExitTransaction()
+void DepositSession::ExitTransaction()
 {
     try {
         m_deposit.tr.blncasprint = false;
