@@ -2,7 +2,6 @@
 
 #include "kiosk/controller/engine/CardReaderEventAdapter.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
-#include "kiosk/controller/engine/HostAgentAdapter.h"
 #include "kiosk/controller/engine/HostAgentEventAdapter.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/Journal.h"
@@ -15,6 +14,7 @@
 #include "kiosk/host/queue/JoxUploadControl.h"
 #include "platform/Clock.h"
 #include "sim/customer/ScriptedCustomer.h"
+#include "tests/kiosk/controller/EngineAgentPorts.h"
 #include "tests/kiosk/controller/EngineDoubles.h"
 #include "tests/support/FakePowerControl.h"
 #include "tests/support/LogRecorder.h"
@@ -65,13 +65,7 @@ protected:
     void makeMain(frmAgent *with = nullptr)
     {
         main.reset();
-        caseAgentPort.reset();
-        HostAgentPort *port = &agentPort;
-        if (with) {
-            caseAgentPort = std::make_unique<HostAgentAdapter>(*with);
-            port = caseAgentPort.get();
-        }
-        main = std::make_unique<CustomerEngine>(devices.with(*port, screen, engineHost));
+        main = std::make_unique<CustomerEngine>(devices.with(agentPorts.portFor(with), screen, engineHost));
         entered.clear();
         QObject::connect(&main->machine(), &CustomerStateMachine::stateEntered,
             [this](CustomerState st) { entered << stateNumber(st); });
@@ -80,7 +74,7 @@ protected:
     void TearDown() override
     {
         main.reset();
-        caseAgentPort.reset();
+        agentPorts.release();
         JoxUploadControl::setUploaderProgram(QString());
         Clock::setInstance(nullptr);
         gFlags = ProgramFlags {};
@@ -136,8 +130,7 @@ protected:
     RecordingPrompter prompter;
     LogRecorder log;
     frmAgent agent;
-    HostAgentAdapter agentPort { agent };
-    std::unique_ptr<HostAgentAdapter> caseAgentPort;
+    EngineAgentPorts agentPorts { agent };
     FakeDevicePorts devices;
     RecordingScreen screen;
     RecordingHost engineHost;

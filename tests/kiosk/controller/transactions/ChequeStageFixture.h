@@ -4,7 +4,6 @@
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 
 #include "kiosk/controller/engine/CustomerEngine.h"
-#include "kiosk/controller/engine/HostAgentAdapter.h"
 #include "kiosk/devices/scanner/frmScanner.h"
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
 #include "kiosk/foundation/ChequeDocs.h"
@@ -23,6 +22,7 @@
 #include "kiosk/host/frmAgent.h"
 #include "platform/Clock.h"
 #include "sim/customer/ScriptedCustomer.h"
+#include "tests/kiosk/controller/EngineAgentPorts.h"
 #include "tests/kiosk/controller/EngineDoubles.h"
 #include "tests/kiosk/controller/KioskDevicePorts.h"
 #include "tests/support/TempSite.h"
@@ -104,13 +104,7 @@ protected:
     void makeMain(frmAgent *with = nullptr)
     {
         main.reset();
-        caseAgentPort.reset();
-        HostAgentPort *port = &agentPort;
-        if (with) {
-            caseAgentPort = std::make_unique<HostAgentAdapter>(*with);
-            port = caseAgentPort.get();
-        }
-        main = std::make_unique<ChequeStageMain>(devices.with(*port, screen, host));
+        main = std::make_unique<ChequeStageMain>(devices.with(agentPorts.portFor(with), screen, host));
     }
 
     void TearDown() override
@@ -119,7 +113,7 @@ protected:
             for (const QString &line : logLines)
                 std::cerr << line.toStdString() << '\n';
         main.reset();
-        caseAgentPort.reset();
+        agentPorts.release();
         CloseJournal();
         Clock::setInstance(nullptr);
     }
@@ -202,8 +196,7 @@ protected:
     FakeClock clock { QDateTime(QDate(2010, 8, 12), QTime(10, 5, 0)) };
     TempSite site;
     frmAgent agent;
-    HostAgentAdapter agentPort { agent };
-    std::unique_ptr<HostAgentAdapter> caseAgentPort;
+    EngineAgentPorts agentPorts { agent };
     KioskDevicePorts devices;
     RecordingScreen screen;
     RecordingHost host;
