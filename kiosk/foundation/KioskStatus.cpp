@@ -5,8 +5,10 @@
 
 KioskStatus &KioskStatus::instance()
 {
-    static KioskStatus status;
-    return status;
+    // Never destroyed, as the logger: objects destroyed at exit (a test's
+    // site, a program-wide printer) still reset or read it.
+    static KioskStatus *status = new KioskStatus;
+    return *status;
 }
 
 std::array<int, 7> KioskStatus::deviceStatus() const
