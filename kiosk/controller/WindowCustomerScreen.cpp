@@ -98,6 +98,11 @@ void WindowCustomerScreen::SelAdScreen()
     adverts().SelAdScreen();
 }
 
+bool WindowCustomerScreen::advertisementsAvailable() const
+{
+    return m_adverts && m_adverts->AdsAvailable;
+}
+
 void WindowCustomerScreen::showAdvertisements()
 {
     adverts().Show();

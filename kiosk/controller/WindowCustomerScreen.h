@@ -40,6 +40,7 @@ public:
     void setTypedNumber(const QString &number) override;
     void setTypedRealAmount(const QString &amount) override;
     void SelAdScreen() override;
+    bool advertisementsAvailable() const override;
     void showAdvertisements() override;
     void unloadAdvertisements() override;
 

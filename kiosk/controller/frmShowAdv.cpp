@@ -4,7 +4,6 @@
 #include "kiosk/controller/AdMediaBackend.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
-#include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/frmLogger.h"
@@ -94,7 +93,7 @@ void frmShowAdv::SelAdScreen()
 {
     try {
         m_sequence = { Entry {}, Entry { QStringLiteral("00"), QString() } };
-        gFlags.AdsAvailable = false;
+        AdsAvailable = false;
         bool firstPlayable = true;
         if (!gSettings.DBConn)
             return;
@@ -103,7 +102,7 @@ void frmShowAdv::SelAdScreen()
         if (!rs)
             return;
         m_sequence = { Entry {} };
-        gFlags.AdsAvailable = true;
+        AdsAvailable = true;
         for (; !rs.EOF_(); rs.MoveNext()) {
             Entry entry;
             const QVariant screenNo = rs.field(1);
@@ -119,11 +118,11 @@ void frmShowAdv::SelAdScreen()
             m_sequence.append(entry);
         }
         if (m_sequence.at(1).screenNo == QLatin1String("00"))
-            gFlags.AdsAvailable = false;
+            AdsAvailable = false;
         if (!isPlayable(1))
             firstPlayable = false;
         if (!firstPlayable && FindPlayableAd(1) == 0)
-            gFlags.AdsAvailable = false;
+            AdsAvailable = false;
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("SelAdScreen"));
     }
@@ -157,7 +156,7 @@ qint16 frmShowAdv::FindPlayableAd(qint16 start) const
 
 void frmShowAdv::noAdverts()
 {
-    gFlags.AdsAvailable = false;
+    AdsAvailable = false;
     returnToIdle();
 }
 

@@ -50,6 +50,10 @@ public:
     // The entry being shown (1-based), 0 when none.
     qint16 currentPosition() const { return intScrnSeq; }
 
+    // The sequence has something to play, as SelAdScreen and the last showing
+    // found it.
+    bool AdsAvailable = false;
+
     QString KeyCom;
     bool KeyAccess = false;
 

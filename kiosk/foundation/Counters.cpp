@@ -2,7 +2,7 @@
 
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 
@@ -231,7 +231,7 @@ bool SaveSeqNo(qint32 n)
 
 int GetATSN(CounterStep step)
 {
-    if (gFlags.HostOnline) {
+    if (KioskStatus::instance().flags.HostOnline) {
         if (step == CounterStep::New && ++runCounters().atsn > 999)
             runCounters().atsn = 1;
         return runCounters().atsn;

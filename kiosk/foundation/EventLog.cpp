@@ -5,7 +5,7 @@
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/HostExceptionSink.h"
 #include "kiosk/foundation/Journal.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TextFunctions.h"
@@ -17,7 +17,7 @@ namespace {
 
 void sendToHost(const QString &msgType, const QString &code, const Deposit &deposit)
 {
-    if (!gFlags.HostOnline || (msgType != QLatin1String("OEX") && msgType != QLatin1String("AEX")))
+    if (!KioskStatus::instance().flags.HostOnline || (msgType != QLatin1String("OEX") && msgType != QLatin1String("AEX")))
         return;
     HostExceptionSink *host = HostExceptionSink::instance();
     if (!host) {

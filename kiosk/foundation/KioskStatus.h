@@ -1,5 +1,7 @@
 #pragma once
 
+#include "kiosk/foundation/ProgramFlags.h"
+
 #include <QString>
 
 #include <array>
@@ -28,9 +30,10 @@ struct CounterState
 };
 
 // What the machine stands at during a run: its pockets, the device digits
-// the card host hears in every request, and the counters of the run. One
-// object owns them; the pocket bookkeeping and the counters write them,
-// everything else reads them.
+// the card host hears in every request, the counters of the run, whether it
+// works online and where it stands against the cut-off. One object owns
+// them; each part has one writer (the pocket bookkeeping, the counters, the
+// flags' writers), everything else reads them.
 class KioskStatus
 {
 public:
@@ -41,6 +44,7 @@ public:
     // always 0, the retract bin full. The first digit is the printer's.
     std::array<int, 6> pocketDigits {};
     CounterState counters;
+    ProgramFlags flags;
 
     // The seven one-digit values sent in every host request: the state of
     // the receipt printer in use, read now, then the pockets' digits.

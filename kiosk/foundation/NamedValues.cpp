@@ -2,7 +2,7 @@
 
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/frmLogger.h"
@@ -73,7 +73,7 @@ QString GetNVR(const QString &name, bool *failed)
 
 QDateTime fntCutOffTime(const QDateTime &dt)
 {
-    QString &current = gFlags.strfntCutoffDate;
+    QString &current = KioskStatus::instance().flags.strfntCutoffDate;
     if (current.isEmpty())
         current = GetNVR(QStringLiteral("CurrCutOffDt"));
     if (dt.isValid()) {
@@ -92,7 +92,7 @@ QDateTime fntCutOffTime(const QDateTime &dt)
 
 void ForgetCutOffTime()
 {
-    gFlags.strfntCutoffDate.clear();
+    KioskStatus::instance().flags.strfntCutoffDate.clear();
 }
 
 void SaveCanWork(bool flag)

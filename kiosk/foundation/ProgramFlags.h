@@ -3,9 +3,10 @@
 #include <QDateTime>
 #include <QString>
 
-// Flags shared by the whole kiosk program. Each has one writer, named with
-// it; everything else only reads it. What belongs to one deposit is the
-// deposit's (Deposit), not a flag.
+// How the kiosk works with its hosts and where it stands against the
+// cut-off, kept by the kiosk's status (KioskStatus). Each has one writer,
+// named with it; everything else only reads it. What belongs to one deposit
+// is the deposit's (Deposit), not a flag.
 struct ProgramFlags
 {
     // Host messages are sent while online. Written by the customer engine's
@@ -19,12 +20,7 @@ struct ProgramFlags
     // "CurrCutOffDt"; loaded on first use. Written only by fntCutOffTime and
     // ForgetCutOffTime (NamedValues.h).
     QString strfntCutoffDate;
-    // The advertisement sequence has something to play. Written by the
-    // advertisement window.
-    bool AdsAvailable = false;
     // The current cut-off date and time, as the card host last gave it.
     // Written only through the cut-off functions (businessdate/CutOff.h).
     QDateTime gtmcurrcutoff;
 };
-
-extern ProgramFlags gFlags;

@@ -5,7 +5,7 @@
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/FileFunctions.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/businessdate/CutOff.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
@@ -140,7 +140,7 @@ bool CheckCutoffDate(const QString &cutoff, const QString &flag)
         return false;
     }
     // Without a current cut-off there is nothing the host's date can have moved past.
-    if (gFlags.gtmcurrcutoff.isValid() && date >= gFlags.gtmcurrcutoff.date().addDays(1))
+    if (KioskStatus::instance().flags.gtmcurrcutoff.isValid() && date >= KioskStatus::instance().flags.gtmcurrcutoff.date().addDays(1))
         LogException(QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2297"), QString());
     TakeHostCutOff(QDateTime(date, time), flag == QLatin1String("Y"));
     return true;

@@ -22,7 +22,7 @@ bool IsExceptionCode(const QString &code);
 bool CheckAccountMatch(const QString &request, const QString &replyAccount, const QString &replyAmount);
 
 // Takes over the host's cut-off ("YYYYMMDDHHMM") and pass-cut-off flag into
-// gFlags; a cut-off date one or more days after the current one is the
+// the kiosk's status; a cut-off date one or more days after the current one is the
 // machine exception 2297. False (and nothing changed) for an invalid cut-off.
 bool CheckCutoffDate(const QString &cutoff, const QString &flag);
 

@@ -2,7 +2,7 @@
 
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/NamedValues.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/TeskCodes.h"
@@ -131,7 +131,7 @@ void frmAgent::StopUploader()
 void frmAgent::DeviceClose()
 {
     // Offline, the uploader is asked to stop and waited for.
-    if (m_jox && !gFlags.HostOnline)
+    if (m_jox && !KioskStatus::instance().flags.HostOnline)
         StopUploader();
     StopTimer1();
     StopTimer2();
@@ -141,7 +141,7 @@ void frmAgent::DeviceClose()
 
 bool frmAgent::IsAgentOK() const
 {
-    return !gFlags.HostOnline || (!TeskFailed && !JoxFailed);
+    return !KioskStatus::instance().flags.HostOnline || (!TeskFailed && !JoxFailed);
 }
 
 void frmAgent::releaseTesk()

@@ -7,7 +7,7 @@
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/NamedValues.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TextFunctions.h"
@@ -87,7 +87,7 @@ void frmAgent::answerWithoutClient(const QString &command)
 
 void frmAgent::GetConfigFile(const QDate &)
 {
-    const QDate clearingDate = gFlags.gtmcurrcutoff.date();
+    const QDate clearingDate = KioskStatus::instance().flags.gtmcurrcutoff.date();
     m_sorterGroupFile = clsJox::SorterGroupFileName(clearingDate, SP.strMachID);
     if (m_jox)
         m_jox->setClearingDate(clearingDate);

@@ -3,7 +3,7 @@
 
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/NamedValues.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/ParseHostDate.h"
@@ -112,8 +112,8 @@ void frmAgent::mTesk_TeskMessageReady(const QString &MsgStr)
 void frmAgent::updateCutoff(const QString &cutoff, const QString &flag)
 {
     CheckCutoffDate(cutoff, flag);
-    if (!gFlags.blnPassCutOff)
-        fntCutOffTime(gFlags.gtmcurrcutoff);
+    if (!KioskStatus::instance().flags.blnPassCutOff)
+        fntCutOffTime(KioskStatus::instance().flags.gtmcurrcutoff);
 }
 
 void frmAgent::handleDepositReply(const QString &reply)

@@ -5,7 +5,7 @@
 // byte picks. The second byte's low bit picks the path; the rest is the
 // answer.
 
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/host/frmAgent.h"
@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     SP.strMachID = QStringLiteral("0001");
     SP.strBankCode = QStringLiteral("024");
     SP.intProgramVer = 100;
-    gFlags.HostOnline = true;
+    KioskStatus::instance().flags.HostOnline = true;
     // The agent's traffic log would grow by megabytes a second; its writes
     // fail quietly instead.
     gSettings.LogPath = site.path() + QStringLiteral("no-such-folder/");

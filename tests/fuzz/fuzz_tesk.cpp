@@ -6,7 +6,7 @@
 // one a line, each answering whatever the agent sends next.
 
 #include "kiosk/foundation/Deposit.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/host/frmAgent.h"
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         SP.strMachID = QStringLiteral("0001");
         SP.strBankCode = QStringLiteral("024");
         SP.intProgramVer = 100;
-        gFlags.HostOnline = true;
+        KioskStatus::instance().flags.HostOnline = true;
         // The agent's traffic log would grow by megabytes a second; its
         // writes fail quietly instead.
         gSettings.LogPath = site.path() + QStringLiteral("no-such-folder/");

@@ -4,7 +4,7 @@
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/Journal.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/ProgramStartup.h"
 #include "kiosk/foundation/SystemParameters.h"
@@ -27,7 +27,7 @@ TempSite::~TempSite()
     CloseJournal();
     gSettings = ProgramSettings {};
     frmLogger::instance().setFolders(QString(), QString());
-    gFlags = ProgramFlags {};
+    KioskStatus::instance().flags = ProgramFlags {};
     SP = SystemParams {};
     TimerSeconds = SystemTimerSeconds {};
     KioskStatus::instance().counters = CounterState {};

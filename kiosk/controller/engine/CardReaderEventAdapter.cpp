@@ -13,7 +13,7 @@
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/Journal.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/TransactionRecords.h"
@@ -221,7 +221,7 @@ void CardReaderEventAdapter::mCardReader_CardTaken()
             CustomerState::ReturnToIdle, qint16(TimerSeconds[QStringLiteral("100K")]));
         break;
     case CustomerState::SupervisorCard:
-        if (!gFlags.HostOnline) {
+        if (!KioskStatus::instance().flags.HostOnline) {
             if (m_engine.EngineIsRunning) {
                 m_engine.StopEngine();
                 m_engine.host().showSupervisorMenu();

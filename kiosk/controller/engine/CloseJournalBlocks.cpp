@@ -1,6 +1,6 @@
 #include "kiosk/controller/engine/CloseJournalBlocks.h"
 
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "platform/Clock.h"
@@ -45,7 +45,7 @@ QString ChequeTotalsLines(int accepted, int fed)
 
 QString AcceptanceLine()
 {
-    return gFlags.blnPassCutOff ? QStringLiteral("ACCEPTED AFTER CUTOFF TIME") : QStringLiteral("ACCEPTED");
+    return KioskStatus::instance().flags.blnPassCutOff ? QStringLiteral("ACCEPTED AFTER CUTOFF TIME") : QStringLiteral("ACCEPTED");
 }
 
 QString RetainedLine(int retained)

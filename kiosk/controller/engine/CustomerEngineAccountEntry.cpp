@@ -12,7 +12,7 @@
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/Journal.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/businessdate/CutOff.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
@@ -197,7 +197,7 @@ void CustomerEngine::BeforeSelPaymentState()
                                    { today.toString(QStringLiteral("yyyy-MM-dd")) }, &holidayUnreadable)
             || holidayUnreadable)
             SetPassCutOff(true);
-        const bool nextBusinessDate = gFlags.blnPassCutOff;
+        const bool nextBusinessDate = KioskStatus::instance().flags.blnPassCutOff;
         m_session.CardInfo.HasSecondAccount
             = m_session.CardInfo.HasSan1 || m_session.CardInfo.HasSan2;
 

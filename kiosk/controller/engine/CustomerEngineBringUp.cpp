@@ -18,7 +18,7 @@
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/NamedValues.h"
 #include "kiosk/foundation/PocketBookkeeping.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/businessdate/CutOff.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/frmLogger.h"
@@ -93,7 +93,7 @@ void CustomerEngine::StartEngine()
     try {
         host().setBusy(true);
         EngineIsRunning = true;
-        gFlags.HostOnline = false;
+        KioskStatus::instance().flags.HostOnline = false;
         bMachineFault = false;
         m_machine.state = CustomerState::Initial;
         frmLogger::instance().init();
@@ -107,7 +107,7 @@ void CustomerEngine::StartEngine()
         if (GetNVR(QStringLiteral("CutOffAutoUp")).isEmpty())
             SetNVR(QStringLiteral("CutOffAutoUp"), QStringLiteral("30"));
         if (host().hostOnlineChosen()) {
-            gFlags.HostOnline = true;
+            KioskStatus::instance().flags.HostOnline = true;
             SetCurrentCutOff(fntCutOffTime());
             mAgent->init();
             startUploader();
@@ -115,7 +115,7 @@ void CustomerEngine::StartEngine()
             mAgent->sendOEX(QStringLiteral("2037"));
             finishInterruptedDeposits();
         } else {
-            gFlags.HostOnline = false;
+            KioskStatus::instance().flags.HostOnline = false;
             LogException(
                 deposit(), QString(), QStringLiteral("I"), QStringLiteral("2037"), QString());
             SetOfflineModeKey();
@@ -137,7 +137,7 @@ void CustomerEngine::ReStartEngine()
     try {
         host().setBusy(true);
         EngineIsRunning = true;
-        gFlags.HostOnline = false;
+        KioskStatus::instance().flags.HostOnline = false;
         bMachineFault = false;
         m_machine.state = CustomerState::Initial;
         showCustomerScreen();
@@ -145,13 +145,13 @@ void CustomerEngine::ReStartEngine()
         screen().movie()->TGotoLabel(
             QStringLiteral("/"), CustomerScreen::FlashLName(stateNumber(CustomerState::Initial)));
         if (host().hostOnlineChosen()) {
-            gFlags.HostOnline = true;
+            KioskStatus::instance().flags.HostOnline = true;
             LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("I"),
                 QStringLiteral("2039"), QString());
             startUploader();
             mAgent->sendRAD();
         } else {
-            gFlags.HostOnline = false;
+            KioskStatus::instance().flags.HostOnline = false;
             LogException(
                 deposit(), QString(), QStringLiteral("I"), QStringLiteral("2039"), QString());
             SetOfflineModeKey();
@@ -304,7 +304,7 @@ void CustomerEngine::RevEngine()
         if (bMachineFault) {
             LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
                 bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
-            if (gFlags.HostOnline && !mAgent->TeskisOK()) {
+            if (KioskStatus::instance().flags.HostOnline && !mAgent->TeskisOK()) {
                 mAgent->sendCLT();
                 SetTimeout(CustomerState::OutOfServiceCardHostFailed, 1);
             } else {

@@ -12,7 +12,7 @@
 #include "kiosk/foundation/FileFunctions.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/PocketBookkeeping.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/businessdate/CutOff.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
@@ -107,11 +107,11 @@ bool CustomerEngine::checkPassCutOff()
     const QDate date = weekdayBusinessDate(now, pastCutOffTime(now.time()), true, moved);
     if (moved)
         SetPassCutOff(true);
-    blnTrxPassCutOff = gFlags.blnPassCutOff;
+    blnTrxPassCutOff = KioskStatus::instance().flags.blnPassCutOff;
     const std::optional<QDate> business = businessDateFrom(date);
     // No business date: the transaction cannot start (see initTrans).
     deposit().tr.strbussdate = business ? business->toString(TransDateText) : QString();
-    return gFlags.blnPassCutOff;
+    return KioskStatus::instance().flags.blnPassCutOff;
 }
 
 bool CustomerEngine::KelvCutoffHandling()
@@ -207,7 +207,7 @@ void CustomerEngine::NextTransaction(bool passcutoff)
             || holidayUnreadable;
         SetPassCutOff(pastCutOffTime(now.time()) || today.dayOfWeek() == Qt::Saturday
             || today.dayOfWeek() == Qt::Sunday || holidayToday);
-        blnTrxPassCutOff = gFlags.blnPassCutOff;
+        blnTrxPassCutOff = KioskStatus::instance().flags.blnPassCutOff;
         if (pocketState().CurrentBinCount > SP.intBinThreshold)
             RefreshBinInfo();
 
@@ -248,7 +248,7 @@ void CustomerEngine::NextTransaction(bool passcutoff)
 
         isNextTransOverCutOff = false;
         isFromNextTrans = false;
-        if (gFlags.blnPassCutOff) {
+        if (KioskStatus::instance().flags.blnPassCutOff) {
             isNextTransOverCutOff = true;
             isFromNextTrans = true;
             SendTimeout(CustomerState::NextBusinessDateNotice);

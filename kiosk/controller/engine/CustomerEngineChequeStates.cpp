@@ -10,7 +10,7 @@
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/PocketBookkeeping.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/TransactionRecords.h"
@@ -44,7 +44,7 @@ void showScreenOf(CustomerScreen &screen, CustomerState other)
 
 void CustomerEngine::logStateFlags()
 {
-    const bool agentOk = mAgent ? mAgent->IsAgentOK() : !gFlags.HostOnline;
+    const bool agentOk = mAgent ? mAgent->IsAgentOK() : !KioskStatus::instance().flags.HostOnline;
     const QString crLf = QStringLiteral("\r\n");
     stateLog().Info(crLf + QStringLiteral(" blnAllBinFull=") + TrueFalse(pocketState().blnAllBinFull) + crLf
                     + QStringLiteral(" blnRetBinFull=") + TrueFalse(pocketState().blnRetBinFull) + crLf
@@ -155,7 +155,7 @@ void CustomerEngine::endState()
     if (bMachineFault) {
         LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
             bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
-        if (gFlags.HostOnline && mAgent && !mAgent->TeskisOK()) {
+        if (KioskStatus::instance().flags.HostOnline && mAgent && !mAgent->TeskisOK()) {
             mAgent->sendCLT();
             SetTimeout(CustomerState::OutOfServiceCardHostFailed, 1);
         } else {

@@ -13,7 +13,7 @@
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/Journal.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/TransactionRecords.h"
@@ -98,7 +98,7 @@ void CustomerEngine::enterLanguageChoice()
 
 void CustomerEngine::enterAdvertisements()
 {
-    if (gFlags.AdsAvailable)
+    if (screen().advertisementsAvailable())
         screen().showAdvertisements();
     else
         SetTimeout(CustomerState::ReturnToIdle, 1);
@@ -129,7 +129,7 @@ void CustomerEngine::enterReferenceEntry()
 
 void CustomerEngine::enterAuthorisation()
 {
-    if (gFlags.HostOnline) {
+    if (KioskStatus::instance().flags.HostOnline) {
         mAgent->CheckJoxAvail();
         return;
     }

@@ -15,7 +15,7 @@
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/NamedValues.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemControl.h"
 #include "kiosk/foundation/SystemParameters.h"
@@ -90,12 +90,12 @@ void CustomerEngine::tmrKeepAlive_Timer()
             --KeepAliveTicks;
         } else {
             const bool teskUnusable = mAgent && !mAgent->TeskisOK();
-            if (isIdleState(m_machine.state) && !gFlags.HostOnline)
+            if (isIdleState(m_machine.state) && !KioskStatus::instance().flags.HostOnline)
                 StartDeviceReplyTimer();
             else if ((m_machine.state == CustomerState::OutOfService
                          || m_machine.state == CustomerState::ScheduledShutdown
                          || m_machine.state == CustomerState::OutOfServiceStartFault)
-                && (teskUnusable || !gFlags.HostOnline))
+                && (teskUnusable || !KioskStatus::instance().flags.HostOnline))
                 StartDeviceReplyTimer();
             KeepAliveTicks = PollEveryTicks;
         }

@@ -13,7 +13,7 @@
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/NamedValues.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/accounts/CustomerReference.h"
 #include "kiosk/foundation/frmLogger.h"
@@ -107,7 +107,7 @@ void CustomerEngine::confirmReenteredAmount(const QString &typed)
     setTypedField(screen(), QStringLiteral("realAdjAmtFieldvar"), shown);
     setTypedField(screen(), QStringLiteral("DepAmtFieldvar"), shown);
     const QString journalLine = QStringLiteral("REENTERED AMT: ") + FormatAmount(QStringLiteral("THB"), cents) + CrLf;
-    if (gFlags.HostOnline && cents != deposit().tr.curttlamt) {
+    if (KioskStatus::instance().flags.HostOnline && cents != deposit().tr.curttlamt) {
         // The host's answer to the completion sets the new total.
         SetNVR(QStringLiteral("NewReenterAmt"), amountAsText(cents));
         deposit().reenteredCents = cents;

@@ -34,6 +34,8 @@ public:
 
     // The advertisements shown while nobody uses the kiosk.
     virtual void SelAdScreen() = 0;
+    // Whether the sequence loaded has something to play.
+    virtual bool advertisementsAvailable() const = 0;
     virtual void showAdvertisements() = 0;
     virtual void unloadAdvertisements() = 0;
 

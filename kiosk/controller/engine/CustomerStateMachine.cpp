@@ -10,7 +10,6 @@
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/ErrorEntry.h"
-#include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/frmLogger.h"
 

@@ -9,7 +9,6 @@
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/Journal.h"
-#include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/frmLogger.h"
 

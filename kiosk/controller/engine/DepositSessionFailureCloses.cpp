@@ -13,7 +13,6 @@
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/NamedValues.h"
-#include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TextFunctions.h"

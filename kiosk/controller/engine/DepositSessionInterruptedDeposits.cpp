@@ -11,7 +11,7 @@
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/FileFunctions.h"
 #include "kiosk/foundation/Journal.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TransactionRecords.h"
@@ -149,7 +149,7 @@ void DepositSession::closeInterruptedDeposit(const TransHeadRecord &rec, bool au
     WriteJournal(accepted > 0 ? ChequeTotalsLines(accepted, accepted) : CancelLine);
     WriteJournal(ReceiptFlagLine(false));
     WriteJournal(CasInfoLines(m_deposit, true));
-    if (authorised && gFlags.HostOnline) {
+    if (authorised && KioskStatus::instance().flags.HostOnline) {
         sendCompletion(QStringLiteral("4054"));
         WriteJournal(CompletionLine(m_deposit, CompletionCd));
     }

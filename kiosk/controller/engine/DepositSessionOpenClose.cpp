@@ -12,7 +12,6 @@
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/NamedValues.h"
-#include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/frmLogger.h"

@@ -14,7 +14,7 @@
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/NamedValues.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/frmLogger.h"
@@ -61,7 +61,7 @@ constexpr RejectScreen RejectScreens[] = {
 void HostAgentEventAdapter::askSorterGroupFile()
 {
     if (m_engine.mAgent)
-        m_engine.mAgent->GetConfigFile(gFlags.gtmcurrcutoff.date());
+        m_engine.mAgent->GetConfigFile(KioskStatus::instance().flags.gtmcurrcutoff.date());
 }
 
 void HostAgentEventAdapter::mAgent_OEX2037(bool sta)
@@ -276,7 +276,7 @@ void HostAgentEventAdapter::mAgent_CQDReady(bool sta, const QString &rejcd)
         return;
     }
     if (sta) {
-        if (!m_engine.blnTrxPassCutOff && gFlags.blnPassCutOff) {
+        if (!m_engine.blnTrxPassCutOff && KioskStatus::instance().flags.blnPassCutOff) {
             // The cut-off passed while the request was out.
             m_engine.ExitTransaction();
             m_engine.NextTransaction(true);

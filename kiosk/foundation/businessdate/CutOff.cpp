@@ -1,24 +1,24 @@
 #include "kiosk/foundation/businessdate/CutOff.h"
 
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 
 void TakeHostCutOff(const QDateTime &cutOff, bool passed)
 {
-    gFlags.blnPassCutOff = passed;
-    gFlags.gtmcurrcutoff = cutOff;
+    KioskStatus::instance().flags.blnPassCutOff = passed;
+    KioskStatus::instance().flags.gtmcurrcutoff = cutOff;
 }
 
 void SetCurrentCutOff(const QDateTime &cutOff)
 {
-    gFlags.gtmcurrcutoff = cutOff;
+    KioskStatus::instance().flags.gtmcurrcutoff = cutOff;
 }
 
 void StartCutOffDay(const QDate &day)
 {
-    gFlags.gtmcurrcutoff = QDateTime(day, QTime(0, 0));
+    KioskStatus::instance().flags.gtmcurrcutoff = QDateTime(day, QTime(0, 0));
 }
 
 void SetPassCutOff(bool passed)
 {
-    gFlags.blnPassCutOff = passed;
+    KioskStatus::instance().flags.blnPassCutOff = passed;
 }

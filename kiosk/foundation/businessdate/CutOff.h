@@ -3,9 +3,9 @@
 #include <QDate>
 #include <QDateTime>
 
-// The current cut-off of the kiosk (gFlags.gtmcurrcutoff) and whether the
-// business date moved past today (gFlags.blnPassCutOff). These functions are
-// their only writers.
+// The current cut-off of the kiosk (the status flag gtmcurrcutoff) and
+// whether the business date moved past today (blnPassCutOff). These
+// functions are their only writers.
 
 // The card host's word: the cut-off it gave and whether it has passed.
 void TakeHostCutOff(const QDateTime &cutOff, bool passed);

@@ -48,10 +48,12 @@ public:
     void setTypedNumber(const QString &number) override { typedNumber = number; }
     void setTypedRealAmount(const QString &amount) override { typedRealAmount = amount; }
     void SelAdScreen() override { adverts << QStringLiteral("SelAdScreen"); }
+    bool advertisementsAvailable() const override { return advertsToPlay; }
     void showAdvertisements() override { adverts << QStringLiteral("show"); }
     void unloadAdvertisements() override { adverts << QStringLiteral("unload"); }
 
     bool shown = false;
+    bool advertsToPlay = false;
     qint32 language = 0;
     QString typedNumber;
     QString typedRealAmount;

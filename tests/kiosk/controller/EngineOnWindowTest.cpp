@@ -6,7 +6,7 @@
 #include "kiosk/devices/scanner/frmScanner.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/NamedValues.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/host/queue/JoxUploadControl.h"
 #include "platform/Clock.h"
@@ -39,9 +39,8 @@ protected:
         ASSERT_TRUE(site.isValid() && site.start()) << site.error().toStdString();
         JoxUploadControl::setUploaderProgram(QStringLiteral("/bin/true"));
         TimerSeconds = SystemTimerSeconds {};
-        gFlags.HostOnline = false;
-        gFlags.blnPassCutOff = false;
-        gFlags.AdsAvailable = false;
+        KioskStatus::instance().flags.HostOnline = false;
+        KioskStatus::instance().flags.blnPassCutOff = false;
         ReceiptPrinters::instance().choose(frmPrinterConfig::SerialPrinter);
         window = std::make_unique<frmMain>();
         window->mnuHostOnline->setChecked(false);
@@ -109,7 +108,7 @@ TEST_F(EngineOnWindowTest, OfflineStartAgainstTheScannerSimulatorReachesIdle)
     EXPECT_EQ(exceptions(), QStringList({ QStringLiteral("I 2037"), QStringLiteral("H 2042"), QStringLiteral("H 2024") }));
     EXPECT_EQ(GetNVR(QStringLiteral("CutOffElapseTime")), QStringLiteral("0"));
     EXPECT_EQ(GetNVR(QStringLiteral("CutOffAutoUp")), QStringLiteral("30"));
-    EXPECT_EQ(gFlags.gtmcurrcutoff, QDateTime(clock.today(), QTime(0, 0)));
+    EXPECT_EQ(KioskStatus::instance().flags.gtmcurrcutoff, QDateTime(clock.today(), QTime(0, 0)));
     EXPECT_EQ(customer->currentLabel(), QStringLiteral("INIT_SCREEN"));
     EXPECT_EQ(stateNumber(engine().machine().state), 0);
     EXPECT_EQ(stateNumber(engine().machine().NextState), 1001);

@@ -8,7 +8,7 @@
 #include "kiosk/controller/frmShowAdv.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/Journal.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/host/frmAgent.h"
 #include "kiosk/host/queue/JoxUploadControl.h"
@@ -50,7 +50,7 @@ protected:
     {
         ASSERT_TRUE(site.isValid() && site.start()) << site.error().toStdString();
         Clock::setInstance(&clock);
-        gFlags = ProgramFlags {};
+        KioskStatus::instance().flags = ProgramFlags {};
         JoxUploadControl::setUploaderProgram(QStringLiteral("/bin/true"));
         makeWindow();
     }
@@ -61,7 +61,7 @@ protected:
         window.reset();
         JoxUploadControl::setUploaderProgram(QString());
         Clock::setInstance(nullptr);
-        gFlags = ProgramFlags {};
+        KioskStatus::instance().flags = ProgramFlags {};
     }
     void makeWindow()
     {
@@ -402,7 +402,7 @@ TEST_F(MenusTest, TheReportMenusOtherFunctionsOpenTheMaintenanceMenu)
     ASSERT_GE(adverts.sequence().size(), 2);
     EXPECT_EQ(adverts.sequence().at(1).screenNo, QStringLiteral("04"));
     EXPECT_EQ(adverts.currentPosition(), 0);
-    EXPECT_TRUE(gFlags.AdsAvailable);
+    EXPECT_TRUE(adverts.AdsAvailable);
 
     delete sequence;
     config->close();

@@ -1,7 +1,7 @@
 #include "kiosk/controller/MainSupervisorHost.h"
 #include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/frmMain.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/frmAgent.h"
 #include "kiosk/host/queue/JoxUploadControl.h"
@@ -70,12 +70,12 @@ TEST_F(frmMainTest, OfflineSwitchUnticksOnlineBeforeTheStart)
         QStringList arguments { QStringLiteral("ZarnKiosk"), QStringLiteral("/Offline") };
         if (run)
             arguments << QStringLiteral("/RUN");
-        gFlags.HostOnline = true;
+        KioskStatus::instance().flags.HostOnline = true;
         window.Form_Load(arguments);
         EXPECT_FALSE(window.mnuHostOnline->isChecked()) << run;
         EXPECT_EQ(window.engineRunning(), run);
         if (run) {
-            EXPECT_FALSE(gFlags.HostOnline) << "the engine started offline";
+            EXPECT_FALSE(KioskStatus::instance().flags.HostOnline) << "the engine started offline";
         }
     }
     frmMain plain;

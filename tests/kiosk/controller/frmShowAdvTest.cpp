@@ -113,15 +113,15 @@ protected:
 TEST_F(frmShowAdvTest, EmptySequenceHasNoAdverts)
 {
     sequence({});
-    gFlags.AdsAvailable = true;
+    player->AdsAvailable = true;
     player->SelAdScreen();
-    EXPECT_FALSE(gFlags.AdsAvailable);
+    EXPECT_FALSE(player->AdsAvailable);
 }
 
 TEST_F(frmShowAdvTest, DefaultSequenceOfEmptySlotsHasNoAdverts)
 {
     player->SelAdScreen();
-    EXPECT_FALSE(gFlags.AdsAvailable);
+    EXPECT_FALSE(player->AdsAvailable);
 }
 
 TEST_F(frmShowAdvTest, ShowingsFollowTheSequenceAndStartAgainAtAnEmptySlot)
@@ -131,7 +131,7 @@ TEST_F(frmShowAdvTest, ShowingsFollowTheSequenceAndStartAgainAtAnEmptySlot)
     sequence({ { QStringLiteral("03"), QStringLiteral("a.jpg") }, { QStringLiteral("07"), QStringLiteral("b.avi") },
                { QStringLiteral("00"), QString() } });
     player->SelAdScreen();
-    ASSERT_TRUE(gFlags.AdsAvailable);
+    ASSERT_TRUE(player->AdsAvailable);
     QStringList shown;
     for (int i = 0; i < 5; ++i) {
         shown << showing();
@@ -165,7 +165,7 @@ TEST_F(frmShowAdvTest, MissingFilesAreSkipped)
     file(QStringLiteral("c.avi"));
     sequence({ { QStringLiteral("01"), QStringLiteral("missing.jpg") }, { QStringLiteral("02"), QStringLiteral("c.avi") } });
     player->SelAdScreen();
-    EXPECT_TRUE(gFlags.AdsAvailable);
+    EXPECT_TRUE(player->AdsAvailable);
     EXPECT_EQ(showing(), QStringLiteral("c.avi"));
     EXPECT_EQ(showing(), QStringLiteral("c.avi"));
 }
@@ -174,12 +174,12 @@ TEST_F(frmShowAdvTest, NothingPlayableReturnsToIdleAtOnce)
 {
     sequence({ { QStringLiteral("01"), QStringLiteral("gone.jpg") }, { QStringLiteral("02"), QStringLiteral("gone.avi") } });
     player->SelAdScreen();
-    EXPECT_FALSE(gFlags.AdsAvailable);
-    gFlags.AdsAvailable = true;
+    EXPECT_FALSE(player->AdsAvailable);
+    player->AdsAvailable = true;
     main->entered.clear();
     player->Show();
     EXPECT_EQ(main->entered, BackToIdle);
-    EXPECT_FALSE(gFlags.AdsAvailable);
+    EXPECT_FALSE(player->AdsAvailable);
     EXPECT_FALSE(player->isVisible());
 }
 

@@ -1,5 +1,4 @@
 #include "kiosk/foundation/cards/CardValidation.h"
-#include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/cards/CardInfo.h"
 #include "kiosk/foundation/cards/CardKeys.h"
 #include "kiosk/foundation/cards/CardMask.h"

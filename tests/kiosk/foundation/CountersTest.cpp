@@ -1,6 +1,6 @@
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/Database.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "tests/support/TempSite.h"
@@ -172,14 +172,14 @@ TEST_F(CountersTest, SeqNoIsRefusedWithoutARangeOrWhenItCannotBeStored)
 
 TEST_F(CountersTest, AtsnOnlineWrapsAndOfflineCountsDownStored)
 {
-    gFlags.HostOnline = true;
+    KioskStatus::instance().flags.HostOnline = true;
     SetATSN(999);
     EXPECT_EQ(GetATSN(CounterStep::New), 1);
     EXPECT_EQ(GetATSN(CounterStep::Current), 1);
     EXPECT_EQ(GetATSN(CounterStep::New), 2);
     EXPECT_EQ(stored(QStringLiteral("ATSN")), 0) << "online numbers are not stored";
 
-    gFlags.HostOnline = false;
+    KioskStatus::instance().flags.HostOnline = false;
     SetOfflineModeKey();
     EXPECT_EQ(KioskStatus::instance().counters.atsn, 0);
     EXPECT_EQ(KioskStatus::instance().counters.seqPrefix, QStringLiteral("00"));

@@ -2,7 +2,7 @@
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/Deposit.h"
 #include "kiosk/foundation/Journal.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TransactionRecords.h"
@@ -54,7 +54,7 @@ protected:
 
 TEST_F(EventLogTest, OfflineExceptionSendsNothingAndWritesRowAndJournalLines)
 {
-    gFlags.HostOnline = false;
+    KioskStatus::instance().flags.HostOnline = false;
     LogException(deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2230"), QString());
     EXPECT_TRUE(host.sent.isEmpty());
     const Recordset row = lastEvent();
@@ -74,7 +74,7 @@ TEST_F(EventLogTest, OfflineExceptionSendsNothingAndWritesRowAndJournalLines)
 
 TEST_F(EventLogTest, OnlineSendsByMessageType)
 {
-    gFlags.HostOnline = true;
+    KioskStatus::instance().flags.HostOnline = true;
     LogException(deposit, QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2230"), QString());
     LogException(deposit, QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"), QString());
     LogException(deposit, QString(), QStringLiteral("I"), QStringLiteral("2038"), QString());

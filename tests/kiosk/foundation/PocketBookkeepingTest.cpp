@@ -1,6 +1,6 @@
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/PocketBookkeeping.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "tests/support/LogRecorder.h"
@@ -17,7 +17,7 @@ protected:
     {
         ASSERT_TRUE(site.isValid()) << site.error().toStdString();
         ASSERT_TRUE(site.start());
-        gFlags.HostOnline = false;
+        KioskStatus::instance().flags.HostOnline = false;
         SP.intBinThreshold = 500;
         SP.intRetractBin = 50;
         KioskStatus::instance().pocketDigits = {};

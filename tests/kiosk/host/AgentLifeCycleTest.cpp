@@ -34,7 +34,7 @@ protected:
 
 TEST_F(AgentLifeCycleTest, CloseOnlineDoesNotStopTheUploader)
 {
-    gFlags.HostOnline = true;
+    KioskStatus::instance().flags.HostOnline = true;
     agent->DeviceClose();
     EXPECT_FALSE(controlRowQueued());
     EXPECT_EQ(agent->mJox(), nullptr);
@@ -45,7 +45,7 @@ TEST_F(AgentLifeCycleTest, CloseOnlineDoesNotStopTheUploader)
 
 TEST_F(AgentLifeCycleTest, CloseOfflineWaitsForTheUploadersAnswer)
 {
-    gFlags.HostOnline = false;
+    KioskStatus::instance().flags.HostOnline = false;
     QTimer uploader;
     QObject::connect(&uploader, &QTimer::timeout, [this] { answerStopRequest(); });
     uploader.start(5);
@@ -60,7 +60,7 @@ TEST_F(AgentLifeCycleTest, CloseOfflineWaitsForTheUploadersAnswer)
 
 TEST_F(AgentLifeCycleTest, CloseOfflineWithoutAnUploaderEndsAfterTheStopTimeOut)
 {
-    gFlags.HostOnline = false;
+    KioskStatus::instance().flags.HostOnline = false;
     // No uploader answers; two minutes pass on the clock once the stop request is queued.
     QTimer time;
     QObject::connect(&time, &QTimer::timeout, [this] {

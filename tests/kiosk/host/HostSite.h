@@ -3,13 +3,12 @@
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/Deposit.h"
 #include "kiosk/foundation/NamedValues.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/cards/CardInfo.h"
 #include "kiosk/foundation/frmLogger.h"
-#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/host/TeskJox.h"
 #include "platform/Clock.h"
 #include "tests/support/FakeClockSetter.h"
@@ -46,7 +45,7 @@ protected:
         KioskStatus::instance().pocketDigits = { 0, 0, 0, 0, 0, 2 };
         ClearTrans(deposit);
         SetAgentLogPart(0);
-        gFlags.HostOnline = true;
+        KioskStatus::instance().flags.HostOnline = true;
         log = std::make_unique<QSignalSpy>(&frmLogger::instance(), &frmLogger::NotifyEvent);
     }
     void TearDown() override

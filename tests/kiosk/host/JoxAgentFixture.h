@@ -33,7 +33,7 @@ protected:
         site.setIni(section, QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
         site.setIni(section, QStringLiteral("PortNo"), QString::number(jox.port()));
         site.setIni(section, QStringLiteral("ObjectUrl"), QStringLiteral("/app/"));
-        gFlags.gtmcurrcutoff = QDateTime(QDate(2026, 3, 5), QTime(18, 0));
+        KioskStatus::instance().flags.gtmcurrcutoff = QDateTime(QDate(2026, 3, 5), QTime(18, 0));
 
         agent = std::make_unique<frmAgent>();
         agent->setTeskLinkFactory(FakeCorvane::factory(&teskScript));

@@ -256,7 +256,7 @@ TEST_F(TeskPumpTest, StatusAndUploadLimits)
     agent->TeskFailed = true;
     EXPECT_FALSE(agent->IsAgentOK());
     EXPECT_FALSE(agent->TeskisOK());
-    gFlags.HostOnline = false;
+    KioskStatus::instance().flags.HostOnline = false;
     EXPECT_TRUE(agent->IsAgentOK());
     agent->Reconnect();
     EXPECT_TRUE(agent->TeskisOK());

@@ -127,7 +127,7 @@ TEST_F(TeskReplyTest, DepositReplyChecksTheRequestInFlightNotTheLastBuilt)
     agent->sendCQDC(deposit, QStringLiteral("ACQD")); // built while the first is in flight
     answer(TeskHostReplies::replyTo(request, QStringLiteral("0000"), hostNow()));
     EXPECT_EQ(events, QStringList { QStringLiteral("CQDready 1 ") + TeskHostReplies::Narrative });
-    EXPECT_EQ(gFlags.gtmcurrcutoff, QDateTime(QDate(2026, 3, 5), QTime(18, 0)));
+    EXPECT_EQ(KioskStatus::instance().flags.gtmcurrcutoff, QDateTime(QDate(2026, 3, 5), QTime(18, 0)));
 }
 
 TEST_F(TeskReplyTest, DepositReplyFailuresKeepTheirDescription)
@@ -265,17 +265,17 @@ TEST_F(TeskReplyTest, ParameterDownloadWithAnInvalidCutOffChangesNothing)
 
 TEST_F(TeskReplyTest, HostCutOffMovingOnIsAnException)
 {
-    gFlags.gtmcurrcutoff = QDateTime(QDate(2026, 3, 4), QTime(18, 0));
+    KioskStatus::instance().flags.gtmcurrcutoff = QDateTime(QDate(2026, 3, 4), QTime(18, 0));
     EXPECT_TRUE(CheckCutoffDate(QStringLiteral("202603051700"), QStringLiteral("Y")));
-    EXPECT_TRUE(gFlags.blnPassCutOff);
-    EXPECT_EQ(gFlags.gtmcurrcutoff, QDateTime(QDate(2026, 3, 5), QTime(17, 0)));
+    EXPECT_TRUE(KioskStatus::instance().flags.blnPassCutOff);
+    EXPECT_EQ(KioskStatus::instance().flags.gtmcurrcutoff, QDateTime(QDate(2026, 3, 5), QTime(17, 0)));
     const Recordset event = GetRst(db(), QStringLiteral("SELECT SEVE_LEVEL, EXCEP_CODE FROM EVENT_LOG WHERE EXCEP_CODE = '2297'"));
     ASSERT_EQ(event.rowCount(), 1);
     EXPECT_EQ(event.rows().at(0), QVariantList({ QStringLiteral("S"), QStringLiteral("2297") }));
     EXPECT_EQ(codesOf(agent->sendQueue()), QList<int>({ 7 }));
 
     EXPECT_FALSE(CheckCutoffDate(QStringLiteral("2026030517"), QStringLiteral("N")));
-    EXPECT_TRUE(gFlags.blnPassCutOff) << "an invalid cut-off changes nothing";
+    EXPECT_TRUE(KioskStatus::instance().flags.blnPassCutOff) << "an invalid cut-off changes nothing";
 }
 
 TEST_F(TeskReplyTest, ClockIsSetOnlyFromAValidHostTime)

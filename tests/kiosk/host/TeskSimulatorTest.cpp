@@ -72,7 +72,7 @@ TEST_F(TeskSimulatorTest, StartupParametersDepositAndCompletion)
     ASSERT_TRUE(waitForEvents(2)) << "no answer to the parameter request";
     EXPECT_EQ(events.last(), QStringLiteral("RADready 1"));
     EXPECT_EQ(clockSetter.settings.size(), 1) << "the host's clock was taken over";
-    EXPECT_TRUE(gFlags.gtmcurrcutoff.isValid());
+    EXPECT_TRUE(KioskStatus::instance().flags.gtmcurrcutoff.isValid());
 
     cardDeposit();
     const QString request = BuildCQDCText(QStringLiteral("ACQD"), QStringLiteral("0000"), deposit, TeskTerminal::current(), DepositHistory::current());

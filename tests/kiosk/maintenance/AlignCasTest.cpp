@@ -3,7 +3,7 @@
 #include "kiosk/devices/printing/SerialPrinterEngine.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "platform/ComPorts.h"
 #include "platform/WaitUntil.h"
 #include "sim/printer/PrinterSimulator.h"
@@ -134,7 +134,7 @@ protected:
     {
         delete window.data();
         ReceiptPrinters::instance().useInstead(nullptr);
-        gFlags = ProgramFlags {};
+        KioskStatus::instance().flags = ProgramFlags {};
         CloseJournal();
         UsbPrinterFixture::TearDown();
     }

@@ -1,7 +1,6 @@
 #include "MaintenanceSite.h"
 
 #include "kiosk/foundation/NamedValues.h"
-#include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/maintenance/CutOffReset.h"
 
 #include <QPushButton>
@@ -14,7 +13,7 @@ protected:
     void SetUp() override
     {
         MaintenanceSite::SetUp();
-        gFlags.strfntCutoffDate.clear();
+        ForgetCutOffTime();
         SetNVR(QStringLiteral("CurrCutOffDt"), QStringLiteral("04/03/2026 17:00"));
         SetNVR(QStringLiteral("CutOffElapseTime"), QStringLiteral("2"));
     }

@@ -25,7 +25,7 @@ protected:
     void setCutOff(const QString &text)
     {
         SetNVR(QStringLiteral("CurrCutOffDt"), text);
-        gFlags.strfntCutoffDate.clear();
+        ForgetCutOffTime();
     }
 };
 

@@ -73,7 +73,7 @@ protected:
         // The last cut-off the host gave was yesterday's: every deposit of
         // today belongs to the next business date.
         SetNVR(QStringLiteral("CurrCutOffDt"), QStringLiteral("04/03/2026 17:00"));
-        gFlags.strfntCutoffDate.clear();
+        ForgetCutOffTime();
 
         // Before the reconcile: out of every report, events included, but for
         // the unsent cheque details, which list it while Jox has not

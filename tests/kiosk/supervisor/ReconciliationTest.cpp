@@ -36,7 +36,7 @@ protected:
         site.setIni(QStringLiteral("TESKPARAMS"), QStringLiteral("PortNo"), QString::number(tesk.port()));
         site.setIni(QStringLiteral("TESKPARAMS"), QStringLiteral("ObjectUrl"), QStringLiteral("/tesk"));
         SP.intProgramVer = 100;
-        gFlags.HostOnline = true;
+        KioskStatus::instance().flags.HostOnline = true;
 
         frmAgent::TeskTimings fast;
         fast.idleMs = 10;

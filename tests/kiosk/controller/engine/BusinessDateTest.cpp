@@ -44,11 +44,11 @@ TEST_F(BusinessDateTest, BusinessDateByCutOffWeekendsAndHolidays)
         SCOPED_TRACE(c.name);
         clock.set(c.now);
         holidays(c.holidays);
-        gFlags.blnPassCutOff = false;
+        KioskStatus::instance().flags.blnPassCutOff = false;
         EXPECT_EQ(main->checkPassCutOff(), c.passed);
         EXPECT_EQ(main->deposit().tr.strbussdate, c.business.toString(Qt::ISODate));
         EXPECT_EQ(main->blnTrxPassCutOff, c.passed);
-        EXPECT_EQ(gFlags.gtmcurrcutoff, QDateTime(c.now.date(), QTime(0, 0)));
+        EXPECT_EQ(KioskStatus::instance().flags.gtmcurrcutoff, QDateTime(c.now.date(), QTime(0, 0)));
         EXPECT_EQ(main->deposit().tr.strtm, c.now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     }
 }

@@ -5,7 +5,7 @@
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/PocketBookkeeping.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/frmLogger.h"
@@ -40,9 +40,8 @@ protected:
         ASSERT_TRUE(site.isValid() && site.start()) << site.error().toStdString();
         JoxUploadControl::setUploaderProgram(QStringLiteral("/bin/true"));
         TimerSeconds = SystemTimerSeconds {};
-        gFlags.HostOnline = false;
-        gFlags.blnPassCutOff = false;
-        gFlags.AdsAvailable = false;
+        KioskStatus::instance().flags.HostOnline = false;
+        KioskStatus::instance().flags.blnPassCutOff = false;
         KioskStatus::instance().pockets.blnAllBinFull = false;
         KioskStatus::instance().pockets.blnRetBinFull = false;
         gSettings.CutOffHour = 17;

@@ -42,12 +42,12 @@ TEST_F(EngineStartTest, BringUpOutcomes)
             reportingScanner();
         else
             absentScanner();
-        gFlags.HostOnline = c.onlineTeskFailed;
+        KioskStatus::instance().flags.HostOnline = c.onlineTeskFailed;
         agent.TeskFailed = c.onlineTeskFailed;
         main->machine().state = CustomerState(0);
         watchLog();
         main->RevEngine();
-        gFlags.HostOnline = false;
+        KioskStatus::instance().flags.HostOnline = false;
 
         QStringList expected;
         for (const QString &e : c.exceptions)

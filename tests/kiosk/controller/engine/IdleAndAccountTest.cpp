@@ -38,10 +38,10 @@ TEST_F(IdleAndAccountTest, GoIdleReportsOneReasonInPriorityOrder)
         main->bScannerOK = c.scannerOK;
         main->bCutOffHndlOK = c.cutOffOK;
         main->IsImageNotArrive = c.imageMissing;
-        gFlags.HostOnline = c.online;
+        KioskStatus::instance().flags.HostOnline = c.online;
         agent.TeskFailed = c.teskFailed;
         main->SendTimeout(CustomerState(1001));
-        gFlags.HostOnline = false;
+        KioskStatus::instance().flags.HostOnline = false;
         agent.TeskFailed = false;
         EXPECT_EQ(stateNumber(main->machine().state), c.state);
         QStringList expected;

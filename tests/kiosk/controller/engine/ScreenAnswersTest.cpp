@@ -251,7 +251,7 @@ TEST_F(ScreenAnswersTest, PaymentReferenceIsCheckedAndARefusedOneIsAskedAgain)
 
 TEST_F(ScreenAnswersTest, ReenteredAmountOnlineDifferentGoesToTheHost)
 {
-    gFlags.HostOnline = true;
+    KioskStatus::instance().flags.HostOnline = true;
     main->deposit().tr.curttlamt = 1000000;
     main->confirmReenteredAmount(QStringLiteral("9500.25"));
     EXPECT_EQ(var(QStringLiteral("realAdjAmtFieldvar")), QStringLiteral("9,500.25"));
@@ -264,7 +264,7 @@ TEST_F(ScreenAnswersTest, ReenteredAmountOnlineDifferentGoesToTheHost)
     EXPECT_EQ(lastDepositCode(), QStringLiteral("4052"));
     EXPECT_EQ(main->deposit().tr.curttlamt, 1000000);
     EXPECT_EQ(stateNumber(main->machine().state), 1050);
-    gFlags.HostOnline = false;
+    KioskStatus::instance().flags.HostOnline = false;
 }
 
 TEST_F(ScreenAnswersTest, ReenteredAmountOfflineOrUnchangedIsTakenAtOnce)
@@ -278,14 +278,14 @@ TEST_F(ScreenAnswersTest, ReenteredAmountOfflineOrUnchangedIsTakenAtOnce)
     };
     const Case cases[] = { { false, "9500", 1000000, 950000 }, { true, "10000", 1000000, 1000000 } };
     for (const Case &c : cases) {
-        gFlags.HostOnline = c.online;
+        KioskStatus::instance().flags.HostOnline = c.online;
         main->deposit().tr.curttlamt = c.before;
         main->confirmReenteredAmount(QLatin1String(c.typed));
         EXPECT_EQ(main->deposit().tr.curttlamt, c.after) << c.typed;
         EXPECT_EQ(agent.sendQueue().count(), 0) << c.typed;
         EXPECT_EQ(stateNumber(main->machine().state), 1005) << c.typed;
     }
-    gFlags.HostOnline = false;
+    KioskStatus::instance().flags.HostOnline = false;
 }
 
 TEST_F(ScreenAnswersTest, ReenteredAmountThatIsNoAmountIsRefused)

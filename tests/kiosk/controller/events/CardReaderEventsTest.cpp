@@ -54,7 +54,7 @@ protected:
     void SetUp() override
     {
         EventsFixture::SetUp();
-        gFlags.HostOnline = true;
+        KioskStatus::instance().flags.HostOnline = true;
         execute(QStringLiteral("INSERT INTO BIN (BANK_CODE, CARD_IDENTIFIER, ACC_IDENTIFIER) VALUES ('001', '411111', 1)"));
         execute(QStringLiteral("INSERT INTO ACCNUMBER (ACCNUMBER, NAME, LASTUPDATE) VALUES (?, ?, '20260201')"),
                 { CardKeys::lookupKey(Card), Holder });
@@ -245,7 +245,7 @@ TEST_F(CardReaderEventsTest, CardTakenTable)
         freshMain();
         putInState(c.state);
         devices.printer.isWorking = c.printer;
-        gFlags.HostOnline = c.online;
+        KioskStatus::instance().flags.HostOnline = c.online;
         if (c.running)
             engineStarted();
         main->setBlnStartPrint(false);
@@ -271,7 +271,7 @@ TEST_F(CardReaderEventsTest, SupervisorCardTakenOpensTheMenuOrAsksTheUploaderToS
     freshMain();
     putInState(1100);
     engineStarted();
-    gFlags.HostOnline = true;
+    KioskStatus::instance().flags.HostOnline = true;
     main->cardReaderEvents().mCardReader_CardTaken();
     EXPECT_TRUE(main->engineRunning());
     EXPECT_FALSE(engineHost.calls.contains(QStringLiteral("showSupervisorMenu")));
@@ -285,7 +285,7 @@ TEST_F(CardReaderEventsTest, SupervisorCardTakenOpensTheMenuOrAsksTheUploaderToS
     freshMain();
     putInState(1001);
     engineStarted();
-    gFlags.HostOnline = false;
+    KioskStatus::instance().flags.HostOnline = false;
     main->SetTimeout(CustomerState(1100), 1);
     main->cardReaderEvents().mCardReader_CardTaken();
     EXPECT_FALSE(main->engineRunning());

@@ -5,7 +5,7 @@
 #include "kiosk/controller/engine/HostAgentEventAdapter.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/Journal.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TransactionRecords.h"
@@ -45,7 +45,7 @@ protected:
     {
         ASSERT_TRUE(site.isValid() && site.start()) << site.error().toStdString();
         Clock::setInstance(&clock);
-        gFlags = ProgramFlags {};
+        KioskStatus::instance().flags = ProgramFlags {};
         JoxUploadControl::setUploaderProgram(QStringLiteral("/bin/true"));
         devices.scanner.onInit = [this] {
             QTimer::singleShot(0, main.get(), [this] {
@@ -77,7 +77,7 @@ protected:
         agentPorts.release();
         JoxUploadControl::setUploaderProgram(QString());
         Clock::setInstance(nullptr);
-        gFlags = ProgramFlags {};
+        KioskStatus::instance().flags = ProgramFlags {};
     }
 
     // Puts the machine in a state without running the state's work.

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         EventsFixture::SetUp();
-        gFlags.HostOnline = true;
+        KioskStatus::instance().flags.HostOnline = true;
         SP.strMachID = QStringLiteral("0001");
     }
     // The completion code of the last deposit request or completion the
@@ -163,7 +163,7 @@ TEST_F(HostEventsTest, CutOffPassedWhileTheRequestWasOut)
 {
     putInState(4);
     main->blnTrxPassCutOff = false;
-    gFlags.blnPassCutOff = true;
+    KioskStatus::instance().flags.blnPassCutOff = true;
     const int headsBefore = gSettings.DBConn->query(QStringLiteral("SELECT COUNT(*) FROM TRANS_HEAD")).field(0).toInt();
     main->agentEvents().mAgent_CQDReady(true, QStringLiteral("X"));
     // The transaction is left (cancelled at the card host), the next one

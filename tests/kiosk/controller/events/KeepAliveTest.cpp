@@ -206,7 +206,7 @@ TEST_F(KeepAliveTest, MidnightWorkWaitsWhileADepositRuns)
 
 TEST_F(KeepAliveTest, IdleMachineThatCannotServeGoesOutOfService)
 {
-    gFlags.HostOnline = true;
+    KioskStatus::instance().flags.HostOnline = true;
     putInState(1001);
     // A machine that cannot serve: its database values are not usable.
     main->bDBValueOK = false;
@@ -237,7 +237,7 @@ TEST_F(KeepAliveTest, StatusPollEveryFifthTickWhereItApplies)
                                         << c.teskFailed);
         makeMain();
         putInState(c.state);
-        gFlags.HostOnline = c.online;
+        KioskStatus::instance().flags.HostOnline = c.online;
         agent.TeskFailed = c.teskFailed;
         main->KeepAliveTicks = 5;
         log.lines.clear();

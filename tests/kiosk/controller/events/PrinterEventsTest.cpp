@@ -10,7 +10,7 @@ protected:
     void SetUp() override
     {
         EventsFixture::SetUp();
-        gFlags.HostOnline = true;
+        KioskStatus::instance().flags.HostOnline = true;
     }
 
     // Puts the serial or the USB printer's kind in use and raises its event.

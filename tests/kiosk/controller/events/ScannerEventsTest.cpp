@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         EventsFixture::SetUp();
-        gFlags.HostOnline = true;
+        KioskStatus::instance().flags.HostOnline = true;
         freshMain();
     }
     void TearDown() override

@@ -12,7 +12,7 @@
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/NamedValues.h"
 #include "kiosk/foundation/PocketBookkeeping.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TransactionRecords.h"
@@ -77,7 +77,7 @@ protected:
             QStringLiteral("INSERT INTO BANK_BRANCH (BANK_NO, BRANCH_NO) VALUES ('024', '001'), ('040', '001')")));
         SP.blnHKICLEndorse = false;
         SP.blnBankEndorse = false;
-        gFlags = ProgramFlags {};
+        KioskStatus::instance().flags = ProgramFlags {};
         ReceiptPrinters::instance().choose(frmPrinterConfig::SerialPrinter);
         frmUserPrinter::instance().FlushQ();
         frmUserPrinter::instance().setWorking(true);

@@ -91,7 +91,7 @@ TEST_F(InterruptedDepositsTest, AnOpenDepositClosesAsAFailureAndItsBatchIsQueued
     const int headId = main->deposit().tr.intheadid;
     depositWithCheques(2, true);
     writeFile(batchFolder + Batch + QStringLiteral("F03.jpg"));
-    gFlags.HostOnline = true;
+    KioskStatus::instance().flags.HostOnline = true;
 
     main->session().closeInterruptedDeposits();
     EXPECT_EQ(head(QStringLiteral("TTL_CHQ, TTL_AMT, CAS_PRINT, JOX_SENT, END_TM"), headId),
@@ -184,7 +184,7 @@ TEST_F(InterruptedDepositsTest, WithoutAnAuthorisationNoCompletionIsSent)
 {
     for (const bool online : { true, false }) {
         SCOPED_TRACE(online);
-        gFlags.HostOnline = online;
+        KioskStatus::instance().flags.HostOnline = online;
         const int headId = main->deposit().tr.intheadid;
         depositWithCheques(0, !online);
         main->session().closeInterruptedDeposits();

@@ -55,7 +55,7 @@ TEST_F(RegularClosesTest, CloseWithReceiptWritesTheGoldenBlock)
 TEST_F(RegularClosesTest, CloseAfterTheCutOffSaysSo)
 {
     acceptTwoOfThree();
-    gFlags.blnPassCutOff = true;
+    KioskStatus::instance().flags.blnPassCutOff = true;
     main->session().CLOSETRANSACTION();
     EXPECT_TRUE(journalSince().contains(QStringLiteral("\r\nACCEPTED AFTER CUTOFF TIME\r\n")));
 }

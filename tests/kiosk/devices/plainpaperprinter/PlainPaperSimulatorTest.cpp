@@ -1,7 +1,7 @@
 #include "tests/kiosk/devices/serialprinter/PrinterFixture.h"
 #include "kiosk/devices/printing/SerialPrinterEngine.h"
 #include "kiosk/devices/plainpaperprinter/frmUserPrinterOri.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "platform/ComPorts.h"
@@ -67,7 +67,7 @@ protected:
         printer.reset();
         simulator.reset();
         gSettings = ProgramSettings {};
-        gFlags = ProgramFlags {};
+        KioskStatus::instance().flags = ProgramFlags {};
     }
 
     static void savePicture(const QString &name, int width, int height)

@@ -3,7 +3,7 @@
 #include "kiosk/devices/printing/SerialPrinterEngine.h"
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
 #include "kiosk/devices/plainpaperprinter/frmUserPrinterOri.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/frmLogger.h"
@@ -65,7 +65,7 @@ protected:
         printer.reset();
         simulator.reset();
         gSettings = ProgramSettings {};
-        gFlags = ProgramFlags {};
+        KioskStatus::instance().flags = ProgramFlags {};
     }
 
     static QImage whitePicture(int width, int height)

@@ -2,7 +2,7 @@
 
 #include "kiosk/devices/printing/PrinterEngine.h"
 #include "kiosk/devices/serialprinter/frmUserPrinter.h"
-#include "kiosk/foundation/ProgramFlags.h"
+#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/frmLogger.h"
@@ -76,7 +76,7 @@ inline void preparePrinterSite(const QTemporaryDir &dir, Deposit &deposit)
     gSettings.ImgPath = dir.filePath(QStringLiteral("Img")) + QLatin1Char('/');
     QDir().mkpath(gSettings.TempPicPath);
     QDir().mkpath(gSettings.ImgPath);
-    gFlags = ProgramFlags {};
+    KioskStatus::instance().flags = ProgramFlags {};
     ClearTrans(deposit);
     ClearTransResult(deposit);
 }
@@ -105,7 +105,7 @@ protected:
         QObject::disconnect(logConnection);
         printer.reset();
         gSettings = ProgramSettings {};
-        gFlags = ProgramFlags {};
+        KioskStatus::instance().flags = ProgramFlags {};
     }
 
     bool logged(const QString &text) const

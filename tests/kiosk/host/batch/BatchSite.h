@@ -2,7 +2,6 @@
 
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/Deposit.h"
-#include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TextFunctions.h"

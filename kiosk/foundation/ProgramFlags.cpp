@@ -1,3 +1,0 @@
-#include "kiosk/foundation/ProgramFlags.h"
-
-ProgramFlags gFlags;
