@@ -7,6 +7,7 @@
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/ProgramStartup.h"
+#include "kiosk/foundation/SiteContext.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/widgets/WidgetPrompter.h"
 #include "platform/ClassRegistry.h"
@@ -118,12 +119,15 @@ int main(int argc, char *argv[])
         else
             QCoreApplication::exit(0);
     });
+    // The site as start-up reads it, given to the main window and through it
+    // to the engine and the customer's windows.
+    SiteContext site { gSettings, SP, KioskStatus::instance(), {} };
     // The card host hears the state of whichever receipt printer is in use.
-    KioskStatus::instance().readPrinterStateFrom([] { return ReceiptPrinters::instance().hostState(); });
+    site.status.readPrinterStateFrom([] { return ReceiptPrinters::instance().hostState(); });
     StartupHooks hooks;
     hooks.initPrinterChoice = [] { frmPrinterConfig::init(); };
-    hooks.showMainWindow = [&window, &app] {
-        window = new frmMain;
+    hooks.showMainWindow = [&window, &app, &site] {
+        window = new frmMain(site);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
         placeScriptedPeople(*window);

@@ -221,7 +221,7 @@ void BM_KioskWorkPerAcceptedCheque(benchmark::State &state)
         return;
     }
 
-    frmMain window;
+    frmMain window(site.context());
     window.show();
     CustomerEngine &main = window.engine();
     main.deposit().BussDateFolder = bussDateFolder;

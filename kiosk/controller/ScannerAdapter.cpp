@@ -143,9 +143,9 @@ void ScannerAdapter::setDitherWidth(int dots)
     m_scanner.setDitherWidth(dots);
 }
 
-void ScannerAdapter::SetTimeouts()
+void ScannerAdapter::SetTimeouts(const SystemTimerSeconds &timers)
 {
-    m_scanner.SetTimeouts();
+    m_scanner.SetTimeouts(timers);
 }
 
 void ScannerAdapter::Stamp()

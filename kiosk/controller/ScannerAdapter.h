@@ -23,7 +23,7 @@ public:
     bool init(bool useRS232) override;
     void DeviceClose() override;
     void setDitherWidth(int dots) override;
-    void SetTimeouts() override;
+    void SetTimeouts(const SystemTimerSeconds &timers) override;
     void Stamp() override;
     void QueryStatus() override;
     void PocketQuery() override;

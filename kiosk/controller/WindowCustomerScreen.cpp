@@ -6,7 +6,10 @@
 
 #include <stdexcept>
 
-WindowCustomerScreen::WindowCustomerScreen() = default;
+WindowCustomerScreen::WindowCustomerScreen(SiteContext &site)
+    : m_site(site)
+{
+}
 
 WindowCustomerScreen::~WindowCustomerScreen() = default;
 
@@ -21,7 +24,7 @@ frmBScreen &WindowCustomerScreen::customerWindow()
     if (!m_window) {
         if (!m_commands)
             throw std::logic_error("the customer window was asked for before the engine was made");
-        m_window = std::make_unique<frmBScreen>(*m_commands, [this] { unloadAdvertisements(); });
+        m_window = std::make_unique<frmBScreen>(m_site, *m_commands, [this] { unloadAdvertisements(); });
     }
     return *m_window;
 }
@@ -31,7 +34,7 @@ frmShowAdv &WindowCustomerScreen::adverts()
     if (!m_adverts) {
         if (!m_idle)
             throw std::logic_error("the advertisements were asked for before the engine was made");
-        m_adverts = std::make_unique<frmShowAdv>(*m_idle, new MediaPlayerBackend);
+        m_adverts = std::make_unique<frmShowAdv>(m_site, *m_idle, new MediaPlayerBackend);
     }
     return *m_adverts;
 }

@@ -6,6 +6,7 @@
 
 class CustomerCommands;
 class IdleReturn;
+struct SiteContext;
 class frmBScreen;
 class frmShowAdv;
 
@@ -15,7 +16,7 @@ class frmShowAdv;
 class WindowCustomerScreen : public CustomerScreen
 {
 public:
-    WindowCustomerScreen();
+    explicit WindowCustomerScreen(SiteContext &site);
     ~WindowCustomerScreen() override;
 
     // What the windows send: the engine's commands and its return to idle.
@@ -45,6 +46,7 @@ public:
     void unloadAdvertisements() override;
 
 private:
+    SiteContext &m_site;
     CustomerCommands *m_commands = nullptr;
     IdleReturn *m_idle = nullptr;
     std::unique_ptr<frmBScreen> m_window;

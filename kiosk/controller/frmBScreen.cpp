@@ -5,7 +5,7 @@
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/controller/frmMain.h"
 #include "kiosk/foundation/CustomerState.h"
-#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/SiteContext.h"
 #include "kiosk/foundation/frmLogger.h"
 
 #include <QImageReader>
@@ -26,8 +26,10 @@ constexpr int PreviewDecodeQuality = 49;
 
 } // namespace
 
-frmBScreen::frmBScreen(CustomerCommands &commands, std::function<void()> closeAdverts, QWidget *parent)
+frmBScreen::frmBScreen(const SiteContext &site, CustomerCommands &commands, std::function<void()> closeAdverts,
+                       QWidget *parent)
     : QWidget(parent)
+    , m_site(site)
     , m_commands(commands)
     , m_closeAdverts(std::move(closeAdverts))
 {
@@ -91,7 +93,7 @@ void frmBScreen::ScnLangSwitch(qint32 lang)
     if (lang == CurrLang)
         return;
     CurrLang = lang == 1 ? 1 : 2;
-    FlashStart->LoadMovie(gSettings.ScreenPath + movieFileName(CurrLang));
+    FlashStart->LoadMovie(m_site.settings.ScreenPath + movieFileName(CurrLang));
 }
 
 QString frmBScreen::FlashLName(qint32 state)
@@ -155,10 +157,11 @@ void frmBScreen::ClearScnVar()
     CustomerScreen::clearTypedFields(*FlashStart);
 }
 
-bool frmBScreen::consoleOnRightClick()
+bool frmBScreen::consoleOnRightClick() const
 {
-    return gSettings.IniObject && gSettings.readIni(QStringLiteral("SCREEN"), QStringLiteral("ConsoleOnRightClick")).trimmed()
-        == QLatin1String("1");
+    const ProgramSettings &settings = m_site.settings;
+    return settings.IniObject
+        && settings.readIni(QStringLiteral("SCREEN"), QStringLiteral("ConsoleOnRightClick")).trimmed() == QLatin1String("1");
 }
 
 void frmBScreen::FitMovieToWindow()

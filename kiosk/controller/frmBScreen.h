@@ -9,6 +9,7 @@
 class CustomerCommands;
 class CustomerMovie;
 class QLabel;
+struct SiteContext;
 
 // The window on the customer's touch screen: the movie of the chosen
 // language, filling the window, and the image of the cheque just scanned on
@@ -20,7 +21,8 @@ class frmBScreen : public QWidget
 
 public:
     // closeAdverts ends the advertisements the customer touched.
-    frmBScreen(CustomerCommands &commands, std::function<void()> closeAdverts, QWidget *parent = nullptr);
+    frmBScreen(const SiteContext &site, CustomerCommands &commands, std::function<void()> closeAdverts,
+               QWidget *parent = nullptr);
 
     // What the customer typed.
     QString TypedNumber;
@@ -54,7 +56,7 @@ public:
     static QString movieFileName(qint32 lang);
 
     // Whether the right mouse button brings up the operator's console.
-    static bool consoleOnRightClick();
+    bool consoleOnRightClick() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -68,6 +70,7 @@ private:
     void showReenteredAmounts(const QString &args);
     void print(const QString &args);
 
+    const SiteContext &m_site;
     CustomerCommands &m_commands;
     std::function<void()> m_closeAdverts;
     bool m_imageLoaded = false;

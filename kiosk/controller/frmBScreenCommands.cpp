@@ -7,7 +7,7 @@
 #include "kiosk/controller/engine/TypedAmount.h"
 #include "kiosk/controller/frmBScreen.h"
 #include "kiosk/foundation/CustomerState.h"
-#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/SiteContext.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/frmLogger.h"
 
@@ -84,7 +84,7 @@ void frmBScreen::confirm(const QString &args)
     } else if (args == QLatin1String("RETRY_PROMPT_STA")) {
         m_commands.ContinueTransaction();
         m_commands.SetTimeout(
-            CustomerState::ScannerSilent, qint16(TimerSeconds[QStringLiteral("100B")] + 4));
+            CustomerState::ScannerSilent, qint16(m_site.timers[QStringLiteral("100B")] + 4));
     } else if (args == QLatin1String("NEXT_TRANS_PROMPT_STA")) {
         m_commands.NextTransaction(false);
     } else if (args == QLatin1String("RETRY_EXCEED_NOCHQ_STA")) {

@@ -11,7 +11,7 @@
 #include "kiosk/devices/cardreader/frmCardReader.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/devices/scanner/frmScanner.h"
-#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/SiteContext.h"
 #include "kiosk/foundation/ProgramStartup.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/frmAgent.h"
@@ -27,16 +27,17 @@ namespace {
 frmMain *g_mainWindow = nullptr;
 } // namespace
 
-frmMain::frmMain(QWidget *parent)
+frmMain::frmMain(SiteContext &site, QWidget *parent)
     : QMainWindow(parent)
+    , m_site(site)
     , m_agent(std::make_unique<frmAgent>())
     , m_agentPort(std::make_unique<HostAgentAdapter>(*m_agent))
     , m_scannerPort(std::make_unique<ScannerAdapter>(frmScanner::instance()))
     , m_cardReaderPort(std::make_unique<CardReaderAdapter>(frmCardReader::instance()))
     , m_printerPort(std::make_unique<ReceiptPrinterAdapter>(ReceiptPrinters::instance()))
-    , m_customerScreen(std::make_unique<WindowCustomerScreen>())
+    , m_customerScreen(std::make_unique<WindowCustomerScreen>(site))
 {
-    m_engine = std::make_unique<CustomerEngine>(EnginePorts { *m_scannerPort, *m_cardReaderPort, *m_printerPort,
+    m_engine = std::make_unique<CustomerEngine>(site, EnginePorts { *m_scannerPort, *m_cardReaderPort, *m_printerPort,
                                                               *m_agentPort, *m_customerScreen, *this });
     m_customerScreen->attach(m_engine->commands(), m_engine->idleReturn());
     setUp();
@@ -76,7 +77,7 @@ QString frmMain::caption()
 
 void frmMain::Form_Load(const QStringList &arguments)
 {
-    QDir::setCurrent(gSettings.AppPath);
+    QDir::setCurrent(m_site.settings.AppPath);
     // A log backup the last run did not finish left the day's logs zipped.
     LogBackup::removeLeftovers(QDir::tempPath());
     const QString commandLine = arguments.mid(1).join(QLatin1Char(' ')).toUpper();

@@ -19,6 +19,7 @@ class ReceiptPrinterAdapter;
 class ScannerAdapter;
 class SupervisorHost;
 class WindowCustomerScreen;
+struct SiteContext;
 class frmAgent;
 
 // The kiosk program's main window: the operator's menus and the log view. It
@@ -30,7 +31,7 @@ class frmMain : public QMainWindow, private EngineHost
     Q_OBJECT
 
 public:
-    explicit frmMain(QWidget *parent = nullptr);
+    explicit frmMain(SiteContext &site, QWidget *parent = nullptr);
     ~frmMain() override;
 
     // The program's main window, or nullptr while there is none.
@@ -137,6 +138,7 @@ private:
     void showSupervisorMenu() override;
     void endProgram() override;
 
+    SiteContext &m_site;
     // The engine goes first, then what it drives.
     std::unique_ptr<frmAgent> m_agent;
     std::unique_ptr<HostAgentAdapter> m_agentPort;

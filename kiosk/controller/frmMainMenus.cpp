@@ -13,7 +13,7 @@
 #include "kiosk/devices/printerconfig/frmPrinterConfig.h"
 #include "kiosk/devices/scanner/frmScanner.h"
 #include "kiosk/devices/scanner/frmScannerDialog.h"
-#include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/SiteContext.h"
 #include "kiosk/foundation/ProgramStartup.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/controller/frmLoggerDialog.h"
@@ -261,7 +261,7 @@ void frmMain::MachineStatusMenu_Click()
 
 void frmMain::ViewEvent_Click()
 {
-    const QString logFile = gSettings.AppPath + QStringLiteral("events.log");
+    const QString logFile = m_site.settings.AppPath + QStringLiteral("events.log");
     if (QFileInfo::exists(logFile))
         OperatorTools::start(OperatorTools::LogViewer, { logFile });
 }

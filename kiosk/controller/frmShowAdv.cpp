@@ -4,8 +4,7 @@
 #include "kiosk/controller/AdMediaBackend.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
-#include "kiosk/foundation/ProgramSettings.h"
-#include "kiosk/foundation/SystemParameters.h"
+#include "kiosk/foundation/SiteContext.h"
 #include "kiosk/foundation/frmLogger.h"
 
 #include <QDir>
@@ -49,9 +48,10 @@ bool staysInAdsFolder(const QString &promoPath)
 
 } // namespace
 
-frmShowAdv::frmShowAdv(IdleReturn &idle, AdMediaBackend *backend, QWidget *parent)
+frmShowAdv::frmShowAdv(const SiteContext &site, IdleReturn &idle, AdMediaBackend *backend, QWidget *parent)
     : QWidget(parent)
     , WMPlayer(backend)
+    , m_site(site)
     , m_idle(idle)
 {
     setWindowTitle(QStringLiteral("Kelv"));
@@ -95,9 +95,9 @@ void frmShowAdv::SelAdScreen()
         m_sequence = { Entry {}, Entry { QStringLiteral("00"), QString() } };
         AdsAvailable = false;
         bool firstPlayable = true;
-        if (!gSettings.DBConn)
+        if (!m_site.settings.DBConn)
             return;
-        Recordset rs = GetRst(*gSettings.DBConn,
+        Recordset rs = GetRst(*m_site.settings.DBConn,
                               QStringLiteral("SELECT \"INDEX\", SCREEN_NO, PROMO_PATH FROM PROMO_SEQ ORDER BY \"INDEX\""));
         if (!rs)
             return;
@@ -110,7 +110,7 @@ void frmShowAdv::SelAdScreen()
             entry.screenNo = screenNo.isNull() ? QStringLiteral("00") : screenNo.toString();
             if (!promoPath.isNull()) {
                 if (staysInAdsFolder(promoPath.toString()))
-                    entry.path = gSettings.AdsPath + promoPath.toString();
+                    entry.path = m_site.settings.AdsPath + promoPath.toString();
                 else
                     frmLogger::instance().Warn(QStringLiteral("Advertisement outside the advertisement folder skipped: ")
                                                + promoPath.toString());
@@ -243,7 +243,7 @@ void frmShowAdv::ShowAdImage(const QString &path)
     picShowAdImg->show();
     // Seconds are turned into milliseconds in a full-size integer, so any
     // picture time the table holds works.
-    tmrImage->setInterval(TimerSeconds[QStringLiteral("200B")] * 1000);
+    tmrImage->setInterval(m_site.timers[QStringLiteral("200B")] * 1000);
     tmrImage->start();
 }
 

@@ -6,6 +6,7 @@
 
 class AdMediaBackend;
 class IdleReturn;
+struct SiteContext;
 class QLabel;
 class QQuickWidget;
 class QTimer;
@@ -19,7 +20,7 @@ class frmShowAdv : public QWidget
 
 public:
     // The player takes the backend over; idle is where a showing returns to.
-    frmShowAdv(IdleReturn &idle, AdMediaBackend *backend, QWidget *parent = nullptr);
+    frmShowAdv(const SiteContext &site, IdleReturn &idle, AdMediaBackend *backend, QWidget *parent = nullptr);
     ~frmShowAdv() override;
 
     struct Entry
@@ -81,6 +82,7 @@ private:
     void leaveForIdle();
     bool handleKey(QKeyEvent *event);
 
+    const SiteContext &m_site;
     IdleReturn &m_idle;
     // Entries from index 1; index 0 is never shown.
     QVector<Entry> m_sequence;

@@ -7,7 +7,6 @@
 #include <limits>
 
 SystemParams SP;
-SystemTimerSeconds TimerSeconds;
 
 namespace {
 
@@ -146,7 +145,7 @@ bool GetSysParam()
     }
 }
 
-bool GetSysTimer()
+bool GetSysTimer(SystemTimerSeconds &timers)
 {
     try {
         if (!gSettings.DBConn)
@@ -161,7 +160,7 @@ bool GetSysTimer()
             const QVariant seconds = rows.field(2);
             if (seconds.isNull())
                 conversionFailure(QStringLiteral("TIMER_SEC of ") + code, seconds);
-            TimerSeconds.set(code, smallInteger(rows, 2, 0));
+            timers.set(code, smallInteger(rows, 2, 0));
         }
         return true;
     } catch (const std::exception &e) {

@@ -56,8 +56,6 @@ private:
     int m_seconds[14] = {};
 };
 
-extern SystemTimerSeconds TimerSeconds;
-
 // The one reader of SYSTEM_PARAM: its row as the table holds it, every
 // column by name and Null kept (the first row, should there be more).
 // GetSysParam makes SP of it; the supervisor's windows show their fields of
@@ -72,5 +70,6 @@ std::optional<bool> StoredSwitch(const QVariant &value);
 // their defaults; a value that does not convert writes an error entry and
 // gives false.
 bool GetSysParam();
-// Loads TimerSeconds from SYSTEM_TIMER; true when the table had a row.
-bool GetSysTimer();
+// Loads the time-outs of SYSTEM_TIMER into timers; true when the table had
+// a row.
+bool GetSysTimer(SystemTimerSeconds &timers);

@@ -16,6 +16,7 @@
 #include <QFile>
 
 TempSite::TempSite()
+    : m_context { gSettings, SP, KioskStatus::instance(), {} }
 {
     m_valid = m_dir.isValid()
         && SiteBuilder::init(m_dir.path(), &m_error, QString(), SiteBuilder::SigningKey::Test);
@@ -29,7 +30,6 @@ TempSite::~TempSite()
     frmLogger::instance().setFolders(QString(), QString());
     KioskStatus::instance().flags = ProgramFlags {};
     SP = SystemParams {};
-    TimerSeconds = SystemTimerSeconds {};
     KioskStatus::instance().counters = CounterState {};
     CardKeys::setKey({});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kiosk/foundation/SiteContext.h"
 #include "platform/SiteLayout.h"
 
 #include <QString>
@@ -29,6 +30,9 @@ public:
 
     // The kiosk's start-up on this site; true when it got as far as the main window.
     bool start();
+    // The site as the program's parts are given it; its time-outs start at 0,
+    // as the program's do before the engine loads them.
+    SiteContext &context() { return m_context; }
 
     // What a kill or a power cut leaves: the instance lock of a program that
     // is gone.
@@ -40,6 +44,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    SiteContext m_context;
     bool m_valid = false;
     QString m_error;
 };

@@ -110,7 +110,7 @@ void CardReaderEventAdapter::CardReceipt(bool expired)
             accNo, QString(), m_engine.deposit().tr.strmachid);
     else
         m_engine.session().PrintHeadOnPrinterInUse(
-            accNo, m_engine.deposit().tr.strrefno, SP.strMachID);
+            accNo, m_engine.deposit().tr.strrefno, m_engine.site().params.strMachID);
     m_engine.session().CancelTransactionPrint();
     m_engine.session().printDepositReceipt();
 }
@@ -218,10 +218,10 @@ void CardReaderEventAdapter::mCardReader_CardTaken()
     case CustomerState::CardExpiredNoPrinter:
         m_engine.CancelTransaction();
         m_engine.SetTimeout(
-            CustomerState::ReturnToIdle, qint16(TimerSeconds[QStringLiteral("100K")]));
+            CustomerState::ReturnToIdle, qint16(m_engine.site().timers[QStringLiteral("100K")]));
         break;
     case CustomerState::SupervisorCard:
-        if (!KioskStatus::instance().flags.HostOnline) {
+        if (!m_engine.site().status.flags.HostOnline) {
             if (m_engine.EngineIsRunning) {
                 m_engine.StopEngine();
                 m_engine.host().showSupervisorMenu();
@@ -278,7 +278,7 @@ void CardReaderEventAdapter::mCardReader_CardCapture()
 void CardReaderEventAdapter::CardFailureThreshold()
 {
     CardReaderPort &reader = m_engine.cardReader();
-    if (reader.cntFailure() >= SP.intCRThreshold) {
+    if (reader.cntFailure() >= m_engine.site().params.intCRThreshold) {
         cardException(m_engine.deposit(), "OEX", "H", "2093");
         reader.setCntFailure(0);
     }

@@ -3,6 +3,7 @@
 #include <QString>
 
 class ScannerEvents;
+class SystemTimerSeconds;
 
 // The cheque scanner as the engine drives it: its bring-up and stop, the
 // gate, the sorting and parking of each cheque, the endorsement, the image
@@ -21,7 +22,7 @@ public:
     virtual void DeviceClose() = 0;
     // Width in dots of the receipt's dithered cheque pictures.
     virtual void setDitherWidth(int dots) = 0;
-    virtual void SetTimeouts() = 0;
+    virtual void SetTimeouts(const SystemTimerSeconds &timers) = 0;
     virtual void Stamp() = 0;
     virtual void QueryStatus() = 0;
     virtual void PocketQuery() = 0;

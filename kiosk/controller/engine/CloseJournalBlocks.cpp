@@ -1,6 +1,5 @@
 #include "kiosk/controller/engine/CloseJournalBlocks.h"
 
-#include "kiosk/foundation/KioskStatus.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "platform/Clock.h"
@@ -43,9 +42,9 @@ QString ChequeTotalsLines(int accepted, int fed)
         + QStringLiteral("  REJECTED =  ") + threeDigits(fed - accepted);
 }
 
-QString AcceptanceLine()
+QString AcceptanceLine(bool passedCutOff)
 {
-    return KioskStatus::instance().flags.blnPassCutOff ? QStringLiteral("ACCEPTED AFTER CUTOFF TIME") : QStringLiteral("ACCEPTED");
+    return passedCutOff ? QStringLiteral("ACCEPTED AFTER CUTOFF TIME") : QStringLiteral("ACCEPTED");
 }
 
 QString RetainedLine(int retained)

@@ -11,7 +11,7 @@
 // "TOTAL NO OF CHEQUE" and the accepted and rejected counts.
 QString ChequeTotalsLines(int accepted, int fed);
 // "ACCEPTED AFTER CUTOFF TIME" past the cut-off, else "ACCEPTED".
-QString AcceptanceLine();
+QString AcceptanceLine(bool passedCutOff);
 // "CHEQUE RETAINED = " and the count.
 QString RetainedLine(int retained);
 // "CAS PRINTED: Y" or "CAS PRINTED: N".

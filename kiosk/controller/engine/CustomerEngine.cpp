@@ -11,9 +11,10 @@
 
 #include <QTimer>
 
-CustomerEngine::CustomerEngine(const EnginePorts &ports, QObject *parent)
+CustomerEngine::CustomerEngine(SiteContext &site, const EnginePorts &ports, QObject *parent)
     : QObject(parent)
     , mAgent(&ports.agent)
+    , m_site(site)
     , m_ports(ports)
     , m_scannerEvents(std::make_unique<ScannerEventAdapter>(*this))
     , m_cardReaderEvents(std::make_unique<CardReaderEventAdapter>(*this))

@@ -4,6 +4,7 @@
 #include "kiosk/controller/engine/CustomerStateMachine.h"
 #include "kiosk/controller/engine/DepositSession.h"
 #include "kiosk/controller/engine/EnginePorts.h"
+#include "kiosk/foundation/SiteContext.h"
 #include "kiosk/controller/engine/IdleReturn.h"
 
 #include <QByteArray>
@@ -28,16 +29,20 @@ struct ReceiptSituation;
 // and time-outs, the deposit in progress and its cheque stage, and the
 // handlers of the devices' and the host's events. It reaches the devices,
 // the host agent, the customer's screen and the program around it only
-// through the ports it is given, so that it runs and is tested without a
+// through the ports it is given, and its site through the context it is
+// given, so that it runs and is tested without a
 // widget or a device.
 class CustomerEngine : public QObject, public CustomerCommands, public IdleReturn
 {
     Q_OBJECT
 
 public:
-    explicit CustomerEngine(const EnginePorts &ports, QObject *parent = nullptr);
+    CustomerEngine(SiteContext &site, const EnginePorts &ports, QObject *parent = nullptr);
     ~CustomerEngine() override;
 
+    // The site the engine runs on: its settings, parameters, time-outs and
+    // the machine's status.
+    SiteContext &site() const { return m_site; }
     CustomerScreen &screen() const { return m_ports.screen; }
     EngineHost &host() const { return m_ports.host; }
     ChequeScanner &chequeScanner() const { return m_ports.scanner; }
@@ -186,7 +191,7 @@ public:
     DepositSession &session() { return m_session; }
 
     // The business-date folder of the batches of a business date (ISO).
-    static QString businessDateFolder(const QString &bussDate);
+    QString businessDateFolder(const QString &bussDate) const;
 
     // What the dispatcher does on entering a cheque, closing or fault state;
     // false for any other state.
@@ -266,6 +271,7 @@ private:
     // out of service.
     void CheckDatabase();
     void startAccountFileTimer();
+    SiteContext &m_site;
     EnginePorts m_ports;
     std::unique_ptr<ScannerEventAdapter> m_scannerEvents;
     std::unique_ptr<CardReaderEventAdapter> m_cardReaderEvents;

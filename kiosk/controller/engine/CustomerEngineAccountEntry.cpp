@@ -51,17 +51,17 @@ QString checkAccountNumber(const QString &accNo, CardInfoRecord &CardInfo)
     return CardInfo.NoAccess ? NoAccess : Invalid;
 }
 
-QString checkCardNumber(const QString &accNo, CardInfoRecord &CardInfo)
+QString checkCardNumber(const QString &accNo, CardInfoRecord &CardInfo, const ProgramSettings &settings)
 {
     frmLogger &log = frmLogger::instance();
     log.Info(QStringLiteral("User key in credit/CIF/card. Maestro card is NOT supported for now!"));
-    if (accNo.length() != gSettings.CIF_CREDIT_CARD) {
+    if (accNo.length() != settings.CIF_CREDIT_CARD) {
         log.Info(QStringLiteral("Invalid/strange credit/CIF card number detected."));
         return Invalid;
     }
-    const bool known = gSettings.DBConn
-        && gfbCheckRecordExist(*gSettings.DBConn, QStringLiteral("SELECT 1 FROM BIN WHERE CARD_IDENTIFIER = ?"),
-                               { accNo.left(gSettings.BIN_LENGTH) });
+    const bool known = settings.DBConn
+        && gfbCheckRecordExist(*settings.DBConn, QStringLiteral("SELECT 1 FROM BIN WHERE CARD_IDENTIFIER = ?"),
+                               { accNo.left(settings.BIN_LENGTH) });
     if (!known) {
         log.Error(QStringLiteral("CheckAccState failed at retrieving record from database. - ") + MaskCardNumber(accNo));
         return Invalid;
@@ -83,7 +83,7 @@ void CustomerEngine::CheckAccState(const QString &accNo, const QString &argsStat
         if (accountNumberScreen(argsState)) {
             outcome = checkAccountNumber(accNo, m_session.CardInfo);
         } else if (cardNumberScreen(argsState)) {
-            outcome = checkCardNumber(accNo, m_session.CardInfo);
+            outcome = checkCardNumber(accNo, m_session.CardInfo, site().settings);
         } else {
             frmLogger::instance().Info(QStringLiteral("Invalid/strange account number detected."));
             outcome = Invalid;
@@ -102,7 +102,7 @@ void CustomerEngine::CheckAccState(const QString &accNo, const QString &argsStat
         deposit().tr.straccno = accNo.trimmed();
         deposit().tr.strtranstype = QStringLiteral("D");
         deposit().tr.strcardbin = OwnBankCardBin;
-        const bool secondBank = SP.strBankCode != OwnBankClearingCode;
+        const bool secondBank = site().params.strBankCode != OwnBankClearingCode;
         switch (deposit().tr.straccno.length()) {
         case 10:
             deposit().tr.lngacctype = 1;
@@ -155,7 +155,7 @@ void CustomerEngine::refuseAccount(const QString &outcome)
         deposit().TransResult.blnSuccess = false;
         const QString account = FormatAccNo(deposit().tr.strpancard, m_session.CardInfo.PanType);
         deposit().receiptLanguage = 1;
-        m_session.recordReceiptHead(account, QString(), deposit().tr.strrefno, SP.strMachID);
+        m_session.recordReceiptHead(account, QString(), deposit().tr.strrefno, site().params.strMachID);
         deposit().PrintChequeImages = false;
         m_session.printDepositReceipt();
         cardReader().transactionEnd();
@@ -186,18 +186,18 @@ void CustomerEngine::BeforeSelPaymentState()
             QStringLiteral("Card Access still ") + TrueFalse(m_session.CardInfo.CardAccess));
         const QDateTime now = Clock::instance().now();
         const QDate today = now.date();
-        SetPassCutOff(now.time().hour() > gSettings.CutOffHour
-            || (now.time().hour() == gSettings.CutOffHour && now.time().minute() >= gSettings.CutOffMinute));
+        SetPassCutOff(now.time().hour() > site().settings.CutOffHour
+            || (now.time().hour() == site().settings.CutOffHour && now.time().minute() >= site().settings.CutOffMinute));
         if (today.dayOfWeek() == Qt::Saturday || today.dayOfWeek() == Qt::Sunday)
             SetPassCutOff(true);
         // An unreadable holiday table counts as a holiday: the customer is told.
         bool holidayUnreadable = false;
-        if (!gSettings.DBConn
-            || gfbCheckRecordExist(*gSettings.DBConn, QStringLiteral("SELECT 1 FROM HOLIDAY WHERE pHolidayDate = ?"),
+        if (!site().settings.DBConn
+            || gfbCheckRecordExist(*site().settings.DBConn, QStringLiteral("SELECT 1 FROM HOLIDAY WHERE pHolidayDate = ?"),
                                    { today.toString(QStringLiteral("yyyy-MM-dd")) }, &holidayUnreadable)
             || holidayUnreadable)
             SetPassCutOff(true);
-        const bool nextBusinessDate = KioskStatus::instance().flags.blnPassCutOff;
+        const bool nextBusinessDate = site().status.flags.blnPassCutOff;
         m_session.CardInfo.HasSecondAccount
             = m_session.CardInfo.HasSan1 || m_session.CardInfo.HasSan2;
 
@@ -237,7 +237,7 @@ void CustomerEngine::ReenteramtOptionState()
 {
     try {
         if (m_session.OkProcessedDoc != 0) {
-            SendTimeout(SP.blnReenterAmt ? CustomerState::ReenteredAmount
+            SendTimeout(site().params.blnReenterAmt ? CustomerState::ReenteredAmount
                                          : CustomerState::PrintChoiceDecision);
             return;
         }

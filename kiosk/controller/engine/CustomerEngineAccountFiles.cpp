@@ -44,16 +44,16 @@ void CustomerEngine::startAccountFileTimer()
 void CustomerEngine::tmrAccInfoFile_Timer()
 {
     const QTime now = Clock::instance().now().time();
-    if (now.hour() != gSettings.WakeUpHour || now.minute() < gSettings.WakeUpMinute)
+    if (now.hour() != site().settings.WakeUpHour || now.minute() < site().settings.WakeUpMinute)
         return;
     // The import yields to the event loop; no second run may start meanwhile.
     tmrAccInfoFile->stop();
     try {
-        const QString folder = gSettings.accInfoFolder;
+        const QString folder = site().settings.accInfoFolder;
         if (folder.isEmpty())
             throw ZarnError(76, QStringLiteral("ZarnKiosk"), QStringLiteral("accInfoFolder is not set"));
-        const QString processed = folder + gSettings.ProcessedFolder + QLatin1Char('/');
-        const QString failed = folder + gSettings.ErrorFolder + QLatin1Char('/');
+        const QString processed = folder + site().settings.ProcessedFolder + QLatin1Char('/');
+        const QString failed = folder + site().settings.ErrorFolder + QLatin1Char('/');
         ensureFolder(folder);
         ensureFolder(processed);
 

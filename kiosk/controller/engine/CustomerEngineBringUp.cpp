@@ -61,7 +61,7 @@ void CustomerEngine::loadSystemTables(bool withTimers)
         bDBValueOK = false;
         bMachineFault = true;
     }
-    if (withTimers && !GetSysTimer()) {
+    if (withTimers && !GetSysTimer(site().timers)) {
         log.Error(QStringLiteral("System Timers retrieval failed. ") + ConsultAdministrator);
         bDBValueOK = false;
         bMachineFault = true;
@@ -93,7 +93,7 @@ void CustomerEngine::StartEngine()
     try {
         host().setBusy(true);
         EngineIsRunning = true;
-        KioskStatus::instance().flags.HostOnline = false;
+        site().status.flags.HostOnline = false;
         bMachineFault = false;
         m_machine.state = CustomerState::Initial;
         frmLogger::instance().init();
@@ -102,12 +102,12 @@ void CustomerEngine::StartEngine()
         loadSystemTables(false);
         screen().movie()->TGotoLabel(
             QStringLiteral("/"), CustomerScreen::FlashLName(stateNumber(CustomerState::Initial)));
-        WriteJournal(QStringLiteral("MIV ") + SP.strMachID + QStringLiteral(" PROGRAM REL- ")
-                     + QString::number(SP.intProgramVer) + QStringLiteral(" RESTARTED\r\n"));
+        WriteJournal(QStringLiteral("MIV ") + site().params.strMachID + QStringLiteral(" PROGRAM REL- ")
+                     + QString::number(site().params.intProgramVer) + QStringLiteral(" RESTARTED\r\n"));
         if (GetNVR(QStringLiteral("CutOffAutoUp")).isEmpty())
             SetNVR(QStringLiteral("CutOffAutoUp"), QStringLiteral("30"));
         if (host().hostOnlineChosen()) {
-            KioskStatus::instance().flags.HostOnline = true;
+            site().status.flags.HostOnline = true;
             SetCurrentCutOff(fntCutOffTime());
             mAgent->init();
             startUploader();
@@ -115,7 +115,7 @@ void CustomerEngine::StartEngine()
             mAgent->sendOEX(QStringLiteral("2037"));
             finishInterruptedDeposits();
         } else {
-            KioskStatus::instance().flags.HostOnline = false;
+            site().status.flags.HostOnline = false;
             LogException(
                 deposit(), QString(), QStringLiteral("I"), QStringLiteral("2037"), QString());
             SetOfflineModeKey();
@@ -137,7 +137,7 @@ void CustomerEngine::ReStartEngine()
     try {
         host().setBusy(true);
         EngineIsRunning = true;
-        KioskStatus::instance().flags.HostOnline = false;
+        site().status.flags.HostOnline = false;
         bMachineFault = false;
         m_machine.state = CustomerState::Initial;
         showCustomerScreen();
@@ -145,13 +145,13 @@ void CustomerEngine::ReStartEngine()
         screen().movie()->TGotoLabel(
             QStringLiteral("/"), CustomerScreen::FlashLName(stateNumber(CustomerState::Initial)));
         if (host().hostOnlineChosen()) {
-            KioskStatus::instance().flags.HostOnline = true;
+            site().status.flags.HostOnline = true;
             LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("I"),
                 QStringLiteral("2039"), QString());
             startUploader();
             mAgent->sendRAD();
         } else {
-            KioskStatus::instance().flags.HostOnline = false;
+            site().status.flags.HostOnline = false;
             LogException(
                 deposit(), QString(), QStringLiteral("I"), QStringLiteral("2039"), QString());
             SetOfflineModeKey();
@@ -295,7 +295,7 @@ void CustomerEngine::RevEngine()
 
     bringUpStep([this] {
         if (bScannerOK && mScanner) {
-            mScanner->SetTimeouts();
+            mScanner->SetTimeouts(site().timers);
             mScanner->Stamp();
         }
     });
@@ -304,7 +304,7 @@ void CustomerEngine::RevEngine()
         if (bMachineFault) {
             LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
                 bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
-            if (KioskStatus::instance().flags.HostOnline && !mAgent->TeskisOK()) {
+            if (site().status.flags.HostOnline && !mAgent->TeskisOK()) {
                 mAgent->sendCLT();
                 SetTimeout(CustomerState::OutOfServiceCardHostFailed, 1);
             } else {

@@ -42,7 +42,8 @@ QString logDateTime(const QDateTime &when)
 
 // The weekday rule: Saturday and Sunday go to Monday; past the cut-off a
 // working day goes to the next day, Friday to Monday.
-QDate weekdayBusinessDate(const QDateTime &now, bool cutOffPassed, bool logCutOff, bool &moved)
+QDate weekdayBusinessDate(const ProgramSettings &settings, const QDateTime &now, bool cutOffPassed, bool logCutOff,
+                          bool &moved)
 {
     frmLogger &log = frmLogger::instance();
     const QDate today = now.date();
@@ -60,8 +61,8 @@ QDate weekdayBusinessDate(const QDateTime &now, bool cutOffPassed, bool logCutOf
         log.Info(QStringLiteral("Today is not saturday/sunday. DT: ") + logDateTime(now) + QLatin1Char(' ')
                  + dayName(today));
         if (logCutOff)
-            log.Info(QStringLiteral("cutOffHour: ") + QString::number(gSettings.CutOffHour) + QStringLiteral("cutOffMinute: ")
-                     + QString::number(gSettings.CutOffMinute));
+            log.Info(QStringLiteral("cutOffHour: ") + QString::number(settings.CutOffHour) + QStringLiteral("cutOffMinute: ")
+                     + QString::number(settings.CutOffMinute));
         if (!cutOffPassed)
             return today;
         if (logCutOff)
@@ -71,10 +72,10 @@ QDate weekdayBusinessDate(const QDateTime &now, bool cutOffPassed, bool logCutOf
     }
 }
 
-bool pastCutOffTime(const QTime &time)
+bool pastCutOffTime(const ProgramSettings &settings, const QTime &time)
 {
-    return time.hour() > gSettings.CutOffHour
-        || (time.hour() == gSettings.CutOffHour && time.minute() >= gSettings.CutOffMinute);
+    return time.hour() > settings.CutOffHour
+        || (time.hour() == settings.CutOffHour && time.minute() >= settings.CutOffMinute);
 }
 
 
@@ -104,14 +105,14 @@ bool CustomerEngine::checkPassCutOff()
     deposit().tr.strtm = now.toString(TransDateTimeText);
     log.Info(QStringLiteral("after setting tr.strbussdate && tr.strtm && gtmcurrcutoff"));
     bool moved = false;
-    const QDate date = weekdayBusinessDate(now, pastCutOffTime(now.time()), true, moved);
+    const QDate date = weekdayBusinessDate(site().settings, now, pastCutOffTime(site().settings, now.time()), true, moved);
     if (moved)
         SetPassCutOff(true);
-    blnTrxPassCutOff = KioskStatus::instance().flags.blnPassCutOff;
+    blnTrxPassCutOff = site().status.flags.blnPassCutOff;
     const std::optional<QDate> business = businessDateFrom(date);
     // No business date: the transaction cannot start (see initTrans).
     deposit().tr.strbussdate = business ? business->toString(TransDateText) : QString();
-    return KioskStatus::instance().flags.blnPassCutOff;
+    return site().status.flags.blnPassCutOff;
 }
 
 bool CustomerEngine::KelvCutoffHandling()
@@ -120,9 +121,9 @@ bool CustomerEngine::KelvCutoffHandling()
 }
 
 // The folders of the business date: its batch files and its cheque images.
-QString CustomerEngine::businessDateFolder(const QString &bussDate)
+QString CustomerEngine::businessDateFolder(const QString &bussDate) const
 {
-    return gSettings.TempReconPath + FormatShortDate(QDate::fromString(bussDate, TransDateText)) + QLatin1Char('/');
+    return site().settings.TempReconPath + FormatShortDate(QDate::fromString(bussDate, TransDateText)) + QLatin1Char('/');
 }
 
 void CustomerEngine::prepareBusinessDateFolders(bool logFolder)
@@ -134,7 +135,7 @@ void CustomerEngine::prepareBusinessDateFolders(bool logFolder)
         frmLogger::instance().Info(
             QStringLiteral("Business Date Folder @ initTrans : ") + deposit().BussDateFolder);
     CreateFolderTree(deposit().BussDateFolder);
-    CreateFolderTree(gSettings.ChqImgPath + shortDate);
+    CreateFolderTree(site().settings.ChqImgPath + shortDate);
     chequeScanner().useImageFolder(shortDate);
 }
 
@@ -151,10 +152,10 @@ bool CustomerEngine::initTrans()
 {
     m_session.setReceiptLanguage();
     screen().ClearScnVar();
-    if (pocketState().CurrentBinCount > SP.intBinThreshold)
+    if (pocketState().CurrentBinCount > site().params.intBinThreshold)
         RefreshBinInfo();
     StartCutOffDay(Clock::instance().today());
-    deposit().tr.strmachid = SP.strMachID;
+    deposit().tr.strmachid = site().params.strMachID;
     deposit().tr.strdt = Clock::instance().today().toString(TransDateText);
     const std::optional<int> headId = GetNextHeadId(deposit().tr.strmachid, deposit().tr.strdt);
     if (!headId) {
@@ -201,17 +202,17 @@ void CustomerEngine::NextTransaction(bool passcutoff)
         StartCutOffDay(today);
         // An unreadable holiday table counts as a holiday: the date moves on.
         bool holidayUnreadable = false;
-        const bool holidayToday = !gSettings.DBConn || gfbCheckRecordExist(*gSettings.DBConn,
+        const bool holidayToday = !site().settings.DBConn || gfbCheckRecordExist(*site().settings.DBConn,
                                                       QStringLiteral("SELECT 1 FROM HOLIDAY WHERE pHolidayDate = ?"),
                                                       { today.toString(TransDateText) }, &holidayUnreadable)
             || holidayUnreadable;
-        SetPassCutOff(pastCutOffTime(now.time()) || today.dayOfWeek() == Qt::Saturday
+        SetPassCutOff(pastCutOffTime(site().settings, now.time()) || today.dayOfWeek() == Qt::Saturday
             || today.dayOfWeek() == Qt::Sunday || holidayToday);
-        blnTrxPassCutOff = KioskStatus::instance().flags.blnPassCutOff;
-        if (pocketState().CurrentBinCount > SP.intBinThreshold)
+        blnTrxPassCutOff = site().status.flags.blnPassCutOff;
+        if (pocketState().CurrentBinCount > site().params.intBinThreshold)
             RefreshBinInfo();
 
-        deposit().tr.strmachid = SP.strMachID;
+        deposit().tr.strmachid = site().params.strMachID;
         deposit().tr.strdt = today.toString(TransDateText);
         const std::optional<int> headId = GetNextHeadId(deposit().tr.strmachid, deposit().tr.strdt);
         if (!headId)
@@ -230,7 +231,7 @@ void CustomerEngine::NextTransaction(bool passcutoff)
         deposit().tr.strcardddata = kept.strcardddata;
 
         bool moved = false;
-        const QDate date = weekdayBusinessDate(now, pastCutOffTime(now.time()), false, moved);
+        const QDate date = weekdayBusinessDate(site().settings, now, pastCutOffTime(site().settings, now.time()), false, moved);
         const std::optional<QDate> business = businessDateFrom(date);
         if (!business)
             throw std::runtime_error("the holiday table cannot be read");
@@ -248,7 +249,7 @@ void CustomerEngine::NextTransaction(bool passcutoff)
 
         isNextTransOverCutOff = false;
         isFromNextTrans = false;
-        if (KioskStatus::instance().flags.blnPassCutOff) {
+        if (site().status.flags.blnPassCutOff) {
             isNextTransOverCutOff = true;
             isFromNextTrans = true;
             SendTimeout(CustomerState::NextBusinessDateNotice);

@@ -23,9 +23,9 @@ frmLogger &stateLog()
     return frmLogger::instance();
 }
 
-qint16 seconds(const QString &code, int extra = 0)
+qint16 seconds(const SystemTimerSeconds &timers, const QString &code, int extra = 0)
 {
-    return qint16(TimerSeconds[code] + extra);
+    return qint16(timers[code] + extra);
 }
 
 void raiseAex(const Deposit &deposit, const QString &code)
@@ -44,7 +44,7 @@ void showScreenOf(CustomerScreen &screen, CustomerState other)
 
 void CustomerEngine::logStateFlags()
 {
-    const bool agentOk = mAgent ? mAgent->IsAgentOK() : !KioskStatus::instance().flags.HostOnline;
+    const bool agentOk = mAgent ? mAgent->IsAgentOK() : !site().status.flags.HostOnline;
     const QString crLf = QStringLiteral("\r\n");
     stateLog().Info(crLf + QStringLiteral(" blnAllBinFull=") + TrueFalse(pocketState().blnAllBinFull) + crLf
                     + QStringLiteral(" blnRetBinFull=") + TrueFalse(pocketState().blnRetBinFull) + crLf
@@ -66,11 +66,11 @@ bool CustomerEngine::ChequeStageState(CustomerState st)
     case CustomerState::RemoveCheques:
         return true;
     case CustomerState::RetryAfterBatch:
-        SetTimeout(CustomerState::RetryNotTaken, seconds(QStringLiteral("100B")));
+        SetTimeout(CustomerState::RetryNotTaken, seconds(site().timers, QStringLiteral("100B")));
         return true;
     case CustomerState::RetryAfterLaterBatch:
     case CustomerState::RetryOrFinish:
-        SetTimeout(CustomerState::RetryNotTaken, seconds(QStringLiteral("100K")));
+        SetTimeout(CustomerState::RetryNotTaken, seconds(site().timers, QStringLiteral("100K")));
         return true;
     case CustomerState::ReenteredAmount: {
         const QString typedRealAmount
@@ -78,16 +78,16 @@ bool CustomerEngine::ChequeStageState(CustomerState st)
         screen().setTypedRealAmount(typedRealAmount);
         if (CustomerMovie *movie = screen().movie())
             movie->SetVariable(QStringLiteral("realAdjAmtvar"), typedRealAmount);
-        SetTimeout(CustomerState::ReenteredAmountTimeout, seconds(QStringLiteral("100E")));
+        SetTimeout(CustomerState::ReenteredAmountTimeout, seconds(site().timers, QStringLiteral("100E")));
         return true;
     }
     case CustomerState::NoChequeAccepted:
         cardReader().transactionEnd();
-        SetTimeout(CustomerState::ReturnToIdle, seconds(QStringLiteral("100K")));
+        SetTimeout(CustomerState::ReturnToIdle, seconds(site().timers, QStringLiteral("100K")));
         return true;
     case CustomerState::ChequeFault:
     case CustomerState::ChequeFaultNoPrinter:
-        SetTimeout(CustomerState::FaultScreenNotAnswered, seconds(QStringLiteral("100I")));
+        SetTimeout(CustomerState::FaultScreenNotAnswered, seconds(site().timers, QStringLiteral("100I")));
         return true;
     case CustomerState::ReenteredAmountNotGiven:
     case CustomerState::ReenteredAmountNotGivenNoPrinter:
@@ -95,22 +95,22 @@ bool CustomerEngine::ChequeStageState(CustomerState st)
     case CustomerState::ReturnedChequesNotTakenNoPrinter:
     case CustomerState::PrintChoice:
     case CustomerState::PrintChoiceNoPrinter:
-        SetTimeout(CustomerState::PrintChoiceNotAnswered, seconds(QStringLiteral("100I")));
+        SetTimeout(CustomerState::PrintChoiceNotAnswered, seconds(site().timers, QStringLiteral("100I")));
         return true;
     case CustomerState::ChequesNotReinserted:
     case CustomerState::ChequesNotReinsertedNoPrinter:
-        SetTimeout(CustomerState::ReinsertScreenTimeout, seconds(QStringLiteral("100I")));
+        SetTimeout(CustomerState::ReinsertScreenTimeout, seconds(site().timers, QStringLiteral("100I")));
         return true;
     case CustomerState::NoReceipt:
-        SetTimeout(CustomerState::ReceiptTaken, seconds(QStringLiteral("100K")));
+        SetTimeout(CustomerState::ReceiptTaken, seconds(site().timers, QStringLiteral("100K")));
         return true;
     case CustomerState::TransactionCancelled:
         cardReader().transactionEnd();
-        SetTimeout(CustomerState::ReturnToIdle, seconds(QStringLiteral("100K")));
+        SetTimeout(CustomerState::ReturnToIdle, seconds(site().timers, QStringLiteral("100K")));
         return true;
     case CustomerState::FurtherTransactionOffer:
         SetTimeout(
-            CustomerState::FurtherTransactionNotAnswered, seconds(QStringLiteral("100K"), 5));
+            CustomerState::FurtherTransactionNotAnswered, seconds(site().timers, QStringLiteral("100K"), 5));
         return true;
     case CustomerState::HostRejectProblem:
     case CustomerState::HostRejectCardFeeOverdue:
@@ -119,13 +119,13 @@ bool CustomerEngine::ChequeStageState(CustomerState st)
     case CustomerState::HostRejectIrregularAccount:
     case CustomerState::HostRejectIrregularCard:
     case CustomerState::HostRejectOverLimit:
-        SetTimeout(CustomerState::HostRejectClosed, seconds(QStringLiteral("100K")));
+        SetTimeout(CustomerState::HostRejectClosed, seconds(site().timers, QStringLiteral("100K")));
         return true;
     case CustomerState::TransactionEnd:
         endState();
         return true;
     case CustomerState::OutOfOrder:
-        SetTimeout(CustomerState::OutOfService, seconds(QStringLiteral("100K")));
+        SetTimeout(CustomerState::OutOfService, seconds(site().timers, QStringLiteral("100K")));
         return true;
     case CustomerState::OutOfService:
         // The stop went into the event log before the screen.
@@ -155,7 +155,7 @@ void CustomerEngine::endState()
     if (bMachineFault) {
         LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
             bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
-        if (KioskStatus::instance().flags.HostOnline && mAgent && !mAgent->TeskisOK()) {
+        if (site().status.flags.HostOnline && mAgent && !mAgent->TeskisOK()) {
             mAgent->sendCLT();
             SetTimeout(CustomerState::OutOfServiceCardHostFailed, 1);
         } else {
@@ -165,7 +165,7 @@ void CustomerEngine::endState()
         bMachineFault = false;
     } else {
         cardReader().transactionEnd();
-        SetTimeout(CustomerState::ReturnToIdle, seconds(QStringLiteral("200C")));
+        SetTimeout(CustomerState::ReturnToIdle, seconds(site().timers, QStringLiteral("200C")));
         ClearTransaction();
     }
 }

@@ -129,7 +129,7 @@ void CustomerEngine::enterReferenceEntry()
 
 void CustomerEngine::enterAuthorisation()
 {
-    if (KioskStatus::instance().flags.HostOnline) {
+    if (site().status.flags.HostOnline) {
         mAgent->CheckJoxAvail();
         return;
     }

@@ -18,7 +18,7 @@ bool CustomerEngine::IsMachineOK()
     const bool scannerUsable = bScannerOK;
     // A database that failed its check stays unusable until the program
     // starts again, whatever an engine restart reloads from it.
-    const bool valuesUsable = bDBValueOK && !(gSettings.DBConn && gSettings.DBConn->isDamaged());
+    const bool valuesUsable = bDBValueOK && !(site().settings.DBConn && site().settings.DBConn->isDamaged());
     const bool cutOffUsable = bCutOffHndlOK;
     const bool imagesArrived = !IsImageNotArrive;
     const bool retractRoom = !pocketState().blnRetBinFull;

@@ -53,14 +53,14 @@ bool isOutOfServiceState(CustomerState st)
 
 // Whether today is one of the DownDay weekday digits (1 Sunday .. 7 Saturday)
 // and the time lies strictly inside DownTime and the half hour after it.
-bool shutdownWindowOpen(const QDateTime &now)
+bool shutdownWindowOpen(const ProgramSettings &settings, const QDateTime &now)
 {
     const int weekday = now.date().dayOfWeek() % 7 + 1;
-    if (!gSettings.DownDay.contains(QString::number(weekday)))
+    if (!settings.DownDay.contains(QString::number(weekday)))
         return false;
-    QTime downTime = QTime::fromString(gSettings.DownTime.trimmed(), QStringLiteral("H:mm"));
+    QTime downTime = QTime::fromString(settings.DownTime.trimmed(), QStringLiteral("H:mm"));
     if (!downTime.isValid())
-        downTime = QTime::fromString(gSettings.DownTime.trimmed(), QStringLiteral("H:mm:ss"));
+        downTime = QTime::fromString(settings.DownTime.trimmed(), QStringLiteral("H:mm:ss"));
     if (!downTime.isValid())
         return false;
     const QDateTime opens(now.date(), downTime);
@@ -90,12 +90,12 @@ void CustomerEngine::tmrKeepAlive_Timer()
             --KeepAliveTicks;
         } else {
             const bool teskUnusable = mAgent && !mAgent->TeskisOK();
-            if (isIdleState(m_machine.state) && !KioskStatus::instance().flags.HostOnline)
+            if (isIdleState(m_machine.state) && !site().status.flags.HostOnline)
                 StartDeviceReplyTimer();
             else if ((m_machine.state == CustomerState::OutOfService
                          || m_machine.state == CustomerState::ScheduledShutdown
                          || m_machine.state == CustomerState::OutOfServiceStartFault)
-                && (teskUnusable || !KioskStatus::instance().flags.HostOnline))
+                && (teskUnusable || !site().status.flags.HostOnline))
                 StartDeviceReplyTimer();
             KeepAliveTicks = PollEveryTicks;
         }
@@ -106,7 +106,7 @@ void CustomerEngine::tmrKeepAlive_Timer()
         // The work of the hour, at the first quiet tick of the hour.
         const QString hour = now.toString(QStringLiteral("HH"));
         if (hour != LastHour && quiet) {
-            WriteJournal(KeepAliveCrLf + QStringLiteral("Miv ") + SP.strMachID + QStringLiteral(" AT ")
+            WriteJournal(KeepAliveCrLf + QStringLiteral("Miv ") + site().params.strMachID + QStringLiteral(" AT ")
                          + now.toString(QStringLiteral("HH:mm:ss")) + KeepAliveCrLf);
             LastHour = hour;
             if (hour == QLatin1String("00")) {
@@ -115,9 +115,9 @@ void CustomerEngine::tmrKeepAlive_Timer()
                 OpenJournal();
                 SetNVR(ShutdownDoneKey, QStringLiteral("N"));
             } else if (hour == QLatin1String("04")) {
-                const QString houseKeeping = gSettings.AppPath + QStringLiteral("HouseKeep.exe");
+                const QString houseKeeping = site().settings.AppPath + QStringLiteral("HouseKeep.exe");
                 if (QFileInfo(houseKeeping).isExecutable()
-                    && QProcess::startDetached(houseKeeping, {}, gSettings.AppPath))
+                    && QProcess::startDetached(houseKeeping, {}, site().settings.AppPath))
                     frmLogger::instance().Info(QStringLiteral("HouseKeep Running.."));
                 CheckDatabase();
             }
@@ -125,7 +125,7 @@ void CustomerEngine::tmrKeepAlive_Timer()
 
         // The scheduled shut-down: nine ticks on the shut-down screen, then
         // the restart.
-        if (quiet && shutdownWindowOpen(now)) {
+        if (quiet && shutdownWindowOpen(site().settings, now)) {
             const QString done = GetNVR(ShutdownDoneKey);
             if (done == QLatin1String("N") && !blnSchedShutdown) {
                 SendTimeout(CustomerState::ScheduledShutdown);
@@ -144,12 +144,12 @@ void CustomerEngine::tmrKeepAlive_Timer()
 void CustomerEngine::CheckDatabase()
 {
     QString damage;
-    if (!gSettings.DBConn)
+    if (!site().settings.DBConn)
         return;
-    if (gSettings.DBConn->quickCheck(&damage)) {
+    if (site().settings.DBConn->quickCheck(&damage)) {
         // The day's deposits in the statistics the reports' plans are chosen by.
         QString error;
-        if (!gSettings.DBConn->updateStatistics(&error))
+        if (!site().settings.DBConn->updateStatistics(&error))
             frmLogger::instance().Error(QStringLiteral("The database statistics were not updated: ") + error);
         return;
     }
@@ -168,7 +168,7 @@ void CustomerEngine::CheckDatabase()
 void CustomerEngine::ScheduledShutdown(const QDateTime &now)
 {
     frmLogger::instance().Info(QStringLiteral("Miv schedule shutdown .."));
-    WriteJournal(KeepAliveCrLf + QStringLiteral("Miv ") + SP.strMachID + QStringLiteral(" schedule shutdown at ")
+    WriteJournal(KeepAliveCrLf + QStringLiteral("Miv ") + site().params.strMachID + QStringLiteral(" schedule shutdown at ")
                  + FormatJournalDateTime(now) + KeepAliveCrLf);
     LogException(deposit(), QString(), QStringLiteral("I"), QStringLiteral("999"), QString());
     if (mAgent)
@@ -188,7 +188,7 @@ void CustomerEngine::ScheduledShutdown(const QDateTime &now)
     // again.
     frmLogger::instance().Error(QStringLiteral("The machine did not restart at its scheduled shutdown; "
                                                "the program starts again."));
-    WriteJournal(KeepAliveCrLf + QStringLiteral("Miv ") + SP.strMachID + QStringLiteral(" did not restart at ")
+    WriteJournal(KeepAliveCrLf + QStringLiteral("Miv ") + site().params.strMachID + QStringLiteral(" did not restart at ")
                  + FormatJournalDateTime(now) + KeepAliveCrLf);
     StartEngine();
 }

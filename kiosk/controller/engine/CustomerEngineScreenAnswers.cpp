@@ -107,7 +107,7 @@ void CustomerEngine::confirmReenteredAmount(const QString &typed)
     setTypedField(screen(), QStringLiteral("realAdjAmtFieldvar"), shown);
     setTypedField(screen(), QStringLiteral("DepAmtFieldvar"), shown);
     const QString journalLine = QStringLiteral("REENTERED AMT: ") + FormatAmount(QStringLiteral("THB"), cents) + CrLf;
-    if (KioskStatus::instance().flags.HostOnline && cents != deposit().tr.curttlamt) {
+    if (site().status.flags.HostOnline && cents != deposit().tr.curttlamt) {
         // The host's answer to the completion sets the new total.
         SetNVR(QStringLiteral("NewReenterAmt"), amountAsText(cents));
         deposit().reenteredCents = cents;

@@ -256,7 +256,7 @@ void CustomerStateMachine::showStateScreen(CustomerState screenState)
 
 void CustomerStateMachine::armTimeout(CustomerState ST, const char *timerCode, int extraSeconds)
 {
-    const int seconds = (timerCode ? ::TimerSeconds[QLatin1String(timerCode)] : 0) + extraSeconds;
+    const int seconds = (timerCode ? m_engine.site().timers[QLatin1String(timerCode)] : 0) + extraSeconds;
     SetTimeout(ST, qint16(seconds));
 }
 

@@ -167,7 +167,7 @@ bool DepositSession::acceptCodeLine(int id)
             QDate::fromString(m_deposit.tr.strbussdate.left(10), Qt::ISODate),
             m_deposit.tr.inttransno);
         WriteJournal(QStringLiteral("TRANSACTION REF: ") + ref);
-        EndorseLines[0] = SP.blnHKICLEndorse
+        EndorseLines[0] = m_engine.site().params.blnHKICLEndorse
             ? m_deposit.tr.strmachid + QLatin1Char(' ') + endorsementStamp(m_deposit.tr.strtm)
             : QString(20, QLatin1Char(' '));
         for (int i = 1; i < 5; ++i)
@@ -179,7 +179,7 @@ bool DepositSession::acceptCodeLine(int id)
     m_deposit.ChequeSeqNos.at(size_t(id)) = *seqNo;
 
     ChequeScanner &scanner = m_engine.chequeScanner();
-    if (SP.blnHKICLEndorse || SP.blnBankEndorse)
+    if (m_engine.site().params.blnHKICLEndorse || m_engine.site().params.blnBankEndorse)
         scanner.TxtPrinter(rightTrimmed(EndorseLines[0]), rightTrimmed(EndorseLines[1]),
             rightTrimmed(EndorseLines[2]), EndorseLines[3].trimmed(), EndorseLines[4]);
     scanner.Park();

@@ -33,9 +33,9 @@ bool isChequeState(CustomerState st)
         || st == CustomerState::RemoveCheques;
 }
 
-QString imageFolder(const ChequeScanner &scanner)
+QString imageFolder(const ProgramSettings &settings, const ChequeScanner &scanner)
 {
-    return gSettings.ChqImgPath + scanner.ImagesPath() + QLatin1Char('/');
+    return settings.ChqImgPath + scanner.ImagesPath() + QLatin1Char('/');
 }
 
 } // namespace
@@ -53,7 +53,7 @@ void DepositSession::mScanner_OnBoardImageReady(const QString &RootName, bool Sc
         SetCurrentBin(SortBin);
         m_pocketCountPending = true;
         imageLog().Info(QStringLiteral("Cheque sent to bin: ") + QString::number(pocketState().CurrentBin));
-        ImgFolder = imageFolder(scanner);
+        ImgFolder = imageFolder(m_engine.site().settings, scanner);
         JpgFrontName = RootName + QStringLiteral(".front.jpg");
         JpgRearName = RootName + QStringLiteral(".rear.jpg");
         TifFrontName = RootName + QStringLiteral(".front.tif");
@@ -80,8 +80,8 @@ void DepositSession::mScanner_ImageReady(const QString &ImgF, const QString &Img
         m_engine.StopImageTimer();
         imageLog().Info(QStringLiteral("Stop timeout waiting image ready, image is arrived!!"));
         ChequeScanner &scanner = m_engine.chequeScanner();
-        const QString front = imageFolder(scanner) + ImgF + scanner.Ext();
-        const QString rear = imageFolder(scanner) + ImgR + scanner.Ext();
+        const QString front = imageFolder(m_engine.site().settings, scanner) + ImgF + scanner.Ext();
+        const QString rear = imageFolder(m_engine.site().settings, scanner) + ImgR + scanner.Ext();
         scanner.ExtraImgProcessing(front, rear);
         scanner.ImgTag();
         imageLog().Info(QStringLiteral("Image Ready = ") + front);
@@ -125,7 +125,7 @@ void DepositSession::flushPendingPocketCount()
 
 bool DepositSession::copyChequeImages(int id, const QString &root, QString *failure)
 {
-    const QString folder = imageFolder(m_engine.chequeScanner());
+    const QString folder = imageFolder(m_engine.site().settings, m_engine.chequeScanner());
     const QString nn = QString::number(OkProcessedDoc).rightJustified(2, QLatin1Char('0'));
     const QString src = folder + m_deposit.ChequeTexts.at(size_t(id));
     const QString dateFolder = m_deposit.BussDateFolder;
@@ -145,7 +145,7 @@ bool DepositSession::copyChequeImages(int id, const QString &root, QString *fail
 // The cheque's pocket count and its TRANS_DET row are written together.
 void DepositSession::writeChequeRecord(int id, const QString &front, const QString &rear)
 {
-    Database *conn = gSettings.DBConn.get();
+    Database *conn = m_engine.site().settings.DBConn.get();
     if (!conn)
         throw ZarnError(
             3704, QStringLiteral("ZarnKiosk"), QStringLiteral("The database is not open."));
@@ -193,7 +193,7 @@ void DepositSession::mScanner_DOCDONE(int id)
                 if (m_engine.IsImageNotArrive) {
                     writeChequeRecord(id, QString(), QString());
                 } else {
-                    const QString folder = imageFolder(m_engine.chequeScanner());
+                    const QString folder = imageFolder(m_engine.site().settings, m_engine.chequeScanner());
                     const QString root = BatchName(
                         m_deposit.tr.strbussdate, m_deposit.tr.strmachid, m_deposit.tr.inttransno);
                     imageLog().Info(QStringLiteral("Docdone theimgpath: ") + folder);

@@ -59,7 +59,7 @@ void DepositSession::mScanner_EndOfProcessing()
             }
             const CustomerState reported = m_engine.machine().state;
             if (m_engine.IsMachineOK() && reported == CustomerState::OutOfServiceStartFault) {
-                scanner.SetTimeouts();
+                scanner.SetTimeouts(m_engine.site().timers);
                 scanner.Stamp();
                 raiseException(
                     m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2011"));

@@ -212,12 +212,12 @@ void DepositSession::CancelTransactionPrint()
 QString DepositSession::PrintSortSeq()
 {
     try {
-        if (!gSettings.DBConn)
+        if (!m_engine.site().settings.DBConn)
             return QString();
-        Recordset rows = GetRst(*gSettings.DBConn,
+        Recordset rows = GetRst(*m_engine.site().settings.DBConn,
             QStringLiteral("SELECT SORTER_GROUP, SEQ_NO FROM TRANS_DET WHERE MACH_ID = ? "
                            "AND HEAD_ID = ? AND DT = ? ORDER BY SEQ_NO"),
-            { SP.strMachID, m_deposit.tr.intheadid, m_deposit.tr.strdt });
+            { m_engine.site().params.strMachID, m_deposit.tr.intheadid, m_deposit.tr.strdt });
         QString text;
         int n = 0;
         for (; rows.hasRows() && !rows.atEnd(); rows.MoveNext()) {

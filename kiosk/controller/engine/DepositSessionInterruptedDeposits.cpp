@@ -46,16 +46,16 @@ struct HeadKey
     bool authorised = false;
 };
 
-QList<HeadKey> depositHeads(const QString &condition)
+QList<HeadKey> depositHeads(const SiteContext &site, const QString &condition)
 {
     QList<HeadKey> heads;
-    if (!gSettings.DBConn)
+    if (!site.settings.DBConn)
         return heads;
-    Recordset rows = GetRst(*gSettings.DBConn,
+    Recordset rows = GetRst(*site.settings.DBConn,
         QStringLiteral(
             "SELECT HEAD_ID, DT, NAR1 IS NOT NULL FROM TRANS_HEAD WHERE MACH_ID = ? AND ")
             + condition + QStringLiteral(" ORDER BY TM, HEAD_ID"),
-        { SP.strMachID });
+        { site.params.strMachID });
     if (rows.isFailed())
         startLog().Error(
             QStringLiteral("The deposits left unfinished cannot be read: ") + rows.error());
@@ -67,12 +67,12 @@ QList<HeadKey> depositHeads(const QString &condition)
 
 // The file names (without folder) of the images of the deposit's recorded
 // cheques, as the TRANS_DET rows name them; nullopt when they cannot be read.
-std::optional<QStringList> recordedFronts(const TransHeadRecord &rec)
+std::optional<QStringList> recordedFronts(Database &db, const TransHeadRecord &rec)
 {
     QStringList fronts;
     if (rec.inttransno <= 0)
         return fronts;
-    Recordset rows = GetRst(*gSettings.DBConn,
+    Recordset rows = GetRst(db,
         QStringLiteral("SELECT FRONT FROM TRANS_DET WHERE MACH_ID = ? AND HEAD_ID = ? AND DT = ?"),
         { rec.strmachid, rec.intheadid, rec.strdt });
     if (rows.isFailed())
@@ -111,8 +111,8 @@ void removeUnrecordedFiles(const QString &folder, const QString &batch, const QS
 
 void DepositSession::closeInterruptedDeposits()
 {
-    for (const HeadKey &key : depositHeads(QStringLiteral("END_TM IS NULL"))) {
-        const std::optional<TransHeadRecord> rec = ReadTransHead(SP.strMachID, key.headId, key.dt);
+    for (const HeadKey &key : depositHeads(m_engine.site(), QStringLiteral("END_TM IS NULL"))) {
+        const std::optional<TransHeadRecord> rec = ReadTransHead(m_engine.site().params.strMachID, key.headId, key.dt);
         if (rec)
             closeInterruptedDeposit(*rec, key.authorised);
     }
@@ -130,7 +130,7 @@ void DepositSession::closeInterruptedDeposit(const TransHeadRecord &rec, bool au
     ClearTransResult(m_deposit);
     ClearChequeCounters();
     m_deposit.tr = rec;
-    const std::optional<QStringList> fronts = recordedFronts(rec);
+    const std::optional<QStringList> fronts = recordedFronts(*m_engine.site().settings.DBConn, rec);
     if (!fronts) {
         startLog().Error(QStringLiteral("The cheques of the unfinished deposit ")
             + QString::number(rec.intheadid) + QStringLiteral(" of ") + rec.strdt
@@ -149,7 +149,7 @@ void DepositSession::closeInterruptedDeposit(const TransHeadRecord &rec, bool au
     WriteJournal(accepted > 0 ? ChequeTotalsLines(accepted, accepted) : CancelLine);
     WriteJournal(ReceiptFlagLine(false));
     WriteJournal(CasInfoLines(m_deposit, true));
-    if (authorised && KioskStatus::instance().flags.HostOnline) {
+    if (authorised && m_engine.site().status.flags.HostOnline) {
         sendCompletion(QStringLiteral("4054"));
         WriteJournal(CompletionLine(m_deposit, CompletionCd));
     }
@@ -169,14 +169,14 @@ void DepositSession::closeInterruptedDeposit(const TransHeadRecord &rec, bool au
 
 void DepositSession::queueUnqueuedBatches()
 {
-    const QList<HeadKey> heads = depositHeads(
+    const QList<HeadKey> heads = depositHeads(m_engine.site(),
         QStringLiteral("END_TM IS NOT NULL AND JOX_SENT = -1 AND TTL_CHQ > 0 AND TRANS_NO > 0"));
     if (heads.isEmpty())
         return;
     const QString folderBefore = m_deposit.BussDateFolder;
     std::optional<QSet<QString>> queued;
     for (const HeadKey &key : heads) {
-        const std::optional<TransHeadRecord> rec = ReadTransHead(SP.strMachID, key.headId, key.dt);
+        const std::optional<TransHeadRecord> rec = ReadTransHead(m_engine.site().params.strMachID, key.headId, key.dt);
         if (!rec)
             continue;
         if (!queued)
@@ -186,13 +186,13 @@ void DepositSession::queueUnqueuedBatches()
                 QStringLiteral("The upload queue cannot be read; no batch is queued at start-up."));
             break;
         }
-        const QString batch = BatchName(rec->strbussdate, SP.strMachID, rec->inttransno);
-        const QString zip = gSettings.JoxReadyPath + batch + QStringLiteral(".ZIP");
-        const QString marker = gSettings.JoxReadyPath
-            + WtfMarkerName(rec->strbussdate, SP.strMachID, rec->inttransno);
+        const QString batch = BatchName(rec->strbussdate, m_engine.site().params.strMachID, rec->inttransno);
+        const QString zip = m_engine.site().settings.JoxReadyPath + batch + QStringLiteral(".ZIP");
+        const QString marker = m_engine.site().settings.JoxReadyPath
+            + WtfMarkerName(rec->strbussdate, m_engine.site().params.strMachID, rec->inttransno);
         if (queued->contains(zip) || queued->contains(marker))
             continue;
-        const std::optional<QStringList> fronts = recordedFronts(*rec);
+        const std::optional<QStringList> fronts = recordedFronts(*m_engine.site().settings.DBConn, *rec);
         if (!fronts)
             continue;
         m_deposit.tr = *rec;

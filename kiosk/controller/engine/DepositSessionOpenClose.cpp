@@ -171,7 +171,7 @@ void DepositSession::CLOSETRANSACTION()
         if (OkProcessedDoc >= 1 && m_deposit.TransResult.blnSuccess) {
             m_deposit.tr.intjoxsent = -1;
             WriteJournal(ChequeTotalsLines(OkProcessedDoc, ProcessedDoc));
-            WriteJournal(AcceptanceLine());
+            WriteJournal(AcceptanceLine(m_engine.site().status.flags.blnPassCutOff));
             m_deposit.TransResult.strStatus = QStringLiteral("Accepted");
             SetNVR(QStringLiteral("strChqLstTrx"), QString::number(m_deposit.tr.intttlchq));
         }
@@ -216,7 +216,7 @@ void DepositSession::ExitTransaction()
         } else {
             m_deposit.tr.intjoxsent = -1;
             WriteJournal(ChequeTotalsLines(OkProcessedDoc, ProcessedDoc));
-            WriteJournal(AcceptanceLine());
+            WriteJournal(AcceptanceLine(m_engine.site().status.flags.blnPassCutOff));
             SetNVR(QStringLiteral("strChqLstTrx"), QString::number(m_deposit.tr.intttlchq));
         }
         if (RetainedDoc > 0)

@@ -51,8 +51,8 @@ ReceiptSituation DepositSession::receiptSituation() const
     situation.retainedDocuments = RetainedDoc;
     situation.customerLanguage = m_engine.screen().currentLanguage();
     situation.holderName = CardInfo.HolderName;
-    situation.cutOffHour = gSettings.CutOffHour;
-    situation.cutOffMinute = gSettings.CutOffMinute;
+    situation.cutOffHour = m_engine.site().settings.CutOffHour;
+    situation.cutOffMinute = m_engine.site().settings.CutOffMinute;
     return situation;
 }
 

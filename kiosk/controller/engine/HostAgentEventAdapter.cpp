@@ -61,7 +61,7 @@ constexpr RejectScreen RejectScreens[] = {
 void HostAgentEventAdapter::askSorterGroupFile()
 {
     if (m_engine.mAgent)
-        m_engine.mAgent->GetConfigFile(KioskStatus::instance().flags.gtmcurrcutoff.date());
+        m_engine.mAgent->GetConfigFile(m_engine.site().status.flags.gtmcurrcutoff.date());
 }
 
 void HostAgentEventAdapter::mAgent_OEX2037(bool sta)
@@ -190,9 +190,9 @@ void HostAgentEventAdapter::mAgent_LinkTest(const QString &errcd)
         return;
     if (errcd == QLatin1String("912")) {
         m_engine.deposit().tr.intatsn = GetATSN(CounterStep::Current);
-        if (SP.blnSplitDep && m_engine.deposit().tr.lngacctype == 2
+        if (m_engine.site().params.blnSplitDep && m_engine.deposit().tr.lngacctype == 2
             && m_engine.deposit().tr.strrefno.isEmpty()) {
-            m_engine.deposit().tr.strrefno = QStringLiteral("REF:") + SP.strMachID
+            m_engine.deposit().tr.strrefno = QStringLiteral("REF:") + m_engine.site().params.strMachID
                 + QLatin1Char(' ')
                 + QStringLiteral("%1").arg(
                     m_engine.deposit().tr.intheadid % 10000, 4, 10, QLatin1Char('0'));
@@ -276,7 +276,7 @@ void HostAgentEventAdapter::mAgent_CQDReady(bool sta, const QString &rejcd)
         return;
     }
     if (sta) {
-        if (!m_engine.blnTrxPassCutOff && KioskStatus::instance().flags.blnPassCutOff) {
+        if (!m_engine.blnTrxPassCutOff && m_engine.site().status.flags.blnPassCutOff) {
             // The cut-off passed while the request was out.
             m_engine.ExitTransaction();
             m_engine.NextTransaction(true);
@@ -291,7 +291,7 @@ void HostAgentEventAdapter::mAgent_CQDReady(bool sta, const QString &rejcd)
             UpdateTransHead(m_engine.deposit().tr);
             m_engine.session().OpenTransaction();
             m_engine.SetTimeout(
-                CustomerState::ScannerSilent, qint16(TimerSeconds[QStringLiteral("100B")] + 4));
+                CustomerState::ScannerSilent, qint16(m_engine.site().timers[QStringLiteral("100B")] + 4));
         }
         return;
     }

@@ -291,7 +291,7 @@ void ScannerEventAdapter::mScanner_MACHOK(int id)
                 scannerException(m_engine.deposit(), "OEX", "S", "2281");
             m_engine.mScanner->setBZarn_Miss24V(false);
             m_engine.mScanner->setBZarn_FeederEng(false);
-            m_engine.mScanner->SetTimeouts();
+            m_engine.mScanner->SetTimeouts(m_engine.site().timers);
             m_engine.mScanner->Stamp();
         }
         LogEvent(m_engine.deposit(), QStringLiteral("S"), QStringLiteral("990"), QString());

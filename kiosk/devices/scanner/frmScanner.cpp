@@ -265,7 +265,7 @@ void frmScanner::ResetSocket()
 
 // ---------------------------------------------------------------- commands
 
-void frmScanner::SetTimeouts()
+void frmScanner::SetTimeouts(const SystemTimerSeconds &timers)
 {
     try {
         int t1 = m_settings.firstDocTimeout;
@@ -277,12 +277,12 @@ void frmScanner::SetTimeouts()
                 throw ZarnError(6, QStringLiteral("frmDAV"), QStringLiteral("Overflow"));
             return value;
         };
-        const int insertion = TimerSeconds[QStringLiteral("100B")];
+        const int insertion = timers[QStringLiteral("100B")];
         if (insertion > 0) {
             t1 = tenths(insertion);
-            t2 = tenths(TimerSeconds[QStringLiteral("100D")]);
+            t2 = tenths(timers[QStringLiteral("100D")]);
         }
-        const int withdrawal = TimerSeconds[QStringLiteral("100C")];
+        const int withdrawal = timers[QStringLiteral("100C")];
         if (withdrawal > 0)
             t3 = tenths(withdrawal);
         m_link.SendRaw(QStringLiteral("@S_TO,%1,%2,%3\r\n").arg(t1).arg(t2).arg(t3));

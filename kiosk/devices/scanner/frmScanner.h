@@ -12,6 +12,8 @@
 // The cheque scanner: commands, the scanner's messages turned into events,
 // the names of the cheque images, and the settings that its setup dialog
 // (frmScannerDialog) edits.
+class SystemTimerSeconds;
+
 class frmScanner : public QObject
 {
     Q_OBJECT
@@ -63,7 +65,7 @@ public:
     int ditherWidth() const { return m_ditherWidth; }
 
     bool init(bool useRS232 = true);
-    void SetTimeouts();
+    void SetTimeouts(const SystemTimerSeconds &timers);
     void QueryStatus();
     void ResetSyntax();
     void OpenGate(int DocToPeel);

@@ -19,7 +19,7 @@
 class RecordingMain : public CustomerEngine
 {
 public:
-    explicit RecordingMain(const EnginePorts &ports) : CustomerEngine(ports)
+    RecordingMain(SiteContext &site, const EnginePorts &ports) : CustomerEngine(site, ports)
     {
         QObject::connect(&machine(), &CustomerStateMachine::stateEntered,
                          [this](CustomerState st) { entered << stateNumber(st); });
@@ -61,10 +61,9 @@ protected:
     {
         ASSERT_TRUE(site.isValid() && site.start()) << site.error().toStdString();
         // Time-outs as the program starts with them, until a bring-up loads them.
-        TimerSeconds = SystemTimerSeconds {};
         // An engine start would start the uploader: a program that ends at once.
         JoxUploadControl::setUploaderProgram(QStringLiteral("/bin/true"));
-        main = std::make_unique<RecordingMain>(devices.with(agentPort, engineScreen(), host));
+        main = std::make_unique<RecordingMain>(site.context(), devices.with(agentPort, engineScreen(), host));
         customer = new ScriptedCustomer(scenario);
         showCustomer(customer);
         QObject::connect(&frmLogger::instance(), &frmLogger::NotifyEvent, &logWatcher,

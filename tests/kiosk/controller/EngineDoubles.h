@@ -157,7 +157,7 @@ public:
     }
     void DeviceClose() override { calls << QStringLiteral("DeviceClose"); }
     void setDitherWidth(int dots) override { ditherWidth = dots; }
-    void SetTimeouts() override { calls << QStringLiteral("SetTimeouts"); }
+    void SetTimeouts(const SystemTimerSeconds &) override { calls << QStringLiteral("SetTimeouts"); }
     void Stamp() override { calls << QStringLiteral("Stamp"); }
     void QueryStatus() override
     {

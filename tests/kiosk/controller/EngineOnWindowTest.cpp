@@ -38,11 +38,10 @@ protected:
         Clock::setInstance(&clock);
         ASSERT_TRUE(site.isValid() && site.start()) << site.error().toStdString();
         JoxUploadControl::setUploaderProgram(QStringLiteral("/bin/true"));
-        TimerSeconds = SystemTimerSeconds {};
         KioskStatus::instance().flags.HostOnline = false;
         KioskStatus::instance().flags.blnPassCutOff = false;
         ReceiptPrinters::instance().choose(frmPrinterConfig::SerialPrinter);
-        window = std::make_unique<frmMain>();
+        window = std::make_unique<frmMain>(site.context());
         window->mnuHostOnline->setChecked(false);
         customer = new ScriptedCustomer(CustomerScenario {});
         customerWindow().setMovie(customer);

@@ -66,7 +66,7 @@ protected:
     void makeWindow()
     {
         window.reset();
-        window = std::make_unique<frmMain>();
+        window = std::make_unique<frmMain>(site.context());
         window->mnuHostOnline->setChecked(false);
         // The uploader of the tests never confirms a stop: the wait for it
         // is cut short.

@@ -17,8 +17,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(site.isValid() && site.start()) << site.error().toStdString();
-        TimerSeconds = SystemTimerSeconds {};
-        window = std::make_unique<frmBScreen>(commands, [this] { ++advertsClosed; });
+        window = std::make_unique<frmBScreen>(site.context(), commands, [this] { ++advertsClosed; });
         customer = new ScriptedCustomer(CustomerScenario {});
         window->setMovie(customer);
     }
@@ -74,7 +73,7 @@ TEST_F(ScreenCommandsTest, CommandTable)
         { "confirm", "ADD_REF_PROMPT_STA", {} },
         { "Unknown", "", {} },
     };
-    TimerSeconds.set(QStringLiteral("100B"), 30);
+    site.context().timers.set(QStringLiteral("100B"), 30);
     for (const Case &c : cases) {
         const QString what = QLatin1String(c.command) + QLatin1Char(' ') + QLatin1String(c.args);
         commands.calls.clear();

@@ -25,5 +25,5 @@ protected:
     }
     frmBScreen &customerWindow() { return windowScreen.customerWindow(); }
 
-    WindowCustomerScreen windowScreen;
+    WindowCustomerScreen windowScreen { site.context() };
 };

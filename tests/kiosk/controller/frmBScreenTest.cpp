@@ -116,7 +116,7 @@ TEST_F(frmBScreenTest, RejectCodeIsLookedUpLiterally)
 
 TEST_F(frmBScreenTest, RightClickBringsUpTheConsoleOnlyWhenTheSiteAllowsIt)
 {
-    frmMain window;
+    frmMain window(site.context());
     frmBScreen &screen = customerWindow();
     screen.resize(400, 300);
     screen.show();

@@ -36,7 +36,7 @@ protected:
 
 TEST_F(frmMainTest, CaptionCarriesTheVersion)
 {
-    frmMain window;
+    frmMain window(site.context());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("ZarnKiosk - Version ") + QStringLiteral(ZARN_VERSION));
 }
 
@@ -55,7 +55,7 @@ TEST_F(frmMainTest, CommandLineSwitchesInAnyCase)
         { { QStringLiteral("ZarnKiosk"), QStringLiteral("/NOSCREEN") }, false, false },
     };
     for (const Case &c : cases) {
-        frmMain window;
+        frmMain window(site.context());
         window.mnuHostOnline->setChecked(false);
         window.Form_Load(c.arguments);
         EXPECT_EQ(window.engineRunning(), c.engineStarted) << c.arguments.join(QLatin1Char(' ')).toStdString();
@@ -66,7 +66,7 @@ TEST_F(frmMainTest, CommandLineSwitchesInAnyCase)
 TEST_F(frmMainTest, OfflineSwitchUnticksOnlineBeforeTheStart)
 {
     for (const bool run : { false, true }) {
-        frmMain window;
+        frmMain window(site.context());
         QStringList arguments { QStringLiteral("ZarnKiosk"), QStringLiteral("/Offline") };
         if (run)
             arguments << QStringLiteral("/RUN");
@@ -78,13 +78,13 @@ TEST_F(frmMainTest, OfflineSwitchUnticksOnlineBeforeTheStart)
             EXPECT_FALSE(KioskStatus::instance().flags.HostOnline) << "the engine started offline";
         }
     }
-    frmMain plain;
+    frmMain plain(site.context());
     EXPECT_TRUE(plain.mnuHostOnline->isChecked()) << "Online stays ticked without the switch";
 }
 
 TEST_F(frmMainTest, LogViewShowsEveryLoggerLine)
 {
-    frmMain window;
+    frmMain window(site.context());
     frmLogger::instance().Info(QStringLiteral("hello from the log"));
     EXPECT_TRUE(waitUntil([&] { return window.txtLog->toPlainText().endsWith(QStringLiteral(":hello from the log")); },
                           1000));
@@ -92,7 +92,7 @@ TEST_F(frmMainTest, LogViewShowsEveryLoggerLine)
 
 TEST_F(frmMainTest, MachineStatusOpensAndUnloadsTheStatusWindow)
 {
-    frmMain window;
+    frmMain window(site.context());
     window.MachineStatusMenu->trigger();
     EXPECT_TRUE(window.MachineStatusMenu->isChecked());
     QPointer<StatusDecoder> decoder = SupervisorWindow<StatusDecoder>::current();
@@ -116,7 +116,7 @@ TEST_F(frmMainTest, MachineStatusOpensAndUnloadsTheStatusWindow)
 TEST_F(frmMainTest, AboutOpensTheAboutBoxWhoseSystemInfoIsTheConfiguredTool)
 {
     RecordingPrompter prompter;
-    frmMain window;
+    frmMain window(site.context());
     const QList<QAction *> actions = window.findChildren<QAction *>();
     QAction *about = nullptr;
     for (QAction *action : actions) {
@@ -152,7 +152,7 @@ TEST_F(frmMainTest, ANewMachineIdRestartsTheRunningUploaderWithTheEngineStopped)
         return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
     };
 
-    frmMain window;
+    frmMain window(site.context());
     window.mnuHostOnline->setChecked(false);
     window.Form_Load({ QStringLiteral("ZarnKiosk"), QStringLiteral("/RUN") });
     ASSERT_TRUE(window.engineRunning());

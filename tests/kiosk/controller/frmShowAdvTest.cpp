@@ -45,9 +45,9 @@ protected:
     {
         WindowFixture::SetUp();
         backend = new FakeMediaBackend;
-        player = std::make_unique<frmShowAdv>(*main, backend);
+        player = std::make_unique<frmShowAdv>(site.context(), *main, backend);
         player->resize(640, 480);
-        TimerSeconds.set(QStringLiteral("200B"), 10);
+        site.context().timers.set(QStringLiteral("200B"), 10);
     }
     void TearDown() override
     {
@@ -148,7 +148,7 @@ TEST_F(frmShowAdvTest, PictureTimeComesFromTheTimerTable)
     sequence({ { QStringLiteral("01"), QStringLiteral("a.jpg") } });
     player->SelAdScreen();
     for (int seconds : { 10, 45 }) {
-        TimerSeconds.set(QStringLiteral("200B"), seconds);
+        site.context().timers.set(QStringLiteral("200B"), seconds);
         main->entered.clear();
         player->Show();
         EXPECT_TRUE(player->picShowAdImg->isVisibleTo(player.get()));

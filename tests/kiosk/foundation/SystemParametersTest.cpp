@@ -89,29 +89,30 @@ TEST_F(SystemParametersTest, EmptyTableKeepsThePreviousValues)
 
 TEST_F(SystemParametersTest, TimerCodesAreCaseSensitiveAndTheLastRowWins)
 {
-    ASSERT_TRUE(GetSysTimer());
-    EXPECT_EQ(TimerSeconds[QStringLiteral("100B")], 30);
-    EXPECT_EQ(TimerSeconds[QStringLiteral("200C")], 5);
+    SystemTimerSeconds timers;
+    ASSERT_TRUE(GetSysTimer(timers));
+    EXPECT_EQ(timers[QStringLiteral("100B")], 30);
+    EXPECT_EQ(timers[QStringLiteral("200C")], 5);
 
     run(QStringLiteral("DELETE FROM SYSTEM_TIMER"));
     run(QStringLiteral("INSERT INTO SYSTEM_TIMER (TIMER_CODE, TIMER_SEC) VALUES ('100a', 99), ('100K', 12), "
                        "('999Z', 5)"));
-    ASSERT_TRUE(GetSysTimer());
-    EXPECT_EQ(TimerSeconds[QStringLiteral("100A")], 10) << "a lower-case code is skipped";
-    EXPECT_EQ(TimerSeconds[QStringLiteral("100K")], 12);
-    EXPECT_EQ(TimerSeconds[QStringLiteral("100a")], 0);
+    ASSERT_TRUE(GetSysTimer(timers));
+    EXPECT_EQ(timers[QStringLiteral("100A")], 10) << "a lower-case code is skipped";
+    EXPECT_EQ(timers[QStringLiteral("100K")], 12);
+    EXPECT_EQ(timers[QStringLiteral("100a")], 0);
 
     run(QStringLiteral("INSERT INTO SYSTEM_TIMER (TIMER_CODE, TIMER_SEC) VALUES ('100B', NULL)"));
-    EXPECT_FALSE(GetSysTimer());
+    EXPECT_FALSE(GetSysTimer(timers));
 }
 
 TEST_F(SystemParametersTest, EmptyTimerTableKeepsEveryEntry)
 {
-    TimerSeconds = SystemTimerSeconds {};
-    run(QStringLiteral("DELETE FROM SYSTEM_TIMER"));
-    EXPECT_FALSE(GetSysTimer());
+    SystemTimerSeconds timers;
+        run(QStringLiteral("DELETE FROM SYSTEM_TIMER"));
+    EXPECT_FALSE(GetSysTimer(timers));
     for (const QString &code : SystemTimerSeconds::codes())
-        EXPECT_EQ(TimerSeconds[code], 0);
+        EXPECT_EQ(timers[code], 0);
 }
 
 } // namespace

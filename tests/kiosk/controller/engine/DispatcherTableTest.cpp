@@ -76,7 +76,7 @@ protected:
         EngineFixture::SetUp();
         int seconds = 11;
         for (const QString &code : SystemTimerSeconds::codes())
-            TimerSeconds.set(code, seconds++);
+            site.context().timers.set(code, seconds++);
     }
 };
 
@@ -92,7 +92,7 @@ TEST_P(DispatcherTableTest, ScreenAndTimeOut)
         EXPECT_EQ(stateNumber(main->machine().NextState), c.state);
         return;
     }
-    const int seconds = (c.timer ? TimerSeconds[QLatin1String(c.timer)] : 0) + c.extra;
+    const int seconds = (c.timer ? site.context().timers[QLatin1String(c.timer)] : 0) + c.extra;
     EXPECT_EQ(stateNumber(main->machine().NextState), c.next);
     EXPECT_TRUE(main->machine().Timer1->isActive());
     EXPECT_EQ(main->machine().timeoutCount(), seconds);
@@ -142,7 +142,7 @@ protected:
         EngineFixture::SetUp();
         int seconds = 11;
         for (const QString &code : SystemTimerSeconds::codes())
-            TimerSeconds.set(code, seconds++);
+            site.context().timers.set(code, seconds++);
     }
 };
 
@@ -161,7 +161,7 @@ TEST_F(DispatcherStatesTest, PaymentReferenceTimesOutToTheCustomerTimeout)
     main->deposit().tr.strtranstype = QStringLiteral("P");
     main->SendTimeout(CustomerState(10));
     EXPECT_EQ(stateNumber(main->machine().NextState), 54);
-    EXPECT_EQ(main->machine().timeoutCount(), TimerSeconds[QStringLiteral("100E")]);
+    EXPECT_EQ(main->machine().timeoutCount(), site.context().timers[QStringLiteral("100E")]);
 }
 
 TEST_F(DispatcherStatesTest, OfflineAuthorisationOpensTheDeposit)
@@ -171,7 +171,7 @@ TEST_F(DispatcherStatesTest, OfflineAuthorisationOpensTheDeposit)
     EXPECT_EQ(customer->currentLabel(), CustomerScreen::FlashLName(4));
     EXPECT_EQ(customer->GetVariable(QStringLiteral("RefNoFieldvar")), QStringLiteral("REF1"));
     EXPECT_EQ(stateNumber(main->machine().NextState), 1023);
-    EXPECT_EQ(main->machine().timeoutCount(), TimerSeconds[QStringLiteral("100B")] + 4);
+    EXPECT_EQ(main->machine().timeoutCount(), site.context().timers[QStringLiteral("100B")] + 4);
 }
 
 TEST_F(DispatcherStatesTest, AdvertisementsWithoutAnythingToPlayReturnToIdle)
@@ -284,7 +284,7 @@ TEST_F(DispatcherStatesTest, CustomerTimeoutByThePreviousState)
         EXPECT_EQ(logged(QStringLiteral("Time out at prevstate ") + QString::number(c.previous)),
                   QLatin1String(c.exception).isEmpty());
         EXPECT_EQ(stateNumber(main->machine().NextState), 1001);
-        EXPECT_EQ(main->machine().timeoutCount(), TimerSeconds[QStringLiteral("100K")]);
+        EXPECT_EQ(main->machine().timeoutCount(), site.context().timers[QStringLiteral("100K")]);
         logWatcher.disconnect();
         QObject::disconnect(&frmLogger::instance(), nullptr, &logWatcher, nullptr);
     }

@@ -39,7 +39,6 @@ protected:
         Clock::setInstance(&clock);
         ASSERT_TRUE(site.isValid() && site.start()) << site.error().toStdString();
         JoxUploadControl::setUploaderProgram(QStringLiteral("/bin/true"));
-        TimerSeconds = SystemTimerSeconds {};
         KioskStatus::instance().flags.HostOnline = false;
         KioskStatus::instance().flags.blnPassCutOff = false;
         KioskStatus::instance().pockets.blnAllBinFull = false;
@@ -64,7 +63,7 @@ protected:
     void makeMain()
     {
         main.reset();
-        main = std::make_unique<CustomerEngine>(devices.with(agentPort, screen, host));
+        main = std::make_unique<CustomerEngine>(site.context(), devices.with(agentPort, screen, host));
         entered.clear();
         QObject::connect(&main->machine(), &CustomerStateMachine::stateEntered,
             [this](CustomerState st) { entered << stateNumber(st); });

@@ -83,7 +83,7 @@ TEST_F(ScreenAnswersTest, CancelTable)
         frmAgent caseAgent;
         HostAgentAdapter caseAgentPort(caseAgent);
         main.reset();
-        main = std::make_unique<CustomerEngine>(devices.with(caseAgentPort, screen, host));
+        main = std::make_unique<CustomerEngine>(site.context(), devices.with(caseAgentPort, screen, host));
         QObject::connect(&main->machine(), &CustomerStateMachine::stateEntered,
             [this](CustomerState st) { entered << stateNumber(st); });
         main->SendTimeout(CustomerState(1));

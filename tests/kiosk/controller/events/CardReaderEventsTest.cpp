@@ -239,7 +239,7 @@ TEST_F(CardReaderEventsTest, CardTakenTable)
         { 1100, true, false, false, {}, 0, Close::None, false, false },
         { 1001, true, true, true, {}, 0, Close::None, true, false },
     };
-    TimerSeconds.set(QStringLiteral("100K"), 5);
+    site.context().timers.set(QStringLiteral("100K"), 5);
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.state << " printer " << c.printer << " online " << c.online);
         freshMain();

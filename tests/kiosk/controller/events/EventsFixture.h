@@ -65,7 +65,7 @@ protected:
     void makeMain(frmAgent *with = nullptr)
     {
         main.reset();
-        main = std::make_unique<CustomerEngine>(devices.with(agentPorts.portFor(with), screen, engineHost));
+        main = std::make_unique<CustomerEngine>(site.context(), devices.with(agentPorts.portFor(with), screen, engineHost));
         entered.clear();
         QObject::connect(&main->machine(), &CustomerStateMachine::stateEntered,
             [this](CustomerState st) { entered << stateNumber(st); });

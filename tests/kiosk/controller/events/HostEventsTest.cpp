@@ -134,7 +134,7 @@ TEST_F(HostEventsTest, DepositReplyTable)
         }
         if (QLatin1String(c.name) == QLatin1String("accepted")) {
             EXPECT_EQ(main->deposit().tr.strnar1, QStringLiteral("NARRATIVE"));
-            EXPECT_EQ(main->machine().timeoutCount(), TimerSeconds[QStringLiteral("100B")] + 4);
+            EXPECT_EQ(main->machine().timeoutCount(), site.context().timers[QStringLiteral("100B")] + 4);
         }
         if (QLatin1String(c.code) == QLatin1String("9990")) {
             EXPECT_EQ(lastDepositCode(caseAgent), QStringLiteral("4044"));

@@ -45,8 +45,8 @@ inline void PrintTo(const QString &text, std::ostream *out)
 class ChequeStageMain : public CustomerEngine
 {
 public:
-    explicit ChequeStageMain(const EnginePorts &ports)
-        : CustomerEngine(ports)
+    ChequeStageMain(SiteContext &site, const EnginePorts &ports)
+        : CustomerEngine(site, ports)
     {
         QObject::connect(&machine(), &CustomerStateMachine::stateEntered,
             [this](CustomerState st) { entered << stateNumber(st); });
@@ -84,9 +84,8 @@ protected:
         frmScanner::instance().ImagesPath = DayFolder;
         QDir().mkpath(gSettings.ChqImgPath + DayFolder);
         ASSERT_TRUE(InitSeqNo(QStringLiteral("12"), 100000, 199990, 100000));
-        TimerSeconds = SystemTimerSeconds {};
         for (const char *code : { "100B", "100E", "100I", "100K", "200C" })
-            TimerSeconds.set(QLatin1String(code), 20);
+            site.context().timers.set(QLatin1String(code), 20);
 
         screen.setMovie(new ScriptedCustomer(CustomerScenario {}));
         makeMain();
@@ -104,7 +103,7 @@ protected:
     void makeMain(frmAgent *with = nullptr)
     {
         main.reset();
-        main = std::make_unique<ChequeStageMain>(devices.with(agentPorts.portFor(with), screen, host));
+        main = std::make_unique<ChequeStageMain>(site.context(), devices.with(agentPorts.portFor(with), screen, host));
     }
 
     void TearDown() override

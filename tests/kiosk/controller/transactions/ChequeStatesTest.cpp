@@ -21,8 +21,8 @@ TEST_F(ChequeStatesTest, StatesArmTheirTimeouts)
         qint32 armed;
         qint16 seconds;
     };
-    TimerSeconds.set(QStringLiteral("100B"), 11);
-    TimerSeconds.set(QStringLiteral("100I"), 13);
+    site.context().timers.set(QStringLiteral("100B"), 11);
+    site.context().timers.set(QStringLiteral("100I"), 13);
     for (const Case c : { Case { 29, 1014, 11 }, Case { 30, 1014, 20 }, Case { 69, 1014, 20 }, Case { 59, 1015, 13 },
                           Case { 63, 1006, 13 }, Case { 65, 1012, 13 }, Case { 32, 1006, 13 }, Case { 36, 1018, 20 },
                           Case { 37, 1001, 20 }, Case { 70, 1020, 25 }, Case { 84, 1009, 20 }, Case { 51, 53, 20 },

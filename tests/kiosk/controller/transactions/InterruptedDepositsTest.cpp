@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         ChequeStageFixture::SetUp();
-        batchFolder = CustomerEngine::businessDateFolder(BussDate);
+        batchFolder = main->businessDateFolder(BussDate);
         QDir().mkpath(batchFolder);
         QDir().mkpath(gSettings.JoxReadyPath);
     }

@@ -188,9 +188,10 @@ TEST_F(ScannerSimulatorRunTest, AnEmptyBatchGivesTheInsertionTimeoutAfterTheKios
     scenario.stepMs = 1;
     scenario.batches << QList<ScannerScenario::Cheque> {} << QList<ScannerScenario::Cheque> { cheque("o000101o024d001t1234567890o01") };
     simulator.setScenario(scenario);
-    TimerSeconds.set(QStringLiteral("100B"), 1);
+    SystemTimerSeconds timers;
+    timers.set(QStringLiteral("100B"), 1);
     ASSERT_TRUE(scanner->init());
-    scanner->SetTimeouts();
+    scanner->SetTimeouts(timers);
     ASSERT_TRUE(waitUntil([&] { return simulator.rawCommands().filter(QStringLiteral("@S_TO,10,")).size() == 1; }, Bound));
     QElapsedTimer waited;
     waited.start();
@@ -202,7 +203,6 @@ TEST_F(ScannerSimulatorRunTest, AnEmptyBatchGivesTheInsertionTimeoutAfterTheKios
     scanner->OpenGate(30);
     ASSERT_TRUE(waitUntil([&] { return events.names.contains(QStringLiteral("CodelineReady")); }, Bound));
     EXPECT_FALSE(events.names.contains(QStringLiteral("USERTOUTINSERT")));
-    TimerSeconds = SystemTimerSeconds {};
 }
 
 TEST_F(ScannerSimulatorRunTest, FaultsOfTheScanner)

@@ -23,7 +23,6 @@ protected:
         Clock::setInstance(&clock);
         ASSERT_TRUE(site.isValid()) << site.error().toStdString();
         ASSERT_TRUE(site.start());
-        TimerSeconds = SystemTimerSeconds {};
         scanner = std::make_unique<frmScanner>();
         scanner->imageNaming = [this] { return naming; };
         events.watch(scanner.get());

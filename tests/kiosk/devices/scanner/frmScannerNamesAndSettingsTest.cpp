@@ -224,11 +224,12 @@ TEST_F(frmScannerSettingsTest, TimeoutsAndStampCommands)
     useSimulatorAt(simulator.port());
     ASSERT_TRUE(scanner->init());
 
-    scanner->SetTimeouts();
-    TimerSeconds.set(QStringLiteral("100B"), 9);
-    scanner->SetTimeouts();
-    TimerSeconds.set(QStringLiteral("100C"), 4000); // does not fit: not sent
-    scanner->SetTimeouts();
+    SystemTimerSeconds timers;
+    scanner->SetTimeouts(timers);
+    timers.set(QStringLiteral("100B"), 9);
+    scanner->SetTimeouts(timers);
+    timers.set(QStringLiteral("100C"), 4000); // does not fit: not sent
+    scanner->SetTimeouts(timers);
     ASSERT_TRUE(waitUntil([&] { return simulator.rawCommands().size() >= 2; }, 5000));
 
     SP.blnFrontCrossing = false;
