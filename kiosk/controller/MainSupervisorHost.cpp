@@ -72,7 +72,7 @@ QString MainSupervisorHost::firstSupervisorNumber() const
     if (first == CustomerEngine::NoSupervisorCard)
         return QString();
     // The card's number, without its expiry: one supervisor whatever the card's date.
-    return first.left(gSettings.CNumber);
+    return first.left(m_engine.site().settings.CNumber);
 }
 
 void MainSupervisorHost::holdCardReader(bool held)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kiosk/controller/engine/ReceiptPrinterPort.h"
-#include "kiosk/devices/receiptprinter/PrintRelease.h"
+#include "kiosk/devices/printing/PrintRelease.h"
 
 #include <QList>
 #include <QMetaObject>

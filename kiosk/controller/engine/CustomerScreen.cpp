@@ -72,11 +72,11 @@ void CustomerScreen::clearTypedFields(CustomerMovie &movie)
     movie.SetVariable(QStringLiteral("RetAmtvar"), QStringLiteral("0"));
 }
 
-QString CustomerScreen::TeskScreenReject(const QString &rejectCode)
+QString CustomerScreen::TeskScreenReject(const ProgramSettings &settings, const QString &rejectCode)
 {
-    if (!gSettings.DBConn)
+    if (!settings.DBConn)
         return QString();
-    const Recordset rs = GetRst(*gSettings.DBConn,
+    const Recordset rs = GetRst(*settings.DBConn,
                                 QStringLiteral("SELECT SCREEN_NO FROM ERR_EXCEPTION WHERE EXCEP_CODE = ?"),
                                 { rejectCode });
     return rs ? rs.field(0).toString() : QString();

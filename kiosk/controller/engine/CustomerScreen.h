@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class CustomerMovie;
+struct ProgramSettings;
 
 // What the customer engine needs of the customer's screen: the movie it
 // drives, the cheque image over it, the language, the typed fields it fills
@@ -46,7 +47,7 @@ public:
     // The movie file of a language (1 English, 2 Chinese).
     static QString movieFileName(qint32 lang);
     // The screen that explains a host's refusal code; empty when none does.
-    static QString TeskScreenReject(const QString &rejectCode);
+    static QString TeskScreenReject(const ProgramSettings &settings, const QString &rejectCode);
     // Empties the movie's fields of what the customer typed.
     static void clearTypedFields(CustomerMovie &movie);
 };

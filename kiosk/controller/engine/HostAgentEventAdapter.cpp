@@ -308,7 +308,7 @@ void HostAgentEventAdapter::mAgent_CQDReady(bool sta, const QString &rejcd)
     }
     m_engine.deposit().TransResult.strStatus = QStringLiteral("Cancelled");
     m_engine.deposit().TransResult.strReason1 = QStringLiteral("Others");
-    const QString screenCode = CustomerScreen::TeskScreenReject(rejcd);
+    const QString screenCode = CustomerScreen::TeskScreenReject(m_engine.site().settings, rejcd);
     CustomerState next = CustomerState::HostRejectProblem;
     bool known = false;
     for (const RejectScreen &reject : RejectScreens) {

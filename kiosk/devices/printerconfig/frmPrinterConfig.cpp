@@ -1,6 +1,6 @@
 #include "kiosk/devices/printerconfig/frmPrinterConfig.h"
 
-#include "kiosk/devices/receiptprinter/ReceiptPrinter.h"
+#include "kiosk/devices/printing/ReceiptPrinter.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinterModels.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/foundation/ProgramSettings.h"

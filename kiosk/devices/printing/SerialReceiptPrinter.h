@@ -1,8 +1,8 @@
 #pragma once
 
 #include "kiosk/devices/printing/PrintQueueEntry.h"
-#include "kiosk/devices/receiptprinter/PrintRelease.h"
-#include "kiosk/devices/receiptprinter/ReceiptPrinter.h"
+#include "kiosk/devices/printing/PrintRelease.h"
+#include "kiosk/devices/printing/ReceiptPrinter.h"
 #include "kiosk/foundation/Receipt.h"
 
 #include <QList>

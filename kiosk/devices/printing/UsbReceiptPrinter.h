@@ -1,11 +1,11 @@
 #pragma once
 
 #include "kiosk/devices/printing/PrintQueue.h"
+#include "kiosk/devices/printing/PrintRelease.h"
 #include "kiosk/devices/printing/PrinterObject.h"
+#include "kiosk/devices/printing/ReceiptPrinter.h"
 #include "kiosk/devices/printing/UsbSpooler.h"
 #include "kiosk/devices/printing/UsbStatus.h"
-#include "kiosk/devices/receiptprinter/PrintRelease.h"
-#include "kiosk/devices/receiptprinter/ReceiptPrinter.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kiosk/devices/receiptprinter/ReceiptPrinter.h"
+#include "kiosk/devices/printing/ReceiptPrinter.h"
 
 #include <QMetaObject>
 #include <QObject>

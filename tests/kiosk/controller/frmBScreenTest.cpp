@@ -108,10 +108,10 @@ TEST_F(frmBScreenTest, RejectCodeIsLookedUpLiterally)
     ASSERT_TRUE(gSettings.DBConn->execute(
         QStringLiteral("INSERT OR REPLACE INTO ERR_EXCEPTION (EXCEP_CODE, EXCEP_DESC, SCREEN_NO) VALUES (?, ?, ?)"),
         { QStringLiteral("8105"), QStringLiteral("Hot card"), QStringLiteral("M03") }));
-    EXPECT_EQ(CustomerScreen::TeskScreenReject(QStringLiteral("8105")), QStringLiteral("M03"));
-    EXPECT_EQ(CustomerScreen::TeskScreenReject(QStringLiteral("81'05")), QString());
-    EXPECT_EQ(CustomerScreen::TeskScreenReject(QStringLiteral("' OR '1'='1")), QString());
-    EXPECT_EQ(CustomerScreen::TeskScreenReject(QStringLiteral("7777")), QString());
+    EXPECT_EQ(CustomerScreen::TeskScreenReject(site.context().settings, QStringLiteral("8105")), QStringLiteral("M03"));
+    EXPECT_EQ(CustomerScreen::TeskScreenReject(site.context().settings, QStringLiteral("81'05")), QString());
+    EXPECT_EQ(CustomerScreen::TeskScreenReject(site.context().settings, QStringLiteral("' OR '1'='1")), QString());
+    EXPECT_EQ(CustomerScreen::TeskScreenReject(site.context().settings, QStringLiteral("7777")), QString());
 }
 
 TEST_F(frmBScreenTest, RightClickBringsUpTheConsoleOnlyWhenTheSiteAllowsIt)

@@ -1,5 +1,5 @@
 #include "kiosk/controller/engine/DepositReceipt.h"
-#include "kiosk/devices/receiptprinter/ReceiptPrinter.h"
+#include "kiosk/devices/printing/ReceiptPrinter.h"
 #include "tests/kiosk/devices/serialprinter/PrinterFixture.h"
 #include "tests/kiosk/devices/usbprinter/UsbPrinterFixture.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kiosk/devices/receiptprinter/PrintRelease.h"
+#include "kiosk/devices/printing/PrintRelease.h"
 #include "kiosk/foundation/Receipt.h"
 
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "kiosk/devices/receiptprinter/ReceiptPrinter.h"
+#include "kiosk/devices/printing/ReceiptPrinter.h"
 
 void ReceiptPrinter::printReceipt(const Receipt &receipt)
 {
