@@ -128,19 +128,19 @@ void frmMain::PANELTIMEOUT()
 }
 void frmMain::CheckAccState(const QString &accNo, const QString &argsState)
 {
-    m_engine->CheckAccState(accNo, argsState);
+    m_engine->commands().CheckAccState(accNo, argsState);
 }
 void frmMain::BeforeSelPaymentState()
 {
-    m_engine->BeforeSelPaymentState();
+    m_engine->commands().BeforeSelPaymentState();
 }
 void frmMain::ReenteramtOptionState()
 {
-    m_engine->ReenteramtOptionState();
+    m_engine->commands().ReenteramtOptionState();
 }
 void frmMain::ContinueTransaction()
 {
-    m_engine->ContinueTransaction();
+    m_engine->commands().ContinueTransaction();
 }
 void frmMain::NextTransaction(bool passcutoff)
 {
@@ -148,7 +148,7 @@ void frmMain::NextTransaction(bool passcutoff)
 }
 void frmMain::NextBussDateOption(bool accp)
 {
-    m_engine->NextBussDateOption(accp);
+    m_engine->answers().NextBussDateOption(accp);
 }
 void frmMain::CancelTransaction()
 {
@@ -160,11 +160,11 @@ void frmMain::ExitTransaction()
 }
 void frmMain::SafeOutOfOrder(bool goprint)
 {
-    m_engine->SafeOutOfOrder(goprint);
+    m_engine->commands().SafeOutOfOrder(goprint);
 }
 void frmMain::PrnCASwImage(bool withImage, int langScn)
 {
-    m_engine->PrnCASwImage(withImage, langScn);
+    m_engine->commands().PrnCASwImage(withImage, langScn);
 }
 
 // ---- What the engine needs of the program around it ----

@@ -20,6 +20,7 @@ CustomerEngine::CustomerEngine(SiteContext &site, const EnginePorts &ports, QObj
     , m_cardReaderEvents(std::make_unique<CardReaderEventAdapter>(*this))
     , m_printerEvents(std::make_unique<ReceiptPrinterEventAdapter>(*this))
     , m_agentEvents(std::make_unique<HostAgentEventAdapter>(*this))
+    , m_answers(std::make_unique<CustomerAnswers>(*this))
 {
     createTimers();
     // The engine hears the card reader, the receipt printer in use and the
@@ -61,12 +62,12 @@ void CustomerEngine::setBlnStartPrint(bool value)
     m_ports.printer.setBlnStartPrint(value);
 }
 
-// The screen's commands that end or continue the deposit.
-void CustomerEngine::ContinueTransaction()
+void CustomerEngine::useAnswers(std::unique_ptr<CustomerAnswers> answers)
 {
-    m_session.ContinueTransaction();
+    m_answers = std::move(answers);
 }
 
+// What ends the deposit, for the engine's parts.
 void CustomerEngine::CancelTransaction()
 {
     m_session.CancelTransaction();
@@ -75,9 +76,4 @@ void CustomerEngine::CancelTransaction()
 void CustomerEngine::ExitTransaction()
 {
     m_session.ExitTransaction();
-}
-
-void CustomerEngine::SafeOutOfOrder(bool goprint)
-{
-    m_session.SafeOutOfOrder(goprint);
 }

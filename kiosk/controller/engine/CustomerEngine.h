@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kiosk/controller/engine/CustomerCommands.h"
+#include "kiosk/controller/engine/CustomerAnswers.h"
 #include "kiosk/controller/engine/CustomerStateMachine.h"
 #include "kiosk/controller/engine/DepositSession.h"
 #include "kiosk/controller/engine/EnginePorts.h"
@@ -26,13 +26,13 @@ class ScannerEventAdapter;
 struct ReceiptSituation;
 
 // The customer engine: the customer state machine with its dispatcher table
-// and time-outs, the deposit in progress and its cheque stage, and the
-// handlers of the devices' and the host's events. It reaches the devices,
-// the host agent, the customer's screen and the program around it only
-// through the ports it is given, and its site through the context it is
-// given, so that it runs and is tested without a
-// widget or a device.
-class CustomerEngine : public QObject, public CustomerCommands, public IdleReturn
+// and time-outs, the deposit in progress and its cheque stage, the handlers
+// of the devices' and the host's events, and the customer's answers. It
+// reaches the devices, the host agent, the customer's screen and the program
+// around it only through the ports it is given, and its site through the
+// context it is given, so that it runs and is tested without a widget or a
+// device.
+class CustomerEngine : public QObject, public IdleReturn
 {
     Q_OBJECT
 
@@ -49,7 +49,8 @@ public:
     CardReaderPort &cardReader() const { return m_ports.cardReader; }
     ReceiptPrinterPort &receiptPrinter() const { return m_ports.printer; }
     // What the customer's screen sends, and what the advertisements need.
-    CustomerCommands &commands() { return *this; }
+    CustomerCommands &commands() { return *m_answers; }
+    CustomerAnswers &answers() { return *m_answers; }
     IdleReturn &idleReturn() { return *this; }
 
     // ---- Engine start, restart, bring-up and stop ----
@@ -93,7 +94,7 @@ public:
     bool checkPassCutOff();
     bool blnTrxPassCutOff = false;
 
-    // ---- Account entry ----
+    // ---- Documents retained, and the deposit request ----
     qint16 GetCapturedDoc() const { return m_session.RetainedDoc; }
     // A deposit request is waiting for its reply.
     bool blnWaitCQD = false;
@@ -123,39 +124,23 @@ public:
     enum class EndKind { Exit, Restart, PowerOff };
     void EndOfProgram(EndKind kind);
 
-    // The customer state machine, and the screen's commands that move it.
+    // The customer state machine, and the driver that moves it.
     CustomerStateMachine &machine() { return m_machine; }
-    void SendTimeout(CustomerState ST) override;
-    void SetTimeout(CustomerState ST, qint16 sec) override;
-    void ResetTimeout() override;
-    qint16 wrongAccCount() const { return WrongAccCount; }
+    void SendTimeout(CustomerState ST);
+    void SetTimeout(CustomerState ST, qint16 sec);
+    void ResetTimeout();
 
     // A further deposit with the same card, until the screen after its
     // notice is answered or cancelled.
     bool isNextTransOverCutOff = false;
     bool isFromNextTrans = false;
 
-    // The transaction procedures the customer screen's commands call.
-    void CheckAccState(const QString &accNo, const QString &argsState) override;
-    void BeforeSelPaymentState() override;
-    void ReenteramtOptionState() override;
-    void ContinueTransaction() override;
-    void NextTransaction(bool passcutoff) override;
-    void NextBussDateOption(bool accp);
+    // The transaction procedures the engine and the customer's answers call.
+    void NextTransaction(bool passcutoff);
     void CancelTransaction();
     void ExitTransaction();
-    void SafeOutOfOrder(bool goprint) override;
-    void PrnCASwImage(bool withImage, int langScn) override;
 
-    // The customer's answers the screen hands on, and the state it shows.
-    CustomerState currentState() const override { return m_machine.state; }
-    bool retryExceeded() const override { return m_session.blnRetryExceeded; }
-    void confirmAmount(const QString &typed) override;
-    bool confirmReference(const QString &typed) override;
-    void confirmReenteredAmount(const QString &typed) override;
-    void confirmGoingOn(bool afterNextBusinessDateNotice) override;
-    void selectAccount(const QString &which) override;
-    void cancel(const QString &screenName) override;
+    // The advertisements have ended or been touched.
     void returnToIdle() override;
 
     // ---- Cheque stage: transaction open and close, cheques and their
@@ -215,7 +200,9 @@ public:
     bool initTrans();
 
 protected:
-    qint16 WrongAccCount = 0;
+    // Puts other answers in place of the engine's own, before anything is
+    // answered (tests record what the engine asks of them).
+    void useAnswers(std::unique_ptr<CustomerAnswers> answers);
 
     // The business date after the holiday table; nullopt when it cannot be read.
     std::optional<QDate> businessDateFrom(const QDate &date);
@@ -257,7 +244,6 @@ private:
     void bringUpStep(const std::function<void()> &step);
     void prepareBusinessDateFolders(bool logFolder);
     void writeTransactionStart();
-    void refuseAccount(const QString &outcome);
 
     void endState();
     bool internalChequeStageState(CustomerState st);
@@ -281,4 +267,5 @@ private:
     int m_firstReportLimitMs = FirstScannerReportLimitMs;
     DepositSession m_session { *this };
     CustomerStateMachine m_machine { *this };
+    std::unique_ptr<CustomerAnswers> m_answers;
 };

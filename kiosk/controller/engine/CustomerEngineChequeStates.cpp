@@ -237,14 +237,14 @@ bool CustomerEngine::internalChequeStageState(CustomerState st)
         if (!m_session.blnRetryExceeded) {
             SendTimeout(CustomerState::RetryOrFinish);
         } else if (m_session.OkProcessedDoc > 0) {
-            ReenteramtOptionState();
+            m_answers->ReenteramtOptionState();
         } else {
             SendTimeout(CustomerState::TransactionCancelled);
             ExitTransaction();
         }
         return true;
     case CustomerState::FaultScreenNotAnswered:
-        SafeOutOfOrder(false);
+        m_session.SafeOutOfOrder(false);
         return true;
     case CustomerState::ReturnedChequesTimeout:
         showScreenOf(screen(), CustomerState::TakeCardAndCheques);

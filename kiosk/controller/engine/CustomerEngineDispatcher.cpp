@@ -42,7 +42,7 @@ void CustomerEngine::clearForResetState(CustomerState ST, bool fromSetTimeout)
 {
     if (!CustomerStateMachine::isResetState(ST))
         return;
-    WrongAccCount = 0;
+    m_answers->clearWrongAccCount();
     m_session.CardInfo.CardAccess = false;
     if (fromSetTimeout) {
         m_session.CardInfo.HasSan1 = false;
@@ -181,7 +181,7 @@ void CustomerEngine::enterReferenceNotGiven()
 
 void CustomerEngine::enterNextBussDateNotAnswered()
 {
-    NextBussDateOption(false);
+    m_answers->NextBussDateOption(false);
 }
 
 void CustomerEngine::enterDepositReplyLost()
@@ -204,7 +204,7 @@ void CustomerEngine::enterScannerSilent()
     bScannerOK = false;
     LogException(
         deposit(), QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2136"), QString());
-    SafeOutOfOrder(true);
+    m_session.SafeOutOfOrder(true);
 }
 
 void CustomerEngine::enterDepositRequestAgain()

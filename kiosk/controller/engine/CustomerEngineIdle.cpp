@@ -45,3 +45,8 @@ void CustomerEngine::GoIdle()
     SendTimeout(cardReader().WithReader() ? CustomerState::WelcomeWithCardReader
                                           : CustomerState::WelcomeNoCardReader);
 }
+
+void CustomerEngine::returnToIdle()
+{
+    SendTimeout(CustomerState::ReturnToIdle);
+}

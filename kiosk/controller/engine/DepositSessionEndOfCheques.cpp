@@ -90,7 +90,7 @@ void DepositSession::mScanner_EndOfProcessing()
             PrintAttemptSummary();
             totals();
             m_engine.bScannerOK = false;
-            m_engine.SafeOutOfOrder(true);
+            SafeOutOfOrder(true);
             break;
         case CustomerState::PlaceCheques:
             m_engine.SendTimeout(CustomerState::CustomerTimeout);
@@ -126,7 +126,7 @@ void DepositSession::mScanner_EndOfProcessing()
             PrintAttemptSummary();
             totals();
             if (OkProcessedDoc > 0)
-                m_engine.ReenteramtOptionState();
+                m_engine.answers().ReenteramtOptionState();
             else
                 m_engine.SetTimeout(CustomerState::PrintChoiceDecision, 1);
             break;
@@ -134,10 +134,10 @@ void DepositSession::mScanner_EndOfProcessing()
             PrintAttemptSummary();
             if (rejected >= 1 && blnChqLimit) {
                 endLog().Info(QStringLiteral(" --- DocInBatch - OkDocInBatch ---"));
-                m_engine.ReenteramtOptionState();
+                m_engine.answers().ReenteramtOptionState();
             } else if (ProcessingBatch > 0) {
                 endLog().Info(QStringLiteral("--- ProcessingBatch ---"));
-                m_engine.ReenteramtOptionState();
+                m_engine.answers().ReenteramtOptionState();
             } else {
                 endLog().Info(QStringLiteral("--- Else ---"));
                 m_engine.SetTimeout(CustomerState::PrintChoiceDecision, 1);
@@ -201,9 +201,9 @@ void DepositSession::endOfBatchRule(int rejected)
             blnRetryExceeded = true;
         }
     } else if (rejected >= 1) {
-        m_engine.ReenteramtOptionState();
+        m_engine.answers().ReenteramtOptionState();
     } else if (ProcessingBatch > 0) {
-        m_engine.ReenteramtOptionState();
+        m_engine.answers().ReenteramtOptionState();
     } else {
         m_engine.SetTimeout(CustomerState::PrintChoiceDecision, 1);
     }
@@ -218,7 +218,7 @@ void DepositSession::chequeStageFault(
     raiseException(m_deposit, type, severity, code);
     m_deposit.tr.intttlchq = OkProcessedDoc;
     if (OkProcessedDoc < 1)
-        m_engine.SafeOutOfOrder(false);
+        SafeOutOfOrder(false);
     else
         m_engine.SendTimeout(
             printerWorking() ? CustomerState::ChequeFault : CustomerState::ChequeFaultNoPrinter);

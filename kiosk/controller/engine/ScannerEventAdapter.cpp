@@ -355,7 +355,7 @@ void ScannerEventAdapter::mScanner_EndOfImageNotArrive()
     m_engine.session().PrintAttemptSummary();
     m_engine.deposit().tr.intttlchq = m_engine.session().OkProcessedDoc;
     if (m_engine.session().OkProcessedDoc < 1)
-        m_engine.SafeOutOfOrder(false);
+        m_engine.session().SafeOutOfOrder(false);
     else
         m_engine.SendTimeout(m_engine.session().ReceiptPrinterWorking()
                 ? CustomerState::ChequeFault

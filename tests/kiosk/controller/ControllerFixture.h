@@ -14,19 +14,14 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
-// The engine with the screen's transaction commands recorded instead of run,
-// and every state it enters listed.
-class RecordingMain : public CustomerEngine
+// The screen's transaction commands recorded instead of run.
+class RecordingAnswers : public CustomerAnswers
 {
 public:
-    RecordingMain(SiteContext &site, const EnginePorts &ports) : CustomerEngine(site, ports)
-    {
-        QObject::connect(&machine(), &CustomerStateMachine::stateEntered,
-                         [this](CustomerState st) { entered << stateNumber(st); });
-    }
-
-    QStringList calls;
-    QList<qint32> entered;
+    RecordingAnswers(CustomerEngine &engine, QStringList &calls)
+        : CustomerAnswers(engine)
+        , calls(calls)
+    { }
 
     void CheckAccState(const QString &accNo, const QString &argsState) override
     {
@@ -49,6 +44,24 @@ public:
                 + QString::number(langScn);
     }
 
+private:
+    QStringList &calls;
+};
+
+// The engine with the screen's transaction commands recorded instead of run,
+// and every state it enters listed.
+class RecordingMain : public CustomerEngine
+{
+public:
+    RecordingMain(SiteContext &site, const EnginePorts &ports) : CustomerEngine(site, ports)
+    {
+        useAnswers(std::make_unique<RecordingAnswers>(*this, calls));
+        QObject::connect(&machine(), &CustomerStateMachine::stateEntered,
+                         [this](CustomerState st) { entered << stateNumber(st); });
+    }
+
+    QStringList calls;
+    QList<qint32> entered;
 };
 
 // A started site, a recording engine and a customer screen whose movie is a

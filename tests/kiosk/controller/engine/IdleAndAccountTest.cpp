@@ -60,16 +60,16 @@ TEST_F(IdleAndAccountTest, RefusalsCountAcrossNumberScreens)
 {
     devices.printer.isWorking = true;
     main->SendTimeout(CustomerState(6));
-    main->CheckAccState(QStringLiteral("123"), QStringLiteral("ENTERACC_STA"));
+    main->answers().CheckAccState(QStringLiteral("123"), QStringLiteral("ENTERACC_STA"));
     EXPECT_EQ(stateNumber(main->machine().state), 8);
-    EXPECT_EQ(main->wrongAccCount(), 1);
+    EXPECT_EQ(main->answers().wrongAccCount(), 1);
     main->SendTimeout(CustomerState(102));
     customer->SetVariable(QStringLiteral("AccFieldvar"), QStringLiteral("12"));
-    main->CheckAccState(QStringLiteral("12"), QStringLiteral("ENTERCCNUM_STA"));
+    main->answers().CheckAccState(QStringLiteral("12"), QStringLiteral("ENTERCCNUM_STA"));
     EXPECT_EQ(stateNumber(main->machine().state), 104);
     EXPECT_TRUE(customer->GetVariable(QStringLiteral("AccFieldvar")).isEmpty());
-    EXPECT_EQ(main->wrongAccCount(), 2);
-    main->CheckAccState(QStringLiteral("1"), QStringLiteral("INVALID_CCNUM_STA"));
+    EXPECT_EQ(main->answers().wrongAccCount(), 2);
+    main->answers().CheckAccState(QStringLiteral("1"), QStringLiteral("INVALID_CCNUM_STA"));
     // The third refusal: an English receipt, released to the printer in use.
     EXPECT_EQ(stateNumber(main->machine().state), 105);
     EXPECT_TRUE(main->blnStartPrint());
@@ -90,7 +90,7 @@ TEST_F(IdleAndAccountTest, ThirdRefusalWithoutAWorkingPrinterHasNoReceipt)
     devices.printer.isWorking = false;
     main->SendTimeout(CustomerState(6));
     for (int i = 0; i < 3; ++i)
-        main->CheckAccState(QStringLiteral("1"), QStringLiteral("NO_ACC_STA"));
+        main->answers().CheckAccState(QStringLiteral("1"), QStringLiteral("NO_ACC_STA"));
     EXPECT_EQ(stateNumber(main->machine().state), 107);
     EXPECT_FALSE(main->blnStartPrint());
     EXPECT_TRUE(devices.printer.receipts.isEmpty());
@@ -105,7 +105,7 @@ TEST_F(IdleAndAccountTest, AnAcceptedNumberIsJournalledOnOneLine)
     execute(QStringLiteral("INSERT INTO ACCNUMBER (ACCNUMBER, NAME, COUNTRY, ACCOFFICERCODE, LASTUPDATE, TRANXFLAG) "
                            "VALUES ('123456782012', 'SOMCHAI', 'TH', '001', '20250101', 'A')"));
     main->SendTimeout(CustomerState(6));
-    main->CheckAccState(QStringLiteral("123456782012"), QStringLiteral("ENTERACC_STA"));
+    main->answers().CheckAccState(QStringLiteral("123456782012"), QStringLiteral("ENTERACC_STA"));
     EXPECT_EQ(stateNumber(main->machine().state), 9);
     const QString line = FormatAccNo2(QStringLiteral("123456782012"), 2) + QString(13, QLatin1Char(' '))
         + QLatin1Char('T') + QString(8, QLatin1Char(' ')) + QStringLiteral("\r\n");
@@ -116,9 +116,9 @@ TEST_F(IdleAndAccountTest, AnAcceptedNumberIsJournalledOnOneLine)
 TEST_F(IdleAndAccountTest, ARefusalOutsideTheNumberScreensOnlyCounts)
 {
     main->SendTimeout(CustomerState(9));
-    main->CheckAccState(QStringLiteral("1"), QStringLiteral("SOMETHING_ELSE"));
+    main->answers().CheckAccState(QStringLiteral("1"), QStringLiteral("SOMETHING_ELSE"));
     EXPECT_EQ(stateNumber(main->machine().state), 9);
-    EXPECT_EQ(main->wrongAccCount(), 1);
+    EXPECT_EQ(main->answers().wrongAccCount(), 1);
 }
 
 TEST_F(IdleAndAccountTest, ChoiceAfterTheLanguage)
@@ -158,7 +158,7 @@ TEST_F(IdleAndAccountTest, ChoiceAfterTheLanguage)
         main->session().CardInfo.HasSan2 = false;
         main->machine().PrevState = CustomerState(c.previous);
         entered.clear();
-        main->BeforeSelPaymentState();
+        main->answers().BeforeSelPaymentState();
         EXPECT_EQ(entered.value(0), c.entered);
     }
 }
@@ -167,18 +167,18 @@ TEST_F(IdleAndAccountTest, ReenteredAmountChoiceByAcceptedCheques)
 {
     SP.blnReenterAmt = true;
     main->session().OkProcessedDoc = 0;
-    main->ReenteramtOptionState();
+    main->answers().ReenteramtOptionState();
     EXPECT_EQ(entered.value(0), 37);
     // Nothing accepted: the transaction is left and cancelled at the host.
     EXPECT_EQ(completionsSent(), QStringList { QStringLiteral("4053") });
     EXPECT_EQ(exceptions(), QStringList({ QStringLiteral("T 2010"), QStringLiteral("T 16") }));
     entered.clear();
     main->session().OkProcessedDoc = 1;
-    main->ReenteramtOptionState();
+    main->answers().ReenteramtOptionState();
     EXPECT_EQ(entered.value(0), 11);
     SP.blnReenterAmt = false;
     entered.clear();
-    main->ReenteramtOptionState();
+    main->answers().ReenteramtOptionState();
     EXPECT_EQ(entered.value(0), 1005);
 }
 

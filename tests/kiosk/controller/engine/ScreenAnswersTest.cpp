@@ -92,7 +92,7 @@ TEST_F(ScreenAnswersTest, CancelTable)
         execute(QStringLiteral("DELETE FROM EVENT_LOG"));
         newJournal();
         main->machine().NextState = CustomerState(-1);
-        main->cancel(QLatin1String(c.screen));
+        main->answers().cancel(QLatin1String(c.screen));
         EXPECT_EQ(entered.isEmpty() ? -1 : entered.first(), c.entered);
         if (c.pending >= 0) {
             EXPECT_EQ(stateNumber(main->machine().NextState), c.pending);
@@ -115,7 +115,7 @@ TEST_F(ScreenAnswersTest, CancelClearsTheNextTransactionFlagsWhateverTheScreen)
 {
     main->isFromNextTrans = true;
     main->isNextTransOverCutOff = true;
-    main->cancel(QStringLiteral("NOT_A_SCREEN"));
+    main->answers().cancel(QStringLiteral("NOT_A_SCREEN"));
     EXPECT_FALSE(main->isFromNextTrans);
     EXPECT_FALSE(main->isNextTransOverCutOff);
 }
@@ -124,7 +124,7 @@ TEST_F(ScreenAnswersTest, AmountWithThousandsSeparatorIsTaken)
 {
     main->session().CardInfo.CardAccess = true;
     main->isFromNextTrans = true;
-    main->confirmAmount(QStringLiteral("12345.50"));
+    main->answers().confirmAmount(QStringLiteral("12345.50"));
     EXPECT_EQ(main->deposit().tr.curttlamt, 1234550);
     EXPECT_EQ(var(QStringLiteral("DepAmtFieldvar")), QStringLiteral("12,345.50"));
     EXPECT_EQ(newJournal(), QStringLiteral("AMOUNT THB12,345.50\r\n\r\n"));
@@ -154,7 +154,7 @@ TEST_F(ScreenAnswersTest, AmountLimitIsWhatTheDepositRequestCarries)
         main->session().CardInfo.CardAccess = true;
         main->SendTimeout(CustomerState(9));
         customer->SetVariable(QStringLiteral("DepAmtFieldvar"), QLatin1String(c.typed));
-        main->confirmAmount(QLatin1String(c.typed));
+        main->answers().confirmAmount(QLatin1String(c.typed));
         EXPECT_EQ(stateNumber(main->machine().state), c.state) << c.typed;
         EXPECT_EQ(main->deposit().tr.curttlamt, c.amount) << c.typed;
         if (c.state == 86) {
@@ -174,7 +174,7 @@ TEST_F(ScreenAnswersTest, AmountThatIsNoNumberIsAskedAgainOnTheSameScreen)
         main->machine().Timer1_Timer();
         newJournal();
         customer->SetVariable(QStringLiteral("DepAmtFieldvar"), QLatin1String(typed));
-        main->confirmAmount(QLatin1String(typed));
+        main->answers().confirmAmount(QLatin1String(typed));
         EXPECT_EQ(stateNumber(main->machine().state), 9) << typed;
         EXPECT_EQ(main->deposit().tr.curttlamt, 0) << typed;
         EXPECT_TRUE(newJournal().isEmpty()) << typed;
@@ -186,7 +186,7 @@ TEST_F(ScreenAnswersTest, AmountThatIsNoNumberIsAskedAgainOnTheSameScreen)
 TEST_F(ScreenAnswersTest, ReferenceOfADepositIsTakenAsTyped)
 {
     main->deposit().tr.strtranstype = QStringLiteral("D");
-    EXPECT_TRUE(main->confirmReference(QStringLiteral("  INV-42 ")));
+    EXPECT_TRUE(main->answers().confirmReference(QStringLiteral("  INV-42 ")));
     EXPECT_EQ(main->deposit().tr.strrefno, QStringLiteral("INV-42"));
     EXPECT_EQ(newJournal(), QStringLiteral("CUSTOMER REF: INV-42\r\n\r\n"));
     EXPECT_TRUE(exceptions().isEmpty());
@@ -208,14 +208,14 @@ TEST_F(ScreenAnswersTest, AReferenceLongerThanTheHostsFieldIsAskedAgain)
         newJournal();
         main->SendTimeout(CustomerState(10));
         customer->SetVariable(QStringLiteral("RefNoFieldvar"), QStringLiteral(" 123456789012345678901 "));
-        EXPECT_FALSE(main->confirmReference(QStringLiteral(" 123456789012345678901 ")));
+        EXPECT_FALSE(main->answers().confirmReference(QStringLiteral(" 123456789012345678901 ")));
         EXPECT_EQ(main->deposit().tr.strrefno, QString());
         EXPECT_EQ(var(QStringLiteral("RefNoFieldvar")), QString());
         EXPECT_TRUE(newJournal().isEmpty());
         EXPECT_EQ(stateNumber(main->machine().state), 22);
     }
     main->deposit().tr.strtranstype = QStringLiteral("D");
-    EXPECT_TRUE(main->confirmReference(QStringLiteral("12345678901234567890")));
+    EXPECT_TRUE(main->answers().confirmReference(QStringLiteral("12345678901234567890")));
     EXPECT_EQ(main->deposit().tr.strrefno, QStringLiteral("12345678901234567890"));
     EXPECT_EQ(stateNumber(main->machine().state), 4);
 }
@@ -235,7 +235,7 @@ TEST_F(ScreenAnswersTest, PaymentReferenceIsCheckedAndARefusedOneIsAskedAgain)
         newJournal();
         main->deposit().tr.strrefno = QStringLiteral("OLD");
         customer->SetVariable(QStringLiteral("RefNoFieldvar"), QStringLiteral("555"));
-        EXPECT_EQ(main->confirmReference(QStringLiteral("555")), accepted);
+        EXPECT_EQ(main->answers().confirmReference(QStringLiteral("555")), accepted);
         if (accepted) {
             EXPECT_EQ(main->deposit().tr.strrefno, QStringLiteral("555"));
             EXPECT_EQ(stateNumber(main->machine().state), 4);
@@ -253,7 +253,7 @@ TEST_F(ScreenAnswersTest, ReenteredAmountOnlineDifferentGoesToTheHost)
 {
     KioskStatus::instance().flags.HostOnline = true;
     main->deposit().tr.curttlamt = 1000000;
-    main->confirmReenteredAmount(QStringLiteral("9500.25"));
+    main->answers().confirmReenteredAmount(QStringLiteral("9500.25"));
     EXPECT_EQ(var(QStringLiteral("realAdjAmtFieldvar")), QStringLiteral("9,500.25"));
     EXPECT_EQ(var(QStringLiteral("DepAmtFieldvar")), QStringLiteral("9,500.25"));
     EXPECT_EQ(GetNVR(QStringLiteral("NewReenterAmt")), QStringLiteral("9500.25"));
@@ -280,7 +280,7 @@ TEST_F(ScreenAnswersTest, ReenteredAmountOfflineOrUnchangedIsTakenAtOnce)
     for (const Case &c : cases) {
         KioskStatus::instance().flags.HostOnline = c.online;
         main->deposit().tr.curttlamt = c.before;
-        main->confirmReenteredAmount(QLatin1String(c.typed));
+        main->answers().confirmReenteredAmount(QLatin1String(c.typed));
         EXPECT_EQ(main->deposit().tr.curttlamt, c.after) << c.typed;
         EXPECT_EQ(agent.sendQueue().count(), 0) << c.typed;
         EXPECT_EQ(stateNumber(main->machine().state), 1005) << c.typed;
@@ -294,7 +294,7 @@ TEST_F(ScreenAnswersTest, ReenteredAmountThatIsNoAmountIsRefused)
         main->SendTimeout(CustomerState(11));
         main->deposit().tr.curttlamt = 500;
         customer->SetVariable(QStringLiteral("AdjAmtvar"), QLatin1String(typed));
-        main->confirmReenteredAmount(QLatin1String(typed));
+        main->answers().confirmReenteredAmount(QLatin1String(typed));
         EXPECT_EQ(stateNumber(main->machine().state), 11) << typed;
         EXPECT_EQ(main->deposit().tr.curttlamt, 500) << typed;
         EXPECT_EQ(var(QStringLiteral("AdjAmtvar")), QStringLiteral("0")) << typed;
@@ -332,7 +332,7 @@ TEST_F(ScreenAnswersTest, GoingOnAfterNoticesFollowsPrinterFlagsAndCard)
         main->session().CardInfo.CardAccess = c.cardAccess;
         main->session().CardInfo.HasSecondAccount = c.secondary;
         entered.clear();
-        main->confirmGoingOn(c.nextBusinessDate);
+        main->answers().confirmGoingOn(c.nextBusinessDate);
         EXPECT_EQ(entered.value(0), c.state) << what;
         if (c.state == 1003) {
             EXPECT_FALSE(main->session().CardInfo.CardAccess) << what;
@@ -368,7 +368,7 @@ TEST_F(ScreenAnswersTest, AccountSelectionSetsTheTransactionAccount)
             main->session().CardInfo.PanType = 3;
         }
         newJournal();
-        main->selectAccount(QLatin1String(c.which));
+        main->answers().selectAccount(QLatin1String(c.which));
         EXPECT_EQ(main->deposit().tr.straccno, QLatin1String(c.number));
         EXPECT_EQ(main->deposit().tr.lngacctype, c.type);
         EXPECT_EQ(main->deposit().tr.strtranstype, QLatin1String(c.kind));

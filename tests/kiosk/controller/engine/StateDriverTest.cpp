@@ -106,7 +106,7 @@ TEST_F(StateDriverTest, OutOfServiceRefusesSendTimeoutOnly)
     // The customer is forgotten, but the machine stays out of service and
     // the countdown runs on.
     EXPECT_FALSE(main->session().CardInfo.CardAccess);
-    EXPECT_EQ(main->wrongAccCount(), 0);
+    EXPECT_EQ(main->answers().wrongAccCount(), 0);
     EXPECT_EQ(customer->GetVariable(QStringLiteral("AccNameFieldvar")), QString());
     EXPECT_TRUE(main->session().CardInfo.HolderName.isEmpty());
     EXPECT_EQ(stateNumber(main->machine().state), 53);

@@ -40,6 +40,21 @@ inline void PrintTo(const QString &text, std::ostream *out)
     *out << '"' << text.toStdString() << '"';
 }
 
+// The re-entered amount question recorded instead of asked.
+class ReenteredAmountRecorded : public CustomerAnswers
+{
+public:
+    ReenteredAmountRecorded(CustomerEngine &engine, QStringList &calls)
+        : CustomerAnswers(engine)
+        , calls(calls)
+    { }
+
+    void ReenteramtOptionState() override { calls << QStringLiteral("ReenteramtOptionState"); }
+
+private:
+    QStringList &calls;
+};
+
 // The engine with the screen's re-entered amount question recorded, and
 // every state it enters listed.
 class ChequeStageMain : public CustomerEngine
@@ -48,14 +63,13 @@ public:
     ChequeStageMain(SiteContext &site, const EnginePorts &ports)
         : CustomerEngine(site, ports)
     {
+        useAnswers(std::make_unique<ReenteredAmountRecorded>(*this, calls));
         QObject::connect(&machine(), &CustomerStateMachine::stateEntered,
             [this](CustomerState st) { entered << stateNumber(st); });
     }
 
     QStringList calls;
     QList<qint32> entered;
-
-    void ReenteramtOptionState() override { calls << QStringLiteral("ReenteramtOptionState"); }
 };
 
 // A started site on 12 August 2010, machine "07" with an open deposit, the

@@ -35,15 +35,15 @@ TEST_F(FailureClosesTest, CloseTable)
 {
     const QList<CloseCase> cases {
         { "SafeOutOfOrder without receipt, nothing accepted",
-            [](CustomerEngine &m) { m.SafeOutOfOrder(false); }, 0, { 51 }, 53,
+            [](CustomerEngine &m) { m.session().SafeOutOfOrder(false); }, 0, { 51 }, 53,
             { QStringLiteral("4054") }, QStringLiteral("TRANSACTION CANCELLED"), false, 0,
             QStringLiteral("0"), true, true, false, false, 0 },
         { "SafeOutOfOrder with receipt, nothing accepted",
-            [](CustomerEngine &m) { m.SafeOutOfOrder(true); }, 0, { 51 }, 53,
+            [](CustomerEngine &m) { m.session().SafeOutOfOrder(true); }, 0, { 51 }, 53,
             { QStringLiteral("4054") }, QStringLiteral("TRANSACTION CANCELLED"), true, 1,
             QStringLiteral("0"), true, true, true, false, 0 },
         { "SafeOutOfOrder with receipt, cheques accepted",
-            [](CustomerEngine &m) { m.SafeOutOfOrder(true); }, 2, {}, 53,
+            [](CustomerEngine &m) { m.session().SafeOutOfOrder(true); }, 2, {}, 53,
             { QStringLiteral("4054") }, QStringLiteral("TOTAL NO OF CHEQUE"), true, 1,
             QStringLiteral("2"), true, true, true, false, -1 },
         { "TESKOUTOFORDER", [](CustomerEngine &m) { m.session().TESKOUTOFORDER(false); }, 0, { 51 },
@@ -104,7 +104,7 @@ TEST_F(FailureClosesTest, OutOfOrderWithAcceptedChequesStillHandsOverTheImages)
     main->session().ProcessedDoc = 2;
     main->deposit().tr.intttlchq = 2;
     main->deposit().tr.inttransno = 42;
-    main->SafeOutOfOrder(false);
+    main->session().SafeOutOfOrder(false);
     EXPECT_EQ(main->PendingImgTrans, 1);
     EXPECT_EQ(main->PendingImgChq, 2);
     // Without cheque rows the batch cannot be described: it is marked failed

@@ -110,7 +110,7 @@ TEST_F(RegularClosesTest, ReceiptRequestSetsTheLanguageOfThePrinterInUse)
         frmUserPrinterUSB::instance().Working = true;
         frmUserPrinterUSB::instance().PrintEngChn = 1;
         frmUserPrinter::instance().setPrintEngChn(1);
-        main->PrnCASwImage(true, 2);
+        main->answers().PrnCASwImage(true, 2);
         EXPECT_EQ(usb ? frmUserPrinterUSB::instance().PrintEngChn : frmUserPrinter::instance().PrintEngChn(), 2);
         EXPECT_EQ(stateNumber(main->machine().state), 35);
         startDeposit();

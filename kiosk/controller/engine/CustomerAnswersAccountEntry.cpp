@@ -2,10 +2,12 @@
 // number, the choice after the language, the re-entered amount and
 // next-business-date answers, and the receipt request.
 
+#include "kiosk/controller/engine/CustomerAnswers.h"
+
+#include "kiosk/controller/engine/CardReaderPort.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/engine/CustomerMovie.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
-#include "kiosk/controller/engine/CustomerEngine.h"
-#include "kiosk/controller/engine/CardReaderPort.h"
 #include "kiosk/controller/engine/ReceiptPrinterPort.h"
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/Database.h"
@@ -13,13 +15,13 @@
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/KioskStatus.h"
-#include "kiosk/foundation/businessdate/CutOff.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/accounts/AccountValidation.h"
 #include "kiosk/foundation/accounts/CustomerReference.h"
+#include "kiosk/foundation/businessdate/CutOff.h"
 #include "kiosk/foundation/cards/CardInfo.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "platform/Clock.h"
@@ -76,14 +78,14 @@ QString checkCardNumber(const QString &accNo, CardInfoRecord &CardInfo, const Pr
 
 } // namespace
 
-void CustomerEngine::CheckAccState(const QString &accNo, const QString &argsState)
+void CustomerAnswers::CheckAccState(const QString &accNo, const QString &argsState)
 {
     try {
         QString outcome;
         if (accountNumberScreen(argsState)) {
-            outcome = checkAccountNumber(accNo, m_session.CardInfo);
+            outcome = checkAccountNumber(accNo, m_engine.session().CardInfo);
         } else if (cardNumberScreen(argsState)) {
-            outcome = checkCardNumber(accNo, m_session.CardInfo, site().settings);
+            outcome = checkCardNumber(accNo, m_engine.session().CardInfo, m_engine.site().settings);
         } else {
             frmLogger::instance().Info(QStringLiteral("Invalid/strange account number detected."));
             outcome = Invalid;
@@ -92,41 +94,42 @@ void CustomerEngine::CheckAccState(const QString &accNo, const QString &argsStat
             refuseAccount(outcome);
             return;
         }
-        if (!initTrans()) {
+        if (!m_engine.initTrans()) {
             // No business date or no record: the deposit cannot be booked,
             // and the machine test takes the kiosk out of service after it.
-            bDBValueOK = false;
+            m_engine.bDBValueOK = false;
             SendTimeout(CustomerState::TransactionCancelled);
             return;
         }
-        deposit().tr.straccno = accNo.trimmed();
-        deposit().tr.strtranstype = QStringLiteral("D");
-        deposit().tr.strcardbin = OwnBankCardBin;
-        const bool secondBank = site().params.strBankCode != OwnBankClearingCode;
-        switch (deposit().tr.straccno.length()) {
+        TransHeadRecord &tr = m_engine.deposit().tr;
+        tr.straccno = accNo.trimmed();
+        tr.strtranstype = QStringLiteral("D");
+        tr.strcardbin = OwnBankCardBin;
+        const bool secondBank = m_engine.site().params.strBankCode != OwnBankClearingCode;
+        switch (tr.straccno.length()) {
         case 10:
-            deposit().tr.lngacctype = 1;
+            tr.lngacctype = 1;
             if (secondBank)
-                deposit().tr.strcardbin = OtherBankCardBin;
+                tr.strcardbin = OtherBankCardBin;
             break;
         case 12:
-            deposit().tr.lngacctype = 2;
+            tr.lngacctype = 2;
             if (secondBank)
-                deposit().tr.strcardbin = OtherBankCardBin;
-            if (IsAccCheckAccount(deposit().tr.straccno))
-                deposit().tr.strtranstype = QStringLiteral("P");
+                tr.strcardbin = OtherBankCardBin;
+            if (IsAccCheckAccount(tr.straccno))
+                tr.strtranstype = QStringLiteral("P");
             break;
         case 16:
-            deposit().tr.lngacctype = 3;
-            deposit().tr.strtranstype = QStringLiteral("P");
-            deposit().tr.strcardbin = deposit().tr.straccno.left(6);
+            tr.lngacctype = 3;
+            tr.strtranstype = QStringLiteral("P");
+            tr.strcardbin = tr.straccno.left(6);
             break;
         default:
             break;
         }
-        QString shown = FormatAccNo2(deposit().tr.straccno, deposit().tr.lngacctype);
+        QString shown = FormatAccNo2(tr.straccno, tr.lngacctype);
         // A card number reaches the journal masked.
-        if (deposit().tr.lngacctype == 3)
+        if (tr.lngacctype == 3)
             shown = MaskCardNumber(shown);
         WriteJournal(shown + QString(13, QLatin1Char(' ')) + QLatin1Char('T') + QString(8, QLatin1Char(' ')));
         SendTimeout(CustomerState::AmountEntry);
@@ -137,40 +140,42 @@ void CustomerEngine::CheckAccState(const QString &accNo, const QString &argsStat
 
 // A refused number: the third of a visit ends it, with a receipt when the
 // receipt printer in use can print one.
-void CustomerEngine::refuseAccount(const QString &outcome)
+void CustomerAnswers::refuseAccount(const QString &outcome)
 {
     ++WrongAccCount;
     if (WrongAccCount >= 3) {
-        if (!receiptPrinter().working()) {
+        if (!m_engine.receiptPrinter().working()) {
             SendTimeout(CustomerState::ThirdInvalidNumberNoPrinter);
             return;
         }
         SendTimeout(CustomerState::ThirdInvalidNumber);
-        ClearTransResult(deposit());
-        deposit().TransResult.strStatus = QStringLiteral("Cancelled");
-        deposit().TransResult.strReason1 = outcome == NoAccess
+        Deposit &deposit = m_engine.deposit();
+        ClearTransResult(deposit);
+        deposit.TransResult.strStatus = QStringLiteral("Cancelled");
+        deposit.TransResult.strReason1 = outcome == NoAccess
             ? QStringLiteral("Invalid account")
             : QStringLiteral("Account cannot be ") + QStringLiteral("\r\n")
                 + QString(17, QLatin1Char(' ')) + QStringLiteral("credited.");
-        deposit().TransResult.blnSuccess = false;
-        const QString account = FormatAccNo(deposit().tr.strpancard, m_session.CardInfo.PanType);
-        deposit().receiptLanguage = 1;
-        m_session.recordReceiptHead(account, QString(), deposit().tr.strrefno, site().params.strMachID);
-        deposit().PrintChequeImages = false;
-        m_session.printDepositReceipt();
-        cardReader().transactionEnd();
+        deposit.TransResult.blnSuccess = false;
+        const QString account
+            = FormatAccNo(deposit.tr.strpancard, m_engine.session().CardInfo.PanType);
+        deposit.receiptLanguage = 1;
+        m_engine.session().recordReceiptHead(
+            account, QString(), deposit.tr.strrefno, m_engine.site().params.strMachID);
+        deposit.PrintChequeImages = false;
+        m_engine.session().printDepositReceipt();
+        m_engine.cardReader().transactionEnd();
         frmLogger::instance().Info(QStringLiteral("Enter invalid accounts more than 3 times!!"));
         return;
     }
-    const bool accountFamily = m_machine.state == CustomerState::AccountNumberEntry
-        || m_machine.state == CustomerState::AccountNoAccess
-        || m_machine.state == CustomerState::AccountInvalid;
-    const bool cardFamily = m_machine.state == CustomerState::CardNumberEntry
-        || m_machine.state == CustomerState::CardNumberNoAccess
-        || m_machine.state == CustomerState::CardNumberInvalid;
+    const CustomerState state = m_engine.machine().state;
+    const bool accountFamily = state == CustomerState::AccountNumberEntry
+        || state == CustomerState::AccountNoAccess || state == CustomerState::AccountInvalid;
+    const bool cardFamily = state == CustomerState::CardNumberEntry
+        || state == CustomerState::CardNumberNoAccess || state == CustomerState::CardNumberInvalid;
     if (!accountFamily && !cardFamily)
         return;
-    screen().movie()->SetVariable(QStringLiteral("AccFieldvar"), QString());
+    m_engine.screen().movie()->SetVariable(QStringLiteral("AccFieldvar"), QString());
     if (accountFamily)
         SendTimeout(
             outcome == NoAccess ? CustomerState::AccountNoAccess : CustomerState::AccountInvalid);
@@ -179,109 +184,112 @@ void CustomerEngine::refuseAccount(const QString &outcome)
                                         : CustomerState::CardNumberInvalid);
 }
 
-void CustomerEngine::BeforeSelPaymentState()
+void CustomerAnswers::BeforeSelPaymentState()
 {
     try {
+        CardInfoRecord &CardInfo = m_engine.session().CardInfo;
+        const ProgramSettings &settings = m_engine.site().settings;
         frmLogger::instance().Info(
-            QStringLiteral("Card Access still ") + TrueFalse(m_session.CardInfo.CardAccess));
+            QStringLiteral("Card Access still ") + TrueFalse(CardInfo.CardAccess));
         const QDateTime now = Clock::instance().now();
         const QDate today = now.date();
-        SetPassCutOff(now.time().hour() > site().settings.CutOffHour
-            || (now.time().hour() == site().settings.CutOffHour && now.time().minute() >= site().settings.CutOffMinute));
+        SetPassCutOff(now.time().hour() > settings.CutOffHour
+            || (now.time().hour() == settings.CutOffHour
+                && now.time().minute() >= settings.CutOffMinute));
         if (today.dayOfWeek() == Qt::Saturday || today.dayOfWeek() == Qt::Sunday)
             SetPassCutOff(true);
         // An unreadable holiday table counts as a holiday: the customer is told.
         bool holidayUnreadable = false;
-        if (!site().settings.DBConn
-            || gfbCheckRecordExist(*site().settings.DBConn, QStringLiteral("SELECT 1 FROM HOLIDAY WHERE pHolidayDate = ?"),
-                                   { today.toString(QStringLiteral("yyyy-MM-dd")) }, &holidayUnreadable)
+        if (!settings.DBConn
+            || gfbCheckRecordExist(*settings.DBConn,
+                QStringLiteral("SELECT 1 FROM HOLIDAY WHERE pHolidayDate = ?"),
+                { today.toString(QStringLiteral("yyyy-MM-dd")) }, &holidayUnreadable)
             || holidayUnreadable)
             SetPassCutOff(true);
-        const bool nextBusinessDate = site().status.flags.blnPassCutOff;
-        m_session.CardInfo.HasSecondAccount
-            = m_session.CardInfo.HasSan1 || m_session.CardInfo.HasSan2;
+        const bool nextBusinessDate = m_engine.site().status.flags.blnPassCutOff;
+        CardInfo.HasSecondAccount = CardInfo.HasSan1 || CardInfo.HasSan2;
 
-        if (m_machine.PrevState == CustomerState::NextBusinessDateNotice) {
-            if (!receiptPrinter().working()) {
+        if (m_engine.machine().PrevState == CustomerState::NextBusinessDateNotice) {
+            if (!m_engine.receiptPrinter().working()) {
                 SendTimeout(CustomerState::NoReceiptNotice);
-            } else if (m_session.CardInfo.CardAccess) {
+            } else if (CardInfo.CardAccess) {
                 SendTimeout(CustomerState::AmountEntry);
-                m_session.CardInfo.CardAccess = false;
+                CardInfo.CardAccess = false;
             } else {
                 SendTimeout(CustomerState::PaymentChoice);
             }
-        } else if (m_machine.PrevState == CustomerState::NoReceiptNotice) {
+        } else if (m_engine.machine().PrevState == CustomerState::NoReceiptNotice) {
             SendTimeout(CustomerState::PaymentChoice);
         } else if (nextBusinessDate) {
             SendTimeout(CustomerState::NextBusinessDateNotice);
-        } else if (!receiptPrinter().working()) {
+        } else if (!m_engine.receiptPrinter().working()) {
             SendTimeout(CustomerState::NoReceiptNotice);
-        } else if (!m_session.CardInfo.CardAccess) {
+        } else if (!CardInfo.CardAccess) {
             SendTimeout(CustomerState::PaymentChoice);
-        } else if (!receiptPrinter().connectsByUsb() || !m_session.CardInfo.HasSecondAccount) {
+        } else if (!m_engine.receiptPrinter().connectsByUsb() || !CardInfo.HasSecondAccount) {
             SendTimeout(CustomerState::AmountEntry);
-            m_session.CardInfo.CardAccess = false;
+            CardInfo.CardAccess = false;
         } else {
             SendTimeout(CustomerState::AccountChoiceDecision);
-            m_session.CardInfo.CardAccess = false;
-            m_session.CardInfo.HasSecondAccount = false;
-            m_session.CardInfo.HasSan1 = false;
-            m_session.CardInfo.HasSan2 = false;
+            CardInfo.CardAccess = false;
+            CardInfo.HasSecondAccount = false;
+            CardInfo.HasSan1 = false;
+            CardInfo.HasSan2 = false;
         }
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("BeforeSelPaymentState"));
     }
 }
 
-void CustomerEngine::ReenteramtOptionState()
+void CustomerAnswers::ReenteramtOptionState()
 {
     try {
-        if (m_session.OkProcessedDoc != 0) {
-            SendTimeout(site().params.blnReenterAmt ? CustomerState::ReenteredAmount
-                                         : CustomerState::PrintChoiceDecision);
+        if (m_engine.session().OkProcessedDoc != 0) {
+            SendTimeout(m_engine.site().params.blnReenterAmt ? CustomerState::ReenteredAmount
+                                                             : CustomerState::PrintChoiceDecision);
             return;
         }
-        LogException(deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"),
-            QString());
+        LogException(m_engine.deposit(), QStringLiteral("AEX"), QStringLiteral("T"),
+            QStringLiteral("2010"), QString());
         SendTimeout(CustomerState::TransactionCancelled);
-        ExitTransaction();
+        m_engine.ExitTransaction();
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("ReenteramtOptionState"));
     }
 }
 
-void CustomerEngine::NextBussDateOption(bool)
+void CustomerAnswers::NextBussDateOption(bool)
 {
     try {
-        if (m_machine.state == CustomerState::NextBusinessDateDuringAuthorisation
-            || m_machine.state == CustomerState::NextBusinessDateNotAnswered) {
+        if (m_engine.machine().state == CustomerState::NextBusinessDateDuringAuthorisation
+            || m_engine.machine().state == CustomerState::NextBusinessDateNotAnswered) {
             SendTimeout(CustomerState::TransactionCancelled);
-            ExitTransaction();
+            m_engine.ExitTransaction();
             return;
         }
         SendTimeout(CustomerState::TransactionCancelled);
-        CancelTransaction();
-        LogException(deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"),
-            QString());
+        m_engine.CancelTransaction();
+        LogException(m_engine.deposit(), QStringLiteral("AEX"), QStringLiteral("T"),
+            QStringLiteral("2010"), QString());
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("NextBussDateOption"));
     }
 }
 
-void CustomerEngine::PrnCASwImage(bool withImage, int langScn)
+void CustomerAnswers::PrnCASwImage(bool withImage, int langScn)
 {
     try {
-        if (!receiptPrinter().working()) {
+        if (!m_engine.receiptPrinter().working()) {
             SendTimeout(CustomerState::NoReceipt);
-            ExitTransaction();
+            m_engine.ExitTransaction();
             return;
         }
         if (langScn != 0)
-            deposit().receiptLanguage = langScn;
+            m_engine.deposit().receiptLanguage = langScn;
         SendTimeout(CustomerState::ReceiptPrinting);
-        deposit().PrintChequeImages = withImage;
-        m_session.CLOSETRANSACTION();
-        m_session.printDepositReceipt();
+        m_engine.deposit().PrintChequeImages = withImage;
+        m_engine.session().CLOSETRANSACTION();
+        m_engine.session().printDepositReceipt();
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("PRNCASWIMAGE"));
     }

@@ -2,8 +2,9 @@
 // chosen: the amount, the reference, the amount entered again, going on
 // after a notice, the account chosen, and a cancel on a screen.
 
-#include "kiosk/controller/engine/CustomerEngine.h"
+#include "kiosk/controller/engine/CustomerAnswers.h"
 
+#include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/engine/CustomerMovie.h"
 #include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/controller/engine/HostAgentPort.h"
@@ -12,8 +13,8 @@
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/Journal.h"
-#include "kiosk/foundation/NamedValues.h"
 #include "kiosk/foundation/KioskStatus.h"
+#include "kiosk/foundation/NamedValues.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/accounts/CustomerReference.h"
 #include "kiosk/foundation/frmLogger.h"
@@ -44,13 +45,13 @@ void setTypedField(CustomerScreen &screen, const QString &name, const QString &v
 
 } // namespace
 
-void CustomerEngine::confirmAmount(const QString &typed)
+void CustomerAnswers::confirmAmount(const QString &typed)
 {
     const qint64 cents = amountInCents(QString(typed).remove(QLatin1Char(',')));
     if (cents < 0) {
         // Not an amount: the customer types it again on the same screen.
         frmLogger::instance().Warn(QStringLiteral("Deposit amount refused: not a number"));
-        setTypedField(screen(), QStringLiteral("DepAmtFieldvar"), QString());
+        setTypedField(m_engine.screen(), QStringLiteral("DepAmtFieldvar"), QString());
         ResetTimeout();
         return;
     }
@@ -58,25 +59,26 @@ void CustomerEngine::confirmAmount(const QString &typed)
         SendTimeout(CustomerState::HostRejectOverLimit);
         return;
     }
-    isFromNextTrans = false;
-    isNextTransOverCutOff = false;
-    m_session.CardInfo.CardAccess = false;
-    deposit().tr.curttlamt = cents;
-    setTypedField(screen(), QStringLiteral("DepAmtFieldvar"), FormatAmount(QString(), cents));
+    m_engine.isFromNextTrans = false;
+    m_engine.isNextTransOverCutOff = false;
+    m_engine.session().CardInfo.CardAccess = false;
+    m_engine.deposit().tr.curttlamt = cents;
+    setTypedField(
+        m_engine.screen(), QStringLiteral("DepAmtFieldvar"), FormatAmount(QString(), cents));
     WriteJournal(QStringLiteral("AMOUNT ") + FormatAmount(QStringLiteral("THB"), cents) + CrLf);
     SendTimeout(CustomerState::AddReferencePrompt);
 }
 
-bool CustomerEngine::confirmReference(const QString &typed)
+bool CustomerAnswers::confirmReference(const QString &typed)
 {
     const QString refNo = typed.trimmed();
     // The card host refuses a deposit request whose reference does not fit
     // its field: such a reference is asked for again like a refused one.
     const bool fits = refNo.size() <= TeskRefNoWidth;
     if (fits
-        && (deposit().tr.strtranstype != QLatin1String("P")
-            || GenericAccountCheck(deposit().tr.straccno, refNo))) {
-        deposit().tr.strrefno = refNo;
+        && (m_engine.deposit().tr.strtranstype != QLatin1String("P")
+            || GenericAccountCheck(m_engine.deposit().tr.straccno, refNo))) {
+        m_engine.deposit().tr.strrefno = refNo;
         WriteJournal(QStringLiteral("CUSTOMER REF: ") + refNo + CrLf);
         SendTimeout(CustomerState::Authorisation);
         return true;
@@ -86,58 +88,60 @@ bool CustomerEngine::confirmReference(const QString &typed)
     frmLogger::instance().Warn(fits ? QStringLiteral("Customer reference refused by the account's reference rule")
                                     : QStringLiteral("Customer reference longer than ")
                                           + QString::number(TeskRefNoWidth) + QStringLiteral(" characters refused"));
-    deposit().tr.strrefno.clear();
-    setTypedField(screen(), QStringLiteral("RefNoFieldvar"), QString());
+    m_engine.deposit().tr.strrefno.clear();
+    setTypedField(m_engine.screen(), QStringLiteral("RefNoFieldvar"), QString());
     SendTimeout(CustomerState::ReferenceRefused);
     return false;
 }
 
-void CustomerEngine::confirmReenteredAmount(const QString &typed)
+void CustomerAnswers::confirmReenteredAmount(const QString &typed)
 {
     const qint64 cents = amountInCents(typed);
     if (cents < 0 || cents > MaxAmountCents) {
         frmLogger::instance().Warn(cents < 0 ? QStringLiteral("Re-entered amount refused: not a number")
                                              : QStringLiteral("Re-entered amount refused: above the limit"));
-        setTypedField(screen(), QStringLiteral("AdjAmtvar"), QStringLiteral("0"));
-        setTypedField(screen(), QStringLiteral("realAdjAmtFieldvar"), QString());
+        setTypedField(m_engine.screen(), QStringLiteral("AdjAmtvar"), QStringLiteral("0"));
+        setTypedField(m_engine.screen(), QStringLiteral("realAdjAmtFieldvar"), QString());
         ResetTimeout();
         return;
     }
     const QString shown = FormatAmount(QString(), cents);
-    setTypedField(screen(), QStringLiteral("realAdjAmtFieldvar"), shown);
-    setTypedField(screen(), QStringLiteral("DepAmtFieldvar"), shown);
+    setTypedField(m_engine.screen(), QStringLiteral("realAdjAmtFieldvar"), shown);
+    setTypedField(m_engine.screen(), QStringLiteral("DepAmtFieldvar"), shown);
     const QString journalLine = QStringLiteral("REENTERED AMT: ") + FormatAmount(QStringLiteral("THB"), cents) + CrLf;
-    if (site().status.flags.HostOnline && cents != deposit().tr.curttlamt) {
+    if (m_engine.site().status.flags.HostOnline && cents != m_engine.deposit().tr.curttlamt) {
         // The host's answer to the completion sets the new total.
         SetNVR(QStringLiteral("NewReenterAmt"), amountAsText(cents));
-        deposit().reenteredCents = cents;
+        m_engine.deposit().reenteredCents = cents;
         WriteJournal(journalLine);
         SendTimeout(CustomerState::ReenteredAmountReply);
-        mAgent->sendCQDC(deposit(), QStringLiteral("ACQC"), QStringLiteral("4052"));
+        m_engine.mAgent->sendCQDC(
+            m_engine.deposit(), QStringLiteral("ACQC"), QStringLiteral("4052"));
         return;
     }
-    deposit().tr.curttlamt = cents;
+    m_engine.deposit().tr.curttlamt = cents;
     WriteJournal(journalLine);
     SendTimeout(CustomerState::PrintChoiceDecision);
 }
 
-void CustomerEngine::confirmGoingOn(bool afterNextBusinessDateNotice)
+void CustomerAnswers::confirmGoingOn(bool afterNextBusinessDateNotice)
 {
-    if (afterNextBusinessDateNotice && !receiptPrinter().working()) {
+    if (afterNextBusinessDateNotice && !m_engine.receiptPrinter().working()) {
         SendTimeout(CustomerState::NoReceiptNotice);
         return;
     }
-    bool &flag = afterNextBusinessDateNotice ? isNextTransOverCutOff : isFromNextTrans;
+    bool &flag
+        = afterNextBusinessDateNotice ? m_engine.isNextTransOverCutOff : m_engine.isFromNextTrans;
     if (flag) {
         flag = false;
         SendTimeout(CustomerState::AmountEntry);
         return;
     }
-    if (m_session.CardInfo.CardAccess) {
-        if (m_session.CardInfo.HasSecondAccount) {
+    if (m_engine.session().CardInfo.CardAccess) {
+        if (m_engine.session().CardInfo.HasSecondAccount) {
             SendTimeout(CustomerState::AccountChoiceDecision);
-            m_session.CardInfo.CardAccess = false;
-            m_session.CardInfo.HasSecondAccount = false;
+            m_engine.session().CardInfo.CardAccess = false;
+            m_engine.session().CardInfo.HasSecondAccount = false;
         } else {
             SendTimeout(CustomerState::AmountEntry);
         }
@@ -146,21 +150,21 @@ void CustomerEngine::confirmGoingOn(bool afterNextBusinessDateNotice)
     SendTimeout(CustomerState::PaymentChoice);
 }
 
-void CustomerEngine::selectAccount(const QString &which)
+void CustomerAnswers::selectAccount(const QString &which)
 {
-    TransHeadRecord &tr = deposit().tr;
+    TransHeadRecord &tr = m_engine.deposit().tr;
     tr.strtranstype = QStringLiteral("D");
     if (which == QLatin1String("PAN") || which == QLatin1String("CCAN")) {
-        tr.straccno = m_session.CardInfo.Pan;
-        tr.lngacctype = m_session.CardInfo.PanType;
+        tr.straccno = m_engine.session().CardInfo.Pan;
+        tr.lngacctype = m_engine.session().CardInfo.PanType;
         if (which == QLatin1String("CCAN"))
             tr.strtranstype = QStringLiteral("P");
     } else if (which == QLatin1String("SAN1")) {
-        tr.straccno = m_session.CardInfo.San1;
-        tr.lngacctype = m_session.CardInfo.San1Type;
+        tr.straccno = m_engine.session().CardInfo.San1;
+        tr.lngacctype = m_engine.session().CardInfo.San1Type;
     } else if (which == QLatin1String("SAN2")) {
-        tr.straccno = m_session.CardInfo.San2;
-        tr.lngacctype = m_session.CardInfo.San2Type;
+        tr.straccno = m_engine.session().CardInfo.San2;
+        tr.lngacctype = m_engine.session().CardInfo.San2Type;
     }
     QString shown = FormatAccNo2(tr.straccno, tr.lngacctype);
     // A credit card's number reaches the journal masked.
@@ -170,13 +174,13 @@ void CustomerEngine::selectAccount(const QString &which)
     SendTimeout(CustomerState::AmountEntry);
 }
 
-void CustomerEngine::cancel(const QString &screenName)
+void CustomerAnswers::cancel(const QString &screenName)
 {
-    isFromNextTrans = false;
-    isNextTransOverCutOff = false;
+    m_engine.isFromNextTrans = false;
+    m_engine.isNextTransOverCutOff = false;
     const auto cancelled = [this] {
-        LogException(deposit(), QStringLiteral("AEX"), QStringLiteral("T"), QStringLiteral("2010"),
-            QString());
+        LogException(m_engine.deposit(), QStringLiteral("AEX"), QStringLiteral("T"),
+            QStringLiteral("2010"), QString());
     };
     if (isOneOf(screenName, { "ENTERACC_STA", "INVALID_ACC_STA", "NO_ACC_STA", "ENTERCCNUM_STA",
                               "INVALID_CCNUM_STA", "NO_CCNUM_STA", "SEL_PAYMENT_STA" })) {
@@ -188,13 +192,13 @@ void CustomerEngine::cancel(const QString &screenName)
                                      "SEL_DACC_STA", "SEL_CACC_STA" })) {
         SetTimeout(CustomerState::TransactionCancelled, 1);
         cancelled();
-        CancelTransaction();
+        m_engine.CancelTransaction();
     } else if (screenName == QLatin1String("NEXTBUSSDT_STA")) {
         NextBussDateOption(false);
     } else if (screenName == QLatin1String("RETRY_PROMPT_STA")) {
         ReenteramtOptionState();
     } else if (isOneOf(screenName, { "TRANS_OK_PRINT_STA", "TRANS_3P_PRINT_STA", "TRANS_NO_PRINT_STA" })) {
-        ExitTransaction();
+        m_engine.ExitTransaction();
         SetTimeout(CustomerState::FurtherTransactionOffer, 1);
     } else if (isOneOf(screenName, { "TRANS_TOUT_XTRY_STA", "TRANS_TOUT_XTRY_XPRN_STA", "TRANS_XOUTPUT_STA",
                                      "TRANS_XOUTPUT_XPRN_STA", "TRANS_XFEEDER_STA", "TRANS_XFEEDER_XPRN_STA" })) {
@@ -207,9 +211,4 @@ void CustomerEngine::cancel(const QString &screenName)
                                      "TRX_IRR_ACC", "TRX_IRR_CARD", "TRX_EXCEED_LIMIT" })) {
         SetTimeout(CustomerState::HostRejectClosed, 1);
     }
-}
-
-void CustomerEngine::returnToIdle()
-{
-    SendTimeout(CustomerState::ReturnToIdle);
 }
