@@ -181,6 +181,14 @@ TEST_F(DispatcherStatesTest, AdvertisementsWithoutAnythingToPlayReturnToIdle)
     EXPECT_EQ(main->machine().timeoutCount(), 1);
 }
 
+TEST_F(DispatcherStatesTest, AdvertisementsWithSomethingToPlayAreShown)
+{
+    screen.advertsToPlay = true;
+    main->SendTimeout(CustomerState(1002));
+    EXPECT_EQ(screen.adverts, QStringList({ QStringLiteral("show") }));
+    EXPECT_EQ(main->machine().timeoutCount(), 0) << "the showing itself returns to idle";
+}
+
 TEST_F(DispatcherStatesTest, ReferenceNotGivenGoesOnToAuthorisation)
 {
     main->SendTimeout(CustomerState(1010));
