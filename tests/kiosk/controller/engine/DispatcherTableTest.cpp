@@ -215,9 +215,10 @@ TEST_F(DispatcherStatesTest, SilentScannerAfterTheDepositOpenedIsAMachineFault)
     EXPECT_FALSE(main->bScannerOK);
     EXPECT_EQ(main->deposit().tr.intttlchq, 2);
     // The deposit closes as out of service with a receipt: the card host is
-    // told 4054, the machine goes out of service a second later.
-    EXPECT_EQ(exceptions().value(0), QStringLiteral("H 2136"));
-    EXPECT_TRUE(exceptions().contains(QStringLiteral("S 2211")));
+    // told 4054, the transaction's end is logged, and the machine goes out of
+    // service a second later.
+    EXPECT_EQ(exceptions(),
+        QStringList({ QStringLiteral("H 2136"), QStringLiteral("T 16"), QStringLiteral("S 2211") }));
     EXPECT_EQ(completionsSent(), QStringList { QStringLiteral("4054") });
     EXPECT_TRUE(main->deposit().tr.blncasprint);
     EXPECT_EQ(stateNumber(main->machine().NextState), 53);

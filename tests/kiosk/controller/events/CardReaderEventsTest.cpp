@@ -45,6 +45,11 @@ const Tracks UsableCard { {}, {}, creditCardTrack(QStringLiteral("2612")) };
 const Tracks ExpiredCard { {}, {}, creditCardTrack(QStringLiteral("2512")) };
 const Tracks UnreadableCard { {}, {}, QStringLiteral("decode error") };
 const Tracks SupervisorCard { {}, SupervisorTrack, {} };
+// Track 3 of a credit card whose number field is empty: on a site whose
+// credit card numbers are set to no digits at all it passes every check and
+// still names no account.
+const Tracks NumberlessCard { {}, {},
+    QStringLiteral("59=") + secondField(QLatin1Char('3'), QStringLiteral("2612")) + QStringLiteral("===5=6") };
 
 // The card and account rules know the card's issuer, the card and the
 // account (1 March 2026: the card is good until December 2026).
@@ -115,6 +120,8 @@ TEST_F(CardReaderEventsTest, CardInsertedTable)
         { 1, 0, ExpiredCard, true, { 45 }, 0, true, true, { QStringLiteral("AEX 2008") } },
         { 1002, 0, ExpiredCard, false, { 46 }, 0, true, true, { QStringLiteral("AEX 2008") } },
         { 1001, 0, UnreadableCard, true, { 39 }, 0, true, true, { QStringLiteral("OEX 2127") } },
+        // A card that cannot be read opens no transaction: nothing would close it.
+        { 1001, 0, NumberlessCard, true, {}, 0, true, false, {} },
         // A read error opens the transaction of its screen without a check.
         { 1001, 1, UsableCard, true, { 39 }, 0, false, true, { QStringLiteral("OEX 2002") } },
         { 1001, 0, SupervisorCard, true, {}, 1100, true, false, { QStringLiteral("OEX 2038") } },
@@ -136,7 +143,19 @@ TEST_F(CardReaderEventsTest, CardInsertedTable)
         main->session().CardInfo.Pan = QStringLiteral("left over");
         log.lines.clear();
         const int startedBefore = transactionsStarted();
+        const bool numberless = c.card.track3 == NumberlessCard.track3;
+        const int creditCardLength = gSettings.CIF_CREDIT_CARD;
+        if (numberless) {
+            gSettings.CIF_CREDIT_CARD = 0;
+            execute(QStringLiteral("INSERT OR IGNORE INTO BIN (BANK_CODE, CARD_IDENTIFIER, ACC_IDENTIFIER) VALUES ('001', '', 1)"));
+            execute(QStringLiteral("INSERT OR IGNORE INTO ACCNUMBER (ACCNUMBER, NAME, LASTUPDATE) VALUES (?, ?, '20260201')"),
+                    { CardKeys::lookupKey(QString()), Holder });
+        }
         insert(c.card, c.fault);
+        gSettings.CIF_CREDIT_CARD = creditCardLength;
+        if (numberless) {
+            EXPECT_TRUE(log.contains(QStringLiteral("Card cannot be read, card ejected...")));
+        }
         EXPECT_EQ(entered, c.entered);
         EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0,
             c.pending);

@@ -338,15 +338,18 @@ TEST_F(ScannerEventsTest, MissingImageWhileFeeding)
         qint16 accepted;
         bool printer;
         QList<qint32> entered;
-        bool exception;
+        QStringList sent;
         QStringList completions;
     };
+    const QStringList missingImage { QStringLiteral("AEX 2294") };
+    // With nothing accepted the close takes the machine out of service.
+    const QStringList missingImageOutOfService { QStringLiteral("AEX 2294"), QStringLiteral("OEX 2211") };
     const Case cases[] = {
-        { 26, 0, true, { 51 }, true, { QStringLiteral("4054") } },
-        { 28, 2, true, { 59 }, true, {} },
-        { 1017, 2, false, { 60 }, true, {} },
-        { 29, 2, true, {}, false, {} },
-        { 69, 0, true, {}, false, {} },
+        { 26, 0, true, { 51 }, missingImageOutOfService, { QStringLiteral("4054") } },
+        { 28, 2, true, { 59 }, missingImage, {} },
+        { 1017, 2, false, { 60 }, missingImage, {} },
+        { 29, 2, true, {}, {}, {} },
+        { 69, 0, true, {}, {}, {} },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.state);
@@ -363,15 +366,15 @@ TEST_F(ScannerEventsTest, MissingImageWhileFeeding)
         scanner().mScanner_EndOfImageNotArrive();
         EXPECT_FALSE(main->bAwaitDeviceReply);
         EXPECT_EQ(entered, c.entered);
-        EXPECT_EQ(sink.sent.value(0), c.exception ? QStringLiteral("AEX 2294") : QString());
-        EXPECT_EQ(journalText().mid(journalBefore).contains(QStringLiteral("NO OF CHEQUE IN 1ST ATTEMPT")), c.exception);
+        EXPECT_EQ(sink.sent, c.sent);
+        EXPECT_EQ(journalText().mid(journalBefore).contains(QStringLiteral("NO OF CHEQUE IN 1ST ATTEMPT")), !c.sent.isEmpty());
         QStringList completions;
         for (const QueueEntry &entry : caseAgent.sendQueue().entries())
             if (entry.code == QueueCQC)
                 completions << entry.text.mid(27, 4);
         EXPECT_EQ(completions, c.completions);
-        EXPECT_EQ(main->bScannerOK, !c.exception);
-        if (c.exception) {
+        EXPECT_EQ(main->bScannerOK, c.sent.isEmpty());
+        if (!c.sent.isEmpty()) {
             EXPECT_EQ(main->deposit().tr.intttlchq, c.accepted);
         }
     }
