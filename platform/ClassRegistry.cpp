@@ -15,11 +15,15 @@ const std::array<ClassRegistry::Entry, 4> entries = { {
     { QStringLiteral("{576BC58E-EA5E-4857-9F97-FB53C3332E86}"), QStringLiteral("duskel"),
       QStringLiteral("Duskel_CreateDuskelCtl") },
     { QStringLiteral("{F6C59AB5-F541-413C-82E5-211DE4A586FB}"), QStringLiteral("zarnscripted"),
-      QStringLiteral("ZarnScripted_CreateScriptedPeople") },
+      QStringLiteral("ZarnScripted_CreateScriptedPeople"), true },
 } };
 
-QStringList searchFolders()
+QStringList searchFolders(const ClassRegistry::Entry &entry)
 {
+    if (entry.testPlugIn) {
+        const QString folder = qEnvironmentVariable(ClassRegistry::TestPlugInFolderVariable);
+        return folder.isEmpty() ? QStringList() : QStringList { folder };
+    }
     QStringList folders;
     const QString fromEnvironment = qEnvironmentVariable("ZARN_LIB_DIR");
     if (!fromEnvironment.isEmpty())
@@ -41,6 +45,16 @@ const ClassRegistry::Entry *ClassRegistry::find(const QString &classId)
     return nullptr;
 }
 
+QStringList ClassRegistry::productLibraries()
+{
+    QStringList libraries;
+    for (const Entry &entry : entries) {
+        if (!entry.testPlugIn)
+            libraries << entry.library;
+    }
+    return libraries;
+}
+
 void *ClassRegistry::create(const QString &classId, QString *error)
 {
     const Entry *entry = find(classId);
@@ -50,9 +64,16 @@ void *ClassRegistry::create(const QString &classId, QString *error)
         return nullptr;
     }
     QStringList candidates;
-    for (const QString &folder : searchFolders())
+    for (const QString &folder : searchFolders(*entry))
         candidates << QDir(folder).filePath(QStringLiteral("lib") + entry->library + QStringLiteral(".so"));
-    candidates << QStringLiteral("lib") + entry->library;
+    if (entry->testPlugIn && candidates.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("lib") + entry->library + QStringLiteral(".so is a test plug-in, loaded only from the folder ")
+                + QLatin1String(TestPlugInFolderVariable) + QStringLiteral(" names");
+        return nullptr;
+    }
+    if (!entry->testPlugIn)
+        candidates << QStringLiteral("lib") + entry->library;
 
     QString lastError;
     for (const QString &candidate : candidates) {

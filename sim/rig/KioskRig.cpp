@@ -2,6 +2,7 @@
 
 #include "ini_component/IniFile.h"
 #include "kiosk/foundation/cards/CardKeys.h"
+#include "platform/ClassRegistry.h"
 #include "platform/WaitUntil.h"
 #include "tools/site/SiteBuilder.h"
 
@@ -302,6 +303,7 @@ bool KioskRig::startKiosk(const QByteArray &customerJson, QString *error, int an
     environment.remove(QStringLiteral("ZARN_HOME"));
     environment.remove(QStringLiteral("ZARN_TEST"));
     environment.insert(QStringLiteral("ZARN_CUSTOMER_SCENARIO"), scenario);
+    environment.insert(QString::fromLatin1(ClassRegistry::TestPlugInFolderVariable), m_binFolder);
     environment.insert(QStringLiteral("ZARN_CUSTOMER_DELAY_MS"), QString::number(answerDelayMs));
     environment.remove(QStringLiteral("ZARN_SUPERVISOR_SCENARIO"));
     if (!m_supervisorScenario.isEmpty())

@@ -3,6 +3,7 @@
 #include "kiosk/foundation/versions/ProgramVersions.h"
 #include "kiosk/foundation/versions/VersionList.h"
 #include "kiosk/foundation/versions/VersionManifest.h"
+#include "platform/ClassRegistry.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,8 +34,12 @@ bool programFilesIn(const QString &programFolder, QStringList *files, QString *e
             return refuse(error, QStringLiteral("No program ") + program.filePath());
         files->append(program.filePath());
     }
-    for (const QFileInfo &library :
-        folder.entryInfoList({ QStringLiteral("lib*.so*") }, QDir::Files, QDir::Name))
+    // Only the libraries the programs load: the tests' plug-ins built beside
+    // them never reach a site.
+    QStringList patterns;
+    for (const QString &library : ClassRegistry::productLibraries())
+        patterns << QStringLiteral("lib") + library + QStringLiteral(".so*");
+    for (const QFileInfo &library : folder.entryInfoList(patterns, QDir::Files, QDir::Name))
         files->append(library.filePath());
     return true;
 }

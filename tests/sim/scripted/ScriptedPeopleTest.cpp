@@ -3,6 +3,7 @@
 #include "platform/ClassRegistry.h"
 #include "platform/WaitUntil.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -34,6 +35,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
+        // The plug-in is built beside the test programs.
+        qputenv(ClassRegistry::TestPlugInFolderVariable, QFile::encodeName(QCoreApplication::applicationDirPath()));
         QString error;
         people.reset(ClassRegistry::createAs<ScriptedPeople>(QString::fromLatin1(ScriptedPeople::ClassId), &error));
         ASSERT_TRUE(people) << error.toStdString();
@@ -43,6 +46,7 @@ protected:
     {
         qunsetenv("ZARN_CUSTOMER_SCENARIO");
         qunsetenv("ZARN_SUPERVISOR_SCENARIO");
+        qunsetenv(ClassRegistry::TestPlugInFolderVariable);
     }
 
     // Writes the scenario file and names it in the environment variable.
@@ -113,6 +117,20 @@ TEST_F(ScriptedPeopleTest, TheSupervisorOfTheScenarioBelongsToItsParent)
     QObject *supervisor = people->supervisorFromEnvironment(&parent, &error);
     ASSERT_NE(supervisor, nullptr) << error.toStdString();
     EXPECT_EQ(supervisor->parent(), &parent);
+}
+
+// A program finds its own libraries beside it; the test plug-in is never taken
+// from there, so a copy left beside a site's programs does not run.
+TEST(ScriptedPlugInTest, IsNotLoadedFromTheProgramsFolder)
+{
+    const QString besideTheProgram = QCoreApplication::applicationDirPath() + QStringLiteral("/libzarnscripted.so");
+    ASSERT_TRUE(QFile::exists(besideTheProgram));
+    qunsetenv(ClassRegistry::TestPlugInFolderVariable);
+    QString error;
+    EXPECT_EQ(ClassRegistry::create(QString::fromLatin1(ScriptedPeople::ClassId), &error), nullptr);
+    EXPECT_EQ(error, QStringLiteral("libzarnscripted.so is a test plug-in, loaded only from the folder "
+                                    "ZARN_TEST_PLUGIN_DIR names"));
+    EXPECT_FALSE(ClassRegistry::productLibraries().contains(QStringLiteral("zarnscripted")));
 }
 
 } // namespace
