@@ -204,6 +204,10 @@ std::optional<StartupStop> loadCardKey()
         return cardKeyStop(file + QStringLiteral(" is too large to hold a card key. "));
     case CardKeys::FileFault::OpenToOthers:
         return cardKeyStop(file + QStringLiteral(" can be read by other users; the site is the kiosk user's alone. "));
+    case CardKeys::FileFault::WritableByOthers:
+        return cardKeyStop(file + QStringLiteral(" can be written by other users; the site is the kiosk user's alone. "));
+    case CardKeys::FileFault::Link:
+        return cardKeyStop(file + QStringLiteral(" is a symbolic link; the card key must be a file of the site's own. "));
     case CardKeys::FileFault::Unreadable:
         return cardKeyStop(file + QStringLiteral(" cannot be read. "));
     case CardKeys::FileFault::NoKey:

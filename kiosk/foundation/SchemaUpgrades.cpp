@@ -2,6 +2,7 @@
 
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/TextFunctions.h"
+#include "kiosk/foundation/cards/CardKeyCheck.h"
 #include "kiosk/foundation/cards/CardKeys.h"
 #include "kiosk/foundation/cards/CardMask.h"
 #include "kiosk/foundation/frmLogger.h"
@@ -210,7 +211,8 @@ bool chequesOfTheirDeposit(Database &db, QString *error)
 }
 
 // Version 7: the table that keeps the check value of the site's card key
-// (the first start whose key opens the sealed card numbers fills it), and
+// (the key the site upgrades with, unless it fails to open the sealed card
+// numbers), and
 // the exception of a deposit interrupted by a restart and closed at the
 // next start. Earlier versions logged those as a scanner failure (2291,
 // which nothing else logs), so every kill or power cut showed in the
@@ -222,7 +224,8 @@ bool cardKeyCheckAndInterruptedDeposits(Database &db, QString *error)
                        "INSERT OR IGNORE INTO ERR_EXCEPTION (EXCEP_CODE, EXCEP_DESC, SCREEN_NO) VALUES "
                        "('2302', 'Deposit interrupted by a restart, closed at start-up', NULL);"
                        "UPDATE EVENT_LOG SET EXCEP_CODE = '2302' WHERE EXCEP_CODE = '2291' AND SEVE_LEVEL = 'T';"),
-        error);
+               error)
+        && CardKeyCheck::adoptOnUpgrade(db, error);
 }
 
 } // namespace

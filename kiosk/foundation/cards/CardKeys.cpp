@@ -7,6 +7,12 @@
 #include <QFileInfo>
 #include <QMessageAuthenticationCode>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -67,19 +73,37 @@ CardKeys::FileFault CardKeys::loadKeyFile(const QString &keyFile, QString *error
         return what;
     };
     const QFileInfo info(keyFile);
+    if (info.isSymLink())
+        return fault(FileFault::Link, QStringLiteral("The card key file is a symbolic link"));
     if (!info.exists())
         return fault(FileFault::Missing, QStringLiteral("There is no card key file"));
     if (info.isDir())
         return fault(FileFault::Folder, QStringLiteral("The card key file is a folder"));
-    if (info.size() > KeyFileLimit)
-        return fault(FileFault::TooLarge, QStringLiteral("The card key file is too large to hold a key"));
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    if (info.permissions() & others)
-        return fault(FileFault::OpenToOthers, QStringLiteral("Other users can read the card key file"));
-    QFile file(keyFile);
-    if (!file.open(QIODevice::ReadOnly))
+    // The file is opened without following a link, and its kind, size and
+    // modes are read from the open file: a link put in its place after the
+    // look above is not followed either.
+    const int descriptor = ::open(QFile::encodeName(keyFile).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        if (errno == ELOOP)
+            return fault(FileFault::Link, QStringLiteral("The card key file is a symbolic link"));
+        return fault(FileFault::Unreadable, QStringLiteral("Cannot read the card key file (")
+                         + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char(')'));
+    }
+    QFile file;
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
         return fault(FileFault::Unreadable, QStringLiteral("Cannot read the card key file (") + file.errorString()
-                                                + QLatin1Char(')'));
+                         + QLatin1Char(')'));
+    }
+    struct stat status = {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        return fault(FileFault::Unreadable, QStringLiteral("The card key file is not a plain file"));
+    if (status.st_size > KeyFileLimit)
+        return fault(FileFault::TooLarge, QStringLiteral("The card key file is too large to hold a key"));
+    if (status.st_mode & (S_IRGRP | S_IROTH))
+        return fault(FileFault::OpenToOthers, QStringLiteral("Other users can read the card key file"));
+    if (status.st_mode & (S_IWGRP | S_IWOTH))
+        return fault(FileFault::WritableByOthers, QStringLiteral("Other users can write the card key file"));
     const QByteArray hex = file.read(KeyFileLimit).trimmed();
     const QByteArray key = QByteArray::fromHex(hex);
     if (hex.size() != 2 * KeyBytes || key.size() != KeyBytes || key.toHex() != hex.toLower())

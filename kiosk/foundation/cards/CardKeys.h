@@ -21,12 +21,14 @@ public:
     static constexpr qint64 KeyFileLimit = 1024;
 
     // What can be wrong with a key file.
-    enum class FileFault { None, Missing, Folder, TooLarge, OpenToOthers, Unreadable, NoKey };
+    enum class FileFault { None, Missing, Folder, Link, TooLarge, OpenToOthers, WritableByOthers, Unreadable, NoKey };
 
     // Reads the key file (the key as 64 hexadecimal digits), which must be
     // a file of its owner alone: one that other users can read is refused,
-    // as the key lets them read the sealed card numbers. None when the key
-    // was loaded; otherwise the fault, and its reason in *error.
+    // as the key lets them read the sealed card numbers, and so is one they
+    // can write or one reached through a link, as either lets them put their
+    // own key in its place. None when the key was loaded; otherwise the
+    // fault, and its reason in *error.
     static FileFault loadKeyFile(const QString &keyFile, QString *error = nullptr);
     // loadKeyFile() == FileFault::None.
     static bool load(const QString &keyFile, QString *error = nullptr);

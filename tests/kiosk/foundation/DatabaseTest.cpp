@@ -1,4 +1,5 @@
 #include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/cards/CardKeyCheck.h"
 #include "kiosk/foundation/cards/CardKeys.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "tests/support/TempSite.h"
@@ -290,6 +291,58 @@ TEST(DatabaseUpgradeTest, VersionSixGetsTheCardKeyTableAndTheRestartExceptionFor
     for (const QVariantList &row : codes.rows())
         found << row.at(0).toString();
     EXPECT_EQ(found, QStringList({ QStringLiteral("2302"), QStringLiteral("2156") }));
+}
+
+// The upgrade that brings the check value's table keeps the key the site
+// upgrades with, the one its card rows were kept under, unless that key fails
+// to open a sealed card number: then the table stays empty and the start
+// refuses the key.
+TEST(DatabaseUpgradeTest, VersionSixKeepsTheCheckValueOfTheKeyItUpgradesWith)
+{
+    const QByteArray siteKey(32, '\x11');
+    const QByteArray otherKey(32, '\x22');
+    const struct
+    {
+        const char *name;
+        QByteArray sealedWith; // empty: no sealed number
+        QByteArray upgradedWith;
+        CardKeyCheck::Result atStart;
+    } cases[] = {
+        { "card rows only", {}, siteKey, CardKeyCheck::Result::Matches },
+        { "a sealed number the key opens", siteKey, siteKey, CardKeyCheck::Result::Matches },
+        { "a sealed number under another key", otherKey, siteKey, CardKeyCheck::Result::Differs },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("six.db"));
+        ASSERT_TRUE(Database::createFromSchema(file));
+        {
+            Database old;
+            ASSERT_TRUE(old.open(file));
+            CardKeys::setKey(siteKey);
+            ASSERT_TRUE(old.execute(QStringLiteral("INSERT INTO ACCNUMBER (ACCNUMBER, NAME, LASTUPDATE) "
+                                                   "VALUES (?, 'SOMCHAI JAIDEE', '20260201')"),
+                                    { CardKeys::lookupKey(QStringLiteral("4921875959750987")) }));
+            if (!c.sealedWith.isEmpty()) {
+                CardKeys::setKey(c.sealedWith);
+                ASSERT_TRUE(old.execute(
+                    QStringLiteral("INSERT INTO TRANS_HEAD (MACH_ID, HEAD_ID, DT, ACC_NO, ACC_NO_SEALED) "
+                                   "VALUES ('0001', 9, '2026-03-05', '492187******0987', ?)"),
+                    { CardKeys::seal(QStringLiteral("4921875959750987")) }));
+            }
+            ASSERT_TRUE(old.executeScript(QStringLiteral("DROP TABLE CARD_KEY; PRAGMA user_version = 6;")));
+        }
+        CardKeys::setKey(c.upgradedWith);
+        Database db;
+        QString error;
+        ASSERT_TRUE(db.open(file, &error)) << error.toStdString();
+        EXPECT_EQ(db.query(QStringLiteral("PRAGMA user_version")).field(0).toInt(), 7);
+        EXPECT_EQ(db.query(QStringLiteral("SELECT CHECK_VALUE FROM CARD_KEY")).isEmpty(),
+                  c.atStart == CardKeyCheck::Result::Differs);
+        EXPECT_EQ(CardKeyCheck::check(db, &error), c.atStart) << error.toStdString();
+        CardKeys::setKey({});
+    }
 }
 
 // A database of an older version (its indexes as they were) opens with the

@@ -449,6 +449,27 @@ TEST_F(ProgramStartupTest, EachCardKeyFaultStopsWithABoxThatSaysWhatIsWrong)
               return QStringLiteral("Card key file: ") + s.path()
                   + QStringLiteral("Keys/card.key can be read by other users; the site is the kiosk user's alone. ");
           } },
+        { "writable by the group",
+          [](TempSite &s) {
+              ASSERT_TRUE(QFile::setPermissions(s.path() + QStringLiteral("Keys/card.key"),
+                                                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::WriteGroup));
+          },
+          [](TempSite &s) {
+              return QStringLiteral("Card key file: ") + s.path()
+                  + QStringLiteral("Keys/card.key can be written by other users; the site is the kiosk user's alone. ");
+          } },
+        { "a link to a file outside the site",
+          [](TempSite &s) {
+              const QString keyFile = s.path() + QStringLiteral("Keys/card.key");
+              const QString outside = s.path() + QStringLiteral("../card.key");
+              QFile::remove(outside);
+              ASSERT_TRUE(QFile::rename(keyFile, outside));
+              ASSERT_TRUE(QFile::link(outside, keyFile));
+          },
+          [](TempSite &s) {
+              return QStringLiteral("Card key file: ") + s.path()
+                  + QStringLiteral("Keys/card.key is a symbolic link; the card key must be a file of the site's own. ");
+          } },
         { "named by a whole path",
           [](TempSite &s) { s.setIni(QStringLiteral("CARDKEY"), QStringLiteral("KeyFile"), s.path() + QStringLiteral("Keys/card.key")); },
           [](TempSite &s) {
@@ -553,4 +574,40 @@ TEST_F(ProgramStartupTest, ADatabaseWithoutACheckValueTakesOnlyTheKeyThatOpensIt
     ASSERT_TRUE(QFile::rename(siteKey, keyFile));
     EXPECT_TRUE(startAndWatch());
     EXPECT_EQ(db.query(QStringLiteral("SELECT CHECK_VALUE FROM CARD_KEY")).field(0).toString(), siteCheck);
+}
+
+// Without a sealed number to open, card rows kept as keyed hashes cannot tell
+// the site's key from another: a database that lost its check value takes
+// no key at all, not the first one that comes.
+TEST_F(ProgramStartupTest, ADatabaseWithoutACheckValueButWithCardRowsTakesNoKey)
+{
+    ASSERT_TRUE(startAndWatch());
+    ASSERT_TRUE(gSettings.DBConn->execute(QStringLiteral("DELETE FROM CARD_KEY")));
+    ASSERT_TRUE(gSettings.DBConn->execute(
+        QStringLiteral("INSERT INTO ACCNUMBER (ACCNUMBER, NAME, LASTUPDATE) VALUES (?, 'SOMCHAI JAIDEE', '20260201')"),
+        { CardKeys::lookupKey(QStringLiteral("4921875959750987")) }));
+    gSettings.DBConn.reset();
+
+    for (const char *which : { "another key", "the site's own key" }) {
+        SCOPED_TRACE(which);
+        const QString keyFile = site.path() + QStringLiteral("Keys/card.key");
+        if (QLatin1String(which) == QLatin1String("another key")) {
+            ASSERT_TRUE(QFile::rename(keyFile, keyFile + QStringLiteral(".site")));
+            ASSERT_TRUE(CardKeys::createKeyFile(keyFile));
+        } else {
+            ASSERT_TRUE(QFile::remove(keyFile));
+            ASSERT_TRUE(QFile::rename(keyFile + QStringLiteral(".site"), keyFile));
+        }
+        prompter.boxes.clear();
+        EXPECT_FALSE(startAndWatch());
+        ASSERT_EQ(prompter.boxes.size(), 1);
+        EXPECT_EQ(prompter.boxes.at(0).title.toStdString(), "Card Key Error");
+        EXPECT_EQ(prompter.boxes.at(0).text.toStdString(),
+                  (QStringLiteral("The card key in ") + keyFile
+                   + QStringLiteral(" is not the key of this site's database. \r\n") + Capitals)
+                      .toStdString());
+        Database db;
+        ASSERT_TRUE(db.open(site.databaseFile()));
+        EXPECT_TRUE(db.query(QStringLiteral("SELECT CHECK_VALUE FROM CARD_KEY")).isEmpty());
+    }
 }
