@@ -10,6 +10,8 @@ struct RequiredSection
 {
     QString name;
     QStringList keys;
+    // Whether an empty value is as bad as none.
+    bool valuesRequired = false;
 };
 
 // Every section the programs read and the keys they cannot do without. Left
@@ -29,16 +31,16 @@ const QList<RequiredSection> &requiredSections()
             "GenTiffPath", "accInfoFolder", "TempReconPath", "VellChequeMark", "ZarnBackupPath" } },
         { "Scheduler", { "DownDay", "DownTime" } },
         { "CONNECTION", { "Database" } },
-        { "CUTOFF", { "CutOffHour", "CutOffMinute" } },
-        { "SUPERVISOR", { "CNumber", "CExpiry" } },
-        { "LENGTH", { "CIF_CREDIT_CARD", "HUB_ATM", "MAESTRO", "BIN_LENGTH", "AccountNumberLength" } },
-        { "MICRCODELINE", { "BankCodeLength", "AccountNumberLength", "ChequeTypeLength" } },
-        { "THAI_DAT", { "WakeUpHour", "WakeUpMinute" } },
+        { "CUTOFF", { "CutOffHour", "CutOffMinute" }, true },
+        { "SUPERVISOR", { "CNumber", "CExpiry" }, true },
+        { "LENGTH", { "CIF_CREDIT_CARD", "HUB_ATM", "MAESTRO", "BIN_LENGTH", "AccountNumberLength" }, true },
+        { "MICRCODELINE", { "BankCodeLength", "AccountNumberLength", "ChequeTypeLength" }, true },
+        { "THAI_DAT", { "WakeUpHour", "WakeUpMinute" }, true },
         { "CARDKEY", { "KeyFile" } },
         { "Printer", { "Printer Type", "txtChiCas", "txtThaiCas" } },
-        { "TESKPARAMS", { "HostName", "Method", "PortNo", "ObjectUrl" } },
-        { "JOXPARAMSKELV", joxKeys },
-        { "JOXPARAMSVOSK", joxKeys },
+        { "TESKPARAMS", { "HostName", "Method", "PortNo", "ObjectUrl" }, true },
+        { "JOXPARAMSKELV", joxKeys, true },
+        { "JOXPARAMSVOSK", joxKeys, true },
     };
     return sections;
 }
@@ -74,4 +76,19 @@ QStringList IniFileCheck::missing(const QString &fileName)
         }
     }
     return lacking;
+}
+
+QStringList IniFileCheck::empty(const QString &fileName)
+{
+    IniFile ini;
+    QStringList blank;
+    for (const RequiredSection &section : requiredSections()) {
+        if (!section.valuesRequired)
+            continue;
+        for (const QString &key : section.keys) {
+            if (ini.ReadINI(section.name, key, fileName).trimmed().isEmpty())
+                blank << QLatin1Char('[') + section.name + QStringLiteral("] ") + key;
+        }
+    }
+    return blank;
 }

@@ -18,4 +18,11 @@ public:
     // from a section that is. A key that is there with an empty value is
     // there: what an empty value means is up to its reader.
     static QStringList missing(const QString &fileName);
+
+    // The keys that are there but empty where nothing can stand for the
+    // value (a number, a host's address), as "[SECTION] Key" in the file's
+    // own order. An empty folder means the site folder, and the keys with a
+    // box of their own for a bad value (the database, the card key) are left
+    // to it.
+    static QStringList empty(const QString &fileName);
 };

@@ -292,6 +292,9 @@ std::optional<StartupStop> prepare(const QStringList &arguments, StartupNotes *n
     const QStringList lacking = IniFileCheck::missing(gSettings.IniFile);
     if (!lacking.isEmpty())
         return iniFileStop(QStringLiteral(" lacks ") + lacking.join(QStringLiteral(", ")) + QStringLiteral(". "));
+    const QStringList blank = IniFileCheck::empty(gSettings.IniFile);
+    if (!blank.isEmpty())
+        return iniFileStop(QStringLiteral(" has no value for ") + blank.join(QStringLiteral(", ")) + QStringLiteral(". "));
 
     gSettings.site() = SiteLayout::read(gSettings.AppPath, [](const QString &section, const QString &key) {
         return gSettings.readIni(section, key);

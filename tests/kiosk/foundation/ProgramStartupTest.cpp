@@ -252,11 +252,8 @@ TEST_F(ProgramStartupTest, OneLevelFolderUnderAMissingParentEndsWithAnErrorEntry
 
 TEST_F(ProgramStartupTest, NonNumericIntegerEndsWithAnErrorEntryAndNoMessage)
 {
-    for (const QString &value : { QStringLiteral("abc"), QString() }) {
-        if (value.isEmpty())
-            writeEmptyValue(site, QStringLiteral("CUTOFF"), QStringLiteral("CutOffHour"));
-        else
-            site.setIni(QStringLiteral("CUTOFF"), QStringLiteral("CutOffHour"), value);
+    for (const QString &value : { QStringLiteral("abc") }) {
+        site.setIni(QStringLiteral("CUTOFF"), QStringLiteral("CutOffHour"), value);
         QSignalSpy lines(&frmLogger::instance(), &frmLogger::NotifyEvent);
         EXPECT_FALSE(startAndWatch());
         EXPECT_FALSE(shown);
@@ -266,6 +263,27 @@ TEST_F(ProgramStartupTest, NonNumericIntegerEndsWithAnErrorEntryAndNoMessage)
         EXPECT_TRUE(entry.startsWith(QStringLiteral("E "))) << entry.toStdString();
         EXPECT_TRUE(entry.contains(QStringLiteral("\r\nProcedure: Main"))) << entry.toStdString();
     }
+}
+
+// A key that is there but empty where nothing can stand for its value is
+// named in the box as a missing one is; empty folders and the keys with a box
+// of their own are not.
+TEST_F(ProgramStartupTest, EmptyValuesThatNothingCanStandForAreNamedInTheBox)
+{
+    writeEmptyValue(site, QStringLiteral("JOXPARAMSKELV"), QStringLiteral("HostName"));
+    writeEmptyValue(site, QStringLiteral("CUTOFF"), QStringLiteral("CutOffHour"));
+    writeEmptyValue(site, QStringLiteral("TESKPARAMS"), QStringLiteral("PortNo"));
+    writeEmptyValue(site, QStringLiteral("PATH"), QStringLiteral("ImgPath"));
+    writeEmptyValue(site, QStringLiteral("Scheduler"), QStringLiteral("DownDay"));
+    EXPECT_FALSE(startAndWatch());
+    EXPECT_FALSE(shown);
+    ASSERT_EQ(prompter.boxes.size(), 1);
+    EXPECT_EQ(prompter.boxes.at(0).title.toStdString(), "INI File Error");
+    EXPECT_EQ(prompter.boxes.at(0).text.toStdString(),
+              (QStringLiteral("INI file: ") + site.iniFile()
+               + QStringLiteral(" has no value for [CUTOFF] CutOffHour, [TESKPARAMS] PortNo, [JOXPARAMSKELV] HostName. \r\n")
+               + Capitals)
+                  .toStdString());
 }
 
 TEST_F(ProgramStartupTest, MissingBranchCodeLengthDoesNotStopStartup)
