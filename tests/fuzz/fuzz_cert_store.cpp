@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <openssl/err.h>
 #include <openssl/x509.h>
 
 #include <cstdlib>
@@ -37,11 +38,20 @@ void readsBackTheSame(const QByteArray &pem)
     }
 }
 
+// One store for the whole run, named once: a new folder and a new variable
+// for every input cost more than the input itself, as every value the
+// environment ever held stays allocated, and so does every store folder's
+// name; the leak check that then follows every input is what kept the
+// target slow.
+QTemporaryDir *store = nullptr;
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     FuzzSupport::initApplication();
+    store = new QTemporaryDir;
+    qputenv("ZARN_CERT_DIR", QFile::encodeName(store->path()));
     return 0;
 }
 
@@ -54,13 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     readsBackTheSame(bundle);
     readsBackTheSame(machine);
 
-    QTemporaryDir store;
-    qputenv("ZARN_CERT_DIR", QFile::encodeName(store.path()));
     if (!FuzzSupport::writeFile(CertStore::machineCertPath(), machine))
         return 0;
     CertStore::hasMachineCertificate();
     int errorCode = 0;
     X509 *found = CertStore::findMachineCertificate(QStringLiteral("MIV"), &errorCode);
     X509_free(found);
+    // What a refused input leaves in the error queue is no finding.
+    ERR_clear_error();
     return 0;
 }
