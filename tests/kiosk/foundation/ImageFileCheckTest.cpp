@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 // A cheque-like picture in a format, as the scanner stores them (TIFFs in
