@@ -25,6 +25,7 @@
 #include "kiosk/foundation/ChequeDocs.h"
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/Database.h"
+#include "kiosk/foundation/ImageFileCheck.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/PocketBookkeeping.h"
 #include "kiosk/foundation/ProgramFlags.h"
@@ -44,8 +45,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -299,8 +302,68 @@ void BM_KioskWorkPerAcceptedCheque(benchmark::State &state)
     CloseJournal();
 }
 
+// The check the scanner object makes of a cheque's four image files before
+// the cheque is taken (structure only), against decoding the four pictures
+// whole: the check is in the accepted cheque's path above; a decode would
+// add its time there.
+void imageFilesPerCheque(benchmark::State &state, bool decode)
+{
+    ensureApplication();
+    QTemporaryDir folder;
+    ChequeImages images;
+    if (!folder.isValid() || !images.load(folder.path() + QLatin1Char('/'))
+        || !images.store(folder.path() + QStringLiteral("/cheque"))) {
+        state.SkipWithError("the cheque images could not be drawn");
+        return;
+    }
+    const QStringList files { folder.filePath(QStringLiteral("cheque.front.jpg")),
+                              folder.filePath(QStringLiteral("cheque.rear.jpg")),
+                              folder.filePath(QStringLiteral("cheque.front.tif")),
+                              folder.filePath(QStringLiteral("cheque.rear.tif")) };
+    std::vector<double> wall;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        bool whole = true;
+        for (const QString &file : files) {
+            if (decode) {
+                QImageReader reader(file);
+                whole = !reader.read().isNull() && whole;
+            } else {
+                whole = ImageFileCheck::isWholeFile(file, nullptr) && whole;
+            }
+        }
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        wall.push_back(seconds);
+        if (!whole) {
+            state.SkipWithError("a whole cheque image was refused");
+            return;
+        }
+    }
+    const double middle = median(wall);
+    state.counters["median_ms"] = middle * 1000.0;
+    state.counters["ratio_to_600ms"] = middle / ScannerCycleSeconds;
+    std::printf("ratio: %s of a cheque's four image files, median %.3f ms / 600 ms scanner cycle = %.5f; "
+                "against the aim for the whole cheque (%.0f ms) = %.3f\n",
+                decode ? "a whole decode" : "the check", middle * 1000.0, middle / ScannerCycleSeconds,
+                AimSeconds * 1000.0, middle / AimSeconds);
+}
+
+void BM_ChequeImageFilesChecked(benchmark::State &state)
+{
+    imageFilesPerCheque(state, false);
+}
+
+void BM_ChequeImageFilesDecoded(benchmark::State &state)
+{
+    imageFilesPerCheque(state, true);
+}
+
 } // namespace
 
+BENCHMARK(BM_ChequeImageFilesChecked)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_ChequeImageFilesDecoded)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_KioskWorkPerAcceptedCheque)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(ChequeRuns);
 
 BENCHMARK_MAIN();

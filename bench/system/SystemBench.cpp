@@ -36,6 +36,12 @@ constexpr qint64 LastPageDrawnMs = 1000;
 // The queue entries of a receipt with the 30 cheques' pictures: eight pages
 // of heads, fields, pictures, feeds, page numbers and cuts.
 constexpr int ImageReceiptEntries = 138;
+// The pages of a whole receipt: the plain one and the one with the 30
+// cheques' pictures.
+constexpr int PlainReceiptPages = 1;
+constexpr int ImageReceiptPages = 8;
+// The screen that tells the customer no receipt can be printed.
+const QString NoReceiptScreen = QStringLiteral("E05");
 
 int depositsForMemory()
 {
@@ -149,12 +155,28 @@ void BM_ThirtyChequeDeposit(benchmark::State &state)
                     receiptMs = kiosk.elapsedMs();
                     processorAtReceiptMs = kiosk.kioskProcessorMs();
                 }
+                if (kiosk.timesShown(NoReceiptScreen) > 0)
+                    return true;
                 const qint64 askedMs = kiosk.shownAtMs(QStringLiteral("A12"), 1);
                 return askedMs >= 0 && kiosk.elapsedMs() - askedMs >= LastPageDrawnMs;
             },
             DepositLimitMs);
         if (receipts == receiptsBefore) {
             fail(state, kiosk, QStringLiteral("no receipt came"));
+            return;
+        }
+        // A receipt given up part way is no measurement of the deposit's
+        // path: its time would leave out the pages never printed.
+        const int pages = receipts - receiptsBefore;
+        const int wholePages = imageReceipt ? ImageReceiptPages : PlainReceiptPages;
+        if (kiosk.timesShown(NoReceiptScreen) > 0 || pages != wholePages) {
+            fail(state, kiosk,
+                 QStringLiteral("the receipt was cut short: %1 of its %2 pages printed%3")
+                     .arg(pages)
+                     .arg(wholePages)
+                     .arg(kiosk.timesShown(NoReceiptScreen) > 0
+                              ? QStringLiteral(", and the kiosk showed its no-receipt screen ") + NoReceiptScreen
+                              : QString()));
             return;
         }
         if (!kiosk.waitFor([&] { return kiosk.timesShown(QStringLiteral("A01A")) >= 2; }, DepositLimitMs)) {

@@ -1,7 +1,10 @@
 #include "sim/printer/PrinterSimulator.h"
 
 #include <QDir>
+#include <QImage>
 #include <QTextStream>
+
+#include <cstring>
 
 namespace {
 constexpr char ESC = 0x1B;
@@ -11,6 +14,23 @@ constexpr char DLE = 0x10;
 void warn(const QString &text)
 {
     QTextStream(stderr) << "printer-sim: " << text << Qt::endl;
+}
+
+// The raster rows as they came (one bit a dot, the first dot in the high
+// bit, 1 black), row by row into a one-bit picture of the same layout: a
+// picture of a cheque is read in no time, so the line is read on at once.
+QImage rasterImage(const char *data, int bytesPerRow, int rows)
+{
+    if (bytesPerRow == 0 || rows == 0) {
+        QImage blank(1, 1, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        return blank;
+    }
+    QImage image(bytesPerRow * 8, rows, QImage::Format_Mono);
+    image.setColorTable({ qRgb(255, 255, 255), qRgb(0, 0, 0) });
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(image.scanLine(y), data + qsizetype(y) * bytesPerRow, size_t(bytesPerRow));
+    return image;
 }
 } // namespace
 
@@ -22,6 +42,12 @@ PrinterSimulator::PrinterSimulator(PrinterScenario scenario, QString outputFolde
     m_quietTimer.setSingleShot(true);
     m_quietTimer.setInterval(m_scenario.quietMs);
     connect(&m_quietTimer, &QTimer::timeout, this, [this] { finishReceipt(); });
+    m_writer.setMaxThreadCount(1);
+}
+
+PrinterSimulator::~PrinterSimulator()
+{
+    m_writer.waitForDone();
 }
 
 bool PrinterSimulator::open()
@@ -131,16 +157,7 @@ bool PrinterSimulator::handleGs()
             return false;
         if (!m_line.isEmpty())
             endLine();
-        QImage image(qMax(1, bytesPerRow * 8), qMax(1, rows), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        for (int y = 0; y < rows; ++y) {
-            for (int x = 0; x < bytesPerRow * 8; ++x) {
-                const quint8 byte = quint8(m_buffer.at(8 + y * bytesPerRow + x / 8));
-                if (byte & (0x80 >> (x % 8)))
-                    image.setPixel(x, y, qRgb(0, 0, 0));
-            }
-        }
-        m_receipt.addImage(image);
+        m_receipt.addImage(rasterImage(m_buffer.constData() + 8, bytesPerRow, rows));
         break;
     }
     case 'e': // presenter: GS e n m (3 present, 5 eject)
@@ -267,14 +284,24 @@ QString PrinterSimulator::finishReceipt()
         endLine();
     if (m_receipt.isEmpty())
         return {};
-    ++m_receiptsWritten;
+    ++m_receiptsStarted;
     const QString base =
-        QDir(m_outputFolder).filePath(QStringLiteral("receipt-%1").arg(m_receiptsWritten, 4, 10, QLatin1Char('0')));
-    if (!m_receipt.save(base)) {
-        warn(QStringLiteral("cannot write ") + base);
-        return {};
-    }
+        QDir(m_outputFolder).filePath(QStringLiteral("receipt-%1").arg(m_receiptsStarted, 4, 10, QLatin1Char('0')));
+    const ReceiptRenderer receipt = m_receipt;
     m_receipt.clear();
-    emit receiptWritten(base + QStringLiteral(".png"));
+    m_writer.start([this, receipt, base] {
+        const bool saved = receipt.save(base);
+        QMetaObject::invokeMethod(this, [this, base, saved] { receiptSaved(base, saved); }, Qt::QueuedConnection);
+    });
     return base;
+}
+
+void PrinterSimulator::receiptSaved(const QString &basePath, bool saved)
+{
+    if (!saved) {
+        warn(QStringLiteral("cannot write ") + basePath);
+        return;
+    }
+    ++m_receiptsWritten;
+    emit receiptWritten(basePath + QStringLiteral(".png"));
 }

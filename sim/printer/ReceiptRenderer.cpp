@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QPainter>
 
+#include <cstdio>
+
 void ReceiptRenderer::addLine(const QString &text)
 {
     m_elements.append({ Element::Line, text, LineHeight, {} });
@@ -92,5 +94,10 @@ bool ReceiptRenderer::save(const QString &basePath) const
         return false;
     textFile.write(text().toUtf8());
     textFile.close();
-    return picture().save(basePath + QStringLiteral(".png"), "PNG");
+    // The picture takes its name only once it is whole: whoever lists the
+    // pictures finds none half written.
+    const QString png = basePath + QStringLiteral(".png");
+    const QString partial = png + QStringLiteral(".part");
+    return picture().save(partial, "PNG")
+        && std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(png).constData()) == 0;
 }

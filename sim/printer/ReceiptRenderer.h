@@ -23,7 +23,8 @@ public:
     QImage picture() const;
     QString text() const;
 
-    // Writes <base>.png and <base>.txt; false when a file cannot be written.
+    // Writes <base>.txt, then <base>.png; false when a file cannot be
+    // written. Safe on any thread.
     bool save(const QString &basePath) const;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "kiosk/devices/scanner/ScannerStatusWord.h"
 #include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/ImageFileCheck.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TextFunctions.h"
@@ -590,10 +591,29 @@ void frmScanner::DocumentStored(qint32 code, const QString &name)
             emit OnBoardImageReady(name, false);
             return;
         }
-        emit OnBoardImageReady(name, !name.trimmed().isEmpty());
+        // A file the scanner left empty or cut short is no image: the
+        // cheque is not accepted on it, and the image wait runs out.
+        emit OnBoardImageReady(name, !name.trimmed().isEmpty() && storedImagesWhole(name));
     } catch (const std::exception &e) {
         logException(e, QStringLiteral("DocumentStored"));
     }
+}
+
+bool frmScanner::storedImagesWhole(const QString &rootName) const
+{
+    QString folder = WhichSource == 2 ? gSettings.TempPicPath : gSettings.ChqImgPath + ImagesPath;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    bool whole = true;
+    for (const char *side : { ".front.jpg", ".rear.jpg", ".front.tif", ".rear.tif" }) {
+        const QString file = folder + rootName + QLatin1String(side);
+        QString fault;
+        if (!ImageFileCheck::isWholeFile(file, &fault)) {
+            logger().Error(QStringLiteral("Image file not whole: ") + file + QLatin1Char(' ') + fault);
+            whole = false;
+        }
+    }
+    return whole;
 }
 
 void frmScanner::FrontDitherReady(const QString &file)

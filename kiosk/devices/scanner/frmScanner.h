@@ -190,6 +190,9 @@ private:
     void ImagesStored();
     void SetDiagFileNames();
     void logControlErrors();
+    // Whether the four image files stored under the root name are whole
+    // images; each one that is not is logged.
+    bool storedImagesWhole(const QString &rootName) const;
     void requestBackTrace();
     void configureLink();
 

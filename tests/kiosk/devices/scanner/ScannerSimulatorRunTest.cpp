@@ -5,6 +5,7 @@
 #include "kiosk/foundation/ProgramFlags.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "platform/WaitUntil.h"
+#include "sim/scanner/ScannerImageWriter.h"
 #include "sim/scanner/ScannerSimulator.h"
 #include "tests/kiosk/devices/scanner/ScannerTestFixture.h"
 #include "tests/support/LogRecorder.h"
@@ -306,6 +307,11 @@ TEST_F(ScannerSimulatorRunTest, BadLinesFromTheScannerAreLoggedAndSkipped)
 TEST_F(ScannerSimulatorRunTest, ImageRootNamesWithAPathAreRefused)
 {
     ASSERT_TRUE(scanner->init());
+    // The images of the one good name are there, as the scanner wrote them.
+    const QImage front = ScannerImageWriter::front(QStringLiteral("o000103o024d001t1234567890o01"), 4);
+    const QString stored = gSettings.ChqImgPath + QStringLiteral("/SIM000001");
+    for (const char *side : { ".front.jpg", ".rear.jpg", ".front.tif", ".rear.tif" })
+        ASSERT_TRUE(ScannerImageWriter::write(front, stored + QLatin1String(side)));
     LogRecorder log;
     QList<QPair<QString, bool>> reports;
     QObject::connect(scanner.get(), &frmScanner::OnBoardImageReady, scanner.get(),
