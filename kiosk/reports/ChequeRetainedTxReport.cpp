@@ -34,12 +34,13 @@ ReportText ChequeRetainedTxReport::build(Database &conn, const QString &machId, 
 
     QVariantList depositParams { machId, DepositRetainedCode };
     depositParams += period.bounds();
-    ReportRows deposits(
-        conn,
-        QStringLiteral("SELECT DISTINCT h.MACH_ID, h.HEAD_ID, h.DT, h.TRANS_NO, h.TM, h.ACC_NO, h.TTL_CHQ, "
-                       "h.TTL_AMT, h.REF_NO, e.EVENT, (")
-            + TransExceptionCodeQuery(QStringLiteral("h.MACH_ID"), QStringLiteral("h.HEAD_ID"), QStringLiteral("h.DT"))
-            + QStringLiteral(") FROM ") + period.depositEventsJoin()
+    ReportRows deposits(conn,
+        QStringLiteral(
+            "SELECT DISTINCT h.MACH_ID, h.HEAD_ID, h.DT, h.TRANS_NO, h.TM, h.ACC_NO, h.TTL_CHQ, "
+            "h.TTL_AMT, h.REF_NO, e.EVENT, (")
+            + TransExceptionCodeQuery(
+                QStringLiteral("h.MACH_ID"), QStringLiteral("h.HEAD_ID"), QStringLiteral("h.DT"))
+            + QStringLiteral("), h.BUSS_DATE FROM ") + period.depositEventsJoin()
             + QStringLiteral(" WHERE h.MACH_ID = ? AND e.EXCEP_CODE = ? AND ")
             + ReportPeriod::condition(QStringLiteral("h.TM"))
             + QStringLiteral(" ORDER BY h.TM, h.HEAD_ID, h.DT, e.EVENT"),
@@ -49,10 +50,16 @@ ReportText ChequeRetainedTxReport::build(Database &conn, const QString &machId, 
         const QString exceptionCode = deposits.text(10);
         const qint64 retained = AddRetainedCheques(0, deposits.text(9));
         content += QStringLiteral("Transaction") + tab
-            + MakeTransRef(rowMachId, deposits.stamp(2).date(), int(deposits.number(3))) + ReportCrLf;
+            + MakeTransRef(rowMachId,
+                ReportBusinessDate(deposits.value(11), deposits.stamp(2), Name),
+                int(deposits.number(3)))
+            + ReportCrLf;
         content += QStringLiteral("Time       ") + tab + FormatReportDateTime(deposits.stamp(4)) + ReportCrLf;
         content += QStringLiteral("Deposit Acc") + tab + deposits.text(5) + ReportCrLf;
-        content += QStringLiteral("Number of CHQ") + tab + ZeroFilled(deposits.number(6), 2) + ReportCrLf;
+        content += QStringLiteral("Number of CHQ") + tab
+            + ZeroFilled(
+                ReportChequeCount(deposits.value(6), deposits.value(1), deposits.value(2), Name), 2)
+            + ReportCrLf;
         content += QStringLiteral("Deposit AMT") + tab + FormatAmount(QStringLiteral("THB"), deposits.number(7))
             + ReportCrLf;
         content += QStringLiteral("Customer Ref") + tab + PadText(deposits.text(8), QStringLiteral(" "), 1, 6)

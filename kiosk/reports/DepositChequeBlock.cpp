@@ -24,6 +24,7 @@ enum ListedColumn {
     ListedRefNo,
     ListedExceptionCode,
     ListedHeadRow,
+    ListedBussDate,
     ListedSorterGroup,
     ListedSeqNo,
     ListedChequeRow
@@ -38,13 +39,17 @@ void ReadListedDeposits(Database &conn, const QString &condition, const QVariant
 {
     // The deposits first, so that each one's exception code is looked up once
     // and not once per cheque.
-    ReportRows rows(
-        conn,
-        QStringLiteral("WITH listed AS MATERIALIZED (SELECT h.MACH_ID, h.HEAD_ID, h.DT, h.TRANS_NO, h.TM, h.ACC_NO, h.TTL_CHQ, "
+    ReportRows rows(conn,
+        QStringLiteral("WITH listed AS MATERIALIZED (SELECT h.MACH_ID, h.HEAD_ID, h.DT, "
+                       "h.TRANS_NO, h.TM, h.ACC_NO, h.TTL_CHQ, "
                        "h.TTL_AMT, h.REF_NO, (")
-            + TransExceptionCodeQuery(QStringLiteral("h.MACH_ID"), QStringLiteral("h.HEAD_ID"), QStringLiteral("h.DT"))
-            + QStringLiteral(") AS EXCEPTION_CODE, h.rowid AS HEAD_ROW FROM TRANS_HEAD h WHERE ") + condition
-            + QStringLiteral(") SELECT l.*, d.SORTER_GROUP, d.SEQ_NO, d.rowid FROM listed l LEFT JOIN TRANS_DET d "
+            + TransExceptionCodeQuery(
+                QStringLiteral("h.MACH_ID"), QStringLiteral("h.HEAD_ID"), QStringLiteral("h.DT"))
+            + QStringLiteral(
+                ") AS EXCEPTION_CODE, h.rowid AS HEAD_ROW, h.BUSS_DATE FROM TRANS_HEAD h WHERE ")
+            + condition
+            + QStringLiteral(") SELECT l.*, d.SORTER_GROUP, d.SEQ_NO, d.rowid FROM listed l LEFT "
+                             "JOIN TRANS_DET d "
                              "ON d.MACH_ID = l.MACH_ID AND d.DT = l.DT AND d.HEAD_ID = l.HEAD_ID "
                              "ORDER BY l.TM, l.HEAD_ROW, d.rowid"),
         params, reportName);
@@ -61,11 +66,14 @@ void ReadListedDeposits(Database &conn, const QString &condition, const QVariant
             currentHead = headRow;
             deposit = ListedDeposit {};
             deposit.machId = rows.text(ListedMachId);
-            deposit.dt = rows.stamp(ListedDt).date();
+            const ReportStamp dt = rows.stamp(ListedDt);
+            deposit.dt = dt.date();
+            deposit.businessDate = ReportBusinessDate(rows.value(ListedBussDate), dt, reportName);
             deposit.transNo = rows.number(ListedTransNo);
             deposit.tm = rows.stamp(ListedTm);
             deposit.accNo = rows.text(ListedAccNo);
-            deposit.cheques = rows.number(ListedCheques);
+            deposit.cheques = ReportChequeCount(rows.value(ListedCheques), rows.value(ListedHeadId),
+                rows.value(ListedDt), reportName);
             deposit.amount = rows.number(ListedAmount);
             deposit.refNo = rows.text(ListedRefNo);
             deposit.exceptionCode = rows.text(ListedExceptionCode);
@@ -84,8 +92,8 @@ QString DepositChequeBlock(const ListedDeposit &deposit)
 {
     const QChar tab(QLatin1Char('\t'));
     QString block;
-    block += QStringLiteral("Transaction") + tab + MakeTransRef(deposit.machId, deposit.dt, int(deposit.transNo))
-        + ReportCrLf;
+    block += QStringLiteral("Transaction") + tab
+        + MakeTransRef(deposit.machId, deposit.businessDate, int(deposit.transNo)) + ReportCrLf;
     block += QStringLiteral("Time       ") + tab + FormatReportDateTime(deposit.tm) + ReportCrLf;
     block += QStringLiteral("Deposit Acc") + tab + deposit.accNo + ReportCrLf;
     block += QStringLiteral("Number of CHQ") + tab + ZeroFilled(deposit.cheques, 2) + ReportCrLf;

@@ -17,6 +17,7 @@ struct ListedDeposit
 {
     QString machId;
     QDate dt;
+    QDate businessDate; // the date of its reference (ReportBusinessDate)
     qint64 transNo = 0;
     ReportStamp tm;
     QString accNo;

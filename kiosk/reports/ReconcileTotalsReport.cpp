@@ -22,6 +22,12 @@ QString totalsLine(const QString &label, int width, const QString &value)
 
 } // namespace
 
+QDateTime ReconcileTotalsReport::periodEnd(const QDateTime &built)
+{
+    const QTime time = built.time();
+    return QDateTime(built.date(), QTime(time.hour(), time.minute(), time.second())).addSecs(-1);
+}
+
 ReportText ReconcileTotalsReport::build(Database &conn, const QString &machId, int accountNumberLength,
                                         const ReportPeriod &period, const QDateTime &retainedCardsUntil,
                                         ReconcileTotals &totals)
@@ -30,7 +36,8 @@ ReportText ReconcileTotalsReport::build(Database &conn, const QString &machId, i
     ReportText report;
     report.header = ReportHeaderText(Title, machId, period);
 
-    CheckDepositNumbers(conn, machId, period, { QStringLiteral("TTL_CHQ"), QStringLiteral("TTL_AMT") }, Name);
+    CheckDepositNumbers(conn, machId, period,
+        { QStringLiteral("TTL_CHQ"), QStringLiteral("TTL_AMT") }, Name, QStringLiteral("END_TM"));
     // The deposits of the period, less those with a hardware fault event, in
     // one pass; the kinds split by the account number length.
     QVariantList params { accountNumberLength, accountNumberLength, accountNumberLength, accountNumberLength,
@@ -40,19 +47,21 @@ ReportText ReconcileTotalsReport::build(Database &conn, const QString &machId, i
     // lowest to highest, rather than a look-up per code.
     params << ReconcileFaultCodes().first() << ReconcileFaultCodes().last();
     const QString faults = BindList(ReconcileFaultCodes(), params);
-    const Recordset deposits = reconcileQuery(
-        conn,
-        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(h.TTL_CHQ), 0), COALESCE(SUM(h.TTL_AMT), 0), "
-                       "COALESCE(SUM(LENGTH(h.ACC_NO) = ?), 0), "
-                       "COALESCE(SUM(CASE WHEN LENGTH(h.ACC_NO) = ? THEN h.TTL_AMT ELSE 0 END), 0), "
-                       "COALESCE(SUM(LENGTH(h.ACC_NO) IS NOT ?), 0), "
-                       "COALESCE(SUM(CASE WHEN LENGTH(h.ACC_NO) IS NOT ? THEN h.TTL_AMT ELSE 0 END), 0) "
-                       "FROM TRANS_HEAD h WHERE h.MACH_ID = ? AND ")
-            + ReportPeriod::condition(QStringLiteral("h.TM"))
-            + QStringLiteral(" AND h.TRANS_NO > 0 AND h.TTL_CHQ > 0 "
-                       "AND NOT EXISTS (SELECT 1 FROM EVENT_LOG e WHERE e.MACH_ID = h.MACH_ID "
-                       "AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT AND e.EXCEP_CODE >= ? AND e.EXCEP_CODE <= ? "
-                       "AND +e.EXCEP_CODE IN (")
+    const Recordset deposits = reconcileQuery(conn,
+        QStringLiteral(
+            "SELECT COUNT(*), COALESCE(SUM(h.TTL_CHQ), 0), COALESCE(SUM(h.TTL_AMT), 0), "
+            "COALESCE(SUM(LENGTH(h.ACC_NO) = ?), 0), "
+            "COALESCE(SUM(CASE WHEN LENGTH(h.ACC_NO) = ? THEN h.TTL_AMT ELSE 0 END), 0), "
+            "COALESCE(SUM(LENGTH(h.ACC_NO) IS NOT ?), 0), "
+            "COALESCE(SUM(CASE WHEN LENGTH(h.ACC_NO) IS NOT ? THEN h.TTL_AMT ELSE 0 END), 0) "
+            "FROM TRANS_HEAD h WHERE h.MACH_ID = ? AND ")
+            + ReportPeriod::condition(QStringLiteral("h.END_TM"))
+            + QStringLiteral(
+                " AND h.TRANS_NO > 0 AND h.TTL_CHQ > 0 "
+                "AND NOT EXISTS (SELECT 1 FROM EVENT_LOG e WHERE e.MACH_ID = h.MACH_ID "
+                "AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT AND e.EXCEP_CODE >= ? AND e.EXCEP_CODE "
+                "<= ? "
+                "AND +e.EXCEP_CODE IN (")
             + faults + QStringLiteral("))"),
         params);
     if (deposits) {
@@ -97,11 +106,11 @@ ReportText ReconcileTotalsReport::build(Database &conn, const QString &machId, i
     // and the scanner's retained cheques by their own time.
     QVariantList chequeParams { machId, DepositRetainedCode };
     chequeParams += period.bounds();
-    ReportRows cheques(
-        conn,
+    ReportRows cheques(conn,
         QStringLiteral("SELECT DISTINCT h.MACH_ID, h.HEAD_ID, h.DT, e.EXCEP_CODE, e.EVENT FROM ")
-            + period.depositEventsJoin() + QStringLiteral(" WHERE h.MACH_ID = ? AND e.EXCEP_CODE = ? AND ")
-            + ReportPeriod::condition(QStringLiteral("h.TM")),
+            + period.depositEventsJoin()
+            + QStringLiteral(" WHERE h.MACH_ID = ? AND e.EXCEP_CODE = ? AND ")
+            + ReportPeriod::condition(QStringLiteral("h.END_TM")),
         chequeParams, Name);
     qint64 retained = 0;
     while (cheques.next())

@@ -8,7 +8,9 @@ class Database;
 struct ReportPeriod;
 
 // The machine's totals since the last reconciliation, without the deposits
-// that suffered a hardware failure.
+// that suffered a hardware failure. A deposit counts in the period it closed
+// in (END_TM): one still under way when the totals are printed is counted
+// by the next ones.
 struct ReconcileTotals
 {
     qint64 transactions = 0;
@@ -27,6 +29,11 @@ struct ReconcileTotals
 namespace ReconcileTotalsReport {
 inline const QString Title = QStringLiteral("MIV Reconcile Totals\t");
 inline const QString Name = QStringLiteral("Display Reconcile Totals");
+
+// The end of the period of totals built at the moment built: the last whole
+// second before it. What is written from that second on, even a deposit
+// closed in it after the print, belongs to the next period.
+QDateTime periodEnd(const QDateTime &built);
 
 // retainedCardsUntil: the end of the retained card count (the moment it is taken).
 ReportText build(Database &conn, const QString &machId, int accountNumberLength, const ReportPeriod &period,

@@ -24,13 +24,30 @@ qint64 ReportNumber(const QVariant &value, const QString &reportName);
 // that is no date and time.
 ReportStamp ReportDateTime(const QVariant &value, const QString &reportName);
 
-// The numbered deposits of the machine in the period, checked before a
-// report sums them in SQL: a sum reads a text as 0 and a condition leaves a
-// Null out, so a value that is no whole number would give a wrong figure.
-// Throws ZarnError (source reportName) naming the column and the deposit:
-// 94 "Invalid use of Null" for a Null, 13 "Type mismatch" for anything else.
+// The numbered deposits of the machine in the period (by timeColumn, TM or
+// END_TM), checked before a report sums them in SQL: a sum reads a text as 0
+// and a condition leaves a Null out, so a value that is no whole number would
+// give a wrong figure. Throws ZarnError (source reportName) naming the column
+// and the deposit: 94 "Invalid use of Null" for a Null, 13 "Type mismatch"
+// for anything else.
 void CheckDepositNumbers(Database &conn, const QString &machId, const ReportPeriod &period,
-                         const QStringList &columns, const QString &reportName);
+    const QStringList &columns, const QString &reportName,
+    const QString &timeColumn = QStringLiteral("TM"));
+
+// A deposit's number of cheques (TTL_CHQ) as a row holds it: a whole number
+// of 0 or more. A deposit is never left out of a list, nor printed with a
+// count below 0, for a bad one: throws ZarnError (source reportName) naming
+// the column and the deposit (headId of dt), 94 "Invalid use of Null" for a
+// Null and 13 "Type mismatch" for anything else.
+qint64 ReportChequeCount(
+    const QVariant &value, const QVariant &headId, const QVariant &dt, const QString &reportName);
+
+// The business date a deposit's transaction number belongs to, the date of
+// the reference its receipt and the journal printed: BUSS_DATE, or DT for a
+// deposit kept without one. Throws ZarnError (source reportName) for a
+// BUSS_DATE that is no date.
+QDate ReportBusinessDate(
+    const QVariant &bussDate, const ReportStamp &dt, const QString &reportName);
 
 // The rows of a report's query read one at a time, so that a whole
 // history's rows are never held at once. A failed query (at its start or

@@ -92,8 +92,9 @@ std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &con
     s.businessDate = businessDate;
     try {
         const QVariantList machineAndPeriod = QVariantList { machId } + period.bounds();
-        CheckDepositNumbers(conn, machId, period, { QStringLiteral("TTL_CHQ"), QStringLiteral("TTL_AMT") },
-                            QStringLiteral("TerminalStatisticRecord"));
+        CheckDepositNumbers(conn, machId, period,
+            { QStringLiteral("TTL_CHQ"), QStringLiteral("TTL_AMT") },
+            QStringLiteral("TerminalStatisticRecord"), QStringLiteral("END_TM"));
 
         // The events of the period's deposits, one pass. Every code counted
         // here sorts between '2010' and '4' as text. Over a long period the
@@ -125,18 +126,20 @@ std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &con
             depositsAndEvents = QStringLiteral("TRANS_HEAD h JOIN EVENT_LOG e");
         }
         depositEventParams += machineAndPeriod;
-        const Recordset depositEvents = statisticQuery(
-            conn,
+        const Recordset depositEvents = statisticQuery(conn,
             QStringLiteral("SELECT COALESCE(SUM(e.EXCEP_CODE IN (") + cancellation
                 + QStringLiteral(")), 0), "
-                                 "COALESCE(SUM(LENGTH(e.EXCEP_CODE) = 4 AND SUBSTR(e.EXCEP_CODE, 1, 1) = '3'), 0), "
+                                 "COALESCE(SUM(LENGTH(e.EXCEP_CODE) = 4 AND SUBSTR(e.EXCEP_CODE, "
+                                 "1, 1) = '3'), 0), "
                                  "COALESCE(SUM(e.EXCEP_CODE IN (")
-                + chequeJams + QStringLiteral(")), 0), COALESCE(SUM(h.TRANS_NO > 0 AND e.EXCEP_CODE IN (")
-                + scannerFailures + QStringLiteral(")), 0), COALESCE(SUM(e.EXCEP_CODE IN (") + depositTimeouts
-                + QStringLiteral(")), 0) FROM ") + depositsAndEvents
-                + QStringLiteral(" ON e.MACH_ID = h.MACH_ID AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT "
-                                 "WHERE h.MACH_ID = ? AND ")
-                + ReportPeriod::condition(QStringLiteral("h.TM")) + countedCodes,
+                + chequeJams
+                + QStringLiteral(")), 0), COALESCE(SUM(h.TRANS_NO > 0 AND e.EXCEP_CODE IN (")
+                + scannerFailures + QStringLiteral(")), 0), COALESCE(SUM(e.EXCEP_CODE IN (")
+                + depositTimeouts + QStringLiteral(")), 0) FROM ") + depositsAndEvents
+                + QStringLiteral(
+                    " ON e.MACH_ID = h.MACH_ID AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT "
+                    "WHERE h.MACH_ID = ? AND ")
+                + ReportPeriod::condition(QStringLiteral("h.END_TM")) + countedCodes,
             depositEventParams);
         s.cancellations = depositEvents.field(0).toLongLong();
         s.hostRejections = depositEvents.field(1).toLongLong();
@@ -167,11 +170,11 @@ std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &con
         s.sorterFailures = events.field(5).toLongLong();
 
         // Retained cheques the numbered deposits reported on closing.
-        RowCursor retained = conn.cursor(QStringLiteral("SELECT e.EVENT FROM ") + period.depositEventsJoin()
-                                             + QStringLiteral(" WHERE h.MACH_ID = ? AND ")
-                                             + ReportPeriod::condition(QStringLiteral("h.TM"))
-                                             + QStringLiteral(" AND h.TRANS_NO > 0 AND e.EXCEP_CODE = '13' ORDER BY h.TM"),
-                                         machineAndPeriod);
+        RowCursor retained = conn.cursor(QStringLiteral("SELECT e.EVENT FROM ")
+                + period.depositEventsJoin() + QStringLiteral(" WHERE h.MACH_ID = ? AND ")
+                + ReportPeriod::condition(QStringLiteral("h.END_TM"))
+                + QStringLiteral(" AND h.TRANS_NO > 0 AND e.EXCEP_CODE = '13' ORDER BY h.TM"),
+            machineAndPeriod);
         qint64 retainedSum = 0;
         while (retained.next())
             retainedSum = AddRetainedCheques(retainedSum, retained.text(0));
@@ -198,13 +201,15 @@ std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &con
             Seconds
         };
         RowCursor deposits = conn.cursor(
-            QStringLiteral("SELECT TRANS_NO > 0, TTL_CHQ > 0, TTL_CHQ = 1, TTL_CHQ > 1, REF_NO <> '', TTL_CHQ, TTL_AMT, "
-                           "COALESCE(FST_ACCEPT, 0) + COALESCE(SND_ACCEPT, 0) + COALESCE(TRD_ACCEPT, 0), "
-                           "COALESCE(FST_ATTEMPT, 0) + COALESCE(SND_ATTEMPT, 0) + COALESCE(TRD_ATTEMPT, 0), "
-                           "CASE WHEN TTL_CHQ = 1 OR (TRANS_NO > 0 AND TTL_CHQ > 1) "
-                           "THEN unixepoch(END_TM) - unixepoch(TM) END "
-                           "FROM TRANS_HEAD WHERE MACH_ID = ? AND ")
-                + ReportPeriod::condition(QStringLiteral("TM")),
+            QStringLiteral(
+                "SELECT TRANS_NO > 0, TTL_CHQ > 0, TTL_CHQ = 1, TTL_CHQ > 1, REF_NO <> '', "
+                "TTL_CHQ, TTL_AMT, "
+                "COALESCE(FST_ACCEPT, 0) + COALESCE(SND_ACCEPT, 0) + COALESCE(TRD_ACCEPT, 0), "
+                "COALESCE(FST_ATTEMPT, 0) + COALESCE(SND_ATTEMPT, 0) + COALESCE(TRD_ATTEMPT, 0), "
+                "CASE WHEN TTL_CHQ = 1 OR (TRANS_NO > 0 AND TTL_CHQ > 1) "
+                "THEN unixepoch(END_TM) - unixepoch(TM) END "
+                "FROM TRANS_HEAD WHERE MACH_ID = ? AND ")
+                + ReportPeriod::condition(QStringLiteral("END_TM")),
             machineAndPeriod);
         const auto met = [&deposits](DepositColumn column) { return deposits.integer(column) == 1; };
         qint64 accepted = 0;
@@ -247,10 +252,10 @@ std::optional<TerminalStatistics> TerminalStatisticRecord::collect(Database &con
         s.singleAverageTenths = averageTenths(singleSeconds, singleTimed);
         s.bulkAverageTenths = averageTenths(bulkSeconds, bulkTimed);
 
-        const Recordset micr = statisticQuery(
-            conn,
+        const Recordset micr = statisticQuery(conn,
             QStringLiteral("SELECT COUNT(*) FROM ") + period.depositUnreadChequesJoin()
-                + QStringLiteral(" WHERE h.MACH_ID = ? AND ") + ReportPeriod::condition(QStringLiteral("h.TM")),
+                + QStringLiteral(" WHERE h.MACH_ID = ? AND ")
+                + ReportPeriod::condition(QStringLiteral("h.END_TM")),
             machineAndPeriod);
         s.badMicrCheques = micr.field(0).toLongLong();
     } catch (const std::exception &e) {

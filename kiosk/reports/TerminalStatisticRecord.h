@@ -46,8 +46,10 @@ constexpr int Length = 110;
 // ever moves; a negative one as 0.
 QString compose(const TerminalStatistics &statistics);
 
-// Reads the figures of the period for the machine. nullopt (with the error
-// logged) when any of the queries fails: the record is then not sent.
+// Reads the figures of the period for the machine: the deposits closed in
+// it (END_TM), as the reconcile totals count them, and the machine's events
+// logged in it. nullopt (with the error logged) when any of the queries
+// fails: the record is then not sent.
 std::optional<TerminalStatistics> collect(Database &conn, const QString &machId, const QDate &businessDate,
                                           const ReportPeriod &period);
 

@@ -15,11 +15,14 @@ ReportText TransactionDetailsReport::build(Database &conn, const QString &machId
     report.header = ReportHeaderText(Title, machId, period);
 
     ReportRows rows(conn,
-                    QStringLiteral("SELECT MACH_ID, DT, TRANS_NO, TM, ACC_NO, TTL_CHQ, TTL_AMT, REF_NO "
-                                   "FROM TRANS_HEAD WHERE MACH_ID = ? AND ")
-                        + ReportPeriod::condition(QStringLiteral("TM"))
-                        + QStringLiteral(" AND TRANS_NO > 0 AND TTL_CHQ > 0 ORDER BY TM, HEAD_ID"),
-                    QVariantList { machId } + period.bounds(), Name);
+        QStringLiteral("SELECT MACH_ID, DT, TRANS_NO, TM, ACC_NO, TTL_CHQ, TTL_AMT, REF_NO, "
+                       "HEAD_ID, BUSS_DATE "
+                       "FROM TRANS_HEAD WHERE MACH_ID = ? AND ")
+            + ReportPeriod::condition(QStringLiteral("TM"))
+            // A count that is no number of cheques is read, and
+            // ends the report, rather than leave the deposit out.
+            + QStringLiteral(" AND TRANS_NO > 0 AND TTL_CHQ IS NOT 0 ORDER BY TM, HEAD_ID"),
+        QVariantList { machId } + period.bounds(), Name);
 
     const QChar tab(QLatin1Char('\t'));
     QString &content = report.content;
@@ -34,11 +37,14 @@ ReportText TransactionDetailsReport::build(Database &conn, const QString &machId
     int pageCounter = 0;
     while (rows.next()) {
         const QString accNo = rows.text(4);
-        line(u"Transaction", MakeTransRef(rows.text(0), rows.stamp(1).date(), int(rows.number(2))));
+        const qint64 cheques = ReportChequeCount(rows.value(5), rows.value(8), rows.value(1), Name);
+        line(u"Transaction",
+            MakeTransRef(rows.text(0), ReportBusinessDate(rows.value(9), rows.stamp(1), Name),
+                int(rows.number(2))));
         line(u"Time       ", FormatReportDateTime(rows.stamp(3)));
         line(u"Deposit Acc", accNo);
         line(u"Acc Type   ", DepositKind(accNo, accountNumberLength));
-        line(u"Number of CHQ", ZeroFilled(rows.number(5), 2));
+        line(u"Number of CHQ", ZeroFilled(cheques, 2));
         line(u"Deposit AMT", FormatAmount(QStringLiteral("THB"), rows.number(6)));
         line(u"Customer Ref", PadText(rows.text(7), QStringLiteral(" "), 1, 6));
         content += ReportCrLf;

@@ -17,9 +17,9 @@ QDateTime UnsentChequeReport::periodEnd(const QDateTime &cutOff, const QDateTime
 QDateTime UnsentChequeReport::periodStart(Database &conn, const QString &machId, const QDateTime &reconciled)
 {
     Recordset oldest = ReportQuery(conn,
-                                   QStringLiteral("SELECT MIN(TM) FROM TRANS_HEAD WHERE JOX_SENT = -1 AND MACH_ID = ? "
-                                                  "AND TRANS_NO > 0 AND TTL_CHQ > 0"),
-                                   { machId }, Name);
+        QStringLiteral("SELECT MIN(TM) FROM TRANS_HEAD WHERE JOX_SENT = -1 AND MACH_ID = ? "
+                       "AND TRANS_NO > 0 AND TTL_CHQ IS NOT 0"),
+        { machId }, Name);
     if (!oldest.hasRows() || oldest.field(0).isNull())
         return reconciled;
     // The period starts after its start: one second before the oldest.
@@ -42,20 +42,22 @@ ReportText UnsentChequeReport::build(Database &conn, const QString &machId, cons
     qint64 amount = 0;
     bool afterCutOffHeading = false;
     ReadListedDeposits(conn,
-                       QStringLiteral("h.MACH_ID = ? AND ") + ReportPeriod::condition(QStringLiteral("h.TM"))
-                           + QStringLiteral(" AND h.TRANS_NO > 0 AND h.TTL_CHQ > 0 AND h.JOX_SENT = -1"),
-                       params, Name, [&](const ListedDeposit &deposit) {
-                           ++listed;
-                           cheques += deposit.cheques;
-                           amount += deposit.amount;
-                           if (!afterCutOffHeading && deposit.dt > cutOff.date()) {
-                               content += PageMark + ReportCrLf + ReportCrLf + Title + machId + ReportCrLf
-                                   + QStringLiteral("After Cutoff Time") + ReportCrLf + ReportCrLf
-                                   + QString(17, QLatin1Char('-')) + ReportCrLf + ReportCrLf;
-                               afterCutOffHeading = true;
-                           }
-                           content += DepositChequeBlock(deposit);
-                       });
+        // A count that is no number of cheques is read, and
+        // ends the report, rather than leave the deposit out.
+        QStringLiteral("h.MACH_ID = ? AND ") + ReportPeriod::condition(QStringLiteral("h.TM"))
+            + QStringLiteral(" AND h.TRANS_NO > 0 AND h.TTL_CHQ IS NOT 0 AND h.JOX_SENT = -1"),
+        params, Name, [&](const ListedDeposit &deposit) {
+            ++listed;
+            cheques += deposit.cheques;
+            amount += deposit.amount;
+            if (!afterCutOffHeading && deposit.dt > cutOff.date()) {
+                content += PageMark + ReportCrLf + ReportCrLf + Title + machId + ReportCrLf
+                    + QStringLiteral("After Cutoff Time") + ReportCrLf + ReportCrLf
+                    + QString(17, QLatin1Char('-')) + ReportCrLf + ReportCrLf;
+                afterCutOffHeading = true;
+            }
+            content += DepositChequeBlock(deposit);
+        });
     if (listed == 0) {
         content = QStringLiteral("No Record Found.");
         return report;

@@ -4,6 +4,7 @@
 #include "kiosk/reports/ReconcileFolders.h"
 #include "kiosk/reports/ReconcileTotalsReport.h"
 #include "kiosk/reports/ReportPeriod.h"
+#include "kiosk/reports/TerminalStatisticRecord.h"
 
 #include <QDate>
 #include <QList>
@@ -65,8 +66,9 @@ public:
     // an error.
     bool ReconciliationExpress();
     void DisplayReconcileCommFailure();
-    // The terminal statistics record of the period the reconcile totals on
-    // show cover; nullopt when a figure could not be read or no totals were
+    // The terminal statistics record of the reconcile totals on show, its
+    // figures read when they were built, so that the host gets what was
+    // printed; nullopt when a figure could not be read or no totals were
     // built (then nothing is sent).
     std::optional<QString> constructCQSMessage();
     void WriteToJournal();
@@ -210,6 +212,13 @@ private:
     // The period of the reconcile totals on show: what Reset uploads and
     // closes, so that no deposit falls between two printed totals.
     ReportPeriod m_reconcilePeriod;
+    // The statistics of that period, read with the totals.
+    std::optional<TerminalStatistics> m_printedStatistics;
+    // How far the reconciliation of the totals on show got: the host took
+    // their statistics / the reset was written. A repeated Reset does only
+    // what is left, so the host never gets the same figures twice.
+    bool m_statisticsTaken = false;
+    bool m_resetWritten = false;
     QPointer<frmAgent> m_agent;
     QList<QMetaObject::Connection> m_agentConnections;
     bool blnCQSReplied = false;

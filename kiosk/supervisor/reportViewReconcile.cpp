@@ -12,6 +12,7 @@
 #include "kiosk/supervisor/reportView.h"
 #include "kiosk/widgets/BusyCursor.h"
 #include "platform/Clock.h"
+#include "platform/KillPoint.h"
 #include "platform/Prompter.h"
 #include "platform/WaitUntil.h"
 
@@ -81,33 +82,48 @@ void reportView::reconcile()
     if (rccType != dlgReconcile::NormalReconcile)
         return;
 
-    m_menu.host().checkPassCutOff();
-    const std::optional<QString> record = constructCQSMessage();
-    if (!record) {
-        reportStatisticsNotBuilt();
-        return;
-    }
-    frmAgent *agent = m_agent;
-    if (agent && agent->TeskisOK()) {
-        agent->sendCQS(*record);
-        waitUntil([this] { return m_cqsAnswered; }, m_replyWaitLimitMs);
-    }
+    if (!m_statisticsTaken) {
+        m_menu.host().checkPassCutOff();
+        const std::optional<QString> record = constructCQSMessage();
+        if (!record) {
+            reportStatisticsNotBuilt();
+            return;
+        }
+        frmAgent *agent = m_agent;
+        if (agent && agent->TeskisOK()) {
+            agent->sendCQS(*record);
+            waitUntil([this] { return m_cqsAnswered; }, m_replyWaitLimitMs);
+        }
 
-    // The totals are cleared only once the card host has taken the figures:
-    // otherwise they stay for the next attempt, and the report says so.
-    if (!m_cqsAccepted) {
-        if (!m_failureReported)
-            reportUploadFailure();
-        return;
+        // The totals are cleared only once the card host has taken the figures:
+        // otherwise they stay for the next attempt, and the report says so.
+        if (!m_cqsAccepted) {
+            if (!m_failureReported)
+                reportUploadFailure();
+            return;
+        }
+        m_statisticsTaken = true;
     }
-
-    if (!folders.run(gSettings.VellChequeMark, gSettings.TempReconPath))
-        return;
 
     // The next period starts where the printed and uploaded figures ended,
     // so every deposit is in exactly one reconciliation.
-    if (!ReconcileReset::write(SP.strMachID, Clock::instance().now(), m_reconcilePeriod.end)) {
-        reportResetNotWritten();
+    if (!m_resetWritten) {
+        if (!ReconcileReset::write(SP.strMachID, Clock::instance().now(), m_reconcilePeriod.end)) {
+            reportResetNotWritten();
+            return;
+        }
+        m_resetWritten = true;
+        KillPoint("reconcile-reset-written");
+    }
+
+    // The cheque-mark files move only once the reset is written: a reset that
+    // fails leaves them where they were. When they cannot move, the viewer
+    // stays open and Reset tries the move alone again; a new period left
+    // without them takes them at its own reconciliation.
+    if (!folders.run(gSettings.VellChequeMark, gSettings.TempReconPath)) {
+        frmLogger::instance().Error(
+            QStringLiteral("Reconcile Date has been reset; the cheque-mark files are still in "
+                           "the temporary reconcile folder"));
         return;
     }
     showMessage(QStringLiteral("Reset Successful"), QStringLiteral("Reconcile Date has been reset"),
@@ -118,8 +134,9 @@ void reportView::reconcile()
 
 void reportView::reportResetNotWritten()
 {
-    // The host has the figures, but the day is as it was: a second Reset
-    // sends them again and writes the reset whole.
+    // The host has the figures, but the day is as it was, the cheque-mark
+    // files included: a second Reset writes the reset whole without sending
+    // them again.
     WriteJournal(reconcileJournalPrefix() + QStringLiteral(" Reconcile Date has not been reset.\r\n"));
     frmLogger::instance().Error(QStringLiteral("Reconcile reset not written: the period, the pockets and "
                                                "strChqLstTrx are as they were"));

@@ -86,9 +86,18 @@ bool reportView::DisplayReconcileTotals()
 {
     ReconcileTotals totals;
     m_reconcilePeriod = ReportPeriod {};
+    m_printedStatistics.reset();
+    m_statisticsTaken = m_resetWritten = false;
     const bool built = runReport(ReconcileTotalsReport::Name, [this, &totals](Database &conn) {
-        return ReconcileTotalsReport::build(conn, SP.strMachID, gSettings.AccountNumberLength, m_period,
-                                            m_period.end, totals);
+        // The period closes before the print, and the statistics Reset sends
+        // are read with the totals: a deposit closed after the print is left
+        // whole to the next totals and the next upload.
+        m_period.end = ReconcileTotalsReport::periodEnd(m_period.end);
+        ReportText report = ReconcileTotalsReport::build(
+            conn, SP.strMachID, gSettings.AccountNumberLength, m_period, m_period.end, totals);
+        m_printedStatistics
+            = TerminalStatisticRecord::collect(conn, SP.strMachID, QDate(), m_period);
+        return report;
     });
     reconcileTotals = totals;
     if (built) {
@@ -130,13 +139,13 @@ bool reportView::DisplayHardwareFailureChequeDetails()
 
 std::optional<QString> reportView::constructCQSMessage()
 {
+    if (!m_printedStatistics)
+        return std::nullopt;
     try {
-        const QDate businessDate = QDate::fromString(m_menu.host().transBusinessDate().left(10), QStringLiteral("yyyy-MM-dd"));
-        const std::optional<TerminalStatistics> statistics =
-            TerminalStatisticRecord::collect(gSettings.database(), SP.strMachID, businessDate, m_reconcilePeriod);
-        if (!statistics)
-            return std::nullopt;
-        return TerminalStatisticRecord::compose(*statistics);
+        TerminalStatistics statistics = *m_printedStatistics;
+        statistics.businessDate = QDate::fromString(
+            m_menu.host().transBusinessDate().left(10), QStringLiteral("yyyy-MM-dd"));
+        return TerminalStatisticRecord::compose(statistics);
     } catch (const std::exception &e) {
         frmLogger::instance().Error(QString::fromUtf8(e.what()));
         return std::nullopt;

@@ -226,11 +226,21 @@ TEST_F(SupervisorVisitTest, RefusedStatisticsLeaveTheTotalsForTheNextReconciliat
     EXPECT_FALSE(rig->kioskOutput().contains(QStringLiteral("Reset Successful")));
 }
 
-// The power goes while the reset is being written, after the host took the
-// figures: the day is as it was before the reset, never half reset.
-TEST_F(SupervisorVisitTest, APowerCutDuringTheResetLeavesTheDayAsItWas)
+// The power goes at each writing step of the reset, after the host took the
+// figures: while the reset is written, the day is as it was before it, never
+// half reset; once it is written, it is whole. The cheque-mark files move
+// only after it, so in both they still wait in the temporary folder for the
+// archive, none lost.
+class SupervisorPowerCutTest : public SupervisorVisitTest,
+                               public ::testing::WithParamInterface<bool>
 {
-    rig->setKillPoint(QStringLiteral("reconcile-period-written"));
+};
+
+TEST_P(SupervisorPowerCutTest, APowerCutDuringTheResetLeavesNothingHalfDone)
+{
+    const bool resetWritten = GetParam();
+    rig->setKillPoint(resetWritten ? QStringLiteral("reconcile-reset-written")
+                                   : QStringLiteral("reconcile-period-written"));
     startDepositThenSupervisor({}, reconcilingSupervisor);
     ASSERT_TRUE(waitForClosedDeposits(1));
     ASSERT_TRUE(rig->waitUntil([&] { return !rig->kioskRunning(); }, DepositLimitMs)) << "the kill point was not reached";
@@ -240,12 +250,28 @@ TEST_F(SupervisorVisitTest, APowerCutDuringTheResetLeavesTheDayAsItWas)
         teskTypes.append(message.left(4));
     EXPECT_EQ(teskTypes.count("ACQS"), 1) << teskTypes.join(' ').toStdString();
     EXPECT_EQ(rig->value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
-    EXPECT_EQ(rig->value(QStringLiteral("SELECT COUNT(*) FROM RECONCILE_DT")).toInt(), 0) << "no new period";
-    EXPECT_EQ(rig->value(QStringLiteral("SELECT SUM(CHQ_NO) FROM CHQBIN")).toInt(), 2) << "the pockets still count";
-    EXPECT_NE(rig->value(QStringLiteral("SELECT VAR_VALUE FROM TEMP_TABLE WHERE VAR_NM = 'strChqLstTrx'")).toString(),
-              QStringLiteral("0"));
+    EXPECT_EQ(rig->value(QStringLiteral("SELECT COUNT(*) FROM RECONCILE_DT")).toInt(),
+        resetWritten ? 1 : 0)
+        << "a new period whole, or none";
+    EXPECT_EQ(
+        rig->value(QStringLiteral("SELECT SUM(CHQ_NO) FROM CHQBIN")).toInt(), resetWritten ? 0 : 2)
+        << "the pockets emptied with it, or still counting";
+    EXPECT_EQ(
+        rig->value(QStringLiteral("SELECT VAR_VALUE FROM TEMP_TABLE WHERE VAR_NM = 'strChqLstTrx'"))
+                .toString()
+            == QLatin1String("0"),
+        resetWritten);
+    const QString day = QDate::currentDate().toString(QStringLiteral("ddMMMyy"));
+    EXPECT_FALSE(QDir(rig->site() + QStringLiteral("TempRecon/") + day).isEmpty())
+        << "the cheque marks still wait";
+    EXPECT_FALSE(QDir(rig->site() + QStringLiteral("VellChequeMark/") + day).exists());
     EXPECT_FALSE(rig->journal().contains(QStringLiteral("Reconcile Date has been reset successfully.")));
 }
+
+INSTANTIATE_TEST_SUITE_P(WritingSteps, SupervisorPowerCutTest, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool> &step) {
+        return step.param ? std::string("ResetWritten") : std::string("ResetBeingWritten");
+    });
 
 // The supervisor looks up today's journal, finds the deposit by its account
 // and prints from there: the journal of the date holds the day's journal as

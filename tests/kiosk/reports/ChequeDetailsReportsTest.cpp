@@ -1,9 +1,15 @@
 #include "ReportDay.h"
 
 #include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/reports/ChequeImageSearch.h"
+#include "kiosk/reports/ChequeRetainedTxReport.h"
 #include "kiosk/reports/DepositChequeBlock.h"
 #include "kiosk/reports/HardwareFailureReport.h"
+#include "kiosk/reports/TransactionDetailsReport.h"
 #include "kiosk/reports/UnsentChequeReport.h"
+#include "kiosk/reports/ViewerSearchMode.h"
+
+#include <functional>
 
 namespace {
 
@@ -224,6 +230,116 @@ TEST_F(ChequeDetailsReportsTest, ABadRowEndsTheReport)
     EXPECT_THROW(unsent(), ZarnError) << "no amount";
     exec(QStringLiteral("DROP TABLE TRANS_DET"));
     EXPECT_THROW(HardwareFailureReport::build(db(), SP.strMachID, period()), ZarnError);
+}
+
+// A deposit whose count of cheques is no number of cheques is neither left
+// out of a list nor printed with a count below 0: the report ends in its
+// error path, naming the column and the deposit. An unsent one from before
+// the last reconcile is found as well.
+TEST_F(ChequeDetailsReportsTest, ABadChequeCountEndsTheReportNamingTheDeposit)
+{
+    const struct
+    {
+        const char *value;
+        const char *description;
+    } values[] = {
+        { "NULL", "Invalid use of Null: TTL_CHQ of deposit 2 of 2026-03-05" },
+        { "-1", "TTL_CHQ \"-1\" of deposit 2 of 2026-03-05" },
+        { "'x'", "TTL_CHQ \"x\" of deposit 2 of 2026-03-05" },
+    };
+    const struct
+    {
+        const char *name;
+        std::function<ReportText()> build;
+    } reports[] = {
+        { "transaction details",
+            [this] { return TransactionDetailsReport::build(db(), SP.strMachID, 12, period()); } },
+        { "unsent cheque details", [this] { return unsent(); } },
+        { "hardware failure cheque details",
+            [this] { return HardwareFailureReport::build(db(), SP.strMachID, period()); } },
+    };
+    const auto failure = [](const std::function<ReportText()> &build) {
+        try {
+            build();
+        } catch (const ZarnError &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QStringLiteral("<built>");
+    };
+    for (const auto &v : values) {
+        SCOPED_TRACE(v.value);
+        exec(QStringLiteral("DELETE FROM TRANS_HEAD"));
+        exec(QStringLiteral("DELETE FROM TRANS_DET"));
+        exec(QStringLiteral("DELETE FROM EVENT_LOG"));
+        exec(QStringLiteral("DELETE FROM RECONCILE_DT WHERE CONCILE_TM > '2026-03-04 18:00:00'"));
+        closedDeposit(
+            1, "2026-03-05 09:00:00", 1, "123456789012", 1, 100, "", "2026-03-05 09:01:00", -1, 1);
+        closedDeposit(
+            2, "2026-03-05 10:00:00", 2, "987654321098", 2, 200, "", "2026-03-05 10:01:00", -1, 2);
+        depositEvent("2026-03-05 10:00:30", "2266", 2, "2026-03-05", "987654321098");
+        exec(QStringLiteral("UPDATE TRANS_HEAD SET TTL_CHQ = %1 WHERE HEAD_ID = 2")
+                 .arg(QLatin1String(v.value)));
+        for (const auto &report : reports) {
+            SCOPED_TRACE(report.name);
+            EXPECT_TRUE(failure(report.build).contains(QLatin1String(v.description)))
+                << failure(report.build).toStdString();
+        }
+        reconciled(QStringLiteral("2026-03-05 12:00:00"));
+        EXPECT_TRUE(failure([this] { return unsent(); }).contains(QLatin1String(v.description)))
+            << "still unsent after the reconcile";
+    }
+}
+
+// Two deposits of one calendar day on both sides of the cut-off share DT and
+// number; each report prints the reference the receipt and the journal
+// printed for it, that of its business date, and a search by those digits
+// finds that deposit's cheques.
+TEST_F(ChequeDetailsReportsTest, EachDepositPrintsTheReferenceOfItsBusinessDate)
+{
+    clock.set(QDateTime(QDate(2026, 3, 5), QTime(18, 30)));
+    setCutOff(QStringLiteral("05/03/2026 17:00"));
+    closedDeposit(
+        1, "2026-03-05 09:15:00", 2, "123456789012", 1, 100, "A", "2026-03-05 09:16:00", -1, 11);
+    closedDeposit(
+        2, "2026-03-05 17:45:00", 2, "987654321098", 2, 200, "D", "2026-03-05 17:46:00", -1, 21);
+    businessDate(2, "2026-03-05", "2026-03-06");
+    for (const int headId : { 1, 2 }) {
+        depositEvent("2026-03-05 09:15:30", "2266", headId, "2026-03-05", QString());
+        depositEvent("2026-03-05 09:15:40", "13", headId, "2026-03-05", QString(),
+            QStringLiteral("CHEQUE RETAINED = 1"));
+    }
+    const struct
+    {
+        const char *name;
+        ReportText report;
+    } reports[] = {
+        { "transaction details",
+            TransactionDetailsReport::build(db(), SP.strMachID, 12, period()) },
+        { "cheque retained transaction summary",
+            ChequeRetainedTxReport::build(db(), SP.strMachID, period()) },
+        { "unsent cheque details", unsent() },
+        { "hardware failure cheque details",
+            HardwareFailureReport::build(db(), SP.strMachID, period()) },
+    };
+    for (const auto &r : reports) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.report.content.count(QStringLiteral("Transaction\t202603050001000002\r\n")), 1)
+            << r.report.content.toStdString();
+        EXPECT_EQ(r.report.content.count(QStringLiteral("Transaction\t202603060001000002\r\n")), 1);
+    }
+
+    // The transaction reference search, keyed with the printed date and number.
+    const ChequeImageSearch::Criteria keyed = ChequeImageSearch::criteria(
+        QStringLiteral("20260306000002"), SearchByTransactionRef, clock.now(), 30);
+    ASSERT_FALSE(keyed.refused);
+    const Recordset found = db().query(
+        ChequeImageSearch::query(keyed.condition), QVariantList { SP.strMachID } + keyed.params);
+    QStringList fronts;
+    for (const QVariantList &row : found.rows())
+        fronts << row.at(0).toString();
+    EXPECT_EQ(fronts,
+        (QStringList {
+            QStringLiteral("2026-03-05/F21.jpg"), QStringLiteral("2026-03-05/F22.jpg") }));
 }
 
 } // namespace

@@ -55,13 +55,25 @@ protected:
                             "ACC_NO, CHQ_ID, EVENT) VALUES (?, ?, ?, 0, NULL, ?, ?, '', '', '')"),
              { logTm.left(10), logTm, machId, severity, code });
     }
-    // A closed deposit with its start marker and, for a numbered one, its cheques.
+    // The business date a deposit's number belongs to: a later day than its
+    // DT for a deposit made after the cut-off.
+    void businessDate(int headId, const QString &dt, const QString &bussDate,
+        const QString &machId = QStringLiteral("0001"))
+    {
+        exec(
+            QStringLiteral(
+                "UPDATE TRANS_HEAD SET BUSS_DATE = ? WHERE MACH_ID = ? AND HEAD_ID = ? AND DT = ?"),
+            { bussDate, machId, headId, dt });
+    }
+    // A closed deposit of the business date of its day, with its start
+    // marker and, for a numbered one, its cheques.
     void closedDeposit(int headId, const QString &tm, int transNo, const QString &accNo, int chequeCount,
                        qint64 cents, const QString &refNo, const QString &endTm, int jox, int firstSeqNo = 0,
                        const QString &machId = QStringLiteral("0001"))
     {
         const QString dt = tm.left(10);
         deposit(headId, tm, transNo, accNo, chequeCount, cents, refNo, machId, endTm);
+        businessDate(headId, dt, dt, machId);
         joxSent(headId, dt, jox, machId);
         depositEvent(tm, QStringLiteral("1"), headId, dt, QString(), QStringLiteral("TRANSACTION START"), machId);
         if (transNo > 0)
@@ -80,8 +92,10 @@ protected:
         // acknowledged its images.
         closedDeposit(6, "2026-03-04 17:00:00", 11, "123456789012", 1, 100, "", "2026-03-04 17:01:00", -1, 4400);
         depositEvent("2026-03-04 17:00:50", "13", 6, "2026-03-04", "123456789012", "CHEQUE RETAINED = 1");
-        // The evening after it, an unsent batch of the closed business date.
+        // The evening after it, an unsent batch of the closed business date;
+        // made after the cut-off, its number is one of the next business date.
         closedDeposit(7, "2026-03-04 19:30:00", 12, "123456789012", 2, 250000, "AB", "2026-03-04 19:31:40", -1, 4501);
+        businessDate(7, "2026-03-04", "2026-03-05");
 
         const QString day = QStringLiteral("2026-03-05");
         machineEvent("2026-03-05 08:40:00", "2002", "I");

@@ -38,7 +38,8 @@ TEST_F(ReportFilesTest, ADepositOnTheBoundarySecondIsInOnePeriodOnly)
 {
     // The statistics of the reconcile ended at 12:00:00, and the next period
     // starts there.
-    deposit(1, "2026-03-05 12:00:00", 1, "123456789012", 2, 125000);
+    deposit(1, "2026-03-05 12:00:00", 1, "123456789012", 2, 125000, QString(), "0001",
+        "2026-03-05 12:00:00");
     ReportPeriod reconciledPeriod = period();
     reconciledPeriod.end = QDateTime(QDate(2026, 3, 5), QTime(12, 0));
     reconciled(QStringLiteral("2026-03-05 12:00:00"));
@@ -215,8 +216,10 @@ TEST_F(ReportFilesTest, ANumberThatCannotBeReadIsAnErrorNotAZero)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.column) + " " + c.value);
         exec(QStringLiteral("DELETE FROM TRANS_HEAD"));
-        deposit(1, "2026-03-05 09:15:00", 1, "123456789012", 2, 125000);
-        deposit(2, "2026-03-05 10:15:00", 2, "123456789012", 3, 5000);
+        deposit(1, "2026-03-05 09:15:00", 1, "123456789012", 2, 125000, QString(), "0001",
+            "2026-03-05 09:16:00");
+        deposit(2, "2026-03-05 10:15:00", 2, "123456789012", 3, 5000, QString(), "0001",
+            "2026-03-05 10:16:00");
         exec(QStringLiteral("UPDATE TRANS_HEAD SET %1 = %2 WHERE HEAD_ID = 2")
                  .arg(QLatin1String(c.column), QLatin1String(c.value)));
         ReconcileTotals totals;

@@ -122,8 +122,8 @@ TEST_F(TerminalStatisticsTest, AverageOfTwoSingleDeposits)
 {
     deposit(1, "2026-03-05 10:00:00", 1, "123456789012", 1, 100, QString(), "0001", "2026-03-05 10:00:10");
     deposit(2, "2026-03-05 11:00:00", 2, "123456789012", 1, 100, "R", "0001", "2026-03-05 11:00:11");
-    // Without an end time a deposit stays out of the average.
-    deposit(3, "2026-03-05 12:00:00", 3, "123456789012", 1, 100);
+    // Without an end time a deposit is still under way: in no figure yet.
+    deposit(3, "2026-03-05 12:00:00", 3, "123456789012", 1, 100, "R");
     EXPECT_EQ(at(84, 4), QStringLiteral("0105"));
     EXPECT_EQ(at(52, 3), QStringLiteral("001")) << "one with a reference";
 }
@@ -141,14 +141,16 @@ TEST_F(TerminalStatisticsTest, BulkDeposits)
 
 TEST_F(TerminalStatisticsTest, RejectedCheques)
 {
-    deposit(1, "2026-03-05 10:00:00", 1, "123456789012", 2, 100);
+    deposit(1, "2026-03-05 10:00:00", 1, "123456789012", 2, 100, QString(), "0001",
+        "2026-03-05 10:05:00");
     exec(QStringLiteral("UPDATE TRANS_HEAD SET FST_ATTEMPT = 2, FST_ACCEPT = 1, SND_ATTEMPT = 1, SND_ACCEPT = 1"));
     EXPECT_EQ(at(60, 5), QStringLiteral("00001"));
 }
 
 TEST_F(TerminalStatisticsTest, RetainedChequesAndCards)
 {
-    deposit(1, "2026-03-05 10:00:00", 1, "123456789012", 2, 100);
+    deposit(1, "2026-03-05 10:00:00", 1, "123456789012", 2, 100, QString(), "0001",
+        "2026-03-05 10:05:00");
     event("2026-03-05 10:01:00", "13", 1, "2026-03-05", "CHEQUE RETAINED = 2");
     event("2026-03-05 10:02:00", "2247");
     event("2026-03-05 10:03:00", "2054");
@@ -161,8 +163,10 @@ TEST_F(TerminalStatisticsTest, RetainedChequesAndCards)
 
 TEST_F(TerminalStatisticsTest, DepositEvents)
 {
-    deposit(1, "2026-03-05 10:00:00", 1, "123456789012", 2, 100);
-    deposit(2, "2026-03-05 11:00:00", 0, "123456789012", 0, 0);
+    deposit(1, "2026-03-05 10:00:00", 1, "123456789012", 2, 100, QString(), "0001",
+        "2026-03-05 10:08:00");
+    deposit(2, "2026-03-05 11:00:00", 0, "123456789012", 0, 0, QString(), "0001",
+        "2026-03-05 11:05:00");
     event("2026-03-05 10:01:00", "2156", 1, "2026-03-05");
     event("2026-03-05 10:02:00", "2160", 1, "2026-03-05");
     event("2026-03-05 10:03:00", "3074", 2, "2026-03-05");
@@ -199,8 +203,10 @@ TEST_F(TerminalStatisticsTest, DepositEvents)
 // the unread code line is the second one's alone.
 TEST_F(TerminalStatisticsTest, AnUnreadChequeCountsOnceWhenTwoDepositsShareDateAndNumber)
 {
-    deposit(1, "2026-03-05 09:15:00", 2, "123456789012", 1, 100);
-    deposit(2, "2026-03-05 13:45:00", 2, "987654321098", 2, 200);
+    deposit(1, "2026-03-05 09:15:00", 2, "123456789012", 1, 100, QString(), "0001",
+        "2026-03-05 09:16:00");
+    deposit(2, "2026-03-05 13:45:00", 2, "987654321098", 2, 200, QString(), "0001",
+        "2026-03-05 13:46:00");
     exec(QStringLiteral("INSERT INTO TRANS_DET (MACH_ID, HEAD_ID, TRANS_NO, DT, MICR) VALUES "
                         "('0001', 1, 2, '2026-03-05', '12345'), ('0001', 2, 2, '2026-03-05', '12?45'), "
                         "('0001', 2, 2, '2026-03-05', '12345')"));

@@ -151,8 +151,10 @@ TEST_F(ReconciliationTest, AcceptedUploadResetsTheTotals)
     EXPECT_EQ(statistics.mid(106, 4), QByteArray("0950"));
     EXPECT_TRUE(host.calls.contains(QStringLiteral("checkPassCutOff")));
 
-    // The next period starts where the printed and uploaded figures ended.
-    EXPECT_EQ(reconcileRows(), QStringLiteral("0001 2026-03-04 18:00:00 N|0001 2026-03-05 14:03:09 N"));
+    // The next period starts where the printed and uploaded figures ended:
+    // the second before the print.
+    EXPECT_EQ(
+        reconcileRows(), QStringLiteral("0001 2026-03-04 18:00:00 N|0001 2026-03-05 14:03:08 N"));
     EXPECT_EQ(chequesInBins(), 0);
     EXPECT_EQ(GetNVR(QStringLiteral("strChqLstTrx")), QStringLiteral("0"));
     EXPECT_TRUE(titled(QStringLiteral("Reset Successful")));
@@ -225,7 +227,10 @@ TEST_F(ReconciliationTest, AServerFolderFailureCountsAsNoAnswer)
     EXPECT_TRUE(viewer->FileView->toPlainText().contains(QStringLiteral("Communication Link Failure")));
 }
 
-TEST_F(ReconciliationTest, AFailedCopyStopsBeforeTheReset)
+// The files move after the reset is written: a copy that fails leaves the
+// viewer open, and Reset then moves them alone, with no second upload and no
+// second period.
+TEST_F(ReconciliationTest, AFailedCopyIsTriedAgainAloneAfterTheReset)
 {
     // The archive folder is a file: it can be neither cleared nor filled.
     const QString chequeMark = site.path() + QStringLiteral("BlockedMark");
@@ -235,11 +240,24 @@ TEST_F(ReconciliationTest, AFailedCopyStopsBeforeTheReset)
     site.setIni(QStringLiteral("PATH"), QStringLiteral("VellChequeMark"), chequeMark + QStringLiteral("\\"));
     gSettings.site() = site.layout();
     reportView *viewer = openReconcileTotals();
+    QPointer<reportView> watched(viewer);
     pressReset(viewer, true);
     EXPECT_TRUE(titled(QStringLiteral("Copy Failed")));
-    EXPECT_EQ(reconcileRows(), QStringLiteral("0001 2026-03-04 18:00:00 N"));
+    EXPECT_FALSE(titled(QStringLiteral("Reset Successful")));
+    EXPECT_EQ(
+        reconcileRows(), QStringLiteral("0001 2026-03-04 18:00:00 N|0001 2026-03-05 14:03:08 N"));
     EXPECT_FALSE(viewer->folders.blnChqMarkCopied);
+    EXPECT_TRUE(QFile::exists(site.path() + QStringLiteral("TempRecon/20260305/batch.xml")));
     EXPECT_TRUE(viewer->isVisible());
+
+    ASSERT_TRUE(QFile::remove(chequeMark));
+    pressReset(viewer, true);
+    EXPECT_EQ(statisticRequests(), 1);
+    EXPECT_EQ(
+        reconcileRows(), QStringLiteral("0001 2026-03-04 18:00:00 N|0001 2026-03-05 14:03:08 N"));
+    EXPECT_TRUE(titled(QStringLiteral("Reset Successful")));
+    EXPECT_TRUE(QFile::exists(chequeMark + QStringLiteral("/20260305/batch.xml")));
+    EXPECT_TRUE(closed(watched));
 }
 
 // The supervisor prints the totals at 14:03:09 and presses Reset a minute
@@ -260,7 +278,8 @@ TEST_F(ReconciliationTest, ResetUploadsAndClosesExactlyThePrintedPeriod)
     EXPECT_EQ(statistics.mid(48, 3), QByteArray("001")) << "deposits with cheques: the printed one";
     EXPECT_EQ(statistics.mid(69, 14), QByteArray("00000000000000")) << "no single deposit";
     EXPECT_EQ(statistics.mid(87, 3), QByteArray("001")) << "the printed bulk deposit";
-    EXPECT_EQ(reconcileRows(), QStringLiteral("0001 2026-03-04 18:00:00 N|0001 2026-03-05 14:03:09 N"));
+    EXPECT_EQ(
+        reconcileRows(), QStringLiteral("0001 2026-03-04 18:00:00 N|0001 2026-03-05 14:03:08 N"));
     EXPECT_TRUE(titled(QStringLiteral("Reset Successful")));
 
     // The next totals start with the deposit the last ones did not show.
@@ -296,6 +315,89 @@ TEST_F(ReconciliationTest, AResetThatCannotBeWrittenWholeChangesNothing)
     EXPECT_TRUE(journal().contains("05Mar2026 14:03 MIV 0001 Reconcile Date has not been reset.\r\n"));
     EXPECT_TRUE(viewer->isVisible()) << "the viewer stays open for another try";
     EXPECT_TRUE(viewer->isEnabled());
+}
+
+// One deposit under way when the totals are printed and closed before Reset,
+// one closed after the print in the printed second: each is on exactly one
+// printed reconcile totals and in exactly one upload, with the same figures.
+TEST_F(ReconciliationTest, EveryDepositIsOnOnePrintedTotalsAndInOneUpload)
+{
+    // Under way at the print: no number and no cheques yet.
+    deposit(2, "2026-03-05 14:02:00", 0, "123456789012", 0, 0);
+    struct Reconciled
+    {
+        QString totals;
+        ReconcileTotals figures;
+        QByteArray uploaded;
+    };
+    QList<Reconciled> reconciliations;
+    for (int i = 0; i < 3; ++i) {
+        prompter.boxes.clear();
+        printer.printed.clear();
+        reportView *viewer = openReconcileTotals();
+        QPointer<reportView> watched(viewer);
+        if (i == 0) {
+            deposit(3, "2026-03-05 14:02:30", 3, "123456789012", 1, 30000, QString(), "0001",
+                "2026-03-05 14:03:09");
+            exec(QStringLiteral("UPDATE TRANS_HEAD SET TRANS_NO = 2, TTL_CHQ = 1, TTL_AMT = 20000, "
+                                "END_TM = '2026-03-05 14:03:40' WHERE HEAD_ID = 2"));
+            clock.advanceSecs(60);
+        }
+        Reconciled current { viewer->ReconcileTotalsText, viewer->reconcileTotals, QByteArray() };
+        const int sent = statisticRequests();
+        pressReset(viewer, true);
+        ASSERT_EQ(statisticRequests(), sent + 1);
+        ASSERT_TRUE(titled(QStringLiteral("Reset Successful")));
+        ASSERT_TRUE(closed(watched));
+        current.uploaded = tesk.messages().last().mid(23, 110);
+        reconciliations.append(current);
+    }
+
+    const auto printed = [&](int i) { return reconciliations.at(i).figures; };
+    EXPECT_EQ(printed(0).transactions, 1) << "the deposit closed before the print";
+    EXPECT_EQ(printed(1).transactions, 2) << "the two closed after it";
+    EXPECT_EQ(printed(1).amount, 50000);
+    EXPECT_EQ(printed(2).transactions, 0) << "none of them twice";
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QByteArray &uploaded = reconciliations.at(i).uploaded;
+        const auto field = [&uploaded](int position, int width) {
+            return uploaded.mid(position - 1, width).toLongLong();
+        };
+        EXPECT_EQ(field(49, 3), printed(i).transactions) << "deposits with cheques";
+        EXPECT_EQ(field(70, 3) + field(88, 3), printed(i).transactions)
+            << "single and bulk deposits";
+        EXPECT_EQ(field(73, 11) + field(96, 11), printed(i).amount) << "their amounts";
+    }
+    EXPECT_TRUE(reconciliations.at(1).totals.contains(
+        QStringLiteral("Total TXN Amt           : THB500.00\r\n")));
+}
+
+// The reset is written before the cheque-mark files move: one that cannot be
+// written leaves them where they were, and the next Reset writes it and moves
+// them without sending the figures the host already took a second time.
+TEST_F(ReconciliationTest, AResetNotWrittenMovesNoFilesAndARetrySendsTheFiguresOnce)
+{
+    exec(QStringLiteral("CREATE TRIGGER CHQBIN_BROKEN BEFORE UPDATE ON CHQBIN "
+                        "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+    reportView *viewer = openReconcileTotals();
+    QPointer<reportView> watched(viewer);
+    pressReset(viewer, true);
+    ASSERT_TRUE(titled(QStringLiteral("Reset Failed")));
+    EXPECT_TRUE(QFile::exists(site.path() + QStringLiteral("TempRecon/20260305/batch.xml")));
+    EXPECT_FALSE(QDir(site.path() + QStringLiteral("VellChequeMark/20260305")).exists());
+
+    exec(QStringLiteral("DROP TRIGGER CHQBIN_BROKEN"));
+    prompter.boxes.clear();
+    pressReset(viewer, true);
+    EXPECT_EQ(statisticRequests(), 1);
+    EXPECT_EQ(
+        reconcileRows(), QStringLiteral("0001 2026-03-04 18:00:00 N|0001 2026-03-05 14:03:08 N"));
+    EXPECT_EQ(chequesInBins(), 0);
+    EXPECT_TRUE(titled(QStringLiteral("Reset Successful")));
+    EXPECT_TRUE(QFile::exists(site.path() + QStringLiteral("VellChequeMark/20260305/batch.xml")));
+    EXPECT_FALSE(QDir(site.path() + QStringLiteral("TempRecon/20260305")).exists());
+    EXPECT_TRUE(closed(watched));
 }
 
 } // namespace

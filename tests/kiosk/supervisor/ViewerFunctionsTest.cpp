@@ -243,11 +243,12 @@ TEST_F(ViewerFunctionsTest, ResetIsOfferedOnlyForBuiltTotals)
 TEST_F(ViewerFunctionsTest, AStatisticsRecordThatCannotBeBuiltIsNoLinkFailure)
 {
     deposit(1, "2026-03-05 09:15:00", 1, "123456789012", 2, 125000);
+    // The statistics are read with the totals, which need no cheque rows.
+    exec(QStringLiteral("DROP TABLE TRANS_DET"));
     mainMenu *menu = open();
     menu->CMD_RECON_TOTALS->click();
     reportView *viewer = menu->viewer();
     ASSERT_TRUE(waitUntil([this] { return !printer.printed.isEmpty(); }, 5000));
-    exec(QStringLiteral("DROP TABLE TRANS_DET"));
     QTimer::singleShot(0, [] {
         auto *dialog = qobject_cast<dlgReconcile *>(QApplication::activeModalWidget());
         ASSERT_TRUE(dialog);
