@@ -3,6 +3,7 @@
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
 
 #include "kiosk/devices/printing/UsbLabelFile.h"
+#include "kiosk/devices/printing/UsbSpooler.h"
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCHDialog.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramSettings.h"
@@ -48,6 +49,10 @@ frmUserPrinterUSB_NOTCH::frmUserPrinterUSB_NOTCH(PrintQueue *queue, UsbStatus *s
     cobPrinters = QStringLiteral("No printer");
     tmrShortPrinterStatus = new QTimer(this);
     connect(tmrUserPrinterUSB, &QTimer::timeout, this, &frmUserPrinterUSB_NOTCH::tmrUserPrinterUSB_Timer);
+    // The printer object hands every form to the queue itself, so that each
+    // form's job can be followed to its end.
+    m_printer.device().setJobQueue(m_queue);
+    followJobsOf(m_printer.device());
 }
 
 frmUserPrinterUSB_NOTCH::~frmUserPrinterUSB_NOTCH()
@@ -98,11 +103,11 @@ bool frmUserPrinterUSB_NOTCH::init(int polltime, bool TestPrint)
         ProgramSet();
         Working = false;
         if (!m_found) {
-            notchLog().Error(QLatin1Char('\'') + m_printerName + QStringLiteral("' is an invalid printer name."));
-            emit Failure();
+            reportPrinterNotFound();
             return false;
         }
         m_printer.device().setDeviceName(m_printerName);
+        forgetJobs();
         notchLog().Info(QStringLiteral("Printer  '") + deviceName() + QLatin1Char('\''));
 
         if (!startMonitor(m_printerName))
@@ -294,6 +299,14 @@ void frmUserPrinterUSB_NOTCH::PrintAsteric()
 
 frmUserPrinterUSB_NOTCH::FormCheck frmUserPrinterUSB_NOTCH::WaitPrinterStatus()
 {
+    // A form is out only once its job was completed: one the printer did
+    // not print (a stopped or refusing queue, a failed or cancelled job)
+    // is cancelled and is a fault.
+    QString why;
+    if (!awaitJobs(UsbSpooler::QueueWaitLimitMs, &why)) {
+        notchLog().Error(QStringLiteral("Form not printed: ") + why);
+        return FormCheck::Fault;
+    }
     // The printer is given the time to move the paper to the next notch
     // before it is asked; nothing else runs meanwhile.
     QThread::msleep(ulong(m_statusWaitMs));
