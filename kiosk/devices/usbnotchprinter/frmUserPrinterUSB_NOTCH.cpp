@@ -120,17 +120,16 @@ bool frmUserPrinterUSB_NOTCH::init(int polltime, bool TestPrint)
         if (polltime <= 0)
             throw ZarnError(5, notchSource, QStringLiteral("Invalid poll time ") + QString::number(polltime));
 
-        const UsbStatus::Reply status = m_status->readStatus(m_printerNumber);
+        UsbStatus::Reply status = m_status->readStatus(m_printerNumber);
         UsbPrinterHandle = status.error;
-        QString text = UsbStatus::statusText(status.first, status.second);
         if (status.result == InvalidHandle) {
             notchLog().Error(QStringLiteral("Invalid USB Printer Handle Returned!"));
             emit Failure();
             return false;
         }
         if (status.result != UsbStatus::ReadOk) {
-            text = QStringLiteral("0x") + UsbStatus::hexWord(status.result);
-            notchLog().Warn(QStringLiteral("Printer Return Error While Init... ") + text);
+            notchLog().Warn(QStringLiteral("Printer Return Error While Init... ")
+                + QStringLiteral("0x") + UsbStatus::hexWord(status.result));
             if (RecoverPrinter() != 0) {
                 notchLog().Error(QStringLiteral("Printer Reset Failed! Too Many retries..."));
                 DeviceClose();
@@ -138,7 +137,19 @@ bool frmUserPrinterUSB_NOTCH::init(int polltime, bool TestPrint)
                 return false;
             }
             ResumeSpooler();
+            // The failed read's word says nothing of the printer: the read
+            // after the reset is the one judged.
+            status = m_status->readStatus(m_printerNumber);
+            UsbPrinterHandle = status.error;
+            if (status.result != UsbStatus::ReadOk) {
+                notchLog().Error(QStringLiteral("Printer status not read after the reset: 0x")
+                    + UsbStatus::hexWord(status.result));
+                DeviceClose();
+                emit Failure();
+                return false;
+            }
         }
+        const QString text = UsbStatus::statusText(status.first, status.second);
 
         // The tick judges changes against what the start saw, so a printer
         // that starts at near paper end is not closed by its first tick.
