@@ -1,5 +1,6 @@
 #include "kiosk/devices/printing/PrinterObject.h"
 
+#include "kiosk/devices/printing/CupsPrintQueue.h"
 #include "kiosk/devices/printing/PrintQueue.h"
 #include "kiosk/foundation/ErrorEntry.h"
 
@@ -91,7 +92,7 @@ void PrinterObject::beginDocument()
         m_document.outputFile = QDir(m_pdfFolder).filePath(
             QStringLiteral("job%1.pdf").arg(++m_documentNumber, 4, 10, QLatin1Char('0')));
         m_printer->setOutputFileName(m_document.outputFile);
-    } else if (m_jobQueue && !m_printerMaker) {
+    } else if (queueInUse() && !m_printerMaker) {
         // Qt's CUPS printer writes the job's PDF into a file that is not
         // named *.pdf instead of printing it; the file is made first, so that
         // only the kiosk's user can read it.
@@ -243,12 +244,12 @@ void PrinterObject::EndDoc()
     };
     if (!taken)
         dropped(QString());
-    if (m_jobQueue) {
+    if (PrintQueue *queue = queueInUse()) {
         // The painter's end only wrote the file: the queue's answer says
         // whether the job was taken.
         const QString file = m_jobFile.isEmpty() ? document.outputFile : m_jobFile;
         const PrintQueue::Submission submission
-            = m_jobQueue->submitDocument(m_deviceName, file, title, media);
+            = queue->submitDocument(m_deviceName, file, title, media);
         if (submission.job == 0)
             dropped(QStringLiteral(": ") + submission.refusal);
         document.job = submission.job;
@@ -256,6 +257,17 @@ void PrinterObject::EndDoc()
     }
     m_lastDocumentSent = true;
     emit documentEnded(document);
+}
+
+PrintQueue *PrinterObject::queueInUse()
+{
+    if (m_jobQueue)
+        return m_jobQueue;
+    if (!m_pdfFolder.isEmpty() || m_printerMaker)
+        return nullptr;
+    if (!m_cupsQueue)
+        m_cupsQueue = std::make_unique<CupsPrintQueue>();
+    return m_cupsQueue.get();
 }
 
 void PrinterObject::removeJobFile()

@@ -53,8 +53,9 @@ public:
     }
     QString pdfFolder() const { return m_pdfFolder; }
 
-    // The queue that takes the documents as jobs; nullptr: the print system
-    // takes them through Qt and nothing tells their job.
+    // The queue that takes the documents as jobs; nullptr: the CUPS queue
+    // named by the device name when the printer prints there, none with a
+    // PDF folder.
     void setJobQueue(PrintQueue *queue) { m_jobQueue = queue; }
     PrintQueue *jobQueue() const { return m_jobQueue; }
 
@@ -123,11 +124,14 @@ private:
     QSize pageSizePixels() const;
     std::unique_ptr<QPrinter> makePrinter() const;
     void removeJobFile();
+    // The queue the documents are handed to; nullptr: none.
+    PrintQueue *queueInUse();
 
     QString m_deviceName;
     QString m_pdfFolder;
     PrinterMaker m_printerMaker;
     PrintQueue *m_jobQueue = nullptr;
+    std::unique_ptr<PrintQueue> m_cupsQueue;
     // The file a document for the job queue is written to, when it goes to
     // no PDF folder.
     QString m_jobFile;
