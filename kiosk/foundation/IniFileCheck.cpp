@@ -18,7 +18,8 @@ struct RequiredSection
 // out: keys with a meaning of their own when missing (the supervisor card
 // list, whose default list then applies, the code line's lists of lengths,
 // the account files' code page), the printer keys of the notch-paper
-// printer alone, and the sections of the operator's tools and the screen.
+// printer alone (but its label file key, for a site that uses it: see
+// dependentKeys), and the sections of the operator's tools and the screen.
 const QList<RequiredSection> &requiredSections()
 {
     static const QStringList joxKeys { "HostName", "Method", "PortNo", "ObjectUrl", "BankBranchTableServlet",
@@ -43,6 +44,25 @@ const QList<RequiredSection> &requiredSections()
         { "JOXPARAMSVOSK", joxKeys, true },
     };
     return sections;
+}
+
+// Keys a site needs only when one of its settings names the device that
+// reads them: the notch-paper printer's label file, which sites set up
+// before that printer existed do not have.
+struct DependentKey
+{
+    QString section;
+    QString key;
+    QString whenKey;
+    QString whenValue;
+};
+
+const QList<DependentKey> &dependentKeys()
+{
+    static const QList<DependentKey> keys {
+        { "Printer", "txtChiCasNotch", "Printer Type", "USB Notch Printer" },
+    };
+    return keys;
 }
 
 } // namespace
@@ -74,6 +94,15 @@ QStringList IniFileCheck::missing(const QString &fileName)
             if (!found->contains(key.toCaseFolded()))
                 lacking << QLatin1Char('[') + section.name + QStringLiteral("] ") + key;
         }
+    }
+    IniFile ini;
+    for (const DependentKey &dependent : dependentKeys()) {
+        const auto found = outline.constFind(dependent.section.toCaseFolded());
+        if (found == outline.cend() || found->contains(dependent.key.toCaseFolded()))
+            continue;
+        if (ini.ReadINI(dependent.section, dependent.whenKey, fileName).trimmed()
+            == dependent.whenValue)
+            lacking << QLatin1Char('[') + dependent.section + QStringLiteral("] ") + dependent.key;
     }
     return lacking;
 }

@@ -16,7 +16,8 @@ public:
     // What the file lacks, in the file's own order: "[SECTION]" for a
     // section that is not there at all, "[SECTION] Key" for a key missing
     // from a section that is. A key that is there with an empty value is
-    // there: what an empty value means is up to its reader.
+    // there: what an empty value means is up to its reader. A key that
+    // only one device reads is needed only when the file names that device.
     static QStringList missing(const QString &fileName);
 
     // The keys that are there but empty where nothing can stand for the

@@ -1,5 +1,7 @@
 #include "kiosk/devices/printing/CupsPrintQueue.h"
 
+#include <QFile>
+
 #include <cups/cups.h>
 
 #include <memory>
@@ -128,4 +130,79 @@ PrintQueue::Outcome CupsPrintQueue::sendRaw(const QString &printer, const QByteA
     // connection is left ready for the next request.
     const bool finished = cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData()) <= IPP_STATUS_OK_CONFLICTING;
     return written && finished ? Outcome::Done : Outcome::Refused;
+}
+
+PrintQueue::Submission CupsPrintQueue::submitDocument(
+    const QString &printer, const QString &file, const QString &title, const QString &media)
+{
+    Submission submission;
+    if (!namedDest(printer)) {
+        submission.refusal = QStringLiteral("unknown printer '") + printer + QLatin1Char('\'');
+        return submission;
+    }
+    // The options a Qt print job carries to CUPS.
+    cups_option_t *options = nullptr;
+    int count = cupsAddOption("sides", "one-sided", 0, &options);
+    if (!media.isEmpty())
+        count = cupsAddOption("media", media.toUtf8().constData(), count, &options);
+    // A queue that does not accept jobs refuses it here (Create-Job).
+    submission.job = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(),
+        QFile::encodeName(file).constData(), title.toUtf8().constData(), count, options);
+    cupsFreeOptions(count, options);
+    if (submission.job == 0)
+        submission.refusal = QString::fromUtf8(cupsLastErrorString());
+    return submission;
+}
+
+std::optional<PrintQueue::JobState> CupsPrintQueue::jobState(const QString &printer, int job)
+{
+    ipp_t *request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+        printerUri(printer).constData());
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", job);
+    ippAddString(
+        request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+    std::unique_ptr<ipp_t, void (*)(ipp_t *)> response(
+        cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/"), ippDelete);
+    if (!response || cupsLastError() > IPP_STATUS_OK_CONFLICTING)
+        return std::nullopt;
+    ipp_attribute_t *state = ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM);
+    if (!state)
+        return std::nullopt;
+    switch (ipp_jstate_t(ippGetInteger(state, 0))) {
+    case IPP_JSTATE_PENDING:
+        return JobState::Pending;
+    case IPP_JSTATE_HELD:
+        return JobState::Held;
+    case IPP_JSTATE_PROCESSING:
+        return JobState::Processing;
+    case IPP_JSTATE_STOPPED:
+        return JobState::Stopped;
+    case IPP_JSTATE_CANCELED:
+        return JobState::Cancelled;
+    case IPP_JSTATE_ABORTED:
+        return JobState::Aborted;
+    case IPP_JSTATE_COMPLETED:
+        return JobState::Completed;
+    }
+    return std::nullopt;
+}
+
+PrintQueue::Outcome CupsPrintQueue::cancelJob(const QString &printer, int job)
+{
+    return cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.toUtf8().constData(), job, 0)
+            <= IPP_STATUS_OK_CONFLICTING
+        ? Outcome::Done
+        : Outcome::Refused;
+}
+
+QString CupsPrintQueue::serverProblem()
+{
+    // Any answer, even "no default printer", is a server that answers.
+    ipp_t *response = cupsDoRequest(CUPS_HTTP_DEFAULT, ippNewRequest(IPP_OP_CUPS_GET_DEFAULT), "/");
+    if (response) {
+        ippDelete(response);
+        return QString();
+    }
+    return QString::fromUtf8(cupsLastErrorString());
 }

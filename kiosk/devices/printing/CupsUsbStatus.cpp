@@ -2,19 +2,70 @@
 
 #include <cups/cups.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
-bool hasReason(const QStringList &reasons, const char *keyword)
+// What a printer-state-reason means for a receipt printer. The table holds
+// every reason that stops printing; the reasons it does not hold (toner-low,
+// connecting-to-device and the like) do not stop a receipt printer. A reason
+// counts whatever its severity suffix (-error, -warning, -report), since a
+// driver may report a stopped printer with any of them.
+// In the order of their weight: when several reasons are given, the
+// heaviest decides (a printer stopped by its paper end reads as paper end).
+enum class Effect { Normal, Warning, Failure, Jam, PaperEnd, Unread };
+
+struct ReasonEffect
 {
-    // Reasons carry a severity suffix: media-empty-error, media-low-warning...
-    const QString word = QString::fromLatin1(keyword);
-    for (const QString &reason : reasons) {
-        if (reason == word || reason.startsWith(word + QLatin1Char('-')))
-            return true;
+    const char *keyword;
+    Effect effect;
+};
+
+constexpr ReasonEffect reasonEffects[] = {
+    { "offline", Effect::Unread },
+    { "media-empty", Effect::PaperEnd },
+    { "media-needed", Effect::PaperEnd },
+    { "media-jam", Effect::Jam },
+    { "media-low", Effect::Warning },
+    { "paused", Effect::Failure },
+    { "moving-to-paused", Effect::Failure },
+    { "stopping", Effect::Failure },
+    { "stopped-partly", Effect::Failure },
+    { "shutdown", Effect::Failure },
+    { "timed-out", Effect::Failure },
+    { "other", Effect::Failure },
+    { "cover-open", Effect::Failure },
+    { "door-open", Effect::Failure },
+    { "interlock-open", Effect::Failure },
+    { "input-tray-missing", Effect::Failure },
+    { "output-tray-missing", Effect::Failure },
+    { "output-area-full", Effect::Failure },
+    { "spool-area-full", Effect::Failure },
+    { "marker-supply-empty", Effect::Failure },
+    { "toner-empty", Effect::Failure },
+    { "marker-waste-full", Effect::Failure },
+    { "fuser-over-temp", Effect::Failure },
+    { "fuser-under-temp", Effect::Failure },
+    { "opc-life-over", Effect::Failure },
+    { "developer-empty", Effect::Failure },
+    { "interpreter-resource-unavailable", Effect::Failure },
+    { "deactivated", Effect::Failure },
+};
+
+Effect effectOf(const QString &reason)
+{
+    for (const ReasonEffect &entry : reasonEffects) {
+        const QLatin1StringView keyword(entry.keyword);
+        if (reason == keyword
+            || (reason.startsWith(keyword) && reason.size() > keyword.size()
+                && reason[keyword.size()] == QLatin1Char('-')
+                && (reason.mid(keyword.size()) == QLatin1String("-error")
+                    || reason.mid(keyword.size()) == QLatin1String("-warning")
+                    || reason.mid(keyword.size()) == QLatin1String("-report"))))
+            return entry.effect;
     }
-    return false;
+    return Effect::Normal;
 }
 
 // The queue's answer to a request for these attributes, or nullptr when the
@@ -56,7 +107,8 @@ long CupsUsbStatus::initMonitor()
 {
     int state = 0;
     QStringList reasons;
-    return queueState(&state, &reasons) ? 0 : ReadFailed;
+    bool accepting = true;
+    return queueState(&state, &reasons, &accepting) ? 0 : ReadFailed;
 }
 
 UsbStatus::Reply CupsUsbStatus::firmwareRelease(int)
@@ -100,7 +152,8 @@ UsbStatus::Reply CupsUsbStatus::deviceInfo(int)
     Reply reply;
     int state = 0;
     QStringList reasons;
-    reply.error = queueState(&state, &reasons) ? 0 : ReadFailed;
+    bool accepting = true;
+    reply.error = queueState(&state, &reasons, &accepting) ? 0 : ReadFailed;
     reply.first = state;
     return reply;
 }
@@ -109,30 +162,51 @@ UsbStatus::Reply CupsUsbStatus::readStatus(int)
 {
     int state = 0;
     QStringList reasons;
-    if (!queueState(&state, &reasons)) {
+    bool accepting = true;
+    if (!queueState(&state, &reasons, &accepting)) {
         Reply failed;
         failed.result = ReadFailed;
         return failed;
     }
-    return statusFor(state, reasons);
+    return statusFor(state, reasons, accepting);
 }
 
-UsbStatus::Reply CupsUsbStatus::statusFor(int printerState, const QStringList &reasons)
+UsbStatus::Reply CupsUsbStatus::statusFor(
+    int printerState, const QStringList &reasons, bool acceptingJobs)
 {
     Reply reply;
     reply.first = printerState;
-    if (hasReason(reasons, "offline") || hasReason(reasons, "offline-report")) {
+    reply.text = reasons.join(QLatin1Char(' '));
+    // A stopped queue or one that refuses jobs prints nothing, whatever its
+    // reasons say, though a paper end or a jam that stopped it is told as
+    // such.
+    Effect effect = Effect::Normal;
+    for (const QString &reason : reasons)
+        effect = std::max(effect, effectOf(reason));
+    if (printerState == StoppedState || !acceptingJobs)
+        effect = std::max(effect, Effect::Failure);
+    switch (effect) {
+    case Effect::Unread:
         reply.result = ReadFailed;
-        return reply;
-    }
-    if (hasReason(reasons, "media-empty") || hasReason(reasons, "media-needed"))
+        break;
+    case Effect::PaperEnd:
         reply.second = StatusPaperEnd;
-    else if (hasReason(reasons, "media-jam"))
+        break;
+    case Effect::Jam:
         reply.second = StatusRecoverable;
-    else if (hasReason(reasons, "media-low"))
+        break;
+    case Effect::Failure:
+        reply.second = StatusCritical;
+        break;
+    case Effect::Warning:
         reply.second = StatusNearPaperEnd;
-    else
+        break;
+    case Effect::Normal:
         reply.second = StatusNormal;
+        break;
+    }
+    if (!acceptingJobs)
+        reply.text = (reply.text + QStringLiteral(" not-accepting-jobs")).trimmed();
     return reply;
 }
 
@@ -146,12 +220,16 @@ UsbStatus::Reply CupsUsbStatus::sendReset(int)
     return reply;
 }
 
-bool CupsUsbStatus::queueState(int *state, QStringList *reasons) const
+bool CupsUsbStatus::queueState(int *state, QStringList *reasons, bool *acceptingJobs) const
 {
-    static const char *const wanted[] = { "printer-state", "printer-state-reasons" };
-    const auto response = askQueue(m_printer, wanted, 2);
+    static const char *const wanted[]
+        = { "printer-state", "printer-state-reasons", "printer-is-accepting-jobs" };
+    const auto response = askQueue(m_printer, wanted, 3);
     if (!response)
         return false;
     stateOf(response.get(), state, reasons);
+    if (ipp_attribute_t *attr
+        = ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+        *acceptingJobs = ippGetBoolean(attr, 0);
     return true;
 }

@@ -7,9 +7,13 @@
 typedef struct _ipp_s ipp_t;
 
 // The status monitor answered from the CUPS queue of the printer: the
-// printer-state-reasons of the queue become the status words the device
-// judges (media-empty: paper end, media-low: near paper end, media-jam: a
-// recoverable error, offline: a failed read). The firmware release is what
+// queue's printer-state, printer-state-reasons and printer-is-accepting-jobs
+// become the status words the device judges (media-empty: paper end,
+// media-low: near paper end, media-jam: a recoverable error, offline: a
+// failed read; a stopped or paused queue, one that refuses jobs, and every
+// reason that stops printing: a critical error; the table of the reasons is
+// in CupsUsbStatus.cpp). The status read's text holds the reasons. The
+// firmware release is what
 // the queue reports of it, usually nothing; CUPS has no way to reset a USB
 // printer, so a reset is never done.
 class CupsUsbStatus : public UsbStatus
@@ -23,8 +27,11 @@ public:
     Reply readStatus(int index) override;
     Reply sendReset(int index) override;
 
-    // The status words for a queue's state and reasons; exposed for tests.
-    static Reply statusFor(int printerState, const QStringList &reasons);
+    // The status words for a queue's state, reasons and acceptance of jobs;
+    // exposed for tests.
+    static Reply statusFor(int printerState, const QStringList &reasons, bool acceptingJobs = true);
+    // printer-state of a stopped queue (a disabled one included).
+    static constexpr int StoppedState = 5;
     // What the queue's answer (an IPP response from CUPS) says of the
     // printer's state and its reasons, and of its firmware, in words (empty
     // when it says nothing).
@@ -41,7 +48,7 @@ public:
 private:
     // printer-state and printer-state-reasons of the queue; false when the
     // queue cannot be asked.
-    bool queueState(int *state, QStringList *reasons) const;
+    bool queueState(int *state, QStringList *reasons, bool *acceptingJobs) const;
 
     QString m_printer;
 };

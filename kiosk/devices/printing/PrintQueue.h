@@ -24,6 +24,17 @@ class PrintQueue
 public:
     enum class Command { Pause, Resume, Purge };
     enum class Outcome { Done, NotOpened, Refused };
+    // Where a job stands in the print system. Only Completed is a print on
+    // paper: Cancelled and Aborted never print, and Held and Stopped wait
+    // for someone to release them.
+    enum class JobState { Pending, Held, Processing, Stopped, Cancelled, Aborted, Completed };
+    // A document handed to a queue: the job it became, or (job 0) why the
+    // queue did not take it.
+    struct Submission
+    {
+        int job = 0;
+        QString refusal;
+    };
 
     virtual ~PrintQueue() = default;
 
@@ -40,4 +51,15 @@ public:
     // Sends the bytes to the printer as one raw job, past every filter and
     // driver, for printer commands; Done once the queue took the whole job.
     virtual Outcome sendRaw(const QString &printer, const QByteArray &bytes, const QString &title) = 0;
+
+    // Prints the document file (a PDF) as one job on the media named (a
+    // page size's key; empty: the queue's own).
+    virtual Submission submitDocument(
+        const QString &printer, const QString &file, const QString &title, const QString &media)
+        = 0;
+    // The state of the printer's job; nothing when it cannot be read.
+    virtual std::optional<JobState> jobState(const QString &printer, int job) = 0;
+    virtual Outcome cancelJob(const QString &printer, int job) = 0;
+    // Empty while the print system answers; else why it cannot be reached.
+    virtual QString serverProblem() = 0;
 };

@@ -35,6 +35,8 @@ struct PrintedDocument
     int dotsPerInch = 0;
     // The PDF file of the document when the printer writes files.
     QString outputFile;
+    // The print job it became in its queue; 0 when it went to no queue.
+    int job = 0;
     QList<PrintedPage> pages;
 
     // The text lines of all pages, in the order they were printed.

@@ -1,5 +1,7 @@
 #include "kiosk/devices/printing/PrinterObject.h"
 
+#include "kiosk/devices/printing/CupsPrintQueue.h"
+#include "kiosk/devices/printing/PrintQueue.h"
 #include "kiosk/foundation/ErrorEntry.h"
 
 #include <QDir>
@@ -7,6 +9,7 @@
 #include <QFontMetrics>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 
 PrinterObject &PrinterObject::instance()
 {
@@ -89,9 +92,20 @@ void PrinterObject::beginDocument()
         m_document.outputFile = QDir(m_pdfFolder).filePath(
             QStringLiteral("job%1.pdf").arg(++m_documentNumber, 4, 10, QLatin1Char('0')));
         m_printer->setOutputFileName(m_document.outputFile);
+    } else if (queueInUse() && !m_printerMaker) {
+        // Qt's CUPS printer writes the job's PDF into a file that is not
+        // named *.pdf instead of printing it; the file is made first, so that
+        // only the kiosk's user can read it.
+        QTemporaryFile file(QDir::temp().filePath(QStringLiteral("zarn-job-XXXXXX.prn")));
+        file.setAutoRemove(false);
+        if (file.open()) {
+            m_jobFile = file.fileName();
+            m_printer->setOutputFileName(m_jobFile);
+        }
     }
     if (!m_painter.begin(m_printer.get())) {
         m_printer.reset();
+        removeJobFile();
         throw ZarnError(482, QStringLiteral("Printer"),
                         QStringLiteral("Printer error: cannot begin a document on '") + m_deviceName + QLatin1Char('\''));
     }
@@ -213,20 +227,55 @@ void PrinterObject::EndDoc()
     // The painter's end hands the job over: a job the print system did not
     // take is no print, whatever was drawn.
     const bool taken = m_painter.end();
+    const QString media = m_printer->pageLayout().pageSize().key();
+    const QString title = m_printer->docName();
     m_printer.reset();
     CurrentX = 0;
     CurrentY = 0;
-    const PrintedDocument document = m_document;
+    PrintedDocument document = m_document;
     m_document = PrintedDocument {};
-    if (!taken) {
+    const auto dropped = [&](const QString &why) {
         if (!document.outputFile.isEmpty())
             QFile::remove(document.outputFile);
+        removeJobFile();
         throw ZarnError(482, QStringLiteral("Printer"),
-                        QStringLiteral("Printer error: the print system did not take the document for '") + m_deviceName
-                            + QLatin1Char('\''));
+            QStringLiteral("Printer error: the print system did not take the document for '")
+                + m_deviceName + QLatin1Char('\'') + why);
+    };
+    if (!taken)
+        dropped(QString());
+    if (PrintQueue *queue = queueInUse()) {
+        // The painter's end only wrote the file: the queue's answer says
+        // whether the job was taken.
+        const QString file = m_jobFile.isEmpty() ? document.outputFile : m_jobFile;
+        const PrintQueue::Submission submission
+            = queue->submitDocument(m_deviceName, file, title, media);
+        if (submission.job == 0)
+            dropped(QStringLiteral(": ") + submission.refusal);
+        document.job = submission.job;
+        removeJobFile();
     }
     m_lastDocumentSent = true;
     emit documentEnded(document);
+}
+
+PrintQueue *PrinterObject::queueInUse()
+{
+    if (m_jobQueue)
+        return m_jobQueue;
+    if (!m_pdfFolder.isEmpty() || m_printerMaker)
+        return nullptr;
+    if (!m_cupsQueue)
+        m_cupsQueue = std::make_unique<CupsPrintQueue>();
+    return m_cupsQueue.get();
+}
+
+void PrinterObject::removeJobFile()
+{
+    if (m_jobFile.isEmpty())
+        return;
+    QFile::remove(m_jobFile);
+    m_jobFile.clear();
 }
 
 void PrinterObject::KillDoc()
@@ -238,6 +287,7 @@ void PrinterObject::KillDoc()
     m_printer.reset();
     if (!m_document.outputFile.isEmpty())
         QFile::remove(m_document.outputFile);
+    removeJobFile();
     m_document = PrintedDocument {};
     CurrentX = 0;
     CurrentY = 0;
@@ -251,6 +301,7 @@ void PrinterObject::reset()
     m_deviceName.clear();
     m_pdfFolder.clear();
     m_printerMaker = nullptr;
+    m_jobQueue = nullptr;
     m_lastDocumentSent = true;
     m_resolution = 0;
     m_paperSize = 0;

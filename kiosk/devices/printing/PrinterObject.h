@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class PrintQueue;
 class QPrinter;
 
 // The program's one current printer, in the manner of a toolkit printer
@@ -20,8 +21,10 @@ class QPrinter;
 // document is one print job.
 //
 // Jobs go to the CUPS queue named by the device name, or, with a PDF folder,
-// into one PDF file per document there. Every ended document is also
-// reported with what was drawn on it.
+// into one PDF file per document there. With a job queue, every document is
+// handed to that queue by the printer object itself, so that the job it
+// became is known (a PDF file included). Every ended document is also
+// reported with what was drawn on it and its job.
 class PrinterObject : public QObject
 {
     Q_OBJECT
@@ -49,6 +52,12 @@ public:
         m_resolution = 0;
     }
     QString pdfFolder() const { return m_pdfFolder; }
+
+    // The queue that takes the documents as jobs; nullptr: the CUPS queue
+    // named by the device name when the printer prints there, none with a
+    // PDF folder.
+    void setJobQueue(PrintQueue *queue) { m_jobQueue = queue; }
+    PrintQueue *jobQueue() const { return m_jobQueue; }
 
     // Tests hand in a printer of their own (one whose print system fails),
     // used as it is; nullptr: the print system's or the PDF files.
@@ -90,7 +99,8 @@ public:
     int DotsPerInch();
 
     // Hands the document to the print system; throws ZarnError when the
-    // print system does not take it (the document is dropped).
+    // print system does not take it (the document is dropped), with the
+    // queue's reason when it refused the job.
     void EndDoc();
     // Drops the document being drawn.
     void KillDoc();
@@ -113,10 +123,18 @@ private:
     void newPage();
     QSize pageSizePixels() const;
     std::unique_ptr<QPrinter> makePrinter() const;
+    void removeJobFile();
+    // The queue the documents are handed to; nullptr: none.
+    PrintQueue *queueInUse();
 
     QString m_deviceName;
     QString m_pdfFolder;
     PrinterMaker m_printerMaker;
+    PrintQueue *m_jobQueue = nullptr;
+    std::unique_ptr<PrintQueue> m_cupsQueue;
+    // The file a document for the job queue is written to, when it goes to
+    // no PDF folder.
+    QString m_jobFile;
     int m_paperSize = 0;
     QPageSize m_pageSize;
     QFont m_font;

@@ -56,6 +56,10 @@ bool SerialReceiptPrinter::GetPrinterStatus()
         m_working = true;
         setHostState(2);
         log.Warn(QStringLiteral("Near paper end: ") + hex(status));
+    } else {
+        // A good status: the host hears a ready printer again, as after a
+        // status change of the tick.
+        setHostState(0);
     }
     return m_working;
 }

@@ -86,8 +86,10 @@ public:
     void picture(const QString &file) override { lstFrontDith.append(file); }
     void cut(int) override { }
     // What was released is printed at once; it is delivered once its last
-    // document went to the print system and its job left the queue of a
-    // printer that still answers well, within limitMs. Nothing to take back.
+    // document went to the print system and each of its jobs was completed,
+    // within limitMs, by a printer that still answers well. A job not
+    // completed is cancelled, so it never comes out later. Nothing to take
+    // back.
     bool waitForDelivery(int limitMs) override;
     void withdrawPrintRelease() override { }
     // Pause between two questions to the queue while waiting for it to
@@ -118,7 +120,23 @@ protected:
     // (showBox: in a message box, else in a warning line) and loads the
     // defaults instead.
     void loadWithFallback(const std::function<bool(const QString &)> &loader, bool showBox);
-    void waitForEmptyQueue();
+    // The printer the settings name is not installed: logs why (a print
+    // server that cannot be reached, or a name it does not know) and raises
+    // Failure.
+    void reportPrinterNotFound();
+
+    // The print jobs of the documents ended since the jobs were last
+    // forgotten or followed to their end: the printer object's documents
+    // are taken as jobs of the queue.
+    void followJobsOf(PrinterObject &printer);
+    void forgetJobs() { m_jobs.clear(); }
+    // Keeps the event loop running until every job followed is completed,
+    // at most limitMs: false, with the reason, when one cannot be, or the
+    // printer cannot print it, or the time is up; the jobs not completed
+    // are then cancelled. Either way the jobs are no longer followed.
+    bool awaitJobs(int limitMs, QString *why);
+    // Cancels the jobs followed that are not completed, and forgets them.
+    void cancelJobs();
 
     std::unique_ptr<PrintQueue> m_ownQueue;
     std::unique_ptr<UsbStatus> m_ownStatus;
@@ -137,6 +155,7 @@ protected:
     // The status word of the last read, kept from tick to tick.
     long m_lastStatus = 0;
     int m_spoolerWaitPauseMs = 100;
+    QList<int> m_jobs;
 
 private:
     const QString m_appName;

@@ -2,9 +2,7 @@
 
 #include "kiosk/devices/printing/PrintQueue.h"
 #include "kiosk/foundation/frmLogger.h"
-#include "platform/Clock.h"
 #include "platform/Prompter.h"
-#include "platform/WaitUntil.h"
 
 namespace {
 
@@ -46,20 +44,6 @@ int UsbSpooler::GetSpoolerJob(const QString &printer)
         return QueueUnreadable;
     }
     return *count;
-}
-
-void UsbSpooler::waitForEmptyQueue(const QString &printer, int pauseMs)
-{
-    const QDateTime start = Clock::instance().now();
-    if (GetSpoolerJob(printer) == QueueUnreadable)
-        return;
-    for (;;) {
-        if (GetSpoolerJob(printer) == 0)
-            return;
-        if (start.msecsTo(Clock::instance().now()) > QueueWaitLimitMs)
-            return;
-        waitFor(pauseMs);
-    }
 }
 
 void UsbSpooler::showJobCount(const QString &printer)

@@ -12,7 +12,7 @@ class UsbSpooler
 public:
     // What GetSpoolerJob answers when the queue cannot be read.
     static constexpr int QueueUnreadable = 12345;
-    // The longest wait for a queue to empty after a print.
+    // The longest wait for a print's jobs to be printed.
     static constexpr int QueueWaitLimitMs = 30000;
 
     explicit UsbSpooler(PrintQueue &queue) : m_queue(queue) { }
@@ -22,11 +22,6 @@ public:
     void PurgeSpooler(const QString &printer);
     // The number of jobs in the queue, QueueUnreadable when it cannot be read.
     int GetSpoolerJob(const QString &printer);
-
-    // Keeps the event loop running, asking again every pauseMs, until the
-    // queue is empty or more than QueueWaitLimitMs have passed since the first
-    // question; a queue that cannot be read is not waited for.
-    void waitForEmptyQueue(const QString &printer, int pauseMs);
 
     // The settings dialogs' Get Spooler Job button: the count in a message box.
     void showJobCount(const QString &printer);

@@ -3,6 +3,7 @@
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
 
 #include "kiosk/devices/printing/UsbLabelFile.h"
+#include "kiosk/devices/printing/UsbSpooler.h"
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCHDialog.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramSettings.h"
@@ -48,6 +49,10 @@ frmUserPrinterUSB_NOTCH::frmUserPrinterUSB_NOTCH(PrintQueue *queue, UsbStatus *s
     cobPrinters = QStringLiteral("No printer");
     tmrShortPrinterStatus = new QTimer(this);
     connect(tmrUserPrinterUSB, &QTimer::timeout, this, &frmUserPrinterUSB_NOTCH::tmrUserPrinterUSB_Timer);
+    // The printer object hands every form to the queue itself, so that each
+    // form's job can be followed to its end.
+    m_printer.device().setJobQueue(m_queue);
+    followJobsOf(m_printer.device());
 }
 
 frmUserPrinterUSB_NOTCH::~frmUserPrinterUSB_NOTCH()
@@ -98,11 +103,11 @@ bool frmUserPrinterUSB_NOTCH::init(int polltime, bool TestPrint)
         ProgramSet();
         Working = false;
         if (!m_found) {
-            notchLog().Error(QLatin1Char('\'') + m_printerName + QStringLiteral("' is an invalid printer name."));
-            emit Failure();
+            reportPrinterNotFound();
             return false;
         }
         m_printer.device().setDeviceName(m_printerName);
+        forgetJobs();
         notchLog().Info(QStringLiteral("Printer  '") + deviceName() + QLatin1Char('\''));
 
         if (!startMonitor(m_printerName))
@@ -115,17 +120,16 @@ bool frmUserPrinterUSB_NOTCH::init(int polltime, bool TestPrint)
         if (polltime <= 0)
             throw ZarnError(5, notchSource, QStringLiteral("Invalid poll time ") + QString::number(polltime));
 
-        const UsbStatus::Reply status = m_status->readStatus(m_printerNumber);
+        UsbStatus::Reply status = m_status->readStatus(m_printerNumber);
         UsbPrinterHandle = status.error;
-        QString text = UsbStatus::statusText(status.first, status.second);
         if (status.result == InvalidHandle) {
             notchLog().Error(QStringLiteral("Invalid USB Printer Handle Returned!"));
             emit Failure();
             return false;
         }
         if (status.result != UsbStatus::ReadOk) {
-            text = QStringLiteral("0x") + UsbStatus::hexWord(status.result);
-            notchLog().Warn(QStringLiteral("Printer Return Error While Init... ") + text);
+            notchLog().Warn(QStringLiteral("Printer Return Error While Init... ")
+                + QStringLiteral("0x") + UsbStatus::hexWord(status.result));
             if (RecoverPrinter() != 0) {
                 notchLog().Error(QStringLiteral("Printer Reset Failed! Too Many retries..."));
                 DeviceClose();
@@ -133,7 +137,19 @@ bool frmUserPrinterUSB_NOTCH::init(int polltime, bool TestPrint)
                 return false;
             }
             ResumeSpooler();
+            // The failed read's word says nothing of the printer: the read
+            // after the reset is the one judged.
+            status = m_status->readStatus(m_printerNumber);
+            UsbPrinterHandle = status.error;
+            if (status.result != UsbStatus::ReadOk) {
+                notchLog().Error(QStringLiteral("Printer status not read after the reset: 0x")
+                    + UsbStatus::hexWord(status.result));
+                DeviceClose();
+                emit Failure();
+                return false;
+            }
         }
+        const QString text = UsbStatus::statusText(status.first, status.second);
 
         // The tick judges changes against what the start saw, so a printer
         // that starts at near paper end is not closed by its first tick.
@@ -294,6 +310,14 @@ void frmUserPrinterUSB_NOTCH::PrintAsteric()
 
 frmUserPrinterUSB_NOTCH::FormCheck frmUserPrinterUSB_NOTCH::WaitPrinterStatus()
 {
+    // A form is out only once its job was completed: one the printer did
+    // not print (a stopped or refusing queue, a failed or cancelled job)
+    // is cancelled and is a fault.
+    QString why;
+    if (!awaitJobs(UsbSpooler::QueueWaitLimitMs, &why)) {
+        notchLog().Error(QStringLiteral("Form not printed: ") + why);
+        return FormCheck::Fault;
+    }
     // The printer is given the time to move the paper to the next notch
     // before it is asked; nothing else runs meanwhile.
     QThread::msleep(ulong(m_statusWaitMs));

@@ -115,7 +115,9 @@ public:
     // included), paper out, or a fault (a read that failed, a jam, an
     // unrecoverable error), which is no delivery.
     enum class FormCheck { Ready, PaperOut, Fault };
-    // Waits for the printer, then reads its status; a fault is logged. The
+    // Waits until the forms sent were printed (their jobs completed; one
+    // that cannot be is cancelled and is a fault), gives the printer the
+    // time to move the paper, then reads its status; a fault is logged. The
     // first near paper end it meets raises NearPaperEnd.
     FormCheck WaitPrinterStatus();
     // The log line's leader for a status word that is a fault of the

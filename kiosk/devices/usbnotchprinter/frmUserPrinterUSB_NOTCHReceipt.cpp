@@ -136,6 +136,8 @@ void frmUserPrinterUSB_NOTCH::endForm(double endMark)
 
 void frmUserPrinterUSB_NOTCH::PrintWithNotch()
 {
+    // The receipt's forms are its own jobs.
+    forgetJobs();
     try {
         // The list is emptied before it is judged, so that a receipt without
         // cheques never counts pages of pictures it does not print.
@@ -198,13 +200,14 @@ void frmUserPrinterUSB_NOTCH::PrintWithNotch()
         return;
     }
 
+    // Delivered only once the last form's job was completed and the printer
+    // still reads well.
     if (const FormCheck check = WaitPrinterStatus(); check != FormCheck::Ready) {
         stopReceipt(check);
         return;
     }
     emit ReceiptDelivered();
     frmLogger::instance().Info(QStringLiteral("Receipt Delivered Successfully ..."));
-    waitForEmptyQueue();
     FlushQ();
     tmrUserPrinterUSB->start();
 }
@@ -242,8 +245,10 @@ void frmUserPrinterUSB_NOTCH::partialDelivery()
 
 void frmUserPrinterUSB_NOTCH::failedReceipt(const std::exception &e)
 {
-    // The form being drawn is dropped rather than sent half done.
+    // The form being drawn is dropped rather than sent half done, and the
+    // forms already sent are cancelled: a part of a receipt is no receipt.
     m_printer.KillDoc();
+    cancelJobs();
     lstFrontDith.clear();
     DeviceClose();
     emit Failure();

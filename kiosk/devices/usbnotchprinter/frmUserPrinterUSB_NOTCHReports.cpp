@@ -1,5 +1,6 @@
 // The notch printer's receipt head with labels and its report print-out.
 #include "kiosk/devices/printing/UsbReceiptLayout.h"
+#include "kiosk/devices/printing/UsbSpooler.h"
 #include "kiosk/devices/usbnotchprinter/frmUserPrinterUSB_NOTCH.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramSettings.h"
@@ -174,8 +175,10 @@ bool frmUserPrinterUSB_NOTCH::PrintLog(const QString &FileName)
                 }
             }
             log.Info(QStringLiteral("Log File: ") + FileName + QStringLiteral(" is successfully printed on ") + reportTime());
-            waitForEmptyQueue();
-            result = true;
+            QString why;
+            result = awaitJobs(UsbSpooler::QueueWaitLimitMs, &why);
+            if (!result)
+                log.Warn(QStringLiteral("Print not delivered: ") + why);
         }
     } catch (const std::exception &e) {
         p.KillDoc();

@@ -52,12 +52,15 @@ frmUserPrinterUSB::frmUserPrinterUSB(PrintQueue *queue, UsbStatus *status, QObje
     tmrReinitTries->setInterval(4000);
     connect(tmrUserPrinterUSB, &QTimer::timeout, this, &frmUserPrinterUSB::tmrUserPrinterUSB_Timer);
     connect(tmrReinitTries, &QTimer::timeout, this, &frmUserPrinterUSB::tmrReinitTries_Timer);
+    followJobsOf(PrinterObject::instance());
 }
 
 frmUserPrinterUSB::~frmUserPrinterUSB()
 {
     if (installedInstance == this)
         installedInstance = nullptr;
+    if (PrinterObject::instance().jobQueue() == m_queue)
+        PrinterObject::instance().setJobQueue(nullptr);
 }
 
 frmUserPrinterUSB &frmUserPrinterUSB::instance()
@@ -92,12 +95,15 @@ bool frmUserPrinterUSB::init(int polltime, bool TestPrint)
         ProgramSet();
         Working = false;
         if (!m_found) {
-            logger().Error(QLatin1Char('\'') + m_printerName + QStringLiteral("' is an invalid printer name."));
-            emit Failure();
+            reportPrinterNotFound();
             return false;
         }
         PrinterObject &printer = PrinterObject::instance();
         printer.setDeviceName(m_selectedPrinter);
+        // The printer object hands every document to the queue itself, so
+        // that each print's job can be followed to its end.
+        printer.setJobQueue(m_queue);
+        forgetJobs();
         logger().Info(QStringLiteral("Printer  '") + printer.DeviceName() + QLatin1Char('\''));
 
         // The paper sizes are those of the printer just selected, not of
@@ -276,7 +282,9 @@ void frmUserPrinterUSB::tmrUserPrinterUSB_Timer()
     if (m_release->blnStartPrint()) {
         tmrUserPrinterUSB->stop();
         startReceiptPrint();
-        tmrUserPrinterUSB->start();
+        // A receipt that was not delivered closed the device.
+        if (Working)
+            tmrUserPrinterUSB->start();
     }
 }
 
@@ -585,8 +593,10 @@ bool frmUserPrinterUSB::PrintLog(const QString &FileName)
             printer.EndDoc();
             logger().Info(QStringLiteral("Log File: ") + FileName + QStringLiteral(" is successfully printed on ")
                           + Clock::instance().now().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
-            waitForEmptyQueue();
-            result = true;
+            QString why;
+            result = awaitJobs(UsbSpooler::QueueWaitLimitMs, &why);
+            if (!result)
+                logger().Warn(QStringLiteral("Print not delivered: ") + why);
         }
     } catch (const std::exception &e) {
         printer.KillDoc();
@@ -716,7 +726,6 @@ void frmUserPrinterUSB::UsbStartPrint()
         printPageTail();
         printer.EndDoc();
         lstFrontDith.clear();
-        waitForEmptyQueue();
     });
 }
 
@@ -821,7 +830,6 @@ void frmUserPrinterUSB::PrintWithNotch()
         }
         endNotchPage();
         lstFrontDith.clear();
-        waitForEmptyQueue();
     });
 }
 
@@ -853,10 +861,27 @@ void frmUserPrinterUSB::UsbStartPrint2()
 
 void frmUserPrinterUSB::deliverReceipt(const QString &procedure, const std::function<void()> &print)
 {
+    // The receipt is its own jobs: it is delivered only when each of them
+    // was printed.
+    forgetJobs();
     try {
         print();
     } catch (const std::exception &e) {
         endFailedPrint(e, procedure);
+        return;
+    }
+    QString why;
+    if (!awaitJobs(UsbSpooler::QueueWaitLimitMs, &why)) {
+        receiptNotDelivered(why);
+        return;
+    }
+    // A printer that went offline, jammed or ran out of paper while it
+    // printed completes its job too.
+    const UsbStatus::Reply status = m_status->readStatus(m_printerNumber);
+    if (!statusIsReady(status)) {
+        receiptNotDelivered(QStringLiteral("the printer reports ")
+            + UsbStatus::statusText(status.first, status.second)
+            + QStringLiteral(", read result 0x") + UsbStatus::hexWord(status.result));
         return;
     }
     emit ReceiptDelivered();
@@ -867,10 +892,23 @@ void frmUserPrinterUSB::endFailedPrint(const std::exception &e, const QString &p
 {
     // The unfinished page is dropped, the receipt is given up and reported as
     // a printer failure: announcing it as delivered would tell the customer
-    // to take a receipt that never came out.
+    // to take a receipt that never came out. Its pages already sent are
+    // cancelled: a part of a receipt is no receipt.
     PrinterObject::instance().KillDoc();
+    cancelJobs();
     logException(e, procedure);
     FlushQ();
+    emit Failure();
+}
+
+void frmUserPrinterUSB::receiptNotDelivered(const QString &why)
+{
+    // The printer did not print it: the device is closed until the next
+    // start, and what was not printed is cancelled (awaitJobs did), so that
+    // it never comes out for the next customer.
+    logger().Warn(QStringLiteral("Receipt Not Delivered: ") + why);
+    FlushQ();
+    DeviceClose();
     emit Failure();
 }
 

@@ -144,6 +144,7 @@ private:
     // (endFailedPrint, naming the procedure).
     void deliverReceipt(const QString &procedure, const std::function<void()> &print);
     void endFailedPrint(const std::exception &e, const QString &procedure);
+    void receiptNotDelivered(const QString &why);
     void loadSettingsWithFallback(bool showBox);
 
     QString m_selectedPrinter;

@@ -428,6 +428,25 @@ TEST_F(ProgramStartupTest, AMissingKeyOfASectionThatIsThereIsNamedAlone)
                   .toStdString());
 }
 
+// The notch printer's label file key, which sites made before the printer
+// existed lack, is needed by a site that prints on notch forms only.
+TEST_F(ProgramStartupTest, TheNotchLabelFileKeyIsNamedWhenTheSitePrintsOnNotchForms)
+{
+    site.setIni(QStringLiteral("Printer"), QStringLiteral("txtChiCasNotch"), {});
+    EXPECT_TRUE(startAndWatch());
+    EXPECT_TRUE(prompter.boxes.isEmpty());
+
+    site.setIni(QStringLiteral("Printer"), QStringLiteral("Printer Type"),
+        QStringLiteral("USB Notch Printer"));
+    EXPECT_FALSE(startAndWatch());
+    ASSERT_EQ(prompter.boxes.size(), 1);
+    EXPECT_EQ(prompter.boxes.at(0).title, QStringLiteral("INI File Error"));
+    EXPECT_EQ(prompter.boxes.at(0).text.toStdString(),
+        (QStringLiteral("INI file: ") + site.iniFile()
+            + QStringLiteral(" lacks [Printer] txtChiCasNotch. \r\n") + Capitals)
+            .toStdString());
+}
+
 // What is wrong with the card key file, in a box of its own.
 TEST_F(ProgramStartupTest, EachCardKeyFaultStopsWithABoxThatSaysWhatIsWrong)
 {

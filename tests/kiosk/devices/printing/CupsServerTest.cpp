@@ -77,9 +77,15 @@ TEST_F(CupsServerTest, StatusOfAQueue)
     EXPECT_EQ(reply.second, UsbStatus::StatusNormal);
     EXPECT_EQ(reply.first, IPP_PSTATE_IDLE);
 
-    // A queue paused for a recovery still reads as a good status.
+    // A paused (disabled) queue prints nothing, nor one that refuses jobs.
     ASSERT_EQ(queue.control(TestQueue, PrintQueue::Command::Pause), PrintQueue::Outcome::Done);
     EXPECT_EQ(status.readStatus(0).result, UsbStatus::ReadOk);
+    EXPECT_EQ(status.readStatus(0).second, UsbStatus::StatusCritical);
+    ASSERT_EQ(queue.control(TestQueue, PrintQueue::Command::Resume), PrintQueue::Outcome::Done);
+    EXPECT_EQ(status.readStatus(0).second, UsbStatus::StatusNormal);
+    ASSERT_TRUE(cupsd.setAccepting(TestQueue, false));
+    EXPECT_EQ(status.readStatus(0).second, UsbStatus::StatusCritical);
+    ASSERT_TRUE(cupsd.setAccepting(TestQueue, true));
 
     status.selectPrinter(QStringLiteral("No_Such_Queue"));
     EXPECT_EQ(status.readStatus(0).result, CupsUsbStatus::ReadFailed);

@@ -25,7 +25,12 @@ LocalCupsd::LocalCupsd() = default;
 
 LocalCupsd::~LocalCupsd()
 {
+    stop();
     cupsSetServer(nullptr);
+}
+
+void LocalCupsd::stop()
+{
     if (m_cupsd.state() != QProcess::NotRunning) {
         m_cupsd.terminate();
         if (!m_cupsd.waitForFinished(5000))
@@ -56,6 +61,17 @@ bool LocalCupsd::start(QString *reason)
                                            "if [ -n \"$6\" ]; then cat \"$6\" >> \"$out\"; else cat >> \"$out\"; fi\n"))
         || !QFile::setPermissions(capture, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
         *reason = QStringLiteral("cannot write the capture backend");
+        return false;
+    }
+    const QString fail = root + QStringLiteral("/bin/backend/fail");
+    if (!writeText(fail,
+            QStringLiteral("#!/bin/sh\n"
+                           "[ $# -eq 0 ] && { echo 'direct fail \"Unknown\" \"Fail\"'; exit 0; }\n"
+                           "[ -z \"$6\" ] && cat > /dev/null\n"
+                           "echo 'ERROR: the printer does not answer' >&2\n"
+                           "exit 1\n"))
+        || !QFile::setPermissions(fail, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        *reason = QStringLiteral("cannot write the failing backend");
         return false;
     }
     const QString socket = root + QStringLiteral("/cups.sock");
@@ -107,19 +123,59 @@ bool LocalCupsd::start(QString *reason)
     return true;
 }
 
-bool LocalCupsd::addPrinter(const QString &name, const QString &deviceUri)
+namespace {
+
+// A request to the queue, with its URI and the user.
+ipp_t *queueRequest(ipp_op_t operation, const QString &name)
 {
     char uri[HTTP_MAX_URI];
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof(uri), "ipp", nullptr, "localhost", 0, "/printers/%s",
                      name.toUtf8().constData());
-    ipp_t *request = ippNewRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER);
+    ipp_t *request = ippNewRequest(operation);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+    return request;
+}
+
+bool administer(ipp_t *request)
+{
+    ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
+    return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
+}
+
+} // namespace
+
+bool LocalCupsd::addPrinter(
+    const QString &name, const QString &deviceUri, const QString &errorPolicy)
+{
+    ipp_t *request = queueRequest(IPP_OP_CUPS_ADD_MODIFY_PRINTER, name);
     ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_URI, "device-uri", nullptr, deviceUri.toUtf8().constData());
     ippAddBoolean(request, IPP_TAG_PRINTER, "printer-is-accepting-jobs", 1);
     ippAddInteger(request, IPP_TAG_PRINTER, IPP_TAG_ENUM, "printer-state", IPP_PSTATE_IDLE);
-    ippDelete(cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/admin/"));
-    return cupsLastError() <= IPP_STATUS_OK_CONFLICTING;
+    if (!errorPolicy.isEmpty())
+        ippAddString(request, IPP_TAG_PRINTER, IPP_TAG_NAME, "printer-error-policy", nullptr,
+            errorPolicy.toUtf8().constData());
+    return administer(request);
+}
+
+bool LocalCupsd::setEnabled(const QString &name, bool enabled)
+{
+    return administer(queueRequest(enabled ? IPP_OP_RESUME_PRINTER : IPP_OP_PAUSE_PRINTER, name));
+}
+
+bool LocalCupsd::setAccepting(const QString &name, bool accepting)
+{
+    return administer(
+        queueRequest(accepting ? IPP_OP_CUPS_ACCEPT_JOBS : IPP_OP_CUPS_REJECT_JOBS, name));
+}
+
+int LocalCupsd::unfinishedJobs(const QString &name)
+{
+    cups_job_t *jobs = nullptr;
+    const int count = cupsGetJobs2(
+        CUPS_HTTP_DEFAULT, &jobs, name.toUtf8().constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+    cupsFreeJobs(count, jobs);
+    return count;
 }
 
 int LocalCupsd::submitJob(const QString &printer)

@@ -3,6 +3,8 @@
 // model's printer, taken into use by the one owner), prints the same
 // receipt and reports the same events on its own kind of device.
 #include "kiosk/devices/plainpaperprinter/frmUserPrinterOri.h"
+#include "kiosk/devices/printing/CupsUsbStatus.h"
+#include "kiosk/devices/printing/EscPos.h"
 #include "kiosk/devices/printing/PrinterObject.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinterModels.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
@@ -16,6 +18,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +34,11 @@ namespace {
 
 // What the printer's device says from now on.
 enum class Condition { Ready, NearPaperEnd, PaperEnd, Fault };
+
+// How a print can fail to come out while the printer's status at the
+// release reads well: the printer refuses it, takes it and fails it, takes
+// it and never prints it, or stops (paused, cover open) as it prints.
+enum class PrintFault { None, Refused, Failed, NeverPrinted, StoppedWhilePrinting };
 
 // A picture as it came out: the picture it was made from, its size and
 // place on the paper and the paper's width, in the printer's dots.
@@ -60,6 +68,10 @@ public:
     virtual ~ModelRig() = default;
     virtual ReceiptPrinter &printer() = 0;
     virtual void setCondition(Condition condition) = 0;
+    // How the next print goes, on the printer's own kind of device.
+    virtual void setPrintFault(PrintFault fault) = 0;
+    // Prints the printer was given up on that could still come out later.
+    virtual int leftToPrint() const { return 0; }
     // Lets the printer's timers run as far as the printer goes by itself.
     virtual void run() = 0;
     // The customer takes what the printer holds out.
@@ -97,6 +109,26 @@ public:
         };
         m_engine->status = words.at(condition);
     }
+    void setPrintFault(PrintFault fault) override
+    {
+        switch (fault) {
+        case PrintFault::None:
+            m_engine->sendResults.clear();
+            break;
+        case PrintFault::Refused:
+            m_engine->sendResults = QList<int>(50, PrinterEngine::WriteFailed);
+            break;
+        case PrintFault::Failed:
+            m_engine->sendResults = QList<int>(50, PrinterEngine::NotResponding);
+            break;
+        case PrintFault::NeverPrinted:
+            m_engine->status = PrinterEngine::NoAnswer;
+            break;
+        case PrintFault::StoppedWhilePrinting:
+            m_engine->status = qint32(PrinterEngine::CoverOpen);
+            break;
+        }
+    }
     void run() override
     {
         // The presenter's empty state first, then the queue one entry a tick.
@@ -121,8 +153,12 @@ public:
         for (qsizetype i = 0; i < sent.size(); ++i) {
             const QByteArray &bytes = sent[i];
             if (bytes.startsWith("IMG:")) {
-                const QSize size = QImage(QString::fromUtf8(bytes.mid(4))).size();
-                paper.pictures << PrintedPicture { size, size, 0, PaperWidthDots };
+                const QImage image(QString::fromUtf8(bytes.mid(4)));
+                // What the engine sends for the picture decides its size on
+                // the paper; no justification is sent, so it starts at the
+                // left edge of the print head.
+                paper.pictures << PrintedPicture { image.size(),
+                    rasterSize(EscPos::rasterImage(image)), 0, EscPos::MaxRasterWidth };
                 continue;
             }
             if (bytes.contains(Form::CutEjectCommand) || bytes.contains(Form::CutPresentCommand)) {
@@ -142,6 +178,23 @@ public:
     }
 
 private:
+    // The size a picture's GS v 0 raster bands print at, in dots.
+    static QSize rasterSize(const QByteArray &raster)
+    {
+        int width = 0;
+        int height = 0;
+        for (qsizetype at = 0; at + 8 <= raster.size();) {
+            if (!raster.mid(at).startsWith(QByteArray("\x1D\x76\x30", 3)))
+                break;
+            const int bytesPerRow = quint8(raster[at + 4]) | quint8(raster[at + 5]) << 8;
+            const int rows = quint8(raster[at + 6]) | quint8(raster[at + 7]) << 8;
+            width = bytesPerRow * 8;
+            height += rows;
+            at += 8 + qsizetype(bytesPerRow) * rows;
+        }
+        return QSize(width, height);
+    }
+
     FakePrinterEngine *m_engine = nullptr;
     std::unique_ptr<Form> m_printer;
 };
@@ -184,8 +237,12 @@ template <class Device>
 class UsbRig : public ModelRig
 {
 public:
-    UsbRig(FakePrintQueue &queue, ScriptedUsbStatus &status, const QString &pdfFolder)
-        : m_status(status), m_device(&queue, &status)
+    UsbRig(FakePrintQueue &queue, ScriptedUsbStatus &status, FakeClock &clock,
+        const QString &pdfFolder)
+        : m_queue(queue)
+        , m_status(status)
+        , m_clock(clock)
+        , m_device(&queue, &status)
     {
         Device::setInstance(&m_device);
         m_device.setSpoolerWaitPause(0);
@@ -208,12 +265,59 @@ public:
         m_status.reads.clear();
         m_status.lastRead = ScriptedUsbStatus::status(words.at(condition));
     }
+    void setPrintFault(PrintFault fault) override
+    {
+        using J = PrintQueue::JobState;
+        m_queue.refusingJobs.clear();
+        m_queue.newJobState = J::Completed;
+        m_queue.onJobState = nullptr;
+        const QString queueName = pagesOf(m_device).DeviceName();
+        switch (fault) {
+        case PrintFault::None:
+            break;
+        case PrintFault::Refused:
+            m_queue.refusingJobs << queueName;
+            break;
+        case PrintFault::Failed:
+            m_queue.newJobState = J::Aborted;
+            break;
+        case PrintFault::NeverPrinted:
+            // Each question to the queue takes a while.
+            m_queue.newJobState = J::Pending;
+            m_queue.onJobState = [this](int) { m_clock.advanceSecs(5); };
+            break;
+        case PrintFault::StoppedWhilePrinting:
+            // The queue stops (its printer paused, or its cover opened) once
+            // the job is in it: CUPS then reports the queue so.
+            m_queue.newJobState = J::Pending;
+            m_queue.onJobState = [this](int) {
+                const UsbStatus::Reply stopped
+                    = CupsUsbStatus::statusFor(CupsUsbStatus::StoppedState,
+                        { QStringLiteral("paused"), QStringLiteral("cover-open-error") });
+                m_status.reads.clear();
+                m_status.lastRead = stopped;
+            };
+            break;
+        }
+    }
+    int leftToPrint() const override
+    {
+        int left = 0;
+        for (const PrintQueue::JobState state : m_queue.jobStates) {
+            if (state != PrintQueue::JobState::Completed && state != PrintQueue::JobState::Cancelled
+                && state != PrintQueue::JobState::Aborted)
+                ++left;
+        }
+        return left;
+    }
     void run() override { m_device.tmrUserPrinterUSB_Timer(); }
     void takeTicket() override { }
     Paper paper() const override { return paperOf(m_documents); }
 
 private:
+    FakePrintQueue &m_queue;
     ScriptedUsbStatus &m_status;
+    FakeClock &m_clock;
     Device m_device;
     QObject m_receiver;
     QList<PrintedDocument> m_documents;
@@ -273,21 +377,24 @@ protected:
         const QString pdf = site.path() + QStringLiteral("pdf");
         const std::map<QString, std::function<std::unique_ptr<ModelRig>()>> rigs {
             { QStringLiteral("USB Printer"),
-              [&] {
-                  RegistrySettings::SaveSetting(frmUserPrinterUSB::AppName, frmUserPrinterUSB::StartUpSection,
-                                                frmUserPrinterUSB::PrinterNameKey, LivePrinterQueue);
-                  return std::make_unique<UsbRig<frmUserPrinterUSB>>(queue, status, pdf);
-              } },
-            { QStringLiteral("Serial Printer"), [] { return std::make_unique<SerialRig<frmUserPrinter>>(); } },
+                [&] {
+                    RegistrySettings::SaveSetting(frmUserPrinterUSB::AppName,
+                        frmUserPrinterUSB::StartUpSection, frmUserPrinterUSB::PrinterNameKey,
+                        LivePrinterQueue);
+                    return std::make_unique<UsbRig<frmUserPrinterUSB>>(queue, status, clock, pdf);
+                } },
+            { QStringLiteral("Serial Printer"),
+                [] { return std::make_unique<SerialRig<frmUserPrinter>>(); } },
             { QStringLiteral("USB Notch Printer"),
-              [&] {
-                  RegistrySettings::SaveSetting(frmUserPrinterUSB_NOTCH::AppName,
-                                                frmUserPrinterUSB_NOTCH::StartUpSection,
-                                                frmUserPrinterUSB_NOTCH::PrinterNameKey, NotchQueue);
-                  return std::make_unique<UsbRig<frmUserPrinterUSB_NOTCH>>(queue, status, pdf);
-              } },
+                [&] {
+                    RegistrySettings::SaveSetting(frmUserPrinterUSB_NOTCH::AppName,
+                        frmUserPrinterUSB_NOTCH::StartUpSection,
+                        frmUserPrinterUSB_NOTCH::PrinterNameKey, NotchQueue);
+                    return std::make_unique<UsbRig<frmUserPrinterUSB_NOTCH>>(
+                        queue, status, clock, pdf);
+                } },
             { QStringLiteral("Serial Plain Paper Printer"),
-              [] { return std::make_unique<SerialRig<frmUserPrinterOri>>(); } },
+                [] { return std::make_unique<SerialRig<frmUserPrinterOri>>(); } },
         };
         const auto found = rigs.find(choice);
         return found == rigs.end() ? nullptr : found->second();
@@ -326,10 +433,12 @@ protected:
     }
 
     // Opens the model's printer on a good device, hands it the receipt and
-    // gives the print release with the device in the condition.
-    void printIn(Condition condition)
+    // gives the print release with the device in the condition and the
+    // print going as the fault says.
+    void printIn(Condition condition, PrintFault fault = PrintFault::None)
     {
         ReceiptPrinter &printer = rig->printer();
+        rig->setPrintFault(PrintFault::None);
         rig->setCondition(Condition::Ready);
         ASSERT_TRUE(printer.open(false));
         rig->run();
@@ -338,6 +447,7 @@ protected:
         rig->run();
         ASSERT_EQ(events, QStringList {}) << "nothing happens before the print release";
         rig->setCondition(condition);
+        rig->setPrintFault(fault);
         release.setBlnStartPrint(true);
         rig->run();
     }
@@ -371,7 +481,9 @@ TEST_P(ReceiptPrinterContractTest, TheReceiptComesOutWholeAndIsDeliveredOnce)
     }
     ASSERT_EQ(cheques.size(), 2);
     for (const PrintedPicture &cheque : std::as_const(cheques)) {
-        EXPECT_NEAR(cheque.onPaper.width(), width, 1);
+        // As wide as the model prints its pictures, within what the paper
+        // can take.
+        EXPECT_NEAR(cheque.onPaper.width(), std::min(width, cheque.paperWidth), 1);
         EXPECT_GT(cheque.onPaper.height(), 0);
         EXPECT_GE(cheque.x, 0);
         EXPECT_LE(cheque.x + cheque.onPaper.width(), cheque.paperWidth);
@@ -408,6 +520,33 @@ TEST_P(ReceiptPrinterContractTest, ADeviceConditionIsReportedAndOnlyAGoodOneDeli
         EXPECT_TRUE(events.contains(QString::fromLatin1(c.event))) << events.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(events.count(QStringLiteral("ReceiptDelivered")), c.delivered ? 1 : 0);
         EXPECT_EQ(rig->printer().working(), c.delivered);
+        rig->printer().close();
+        rig->printer().flush();
+        release.setBlnStartPrint(false);
+    }
+}
+
+TEST_P(ReceiptPrinterContractTest, APrintThatDoesNotComeOutIsAFailureAndNeverComesOutLater)
+{
+    struct Case
+    {
+        const char *name;
+        PrintFault fault;
+    };
+    const Case cases[] = {
+        { "refused by the printer", PrintFault::Refused },
+        { "failed by the printer", PrintFault::Failed },
+        { "never printed", PrintFault::NeverPrinted },
+        { "printer stopped while printing", PrintFault::StoppedWhilePrinting },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        printIn(Condition::Ready, c.fault);
+        EXPECT_EQ(events.count(QStringLiteral("ReceiptDelivered")), 0)
+            << events.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(events.count(QStringLiteral("Failure")), 1)
+            << logTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(rig->leftToPrint(), 0);
         rig->printer().close();
         rig->printer().flush();
         release.setBlnStartPrint(false);

@@ -107,6 +107,29 @@ TEST_F(ServicesTest, GetPrinterStatusOpensThePrinterFirst)
     EXPECT_FALSE(printer->tickRunning());
 }
 
+TEST_F(ServicesTest, ThePrinterStateTheHostHearsFollowsEachStatusRead)
+{
+    // The card host hears near paper end only while the printer reports it.
+    struct Step
+    {
+        qint32 status;
+        int printerState;
+    };
+    const Step steps[]
+        = { { 0x4, 2 }, { 0x0, 0 }, { 0x24, 2 }, { 0x20, 0 }, { 0x4, 2 }, { 0x8, 0 } };
+    for (const Step &step : steps) {
+        engine->status = step.status;
+        EXPECT_TRUE(printer->GetPrinterStatus());
+        EXPECT_EQ(printer->hostState(), step.printerState) << std::hex << step.status;
+    }
+    // The status tick likewise.
+    for (const Step &step : steps) {
+        engine->status = step.status;
+        printer->tmrPrinter_Timer();
+        EXPECT_EQ(printer->hostState(), step.printerState) << "tick " << std::hex << step.status;
+    }
+}
+
 TEST_F(ServicesTest, AlignmentSlips)
 {
     openPrinter();

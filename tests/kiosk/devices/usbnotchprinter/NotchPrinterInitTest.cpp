@@ -80,23 +80,35 @@ TEST_F(NotchPrinterInitTest, GoodStartLogsTheMonitorAndTheFirmware)
     EXPECT_EQ(device.resetRetryLimit(), 3);
 }
 
-TEST_F(NotchPrinterInitTest, AFailedFirstReadGetsOneResetAndNoSecondRead)
+TEST_F(NotchPrinterInitTest, AFailedFirstReadGetsOneResetAndTheReadAfterItIsJudged)
 {
+    using S = ScriptedUsbStatus;
     struct Case
     {
-        long readResult;
+        UsbStatus::Reply first;
         long resetResult;
+        UsbStatus::Reply afterReset;
         bool result;
         int reads;
         int resets;
+        const char *event;
         const char *line;
     };
     const Case cases[] = {
         // The monitor refused the printer: no reset is tried.
-        { 240, 0, false, 1, 0, "Invalid USB Printer Handle Returned!" },
+        { S::failedRead(240), 0, S::status(0), false, 1, 0, "Failure",
+            "Invalid USB Printer Handle Returned!" },
         // Limit 2: the reset is sent three times before the start gives up.
-        { 0x31, 7, false, 1, 3, "Printer Reset Failed! Too Many retries..." },
-        { 0x31, 0, true, 1, 1, "Printer Normal: 0x0031" },
+        { S::failedRead(0x31), 7, S::status(0), false, 1, 3, "Failure",
+            "Printer Reset Failed! Too Many retries..." },
+        // After a reset the printer's word is the one read after it.
+        { S::failedRead(0x31), 0, S::status(0), true, 2, 1, "", "Printer Normal: 0x0012-0x0000" },
+        { S::failedRead(0x31), 0, S::status(1), false, 2, 1, "PaperEnd",
+            "Paper Not Present: 0x0012-0x0001" },
+        { S::failedRead(0x31), 0, S::status(4), true, 2, 1, "NearPaperEnd",
+            "Near Paper End: 0x0012-0x0004" },
+        { S::failedRead(0x31), 0, S::failedRead(0x32), false, 2, 1, "Failure",
+            "Printer status not read after the reset: 0x0032" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
@@ -104,15 +116,25 @@ TEST_F(NotchPrinterInitTest, AFailedFirstReadGetsOneResetAndNoSecondRead)
         monitor.reset.result = c.resetResult;
         frmUserPrinterUSB_NOTCH printer(&queue, &monitor);
         printer.ReinitText = QStringLiteral("2");
-        QSignalSpy failure(&printer, &frmUserPrinterUSB_NOTCH::Failure);
+        QStringList heard;
+        const auto hear = [&heard](const char *name) {
+            return [&heard, name] { heard << QString::fromLatin1(name); };
+        };
+        QObject::connect(&printer, &frmUserPrinterUSB_NOTCH::Failure, &receiver, hear("Failure"));
+        QObject::connect(&printer, &frmUserPrinterUSB_NOTCH::PaperEnd, &receiver, hear("PaperEnd"));
+        QObject::connect(
+            &printer, &frmUserPrinterUSB_NOTCH::NearPaperEnd, &receiver, hear("NearPaperEnd"));
         logLines.clear();
-        monitor.script({ ScriptedUsbStatus::failedRead(c.readResult) });
+        monitor.script({ c.first, c.afterReset });
         EXPECT_EQ(printer.init(1000, false), c.result);
-        EXPECT_EQ(failure.count(), c.result ? 0 : 1);
+        EXPECT_EQ(heard, *c.event ? QStringList { QString::fromLatin1(c.event) } : QStringList {});
         EXPECT_EQ(monitor.readCount, c.reads);
         EXPECT_EQ(monitor.resetCount, c.resets);
-        EXPECT_TRUE(logged(QString::fromLatin1(c.line)));
-        EXPECT_EQ(logged(QStringLiteral("Printer Return Error While Init... 0x0031")), c.readResult == 0x31);
+        EXPECT_TRUE(logged(QString::fromLatin1(c.line)))
+            << logTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(logged(QStringLiteral("Printer Return Error While Init... 0x0031")),
+            c.first.result == 0x31);
+        EXPECT_EQ(printer.Working, c.result);
     }
 }
 

@@ -223,31 +223,37 @@ TEST_F(NotchPrinterServicesTest, APageMarkInAReportEndsTheFormAndIsNotPrinted)
     }
 }
 
-TEST_F(NotchPrinterServicesTest, APrintIsDeliveredOnceItsJobLeftTheQueueOfAPrinterThatAnswersWell)
+TEST_F(NotchPrinterServicesTest, APrintIsDeliveredOnceItsJobWasCompletedByAPrinterThatAnswersWell)
 {
     using S = ScriptedUsbStatus;
+    using J = PrintQueue::JobState;
     struct Case
     {
         const char *name;
-        int jobsLeft;
+        J job;
         UsbStatus::Reply read;
         bool delivered;
     };
     const Case cases[] = {
-        { "printed", 0, S::status(0), true },
-        { "printer offline", 0, S::failedRead(1), false },
-        { "paper jam", 0, S::status(255), false },
-        { "paper out", 0, S::status(1), false },
-        { "job still in the queue", 1, S::status(0), false },
+        { "printed", J::Completed, S::status(0), true },
+        { "printer offline", J::Completed, S::failedRead(1), false },
+        { "paper jam", J::Completed, S::status(255), false },
+        { "paper out", J::Completed, S::status(1), false },
+        { "job still in the queue", J::Pending, S::status(0), false },
+        { "job aborted", J::Aborted, S::status(0), false },
+        { "job held", J::Held, S::status(0), false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         status.script({ S::status(0) });
         ASSERT_TRUE(device.AlignCAS(1));
-        queue.jobs[NotchQueue] = c.jobsLeft;
+        queue.setAllJobs(c.job);
+        queue.cancelled.clear();
         status.script({ c.read });
         EXPECT_EQ(device.waitForDelivery(50), c.delivered);
         EXPECT_EQ(loggedPart(QStringLiteral("Print not delivered: ")), !c.delivered);
+        // A job that could still print is cancelled.
+        EXPECT_EQ(queue.cancelled.size(), c.job == J::Pending || c.job == J::Held ? 1 : 0);
         logLines.clear();
     }
 }

@@ -98,15 +98,23 @@ TEST_F(UsbPrintServicesTest, NoPaperOrNoFileGiveFalseButLeaveTheDeviceWorking)
     EXPECT_EQ(PrinterObject::instance().font().pointSize(), 10);
 }
 
-TEST_F(UsbPrintServicesTest, PrintLogWaitsForTheQueueToEmpty)
+TEST_F(UsbPrintServicesTest, PrintLogWaitsForItsJobToBePrinted)
 {
-    queue.jobs[ReceiptPrinterName] = 2;
-    queue.onJobCount = [this] {
-        if (queue.calls.count(QStringLiteral("Jobs:") + ReceiptPrinterName) >= 3)
-            queue.jobs[ReceiptPrinterName] = 0;
+    queue.newJobState = PrintQueue::JobState::Processing;
+    int asked = 0;
+    queue.onJobState = [&](int job) {
+        if (++asked >= 3)
+            queue.jobStates[job] = PrintQueue::JobState::Completed;
     };
     ASSERT_TRUE(device.PrintLog(reportFile(numbered(2))));
-    EXPECT_EQ(queue.calls.count(QStringLiteral("Jobs:") + ReceiptPrinterName), 3);
+    EXPECT_EQ(asked, 3);
+
+    // A log the printer never prints is no print.
+    queue.newJobState = PrintQueue::JobState::Aborted;
+    queue.onJobState = nullptr;
+    EXPECT_FALSE(device.PrintLog(reportFile(numbered(2))));
+    EXPECT_TRUE(loggedPart(QStringLiteral("Print not delivered: job 2 on '") + ReceiptPrinterName
+        + QStringLiteral("' was aborted")));
 }
 
 TEST_F(UsbPrintServicesTest, TestPrintWithAndWithoutPicture)
@@ -152,38 +160,67 @@ TEST_F(UsbPrintServicesTest, AlignCasStartsADeviceThatIsNotWorking)
     EXPECT_EQ(documents.size(), 1);
 }
 
-TEST_F(UsbPrintServicesTest, APrintIsDeliveredOnceItsJobLeftTheQueueOfAPrinterThatAnswersWell)
+TEST_F(UsbPrintServicesTest, APrintIsDeliveredOnceItsJobWasCompletedByAPrinterThatAnswersWell)
 {
     using S = ScriptedUsbStatus;
+    using J = PrintQueue::JobState;
     struct Case
     {
         const char *name;
-        int jobsLeft; // -1: the queue cannot be read
+        J job;
+        bool readable; // the job's state can be read
         UsbStatus::Reply read;
         bool delivered;
     };
     const Case cases[] = {
-        { "printed", 0, S::status(0), true },
-        { "printed, paper near its end", 0, S::status(4), true },
-        { "printer offline", 0, S::failedRead(1), false },
-        { "paper jam", 0, S::status(255), false },
-        { "paper out", 0, S::status(1), false },
-        { "job still in the queue", 1, S::status(0), false },
-        { "queue cannot be read", -1, S::status(0), false },
+        { "printed", J::Completed, true, S::status(0), true },
+        { "printed, paper near its end", J::Completed, true, S::status(4), true },
+        { "printer offline", J::Completed, true, S::failedRead(1), false },
+        { "paper jam", J::Completed, true, S::status(255), false },
+        { "paper out", J::Completed, true, S::status(1), false },
+        { "job still in the queue", J::Pending, true, S::status(0), false },
+        { "job stopped with its printer", J::Stopped, true, S::status(0), false },
+        { "job aborted", J::Aborted, true, S::status(0), false },
+        { "job cancelled", J::Cancelled, true, S::status(0), false },
+        { "job cannot be read", J::Completed, false, S::status(0), false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(startDevice());
         logLines.clear();
         ASSERT_TRUE(device.AlignCAS(2));
-        queue.printers = c.jobsLeft < 0 ? QStringList { OfficePrinter } : QStringList { OfficePrinter, ReceiptPrinterName };
-        queue.jobs[ReceiptPrinterName] = qMax(0, c.jobsLeft);
+        queue.setAllJobs(c.job);
+        queue.serverDown = c.readable ? QString() : QStringLiteral("Connection refused");
         status.script({ c.read });
         EXPECT_EQ(device.waitForDelivery(50), c.delivered);
         EXPECT_EQ(loggedPart(QStringLiteral("Print not delivered: ")), !c.delivered)
             << logTexts().join(QLatin1Char('|')).toStdString();
-        queue.printers = { OfficePrinter, ReceiptPrinterName };
+        queue.serverDown.clear();
     }
+}
+
+TEST_F(UsbPrintServicesTest, AJobThatIsNotPrintedInTimeIsCancelled)
+{
+    // The printer answers well, but the job never leaves the queue.
+    queue.newJobState = PrintQueue::JobState::Pending;
+    queue.onJobState = [this](int) { clock.advanceSecs(7); };
+    ASSERT_TRUE(device.AlignCAS(2));
+    EXPECT_FALSE(device.waitForDelivery(30000));
+    EXPECT_TRUE(loggedPart(QStringLiteral("' not printed after 30 s")))
+        << logTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(queue.cancelled, QList<int> { 1 });
+    EXPECT_TRUE(logged(QStringLiteral("Print job cancelled: job 1 on '") + ReceiptPrinterName
+        + QLatin1Char('\'')));
+}
+
+TEST_F(UsbPrintServicesTest, ADocumentAQueueRefusesIsNoPrint)
+{
+    queue.refusingJobs << ReceiptPrinterName;
+    EXPECT_FALSE(device.TestCASPrinter(QStringLiteral("Line one"), QString()));
+    EXPECT_TRUE(loggedPart(QStringLiteral("is not accepting jobs")))
+        << logTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(device.waitForDelivery(50));
+    EXPECT_TRUE(documents.isEmpty());
 }
 
 TEST_F(UsbPrintServicesTest, ADocumentThePrintSystemDoesNotTakeIsNoPrint)

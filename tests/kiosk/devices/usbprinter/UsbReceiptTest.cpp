@@ -435,20 +435,69 @@ TEST_F(UsbReceiptTest, AChineseReceiptCarriesTheChineseLabels)
     EXPECT_EQ(pageLines(documents[0]), QStringList { QStringLiteral("Page 1 of 1") });
 }
 
-TEST_F(UsbReceiptTest, SpoolerWaitEndsAfterThirtySecondsAlsoAcrossMidnight)
+TEST_F(UsbReceiptTest, AReceiptNotPrintedWithinThirtySecondsIsAFailureAlsoAcrossMidnight)
 {
+    QSignalSpy failure(&device, &frmUserPrinterUSB::Failure);
     clock.set(QDateTime(QDate(2024, 3, 5), QTime(23, 59, 50)));
-    queue.jobs[ReceiptPrinterName] = 1;
+    queue.newJobState = PrintQueue::JobState::Pending;
     int asked = 0;
-    queue.onJobCount = [&] {
+    queue.onJobState = [&](int) {
         ++asked;
         clock.advanceSecs(7);
     };
     acceptedDeposit(0);
     print();
-    EXPECT_EQ(delivered, 1);
-    // Each question takes 7 s: after the fifth, 35 s have passed.
-    EXPECT_EQ(asked, 5);
+    EXPECT_EQ(delivered, 0);
+    EXPECT_EQ(failure.count(), 1);
+    // Each question takes 7 s: after the fifth, 35 s have passed; the sixth
+    // is the one before the job is cancelled.
+    EXPECT_EQ(asked, 6);
+    EXPECT_EQ(queue.cancelled, QList<int> { 1 });
+    EXPECT_TRUE(loggedPart(QStringLiteral("Receipt Not Delivered: job 1 on '") + ReceiptPrinterName
+        + QStringLiteral("' not printed after 30 s")))
+        << logTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(device.Working);
+    EXPECT_FALSE(device.tmrUserPrinterUSB->isActive());
+}
+
+TEST_F(UsbReceiptTest, AReceiptIsDeliveredOnlyWhenItsOwnJobsWereCompleted)
+{
+    using J = PrintQueue::JobState;
+    struct Case
+    {
+        const char *name;
+        J state;
+        bool refused;
+        bool delivered;
+    };
+    const Case cases[] = {
+        { "completed", J::Completed, false, true },
+        { "aborted by the print system", J::Aborted, false, false },
+        { "cancelled", J::Cancelled, false, false },
+        { "held", J::Held, false, false },
+        { "stopped", J::Stopped, false, false },
+        { "refused by the queue", J::Completed, true, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(startDevice());
+        QSignalSpy failure(&device, &frmUserPrinterUSB::Failure);
+        delivered = 0;
+        queue.newJobState = c.state;
+        queue.refusingJobs.clear();
+        if (c.refused)
+            queue.refusingJobs << ReceiptPrinterName;
+        acceptedDeposit(7);
+        print();
+        EXPECT_EQ(delivered, c.delivered ? 1 : 0);
+        EXPECT_EQ(failure.count(), c.delivered ? 0 : 1);
+        // A printer that did not print it is closed; a refused job is
+        // seen by the next status read.
+        EXPECT_EQ(device.Working, c.delivered || c.refused);
+    }
+    // Each of the two pages of the held and of the stopped receipt is
+    // cancelled: none is left to print later.
+    EXPECT_EQ(queue.cancelled.size(), 4);
 }
 
 TEST_F(UsbReceiptTest, AlternativeReceiptPutsSixPicturesOnAFormAndTheHeadOnEach)
