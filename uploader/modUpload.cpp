@@ -22,6 +22,7 @@
 #include "uploader/UploaderLog.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -115,6 +116,10 @@ bool modUpload::Init()
         m_queue = std::make_unique<UploadQueue>(*m_db, [](const QString &error, const QString &procedure, const QString &statement) {
             writeUploadErrorEntry({ 0, QStringLiteral("SQLite"), error }, procedure, statement);
         });
+        // What an earlier run left half done: acknowledged batches not yet
+        // kept, and kept batches that still hold a whole card number.
+        keepAnsweredBatches();
+        maskKeptBatches();
 
         // The foundation's readers work on the program's settings; in this
         // program they are the uploader's own.
@@ -450,21 +455,58 @@ void modUpload::OpenUploader(const QString &file)
     }
 }
 
-void modUpload::moveToDone(const QString &file)
+bool modUpload::moveToDone(const QString &file)
 {
+    // Jox has the batch: the copy kept here holds its card number masked
+    // from the moment it has its name.
     const QString target = m_doneFolder + UploadAddress::fileNameOf(file);
-    if (QFileInfo::exists(target) && QFileInfo(target).isWritable())
-        QFile::remove(target);
-    if (!QFile::rename(file, target)) {
-        writeUploadErrorEntry({ 75, UploaderTitle, QStringLiteral("Path/File access error: ") + target },
-                              QStringLiteral("OpenUploader"), QString(), QStringLiteral("Error Filename:") + file);
-        return;
-    }
-    // Jox has the batch: the copy kept here holds its card number masked.
     QString error;
-    if (!KeptBatch::maskCardNumber(target, &error)) {
-        writeUploadErrorEntry({ 0, QStringLiteral("libzip"), QStringLiteral("The kept batch keeps its card number: ") + error },
-                              QStringLiteral("OpenUploader"), QString(), QStringLiteral("Error Filename:") + target);
+    if (KeptBatch::keep(file, target, &error))
+        return true;
+    writeUploadErrorEntry(
+        { 75, UploaderTitle,
+            QStringLiteral("Path/File access error: ") + target + QStringLiteral(": ") + error },
+        QStringLiteral("OpenUploader"), QString(), QStringLiteral("Error Filename:") + file);
+    return false;
+}
+
+void modUpload::keepAnsweredBatches()
+{
+    // A run that ended between recording Jox's acknowledgement and keeping
+    // the batch left it whole in the Ready folder, where no later upload
+    // takes it again.
+    const QDir ready(m_readyFolder);
+    const QStringList names = ready.entryList({ QStringLiteral("*.ZIP") }, QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        if (!name.endsWith(QLatin1String(".ZIP")))
+            continue;
+        bool failed = false;
+        const QString file = m_readyFolder + name;
+        if (!m_queue->IsUploadAcknowledged(file, &failed))
+            continue;
+        if (moveToDone(file))
+            WriteUploadLog(QStringLiteral("Acknowledged batch kept at start-up ... ") + file);
+    }
+}
+
+void modUpload::maskKeptBatches()
+{
+    const QDir done(m_doneFolder);
+    const QStringList names = done.entryList(QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        const QString file = m_doneFolder + name;
+        if (!KeptBatch::holdsWholeNumber(file))
+            continue;
+        QString error;
+        bool changed = false;
+        if (!KeptBatch::maskCardNumber(file, &error, &changed))
+            writeUploadErrorEntry(
+                { 0, QStringLiteral("libzip"),
+                    QStringLiteral("The kept batch keeps its card number: ") + error },
+                QStringLiteral("Init"), QString(), QStringLiteral("Error Filename:") + file);
+        else if (changed)
+            WriteUploadLog(
+                QStringLiteral("Kept batch held a whole card number, now masked ... ") + file);
     }
 }
 
