@@ -367,7 +367,7 @@ void modUpload::OpenUploader(const QString &file)
         PerformPing();
         DisplayStatus(QStringLiteral("Uploading File.."));
 
-        const auto giveUp = [&](const QString &returnCode) {
+        const auto giveUp = [&](const QString &returnCode, const QString &reason = QString()) {
             const QString reply = uploaderReply(QStringLiteral("909"), QStringLiteral("NY"), file);
             QString lastQueuedId = QString::number(m_currentPosition);
             if (QFileInfo::exists(file)) {
@@ -378,7 +378,7 @@ void modUpload::OpenUploader(const QString &file)
             }
             answerRow(reply, lastQueuedId);
             WriteUploadLog(QStringLiteral("File not uploaded ... ") + file + QStringLiteral(" ")
-                           + QStringLiteral(", Return code: ") + returnCode);
+                           + QStringLiteral(", Return code: ") + returnCode + reason);
         };
         const auto refused = [&](const UploadAnswer &answer) {
             answerRow(answer.text(), QString::number(m_currentPosition));
@@ -392,13 +392,17 @@ void modUpload::OpenUploader(const QString &file)
             const qint32 resultCode = m_link->invoke(DuskelCtl::DispUploadFile).toInt();
             WriteUploadLog(QStringLiteral("Upload File command is done..checking status now"));
             if (resultCode != 0) {
+                // The link keeps its words for a send that failed before
+                // the host answered (a refused certificate, no connection):
+                // the operator reads them here.
+                const QString reason = linkFailureReason();
                 PerformPing();
                 ++retryCount;
                 WriteUploadLog(QStringLiteral("File not uploaded ... ") + file + QStringLiteral(" ")
                                + QStringLiteral(", Retry: ") + QString::number(retryCount)
-                               + QStringLiteral(", Return code: ") + QString::number(resultCode));
+                               + QStringLiteral(", Return code: ") + QString::number(resultCode) + reason);
                 if (retryCount >= 2) {
-                    giveUp(QString::number(resultCode));
+                    giveUp(QString::number(resultCode), reason);
                     break;
                 }
                 continue;
@@ -508,6 +512,12 @@ void modUpload::maskKeptBatches()
             WriteUploadLog(
                 QStringLiteral("Kept batch held a whole card number, now masked ... ") + file);
     }
+}
+
+QString modUpload::linkFailureReason() const
+{
+    const QString words = m_link ? m_link->ErrorDesc().trimmed() : QString();
+    return words.isEmpty() ? QString() : QStringLiteral(", Reason: ") + PrintableText(words, LoggedAnswerLength);
 }
 
 QString modUpload::refusalInWords()

@@ -94,6 +94,9 @@ private:
     bool moveToDone(const QString &file);
     void keepAnsweredBatches();
     void maskKeptBatches();
+    // ", Reason: " and the link's words for its last failure; "" when it
+    // has none.
+    QString linkFailureReason() const;
     // What a refused upload is called, in the kiosk's words.
     static QString refusalInWords();
     void refuseRow(const QString &data, const QString &why);
