@@ -411,7 +411,7 @@ void modUpload::OpenUploader(const QString &file)
             const UploadAnswer answer(m_link->invoke(DuskelCtl::DispUploadAck).toString());
             const QString reply = answer.text();
             WriteUploadLog(QStringLiteral("Upload Acknowledgement received as the return code is 0: ") + answer.forLog());
-            if (answer.isRefusal()) {
+            if (answer.isRefusal() && !answer.isMalformed()) {
                 WriteUploadLog(QStringLiteral("Return message is not 000"));
                 PerformPing();
                 if (answer.asksForRetry()) {
@@ -426,7 +426,6 @@ void modUpload::OpenUploader(const QString &file)
                 refused(answer);
                 break;
             }
-            const bool acknowledged = answer.isAcknowledgement();
             if (answer.acknowledges(file)) {
                 const bool recorded = answerRow(reply, QStringLiteral("0"), file);
                 WriteUploadLog(QStringLiteral("File uploaded ... ") + file);
@@ -434,15 +433,15 @@ void modUpload::OpenUploader(const QString &file)
                     moveToDone(file);
                 break;
             }
-            // Only the host's acknowledgement of this very batch says it
-            // arrived; an empty or unknown answer, or one for another batch,
-            // is a failed send.
+            // Only the host's acknowledgement of this very batch, in its
+            // format, says it arrived; an empty, unknown or overlong answer,
+            // or one that names another batch or none, is a failed send.
             PerformPing();
             ++retryCount;
-            WriteUploadLog((acknowledged ? QStringLiteral("Upload Acknowledgement names another batch ... ")
-                                         : QStringLiteral("Upload Acknowledgement not recognised ... "))
-                           + file + QStringLiteral(" ") + QStringLiteral(", Retry: ") + QString::number(retryCount)
-                           + QStringLiteral(", Acknowledgement: ") + answer.forLog());
+            WriteUploadLog(QStringLiteral("Upload Acknowledgement ") + answer.whyNotTaken(file)
+                + QStringLiteral(" ... ") + file + QStringLiteral(" ") + QStringLiteral(", Retry: ")
+                + QString::number(retryCount) + QStringLiteral(", Acknowledgement: ")
+                + answer.forLog());
             if (retryCount >= 2) {
                 giveUp(answer.code().isEmpty() ? QStringLiteral("0") : PrintableText(answer.code(), 3));
                 break;
