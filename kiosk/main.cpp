@@ -6,9 +6,11 @@
 #include "kiosk/devices/printerconfig/frmPrinterConfig.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/foundation/KioskStatus.h"
+#include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/ProgramStartup.h"
 #include "kiosk/foundation/SiteContext.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "kiosk/host/batch/BatchLeftovers.h"
 #include "kiosk/widgets/WidgetPrompter.h"
 #include "platform/ClassRegistry.h"
 #include "platform/SiteFolder.h"
@@ -127,6 +129,8 @@ int main(int argc, char *argv[])
     StartupHooks hooks;
     hooks.initPrinterChoice = [] { frmPrinterConfig::init(); };
     hooks.showMainWindow = [&window, &app, &site] {
+        // Before the engine builds again the batches a kill left unqueued.
+        BatchLeftovers::tidy(gSettings.TempReconPath, gSettings.JoxReadyPath);
         window = new frmMain(site);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();

@@ -22,8 +22,21 @@ bool UploadAnswer::isRefusal() const
 bool UploadAnswer::acknowledges(const QString &file) const
 {
     const QString batch = QFileInfo(UploadAddress::fileNameOf(file)).completeBaseName();
-    return isAcknowledgement() && !batch.isEmpty()
-        && m_reply.mid(5, AcknowledgedBatchWidth).trimmed() == batch.left(AcknowledgedBatchWidth);
+    return isAcknowledgement() && !isMalformed() && !batch.isEmpty()
+        && namedBatch() == batch.left(AcknowledgedBatchWidth);
+}
+
+QString UploadAnswer::whyNotTaken(const QString &file) const
+{
+    if (isMalformed())
+        return QStringLiteral("malformed, longer than ") + QString::number(LongestAnswer)
+            + QStringLiteral(" characters");
+    if (!isAcknowledgement())
+        return isRefusal() ? QString() : QStringLiteral("not recognised");
+    if (acknowledges(file))
+        return QString();
+    return namedBatch().isEmpty() ? QStringLiteral("names no batch")
+                                  : QStringLiteral("names another batch");
 }
 
 QString UploadAnswer::forLog() const

@@ -12,6 +12,8 @@ class UploadAnswer
 {
 public:
     static constexpr int AcknowledgedBatchWidth = 14;
+    // The code, the two flags and the 75-character detail.
+    static constexpr int LongestAnswer = 80;
 
     explicit UploadAnswer(const QString &reply);
 
@@ -24,9 +26,17 @@ public:
     // The host's own words after the code and the flags.
     QString detail() const { return m_reply.mid(5).trimmed(); }
 
-    // An acknowledgement that names the batch of this file (its name
-    // without the extension).
+    // Longer than the format allows: whatever it begins with, it is not
+    // taken as an answer.
+    bool isMalformed() const { return m_reply.size() > LongestAnswer; }
+    // The batch an acknowledgement names ("" when it names none).
+    QString namedBatch() const { return m_reply.mid(5, AcknowledgedBatchWidth).trimmed(); }
+    // An acknowledgement, well formed, that names the batch of this file
+    // (its name without the extension).
     bool acknowledges(const QString &file) const;
+    // What keeps an answer that does not acknowledge this file from being
+    // taken, in words for the log ("" when it acknowledges it or refuses).
+    QString whyNotTaken(const QString &file) const;
 
     // The answer as a log line may show it.
     QString forLog() const;

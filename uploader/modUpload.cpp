@@ -22,6 +22,7 @@
 #include "uploader/UploaderLog.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -115,6 +116,10 @@ bool modUpload::Init()
         m_queue = std::make_unique<UploadQueue>(*m_db, [](const QString &error, const QString &procedure, const QString &statement) {
             writeUploadErrorEntry({ 0, QStringLiteral("SQLite"), error }, procedure, statement);
         });
+        // What an earlier run left half done: acknowledged batches not yet
+        // kept, and kept batches that still hold a whole card number.
+        keepAnsweredBatches();
+        maskKeptBatches();
 
         // The foundation's readers work on the program's settings; in this
         // program they are the uploader's own.
@@ -362,7 +367,7 @@ void modUpload::OpenUploader(const QString &file)
         PerformPing();
         DisplayStatus(QStringLiteral("Uploading File.."));
 
-        const auto giveUp = [&](const QString &returnCode) {
+        const auto giveUp = [&](const QString &returnCode, const QString &reason = QString()) {
             const QString reply = uploaderReply(QStringLiteral("909"), QStringLiteral("NY"), file);
             QString lastQueuedId = QString::number(m_currentPosition);
             if (QFileInfo::exists(file)) {
@@ -373,7 +378,7 @@ void modUpload::OpenUploader(const QString &file)
             }
             answerRow(reply, lastQueuedId);
             WriteUploadLog(QStringLiteral("File not uploaded ... ") + file + QStringLiteral(" ")
-                           + QStringLiteral(", Return code: ") + returnCode);
+                           + QStringLiteral(", Return code: ") + returnCode + reason);
         };
         const auto refused = [&](const UploadAnswer &answer) {
             answerRow(answer.text(), QString::number(m_currentPosition));
@@ -387,13 +392,17 @@ void modUpload::OpenUploader(const QString &file)
             const qint32 resultCode = m_link->invoke(DuskelCtl::DispUploadFile).toInt();
             WriteUploadLog(QStringLiteral("Upload File command is done..checking status now"));
             if (resultCode != 0) {
+                // The link keeps its words for a send that failed before
+                // the host answered (a refused certificate, no connection):
+                // the operator reads them here.
+                const QString reason = linkFailureReason();
                 PerformPing();
                 ++retryCount;
                 WriteUploadLog(QStringLiteral("File not uploaded ... ") + file + QStringLiteral(" ")
                                + QStringLiteral(", Retry: ") + QString::number(retryCount)
-                               + QStringLiteral(", Return code: ") + QString::number(resultCode));
+                               + QStringLiteral(", Return code: ") + QString::number(resultCode) + reason);
                 if (retryCount >= 2) {
-                    giveUp(QString::number(resultCode));
+                    giveUp(QString::number(resultCode), reason);
                     break;
                 }
                 continue;
@@ -402,7 +411,7 @@ void modUpload::OpenUploader(const QString &file)
             const UploadAnswer answer(m_link->invoke(DuskelCtl::DispUploadAck).toString());
             const QString reply = answer.text();
             WriteUploadLog(QStringLiteral("Upload Acknowledgement received as the return code is 0: ") + answer.forLog());
-            if (answer.isRefusal()) {
+            if (answer.isRefusal() && !answer.isMalformed()) {
                 WriteUploadLog(QStringLiteral("Return message is not 000"));
                 PerformPing();
                 if (answer.asksForRetry()) {
@@ -417,7 +426,6 @@ void modUpload::OpenUploader(const QString &file)
                 refused(answer);
                 break;
             }
-            const bool acknowledged = answer.isAcknowledgement();
             if (answer.acknowledges(file)) {
                 const bool recorded = answerRow(reply, QStringLiteral("0"), file);
                 WriteUploadLog(QStringLiteral("File uploaded ... ") + file);
@@ -425,15 +433,15 @@ void modUpload::OpenUploader(const QString &file)
                     moveToDone(file);
                 break;
             }
-            // Only the host's acknowledgement of this very batch says it
-            // arrived; an empty or unknown answer, or one for another batch,
-            // is a failed send.
+            // Only the host's acknowledgement of this very batch, in its
+            // format, says it arrived; an empty, unknown or overlong answer,
+            // or one that names another batch or none, is a failed send.
             PerformPing();
             ++retryCount;
-            WriteUploadLog((acknowledged ? QStringLiteral("Upload Acknowledgement names another batch ... ")
-                                         : QStringLiteral("Upload Acknowledgement not recognised ... "))
-                           + file + QStringLiteral(" ") + QStringLiteral(", Retry: ") + QString::number(retryCount)
-                           + QStringLiteral(", Acknowledgement: ") + answer.forLog());
+            WriteUploadLog(QStringLiteral("Upload Acknowledgement ") + answer.whyNotTaken(file)
+                + QStringLiteral(" ... ") + file + QStringLiteral(" ") + QStringLiteral(", Retry: ")
+                + QString::number(retryCount) + QStringLiteral(", Acknowledgement: ")
+                + answer.forLog());
             if (retryCount >= 2) {
                 giveUp(answer.code().isEmpty() ? QStringLiteral("0") : PrintableText(answer.code(), 3));
                 break;
@@ -450,22 +458,65 @@ void modUpload::OpenUploader(const QString &file)
     }
 }
 
-void modUpload::moveToDone(const QString &file)
+bool modUpload::moveToDone(const QString &file)
 {
+    // Jox has the batch: the copy kept here holds its card number masked
+    // from the moment it has its name.
     const QString target = m_doneFolder + UploadAddress::fileNameOf(file);
-    if (QFileInfo::exists(target) && QFileInfo(target).isWritable())
-        QFile::remove(target);
-    if (!QFile::rename(file, target)) {
-        writeUploadErrorEntry({ 75, UploaderTitle, QStringLiteral("Path/File access error: ") + target },
-                              QStringLiteral("OpenUploader"), QString(), QStringLiteral("Error Filename:") + file);
-        return;
-    }
-    // Jox has the batch: the copy kept here holds its card number masked.
     QString error;
-    if (!KeptBatch::maskCardNumber(target, &error)) {
-        writeUploadErrorEntry({ 0, QStringLiteral("libzip"), QStringLiteral("The kept batch keeps its card number: ") + error },
-                              QStringLiteral("OpenUploader"), QString(), QStringLiteral("Error Filename:") + target);
+    if (KeptBatch::keep(file, target, &error))
+        return true;
+    writeUploadErrorEntry(
+        { 75, UploaderTitle,
+            QStringLiteral("Path/File access error: ") + target + QStringLiteral(": ") + error },
+        QStringLiteral("OpenUploader"), QString(), QStringLiteral("Error Filename:") + file);
+    return false;
+}
+
+void modUpload::keepAnsweredBatches()
+{
+    // A run that ended between recording Jox's acknowledgement and keeping
+    // the batch left it whole in the Ready folder, where no later upload
+    // takes it again.
+    const QDir ready(m_readyFolder);
+    const QStringList names = ready.entryList({ QStringLiteral("*.ZIP") }, QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        if (!name.endsWith(QLatin1String(".ZIP")))
+            continue;
+        bool failed = false;
+        const QString file = m_readyFolder + name;
+        if (!m_queue->IsUploadAcknowledged(file, &failed))
+            continue;
+        if (moveToDone(file))
+            WriteUploadLog(QStringLiteral("Acknowledged batch kept at start-up ... ") + file);
     }
+}
+
+void modUpload::maskKeptBatches()
+{
+    const QDir done(m_doneFolder);
+    const QStringList names = done.entryList(QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        const QString file = m_doneFolder + name;
+        if (!KeptBatch::holdsWholeNumber(file))
+            continue;
+        QString error;
+        bool changed = false;
+        if (!KeptBatch::maskCardNumber(file, &error, &changed))
+            writeUploadErrorEntry(
+                { 0, QStringLiteral("libzip"),
+                    QStringLiteral("The kept batch keeps its card number: ") + error },
+                QStringLiteral("Init"), QString(), QStringLiteral("Error Filename:") + file);
+        else if (changed)
+            WriteUploadLog(
+                QStringLiteral("Kept batch held a whole card number, now masked ... ") + file);
+    }
+}
+
+QString modUpload::linkFailureReason() const
+{
+    const QString words = m_link ? m_link->ErrorDesc().trimmed() : QString();
+    return words.isEmpty() ? QString() : QStringLiteral(", Reason: ") + PrintableText(words, LoggedAnswerLength);
 }
 
 QString modUpload::refusalInWords()

@@ -89,7 +89,14 @@ private:
     void PerformPing();
     // Records the answer with the row to take again next ("0": none).
     bool answerRow(const QString &reply, const QString &lastQueuedId, const QString &fileToMove = QString());
-    void moveToDone(const QString &file);
+    // Keeps an acknowledged batch masked in the Done folder; false (logged)
+    // when it stays in the Ready folder.
+    bool moveToDone(const QString &file);
+    void keepAnsweredBatches();
+    void maskKeptBatches();
+    // ", Reason: " and the link's words for its last failure; "" when it
+    // has none.
+    QString linkFailureReason() const;
     // What a refused upload is called, in the kiosk's words.
     static QString refusalInWords();
     void refuseRow(const QString &data, const QString &why);

@@ -46,26 +46,39 @@ const QString BatchName = QStringLiteral("CQ20260302_01_000007.ZIP");
 QList<UploadCase> uploadCases()
 {
     return {
-        { "TwoFailedSends", { status(500), status(503) }, false, false, 2, QStringLiteral("909NY"), true, false,
-          Where::Ready, 3, "File not uploaded ... %1 , Retry: 2, Return code: 503" },
-        { "RefusedWithRetryThreeTimes", { ack("101NYREFUSED") }, false, false, 3, QStringLiteral("101NYREFUSED"),
-          true, false, Where::Ready, 4, "Perform retrying: 3" },
-        { "RefusedWithoutRetry", { ack("102NNREFUSED") }, false, false, 1, QStringLiteral("102NNREFUSED"), true,
-          false, Where::Ready, 2, "File not uploaded ... %1 , Return code: 102" },
-        { "Acknowledged", {}, false, false, 1, QStringLiteral("000NNCQ20260302_01_"), false, true, Where::Done, 1,
-          "File uploaded ... %1" },
-        { "FailedSendThenRefusedThenAcknowledged", { status(500), ack("101NYAGAIN"), ack("000NN{BATCH}") }, false,
-          false, 3, QStringLiteral("000NNCQ20260302_01_"), false, true, Where::Done, 3, "Perform retrying: 2" },
-        { "EmptyAcknowledgementIsAFailure", { ack("") }, false, false, 2, QStringLiteral("909NY"), true, false,
-          Where::Ready, 3, "Upload Acknowledgement not recognised ... %1 , Retry: 2" },
-        { "UnknownAcknowledgementIsAFailure", { ack("999XXWHAT") }, false, false, 2, QStringLiteral("909NY"), true,
-          false, Where::Ready, 3, "Upload Acknowledgement not recognised ... %1 , Retry: 1" },
-        { "AcknowledgementOfAnotherBatchIsAFailure", { ack("000NNCQ20260302_02_") }, false, false, 2,
-          QStringLiteral("909NY"), true, false, Where::Ready, 3,
-          "Upload Acknowledgement names another batch ... %1 , Retry: 2" },
+        { "TwoFailedSends", { status(500), status(503) }, false, false, 2, QStringLiteral("909NY"),
+            true, false, Where::Ready, 3, "File not uploaded ... %1 , Retry: 2, Return code: 503" },
+        { "RefusedWithRetryThreeTimes", { ack("101NYREFUSED") }, false, false, 3,
+            QStringLiteral("101NYREFUSED"), true, false, Where::Ready, 4, "Perform retrying: 3" },
+        { "RefusedWithoutRetry", { ack("102NNREFUSED") }, false, false, 1,
+            QStringLiteral("102NNREFUSED"), true, false, Where::Ready, 2,
+            "File not uploaded ... %1 , Return code: 102" },
+        { "Acknowledged", {}, false, false, 1, QStringLiteral("000NNCQ20260302_01_"), false, true,
+            Where::Done, 1, "File uploaded ... %1" },
+        { "FailedSendThenRefusedThenAcknowledged",
+            { status(500), ack("101NYAGAIN"), ack("000NN{BATCH}") }, false, false, 3,
+            QStringLiteral("000NNCQ20260302_01_"), false, true, Where::Done, 3,
+            "Perform retrying: 2" },
+        { "EmptyAcknowledgementIsAFailure", { ack("") }, false, false, 2, QStringLiteral("909NY"),
+            true, false, Where::Ready, 3,
+            "Upload Acknowledgement not recognised ... %1 , Retry: 2" },
+        { "UnknownAcknowledgementIsAFailure", { ack("999XXWHAT") }, false, false, 2,
+            QStringLiteral("909NY"), true, false, Where::Ready, 3,
+            "Upload Acknowledgement not recognised ... %1 , Retry: 1" },
+        { "AcknowledgementOfAnotherBatchIsAFailure", { ack("000NNCQ20260302_02_") }, false, false,
+            2, QStringLiteral("909NY"), true, false, Where::Ready, 3,
+            "Upload Acknowledgement names another batch ... %1 , Retry: 2" },
+        { "AcknowledgementFollowedByJunkIsMalformed",
+            { ack("000NN{BATCH}" + QByteArray(61, ' ') + QByteArray(3 * 1024 * 1024, 'j')) }, false,
+            false, 2, QStringLiteral("909NY"), true, false, Where::Ready, 3,
+            "Upload Acknowledgement malformed, longer than 80 characters ... %1 , Retry: 2" },
+        { "AcknowledgementNamingNoBatchIsAFailure", { ack("000N") }, false, false, 2,
+            QStringLiteral("909NY"), true, false, Where::Ready, 3,
+            "Upload Acknowledgement names no batch ... %1 , Retry: 2" },
         { "VanishedFile", {}, true, false, 0, QStringLiteral("909NY"), false, true, Where::Gone, 3,
-          "ZipFile Not Exists ... %1" },
-        { "MarkerRow", {}, false, true, 0, QStringLiteral("909YN"), false, false, Where::Ready, 0, "WTF EXIST" },
+            "ZipFile Not Exists ... %1" },
+        { "MarkerRow", {}, false, true, 0, QStringLiteral("909YN"), false, false, Where::Ready, 0,
+            "WTF EXIST" },
     };
 }
 
@@ -226,7 +239,8 @@ TEST_F(JoxAnswerInTheLog, AnAnswerCannotForgeLogLinesAndIsCutToALength)
     jox.setScenario(uploadAnswers({ ack("000NN{BATCH}" + forged + QByteArray(5000, 'x')) }));
     queueRow(1, readyFile(BatchName));
     tick();
-    ASSERT_EQ(jox.uploads().size(), 1);
+    // Longer than an answer may be, it is refused and the batch sent once more.
+    ASSERT_EQ(jox.uploads().size(), 2);
     const QStringList lines = logText().split(QStringLiteral("\r\n"));
     for (const QString &line : lines) {
         EXPECT_FALSE(line.contains(QStringLiteral("- File uploaded ... /forged.ZIP")) && !line.contains(QStringLiteral("000NN")))

@@ -92,3 +92,24 @@ TEST_F(UploaderProgram, UploadsAQueuedBatchRefusesASecondInstanceAndStopsOnReque
     EXPECT_EQ(answer(QStringLiteral("MSGQUEUE"), 0).indicator, QStringLiteral("KV"));
     EXPECT_TRUE(logText().contains(QStringLiteral(" - Closing Jox Uploader..\r\n")));
 }
+
+// The system's stop (SIGTERM) ends the uploader as the kiosk's stop request
+// does: it closes down, lets its lock go, and the next start finds nothing
+// left behind.
+TEST_F(UploaderProgram, EndsCleanlyOnTheSystemsStopSignal)
+{
+    startProgram(first);
+    ASSERT_TRUE(waitUntil([&] { return logText().contains(QStringLiteral("Starting up Jox Uploader.. OK")); }, 30000))
+        << logText().toStdString();
+
+    first.terminate();
+    ASSERT_TRUE(waitUntil([&] { return first.state() == QProcess::NotRunning; }, 30000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_TRUE(logText().contains(QStringLiteral(" - Closing Jox Uploader..\r\n"))) << logText().toStdString();
+
+    startProgram(second);
+    ASSERT_TRUE(waitUntil([&] { return logText().count(QStringLiteral("Starting up Jox Uploader.. OK")) == 2; }, 30000))
+        << logText().toStdString();
+    EXPECT_FALSE(logText().contains(QStringLiteral("did not end cleanly"))) << logText().toStdString();
+}

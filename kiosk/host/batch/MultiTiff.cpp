@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace {
 
@@ -113,8 +114,14 @@ void MultiTiff::GENTIFFZIP(Deposit &deposit)
 
     m_xmlFile = folder + batchName + QStringLiteral(".xml");
     logger().Info(QStringLiteral("xmlfilezip: ") + m_xmlFile);
+    // Only the zip for the image host holds a card payment's whole number;
+    // the copy the business-date folder keeps is masked from the start.
+    m_zippedXml = xml.toUtf8() + LineEnd;
+    const QString staged = isCardNumber(tr.straccno) ? maskBatchXmlCardNumber(xml) : xml;
     QString error;
-    if (!writeTextFile(m_xmlFile, xml, &error)) {
+    const bool written = writeTextFile(m_xmlFile, staged, &error);
+    KillPoint("batch-staged");
+    if (!written) {
         logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), m_xmlFile + QStringLiteral(": ") + error },
             QStringLiteral("GENTIFFZIP-DoBatchXML"));
         queueFailedBatch(deposit, batchName, XmlFailureText);
@@ -129,11 +136,11 @@ void MultiTiff::ProcessJPGZip(Deposit &deposit)
     const QString batchName = BatchName(tr.strbussdate, tr.strmachid, tr.inttransno);
     logger().Info(QStringLiteral("GenZipFile STARTING"));
     const QString zipPath = gSettings.JoxReadyPath + batchName + QStringLiteral(".ZIP");
-    if (GenZipFile(deposit, zipPath, batchName)) {
+    const bool zipped = GenZipFile(deposit, zipPath, batchName);
+    m_zippedXml.clear();
+    if (zipped)
         DeleteIDXFile(batchName);
-        if (isCardNumber(tr.straccno))
-            maskStagedCardNumber();
-    } else
+    else
         logger().Error(QStringLiteral("Failed to GenZipFile @ ProcessJPGZip..."));
 }
 
@@ -154,6 +161,7 @@ bool MultiTiff::GenZipFile(Deposit &deposit, const QString &zipPath, const QStri
     if (!zipped) {
         logger().Error(QStringLiteral("DoZip failed. Unable to create Zip File.."));
     } else if (INSERTMSGQUEUE(batchName.mid(2), zipPath)) {
+        KillPoint("batch-queued");
         logger().Info(QStringLiteral("Batch and Zip completed.."));
         ResetImageRecords(deposit);
         return true;
@@ -172,7 +180,10 @@ bool MultiTiff::DoZip(const QString &zipPath, const QString &folder, const QStri
 {
     QString error;
     const QStringList files = ZipArchiver::filesWithPrefix(folder, batchName);
-    const bool created = ZipArchiver::create(zipPath, files, &error);
+    QHash<QString, QByteArray> contents;
+    if (!m_zippedXml.isEmpty())
+        contents.insert(batchName + QStringLiteral(".xml"), m_zippedXml);
+    const bool created = ZipArchiver::create(zipPath, files, &error, contents);
     if (!created || !QFileInfo::exists(zipPath)) {
         const QString reason = created ? QStringLiteral("No archive was written") : error;
         logger().Error(QStringLiteral("-1 - Error Executing zip.bat. Zip File Name: ") + zipPath);
@@ -193,27 +204,6 @@ QString MultiTiff::WriteWTFFile(const QString &bussDate, const QString &machId, 
         logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), path + QStringLiteral(": ") + error },
             QStringLiteral("WriteWTFFile"));
     return path;
-}
-
-void MultiTiff::maskStagedCardNumber()
-{
-    // The zip keeps the whole number for the image host; the business-date
-    // folder's copy keeps it masked, as every table does.
-    QFile staged(m_xmlFile);
-    QString error = QStringLiteral("cannot be read");
-    if (staged.open(QIODevice::ReadOnly)) {
-        QByteArray text = staged.readAll();
-        staged.close();
-        if (text.endsWith(LineEnd))
-            text.chop(LineEnd.size());
-        if (writeTextFile(m_xmlFile, maskBatchXmlCardNumber(QString::fromUtf8(text)), &error))
-            return;
-    }
-    logErrorEntry({ 0, QStringLiteral("ZarnKiosk"), m_xmlFile + QStringLiteral(": ") + error },
-                  QStringLiteral("ProcessJPGZip"));
-    // Rather no copy than one with the whole number.
-    if (!QFile::remove(m_xmlFile))
-        logger().Error(QStringLiteral("The staged batch file keeps a card number: ") + m_xmlFile);
 }
 
 void MultiTiff::DeleteIDXFile(const QString &batchName)

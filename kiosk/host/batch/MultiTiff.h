@@ -2,6 +2,7 @@
 
 #include "kiosk/foundation/Deposit.h"
 
+#include <QByteArray>
 #include <QString>
 
 // The image set of a deposit (its images records), and what becomes of it
@@ -45,11 +46,10 @@ public:
     QString xmlFilePath() const { return m_xmlFile; }
 
 private:
-    // The business-date folder's copy of a card payment's batch text, once
-    // zipped, keeps the card number masked.
-    void maskStagedCardNumber();
     // A batch that cannot be sent: its marker file and its queue row.
     void queueFailedBatch(Deposit &deposit, const QString &batchName, const QString &text);
 
     QString m_xmlFile;
+    // The batch text as the zip gets it, until the zip is written.
+    QByteArray m_zippedXml;
 };

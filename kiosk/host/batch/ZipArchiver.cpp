@@ -1,8 +1,11 @@
 #include "kiosk/host/batch/ZipArchiver.h"
 
+#include "platform/KillPoint.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <zip.h>
 
@@ -11,6 +14,12 @@ namespace {
 QString archiveError(zip_t *archive)
 {
     return QString::fromUtf8(zip_strerror(archive));
+}
+
+// The archive is being written under its temporary name.
+void passWritingPlace(zip_t *, double, void *)
+{
+    KillPoint("zip-writing");
 }
 
 void setError(QString *error, const QString &text)
@@ -35,7 +44,8 @@ QStringList ZipArchiver::filesWithPrefix(const QString &folder, const QString &p
     return files;
 }
 
-bool ZipArchiver::create(const QString &zipPath, const QStringList &files, QString *error)
+bool ZipArchiver::create(const QString &zipPath, const QStringList &files, QString *error,
+    const QHash<QString, QByteArray> &contents)
 {
     if (files.isEmpty()) {
         setError(error, QStringLiteral("Nothing to zip"));
@@ -52,14 +62,19 @@ bool ZipArchiver::create(const QString &zipPath, const QStringList &files, QStri
         return false;
     }
     for (const QString &file : files) {
+        const QString name = QFileInfo(file).fileName();
         const QByteArray source = QFile::encodeName(file);
-        zip_source_t *data = zip_source_file(archive, source.constData(), 0, -1);
+        // The bytes given stay with the caller until the archive is closed.
+        const auto given = contents.constFind(name);
+        zip_source_t *data = given != contents.cend()
+            ? zip_source_buffer(archive, given->constData(), zip_uint64_t(given->size()), 0)
+            : zip_source_file(archive, source.constData(), 0, -1);
         if (!data) {
             setError(error, file + QStringLiteral(": ") + archiveError(archive));
             zip_discard(archive);
             return false;
         }
-        const QByteArray entryName = QFileInfo(file).fileName().toUtf8();
+        const QByteArray entryName = name.toUtf8();
         const zip_int64_t index = zip_file_add(
             archive, entryName.constData(), data, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (index < 0) {
@@ -70,10 +85,20 @@ bool ZipArchiver::create(const QString &zipPath, const QStringList &files, QStri
         }
         zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 1);
     }
+    zip_register_progress_callback_with_state(archive, 0.0, passWritingPlace, nullptr, nullptr);
     if (zip_close(archive) != 0) {
         setError(error, archiveError(archive));
         zip_discard(archive);
         return false;
     }
     return true;
+}
+
+bool ZipArchiver::isUnfinishedArchive(const QString &fileName, const QString &archiveExtension)
+{
+    // libzip writes an archive under a name of its own beside the final one
+    // and renames it when it is complete.
+    const QRegularExpression unfinished(QStringLiteral("^.+\\.")
+        + QRegularExpression::escape(archiveExtension) + QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    return unfinished.match(fileName).hasMatch();
 }

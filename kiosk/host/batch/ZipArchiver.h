@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -16,5 +18,13 @@ public:
     // written beside its final name and appears only when complete. False,
     // with the reason in *error, when a file cannot be read or the archive
     // cannot be written.
-    static bool create(const QString &zipPath, const QStringList &files, QString *error = nullptr);
+    // contents holds, by entry name, bytes stored in place of the file's own
+    // (the entry keeps its place among the files).
+    static bool create(const QString &zipPath, const QStringList &files, QString *error = nullptr,
+        const QHash<QString, QByteArray> &contents = {});
+
+    // Whether a file in the archive's folder is what a creation cut short
+    // left of it: the archive's name followed by "." and six letters or
+    // digits.
+    static bool isUnfinishedArchive(const QString &fileName, const QString &archiveExtension);
 };

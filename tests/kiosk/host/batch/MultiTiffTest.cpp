@@ -3,6 +3,8 @@
 
 #include <zip.h>
 
+#include <functional>
+
 namespace {
 
 // The entries of a zip archive with their contents, by name.
@@ -31,6 +33,10 @@ QMap<QString, QByteArray> zipEntries(const QString &path)
 
 class MultiTiffTest : public BatchSite
 {
+public:
+    using BatchSite::db;
+    QString zipPath() const { return gSettings.JoxReadyPath + Batch + QStringLiteral(".ZIP"); }
+
 protected:
     void SetUp() override
     {
@@ -45,7 +51,6 @@ protected:
                 QStringLiteral("f.jpg"), QStringLiteral("r.jpg"), QStringLiteral("f.tif"),
                 QStringLiteral("r.tif"));
     }
-    QString zipPath() const { return gSettings.JoxReadyPath + Batch + QStringLiteral(".ZIP"); }
     QString markerPath() const
     {
         return gSettings.JoxReadyPath + QStringLiteral("CQ20260305_07_000042.WTF");
@@ -174,3 +179,52 @@ TEST_F(MultiTiffTest, RecordListKeepsNinetyEightAndKnowsMissingImages)
 }
 
 } // namespace
+
+// A card payment's batch text is written masked into the business-date
+// folder whatever becomes of the batch afterwards: the whole number goes
+// only into the zip for the image host.
+struct StagedFailure
+{
+    const char *name;
+    std::function<void(MultiTiffTest &)> breakTheBatch;
+};
+
+void PrintTo(const StagedFailure &failure, std::ostream *out)
+{
+    *out << failure.name;
+}
+
+class StagedCardNumber : public MultiTiffTest, public ::testing::WithParamInterface<StagedFailure>
+{
+};
+
+TEST_P(StagedCardNumber, TheStagedBatchTextIsMaskedWhenTheBatchFails)
+{
+    const QString card = QStringLiteral("4921875959750987");
+    tr.straccno = card;
+    insertDeposit(1, 1);
+    creditCard(card);
+    writeChequeImages(1);
+    addRecords(1);
+    GetParam().breakTheBatch(*this);
+
+    images().OnAllImagesArrived(deposit);
+
+    EXPECT_TRUE(QFileInfo::exists(markerPath()));
+    const QByteArray staged = readFile(deposit.BussDateFolder + Batch + QStringLiteral(".xml"));
+    EXPECT_TRUE(staged.contains("<DepAccount>492187******0987</DepAccount>"))
+        << staged.toStdString();
+    EXPECT_FALSE(staged.contains(card.toLatin1()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, StagedCardNumber,
+    ::testing::Values(StagedFailure { "QueueRefusesTheRow",
+                          [](MultiTiffTest &test) {
+                              ASSERT_TRUE(
+                                  test.db().execute(QStringLiteral("DROP TABLE MSGQUEUE_BAK")));
+                          } },
+        StagedFailure { "ZipCannotBeWritten",
+            [](MultiTiffTest &test) { ASSERT_TRUE(QDir().mkpath(test.zipPath())); } }),
+    [](const ::testing::TestParamInfo<StagedFailure> &info) {
+        return std::string(info.param.name);
+    });
