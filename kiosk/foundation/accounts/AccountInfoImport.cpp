@@ -9,6 +9,7 @@
 #include "kiosk/foundation/cards/CardKeys.h"
 #include "kiosk/foundation/cards/CardMask.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "platform/KillPoint.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -386,9 +387,11 @@ bool fileAwayAccountInfo(const QString &path, const QString &target, QString *er
     while (copied && !in.atEnd()) {
         const QByteArray line = maskedCardFileLine(in.readLine());
         copied = in.error() == QFileDevice::NoError && out.write(line) == line.size();
+        KillPoint("card-file-line-masked");
     }
     copied = copied && out.flush() && ::fsync(out.handle()) == 0;
     out.close();
+    KillPoint("card-file-masked-beside");
     // rename(2) replaces a copy filed before; QFile::rename does not.
     const QByteArray from = QFile::encodeName(fresh);
     if (!copied || std::rename(from.constData(), QFile::encodeName(filed).constData()) != 0) {
@@ -397,6 +400,7 @@ bool fileAwayAccountInfo(const QString &path, const QString &target, QString *er
         return false;
     }
     SyncToDisk({ filed });
+    KillPoint("card-file-filed");
     if (!QFile::remove(path)) {
         *error = QStringLiteral("File not moved: ") + path;
         return false;
