@@ -32,6 +32,12 @@ bool somethingAt(const QByteArray &path)
     return ::lstat(path.constData(), &info) == 0 || errno != ENOENT;
 }
 
+// The failures of an open that say the path can never be read as it is.
+bool isUnreadable(int error)
+{
+    return error == EACCES || error == EPERM || error == ELOOP || error == ENOENT || error == ENXIO;
+}
+
 enum class Locking { Locked, Held, Moved, Failed };
 
 // Locks an open lock file without waiting. Moved: the path no longer leads to
@@ -142,14 +148,17 @@ std::unique_ptr<InstanceLock> InstanceLock::take(const QString &fileName, QStrin
                 return cannotTake(errno);
             }
             // A file of ours that we may not read: its own lock still counts.
-            if (S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && !permissionsMended) {
+            if (openError == EACCES && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
+                && !permissionsMended) {
                 permissionsMended = true;
                 if (::chmod(path.constData(), S_IRUSR | S_IWUSR) == 0)
                     continue;
             }
             // A link that leads nowhere, a file of another user: no lock of
-            // ours can be on it.
-            if (S_ISDIR(info.st_mode) || ::unlink(path.constData()) != 0)
+            // ours can be on it. Any other failure may pass and says nothing
+            // of the lock.
+            if (!isUnreadable(openError) || S_ISDIR(info.st_mode)
+                || ::unlink(path.constData()) != 0)
                 return cannotTake(openError);
             removed = QStringLiteral("it could not be read (%1)").arg(systemError(openError));
             continue;
