@@ -4,24 +4,31 @@
 
 #include <memory>
 
-class QLockFile;
-
-// The lock that keeps a second instance of a program off its site: a lock
-// file beside the site's INI file, naming the process that holds it. Only a
-// live process of this machine holds the lock. A lock file that names no
-// process (empty or cut short, as a power cut right after a start leaves
-// it), a process that is gone, a process of another machine or one from
-// before the machine last started was left behind by a run that did not end
-// cleanly: it is taken over.
+// The lock that keeps a second instance of a program off its site: a lock the
+// kernel holds on the open lock file beside the site's INI file, taken
+// without waiting and kept for the life of the process. The kernel lets go of
+// it when the process dies, reaped or not, so only a live holder stops a
+// start. The file's lines (process id, program, host name, machine id, boot
+// id) only say who held it last: a clean end removes the file, and a file
+// whose lock nobody holds was left behind by a run that did not end cleanly,
+// whatever it says.
 class InstanceLock
 {
 public:
-    // The lock, or nullptr while a live process of this machine holds it.
-    // *leftBehind says why a lock file that was there did not hold the lock;
-    // it stays empty when there was none.
-    static std::unique_ptr<QLockFile> take(const QString &fileName, QString *leftBehind);
+    ~InstanceLock();
+    InstanceLock(const InstanceLock &) = delete;
+    InstanceLock &operator=(const InstanceLock &) = delete;
 
-    // Why the lock file does not hold the lock for a live process of this
-    // machine; empty when it does (or when there is no file).
-    static QString leftoverReason(const QString &fileName);
+    // The lock, or nullptr when it is not to be had: while a live instance
+    // holds it (*leftBehind empty), or when nothing at the path can hold a
+    // lock (*leftBehind says why). With the lock, *leftBehind says why a
+    // file that was there did not hold it, and stays empty when there was
+    // none.
+    static std::unique_ptr<InstanceLock> take(const QString &fileName, QString *leftBehind);
+
+private:
+    InstanceLock(const QString &fileName, int descriptor);
+
+    QString m_fileName;
+    int m_descriptor;
 };

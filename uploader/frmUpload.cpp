@@ -7,7 +7,6 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QLabel>
-#include <QLockFile>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -44,6 +43,8 @@ bool frmUpload::Form_Load(const QStringList &arguments)
     QString leftBehind;
     m_instanceLock = InstanceLock::take(m_upload->programFolder() + QStringLiteral("zarnUpload.lock"), &leftBehind);
     if (!m_instanceLock) {
+        if (!leftBehind.isEmpty())
+            WriteUploadLog(leftBehind);
         WriteUploadLog(ProgramTitle + QStringLiteral(" is currently running on the other window."));
         m_closedDown = true;
         return false;

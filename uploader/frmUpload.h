@@ -7,7 +7,7 @@
 #include <memory>
 
 class QLabel;
-class QLockFile;
+class InstanceLock;
 class QTimer;
 
 // The uploader's window, "Jox Uploader": a status line, the Program and
@@ -59,7 +59,7 @@ private:
     void Form_Unload();
 
     std::unique_ptr<modUpload> m_upload;
-    std::unique_ptr<QLockFile> m_instanceLock;
+    std::unique_ptr<InstanceLock> m_instanceLock;
     QTimer *m_timerUpload = nullptr;
     QLabel *m_statusPanel = nullptr;
     bool m_started = false;

@@ -25,7 +25,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QProcess>
 
 #include <memory>
@@ -37,7 +36,7 @@ const QString AdminAdviceCapitals = QStringLiteral("Please consult with your Sys
 const QString AdminAdvice = QStringLiteral("Please consult with your system administrator for further action.");
 const QString LineBreak = QStringLiteral("\r\n");
 
-std::unique_ptr<QLockFile> instanceLock;
+std::unique_ptr<InstanceLock> instanceLock;
 
 // A start-up check failed: what the operator sees.
 struct StartupStop
@@ -260,8 +259,14 @@ std::optional<StartupStop> prepare(const QStringList &arguments, StartupNotes *n
     RegistrySettings::setRoot(gSettings.AppPath + QStringLiteral("config"));
 
     QString leftBehind;
-    std::unique_ptr<QLockFile> lock = InstanceLock::take(gSettings.AppPath + QStringLiteral("ZarnKiosk.lock"), &leftBehind);
+    std::unique_ptr<InstanceLock> lock
+        = InstanceLock::take(gSettings.AppPath + QStringLiteral("ZarnKiosk.lock"), &leftBehind);
     if (!lock) {
+        // Not held by a live instance, yet not to be had.
+        if (!leftBehind.isEmpty()) {
+            frmLogger::instance().setFolders(gSettings.AppPath, gSettings.LogPath);
+            frmLogger::instance().Error(leftBehind);
+        }
         return StartupStop { ApplicationTitle,
                              ApplicationTitle + QStringLiteral(" is currently") + QLatin1Char('\r')
                                  + QStringLiteral("running on the other window"),

@@ -163,8 +163,9 @@ TEST_F(E2eTest, CreditCardDepositKeepsTheCardNumberMaskedEverywhereOnTheSite)
     // log, the receipts, the staged batch, and the zips unpacked but for the
     // batch description Jox must receive. What the run drew or derived at
     // random is left out by its source: the rig's ports and process ids, the
-    // clock, the rig's folder, the machine's names, the keyed hash and the
-    // sealed copy of the number (each checked to be what it stands for).
+    // clock, the rig's folder, the machine's names, the card key's check
+    // value, the keyed hash and the sealed copy of the number (each checked to
+    // be what it stands for).
     CardSearch search(CardNumber);
     for (const QString &number : rig->drawnNumbers())
         search.leaveOut(number);
@@ -174,6 +175,10 @@ TEST_F(E2eTest, CreditCardDepositKeepsTheCardNumberMaskedEverywhereOnTheSite)
     search.leaveOut(QString::fromLatin1(QSysInfo::machineUniqueId()));
     search.leaveOut(QString::fromLatin1(QSysInfo::bootUniqueId()));
     ASSERT_TRUE(CardKeys::load(rig->site() + QStringLiteral("Keys/card.key"), &error)) << error.toStdString();
+    const QString checkValue = CardKeys::checkValue();
+    EXPECT_EQ(
+        rig->value(QStringLiteral("SELECT CHECK_VALUE FROM CARD_KEY")).toString(), checkValue);
+    search.leaveOut(checkValue);
     const QString lookupKey = CardKeys::lookupKey(CardNumber);
     EXPECT_EQ(rig->value(QStringLiteral("SELECT COUNT(*) FROM ACCNUMBER WHERE ACCNUMBER = ?"), { lookupKey }).toInt(), 1);
     search.leaveOut(lookupKey);

@@ -3,15 +3,20 @@
 #include "kiosk/foundation/BankCodePage.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
+#include "kiosk/foundation/FileFunctions.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/cards/CardKeys.h"
 #include "kiosk/foundation/cards/CardMask.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "platform/KillPoint.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +53,8 @@ QString cut(const QString &line, int position, int length)
 
 constexpr int AccountRecordLength = 96;
 constexpr int CardRecordLength = 94;
+// A card record begins with its card number.
+constexpr int CardNumberLength = 16;
 
 bool isAsciiLetter(QChar c)
 {
@@ -79,7 +86,7 @@ QString recordFault(const QString &line, bool card)
     if (line.size() != length)
         return QStringLiteral("the record has %1 characters instead of %2").arg(line.size()).arg(length);
     if (card) {
-        if (!IsAsciiDigits(cut(line, 1, 16)))
+        if (!IsAsciiDigits(cut(line, 1, CardNumberLength)))
             return QStringLiteral("the card number is not 16 digits");
         if (!isUpdateDate(cut(line, 87, 8)))
             return QStringLiteral("the date of the last change is not 8 digits");
@@ -103,7 +110,8 @@ QString recordFault(const QString &line, bool card)
 QVariantList recordValues(const QString &line, bool card)
 {
     if (card) {
-        return { CardKeys::lookupKey(cut(line, 1, 16)), cut(line, 17, 70), QVariant(), QVariant(), cut(line, 87, 8),
+        return { CardKeys::lookupKey(cut(line, 1, CardNumberLength)),
+            cut(line, CardNumberLength + 1, 70), QVariant(), QVariant(), cut(line, 87, 8),
             QVariant() };
     }
     return { cut(line, 1, 12), cut(line, 13, 70), cut(line, 83, 2), cut(line, 85, 3),
@@ -261,6 +269,19 @@ bool stageFile(Database &db, QFile &file, bool card, qint64 *lines)
 
 bool importing = false;
 
+// A line of a card file as it is filed. A card record's number stands in its
+// first columns, where a holder's name that begins with digits follows it
+// without a gap: it is masked there, and the name stays as it is. A line
+// that is no card record has no such columns, so every run of digits that
+// may hold a card number is masked.
+QByteArray maskedCardFileLine(const QByteArray &line)
+{
+    const QString number = QString::fromLatin1(line.left(CardNumberLength));
+    if (number.size() == CardNumberLength && IsAsciiDigits(number))
+        return MaskCardNumber(number).toLatin1() + line.mid(CardNumberLength);
+    return maskLongDigitRuns(line);
+}
+
 } // namespace
 
 bool forVellChequeMark(const QString &path)
@@ -342,12 +363,12 @@ bool fileAwayAccountInfo(const QString &path, const QString &target, QString *er
 {
     const QFileInfo source(path);
     const QString filed = target + source.fileName();
-    if (QFileInfo::exists(filed) && !QFile::remove(filed)) {
-        *error = QStringLiteral("Permission denied: ") + filed;
-        return false;
-    }
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     if (!isCardKind(kindOf(source.fileName().left(3)))) {
+        if (QFileInfo::exists(filed) && !QFile::remove(filed)) {
+            *error = QStringLiteral("Permission denied: ") + filed;
+            return false;
+        }
         if (!QFile::rename(path, filed)) {
             *error = QStringLiteral("File not moved: ") + path;
             return false;
@@ -355,19 +376,32 @@ bool fileAwayAccountInfo(const QString &path, const QString &target, QString *er
         QFile::setPermissions(filed, ownerOnly);
         return true;
     }
+    // The masked copy is made beside its place and takes it in one step, so
+    // that the place never holds a half-made copy.
+    const QString fresh = filed + QStringLiteral(".new");
+    QFile::remove(fresh);
     QFile in(path);
-    QFile out(filed);
+    QFile out(fresh);
     bool copied = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::NewOnly)
         && out.setPermissions(ownerOnly);
     while (copied && !in.atEnd()) {
-        const QByteArray line = in.readLine();
-        copied = in.error() == QFileDevice::NoError && out.write(maskCardNumberRuns(line)) == line.size();
+        const QByteArray line = maskedCardFileLine(in.readLine());
+        copied = in.error() == QFileDevice::NoError && out.write(line) == line.size();
+        KillPoint("card-file-line-masked");
     }
-    copied = copied && out.flush();
+    copied = copied && out.flush() && ::fsync(out.handle()) == 0;
     out.close();
-    if (!copied || !QFile::remove(path)) {
-        if (!copied)
-            QFile::remove(filed);
+    KillPoint("card-file-masked-beside");
+    // rename(2) replaces a copy filed before; QFile::rename does not.
+    const QByteArray from = QFile::encodeName(fresh);
+    if (!copied || std::rename(from.constData(), QFile::encodeName(filed).constData()) != 0) {
+        QFile::remove(fresh);
+        *error = QStringLiteral("File not moved: ") + path;
+        return false;
+    }
+    SyncToDisk({ filed });
+    KillPoint("card-file-filed");
+    if (!QFile::remove(path)) {
         *error = QStringLiteral("File not moved: ") + path;
         return false;
     }

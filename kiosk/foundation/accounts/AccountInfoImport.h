@@ -21,8 +21,11 @@ bool forVellChequeMark(const QString &path);
 
 // Files an imported file away into the folder target (ending in "/"),
 // replacing a file of the same name there. A card file is kept only with its
-// card numbers masked (the first 6 and last 4 digits of every run of 13 to 19
-// digits), every other byte as it was; the original is then deleted. The
-// filed copy is readable by the kiosk's user only. False, with the reason,
-// when the file could not be filed; the original then stays where it was.
+// card numbers masked to their first 6 and last 4 digits, every other byte as
+// it was: in each record the number's columns, as the import reads them; in a
+// line that is no card record every run of 13 digits or more. The masked copy
+// is written beside its place and takes it in one step; the original is then
+// deleted. The filed copy is readable by the kiosk's user only. False, with
+// the reason, when the file could not be filed; the original then stays
+// where it was.
 bool fileAwayAccountInfo(const QString &path, const QString &target, QString *error);

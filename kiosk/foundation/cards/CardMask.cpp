@@ -16,6 +16,28 @@ bool isDigitByte(char c)
     return c >= '0' && c <= '9';
 }
 
+QByteArray maskDigitRuns(const QByteArray &bytes, qsizetype shortest, qsizetype longest)
+{
+    QByteArray masked = bytes;
+    qsizetype i = 0;
+    while (i < masked.size()) {
+        if (!isDigitByte(masked.at(i))) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < masked.size() && isDigitByte(masked.at(end)))
+            ++end;
+        const qsizetype length = end - i;
+        if (length >= shortest && length <= longest) {
+            for (qsizetype j = i + KeptFirst; j < end - KeptLast; ++j)
+                masked[j] = '*';
+        }
+        i = end;
+    }
+    return masked;
+}
+
 } // namespace
 
 QString maskHolderName(const QString &name)
@@ -70,24 +92,12 @@ QString maskCardDigits(const QString &text)
 
 QByteArray maskCardNumberRuns(const QByteArray &bytes)
 {
-    QByteArray masked = bytes;
-    qsizetype i = 0;
-    while (i < masked.size()) {
-        if (!isDigitByte(masked.at(i))) {
-            ++i;
-            continue;
-        }
-        qsizetype end = i;
-        while (end < masked.size() && isDigitByte(masked.at(end)))
-            ++end;
-        const qsizetype length = end - i;
-        if (length >= ShortestCardNumber && length <= LongestCardNumber) {
-            for (qsizetype j = i + KeptFirst; j < end - KeptLast; ++j)
-                masked[j] = '*';
-        }
-        i = end;
-    }
-    return masked;
+    return maskDigitRuns(bytes, ShortestCardNumber, LongestCardNumber);
+}
+
+QByteArray maskLongDigitRuns(const QByteArray &bytes)
+{
+    return maskDigitRuns(bytes, ShortestCardNumber, bytes.size());
 }
 
 QString maskBatchXmlCardNumber(const QString &xml)

@@ -24,6 +24,11 @@ QString maskCardDigits(const QString &text);
 // digits; other bytes stay exactly as they were.
 QByteArray maskCardNumberRuns(const QByteArray &bytes);
 
+// Every run of 13 digits or more masked to its first 6 and last 4 digits, for
+// bytes where a card number may stand glued to other digits; other bytes stay
+// exactly as they were.
+QByteArray maskLongDigitRuns(const QByteArray &bytes);
+
 // A deposit's batch description (the XML the image host receives) with the
 // card number of its DepAccount masked to its first 6 and last 4 digits; an
 // account number stays as it is. The kiosk keeps a card payment's batch in
