@@ -378,9 +378,16 @@ TEST_F(AdvertisementLoading, AnOldFileThatCannotBeDeletedIsRemovedAtTheNextStart
     EXPECT_EQ(filesIn(gSettings.AdsPath), newAds());
     EXPECT_EQ(sequence(), emptySequence());
 
+    const qsizetype startedAt = journal().size();
     ASSERT_TRUE(site.start());
     EXPECT_EQ(filesIn(gSettings.AdsPath), newAds());
     EXPECT_EQ(besideTheAdvertisements(), QStringList { QStringLiteral("Ads") });
+    const QString removed
+        = QStringLiteral("The advertisements before a loading that ended are removed from ")
+        + site.path() + QStringLiteral("Ads.to-be-removed/");
+    EXPECT_TRUE(log.contains(removed)) << log.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(journalSince(startedAt).contains(
+        QStringLiteral("ADVERTISING GRAPHICS LOADING - ").toUtf8() + removed.toUtf8()));
 
     putPackage(downloadPackage(), PackageMaker::archive({ { QStringLiteral("09K.jpg"), "nine" } }));
     prompter.boxes.clear();
