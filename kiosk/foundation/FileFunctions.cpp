@@ -1,5 +1,6 @@
 #include "kiosk/foundation/FileFunctions.h"
 
+#include "kiosk/foundation/DescendantReaper.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "platform/Prompter.h"
@@ -313,6 +314,9 @@ int FindFreeDrive(int driveType, qint64 size, QString *drivePath)
 
 int RunAndWait(const QString &program, const QStringList &arguments, int timeoutMs)
 {
+    // What leaves the process group (a new session, a daemon) is adopted
+    // when its parent ends, and ended with the rest.
+    DescendantReaper reaper;
     QProcess process;
     process.setProgram(program);
     process.setArguments(arguments);
@@ -332,9 +336,11 @@ int RunAndWait(const QString &program, const QStringList &arguments, int timeout
     if (!process.waitForFinished(timeoutMs >= 1 ? timeoutMs : -1)) {
         endGroup();
         process.waitForFinished(-1);
+        reaper.endAdopted();
         return ProcessStillActive;
     }
     endGroup();
+    reaper.endAdopted();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 

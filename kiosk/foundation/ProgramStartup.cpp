@@ -107,15 +107,28 @@ struct StartupNotes
 {
     QString adsRollBack; // the outcome of a roll-back of advertisements, when there was one
     bool adsRolledBack = false;
+    QString adsRemoval; // the outcome of a removal of old advertisements, when there was one
+    bool adsRemoved = false;
 };
 
 // An advertisement loading cut short (a kill, a power cut) is rolled back
 // before the folders are checked: its new advertisement folder may be missing.
+// One cut short after its new advertisements were kept only leaves old ones
+// to delete, which are never put back.
 void rollBackAdvertisementLoading(StartupNotes *notes)
 {
+    QString problem;
+    bool found = false;
+    notes->adsRemoved = AdvertisementBackup::removeDropped(gSettings.AdsPath, &found, &problem);
+    if (!notes->adsRemoved)
+        notes->adsRemoval = problem;
+    else if (found)
+        notes->adsRemoval
+            = QStringLiteral("The advertisements before a loading that ended are removed from ")
+            + AdvertisementBackup::removalFolderFor(gSettings.AdsPath);
+
     if (!AdvertisementBackup::isPending(gSettings.AdsPath))
         return;
-    QString problem;
     notes->adsRolledBack = AdvertisementBackup::putBack(gSettings.AdsPath, &problem);
     notes->adsRollBack = notes->adsRolledBack
         ? QStringLiteral("The advertisements before a loading that did not end are back in ") + gSettings.AdsPath
@@ -123,15 +136,21 @@ void rollBackAdvertisementLoading(StartupNotes *notes)
             + AdvertisementBackup::folderFor(gSettings.AdsPath) + QStringLiteral(": ") + problem;
 }
 
+void reportAdvertisementNote(const QString &note, bool mended)
+{
+    if (note.isEmpty())
+        return;
+    if (mended)
+        frmLogger::instance().Warn(note);
+    else
+        frmLogger::instance().Error(note);
+    WriteJournal(QStringLiteral("ADVERTISING GRAPHICS LOADING - ") + note);
+}
+
 void reportAdvertisementRollBack(const StartupNotes &notes)
 {
-    if (notes.adsRollBack.isEmpty())
-        return;
-    if (notes.adsRolledBack)
-        frmLogger::instance().Warn(notes.adsRollBack);
-    else
-        frmLogger::instance().Error(notes.adsRollBack);
-    WriteJournal(QStringLiteral("ADVERTISING GRAPHICS LOADING - ") + notes.adsRollBack);
+    reportAdvertisementNote(notes.adsRemoval, notes.adsRemoved);
+    reportAdvertisementNote(notes.adsRollBack, notes.adsRolledBack);
 }
 
 // The switch applier runs before the kiosk and tells a switch it refuses

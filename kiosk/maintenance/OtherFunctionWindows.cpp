@@ -1,6 +1,7 @@
 #include "kiosk/maintenance/OtherFunctionWindows.h"
 
 #include "kiosk/maintenance/AccessControl.h"
+#include "kiosk/maintenance/AccessControlWindows.h"
 #include "kiosk/maintenance/DevicesInUse.h"
 #include "kiosk/maintenance/JammedChqRemoval.h"
 #include "kiosk/maintenance/MaintenanceHost.h"
@@ -85,6 +86,14 @@ void closeDeviceWindows()
         alignment->close();
     if (JammedChqRemoval *jam = SupervisorWindow<JammedChqRemoval>::current())
         jam->close();
+}
+
+void closeAccessWindows()
+{
+    if (AccessControl *panel = SupervisorWindow<AccessControl>::current())
+        panel->close();
+    // Also what was opened without the panel, or outlived it.
+    AccessControlWindows::closeWindows();
 }
 
 } // namespace OtherFunctionWindows

@@ -33,4 +33,9 @@ Opener openerOf(OtherFunction function);
 // the engine again.
 void closeDeviceWindows();
 
+// Closes the dual-control panel and every window behind it (the terminal
+// identity among them), so that nothing the second supervisor let in stays
+// open once the menu is gone.
+void closeAccessWindows();
+
 } // namespace OtherFunctionWindows

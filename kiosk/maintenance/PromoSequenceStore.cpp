@@ -25,3 +25,24 @@ void PromoSequenceStore::clear()
 {
     RunStatement(m_conn, QStringLiteral("UPDATE PROMO_SEQ SET SCREEN_NO = '00', PROMO_PATH = ''"));
 }
+
+QList<PromoSequenceStore::Row> PromoSequenceStore::rows()
+{
+    Recordset stored = RunStatement(
+        m_conn, QStringLiteral("SELECT \"INDEX\", SCREEN_NO, PROMO_PATH FROM PROMO_SEQ"));
+    QList<Row> rows;
+    for (; !stored.EOF_(); stored.MoveNext())
+        rows.append({ stored.field(0), stored.field(1), stored.field(2) });
+    return rows;
+}
+
+void PromoSequenceStore::restore(const QList<Row> &rows)
+{
+    WriteTransaction transaction(m_conn);
+    for (const Row &row : rows)
+        RunStatement(m_conn,
+            QStringLiteral(
+                "UPDATE PROMO_SEQ SET SCREEN_NO = ?, PROMO_PATH = ? WHERE \"INDEX\" = ?"),
+            { row.screenNo, row.file, row.index });
+    transaction.commit();
+}

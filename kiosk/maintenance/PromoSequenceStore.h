@@ -25,6 +25,14 @@ public:
         QString file;
     };
 
+    // A row as stored, to be put back as it was.
+    struct Row
+    {
+        QVariant index;
+        QVariant screenNo;
+        QVariant file;
+    };
+
     explicit PromoSequenceStore(Database &conn) : m_conn(conn) { }
 
     // Every row, by machine and position.
@@ -33,6 +41,9 @@ public:
     void write(const QList<Entry> &entries);
     // Every position empty ("00", no file).
     void clear();
+    QList<Row> rows();
+    // Every row back as rows() read it, all or none.
+    void restore(const QList<Row> &rows);
 
 private:
     Database &m_conn;

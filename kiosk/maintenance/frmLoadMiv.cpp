@@ -249,25 +249,65 @@ void frmLoadMiv::LoadAdvertising(const QString &key)
     }
     setMessage(QStringLiteral("Advertising graphics loading is in progress..."));
     if (AdvertisementArchive::extract(payload, gSettings.AdsPath, &problem)) {
-        // The new files are in place: the old ones are no longer needed.
-        AdvertisementBackup::drop(gSettings.AdsPath);
-        // Every position becomes empty: the supervisor defines the sequence
-        // of the new files.
-        PromoSequenceStore(gSettings.database()).clear();
+        KeepNewAdvertisements();
+    } else {
+        frmLogger::instance().Error(QStringLiteral("Advertisement archive refused: ") + problem);
+        loadingFailed();
+    }
+    CleanUp();
+}
+
+void frmLoadMiv::KeepNewAdvertisements()
+{
+    // Every position becomes empty: the supervisor defines the sequence of
+    // the new files. It empties before the old files go, so that no cut
+    // leaves it naming a file the folder no longer has.
+    PromoSequenceStore sequence(gSettings.database());
+    const QList<PromoSequenceStore::Row> sequenceBefore = sequence.rows();
+    sequence.clear();
+    QString problem;
+    switch (AdvertisementBackup::drop(gSettings.AdsPath, &problem)) {
+    case AdvertisementBackup::Drop::Dropped:
         setMessage(QStringLiteral("Advertising graphics loading completed."));
         adsBox(QStringLiteral("Advertising graphics loading completed successfully."),
             Prompter::Icon::Information);
         WriteLoadingJournal(QStringLiteral(": ADVERTISING GRAPHICS LOADING COMPLETED."));
-    } else {
-        frmLogger::instance().Error(QStringLiteral("Advertisement archive refused: ") + problem);
-        setMessage(QStringLiteral("Advertising graphics loading failed."));
-        adsBox(QStringLiteral("Advertising graphics loading failed.") + AdsCrLf
-                + QStringLiteral("Please check."),
-            Prompter::Icon::Information);
-        WriteLoadingJournal(QStringLiteral(": ADVERTISING GRAPHICS LOADING FAILED."));
-        RollBack();
+        return;
+    case AdvertisementBackup::Drop::NotDropped:
+        // The old advertisements still wait to be put back: the loading has
+        // not happened.
+        frmLogger::instance().Error(problem);
+        loadingFailed();
+        sequence.restore(sequenceBefore);
+        return;
+    case AdvertisementBackup::Drop::LeftBehind:
+        frmLogger::instance().Error(problem);
+        frmLogger::instance().Error(
+            QStringLiteral("The advertisements before the loading are left in ")
+            + AdvertisementBackup::removalFolderFor(gSettings.AdsPath)
+            + QStringLiteral(" and are removed at the next start"));
+        setMessage(QStringLiteral("Advertising graphics loading is not complete."));
+        adsBox(
+            QStringLiteral(
+                "The new advertising graphics are loaded, but the old ones could not be removed.")
+                + AdsCrLf
+                + QStringLiteral(
+                    "Please consult with your System Administrator for further action."),
+            Prompter::Icon::Exclamation);
+        WriteLoadingJournal(AdsJournalPrefix
+            + QStringLiteral("The old advertising graphics could not be removed."));
+        return;
     }
-    CleanUp();
+}
+
+void frmLoadMiv::loadingFailed()
+{
+    setMessage(QStringLiteral("Advertising graphics loading failed."));
+    adsBox(QStringLiteral("Advertising graphics loading failed.") + AdsCrLf
+            + QStringLiteral("Please check."),
+        Prompter::Icon::Information);
+    WriteLoadingJournal(QStringLiteral(": ADVERTISING GRAPHICS LOADING FAILED."));
+    RollBack();
 }
 
 bool frmLoadMiv::BackupAdvertisements()

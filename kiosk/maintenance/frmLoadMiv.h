@@ -52,6 +52,11 @@ private:
     // Moves the advertisement folder aside (AdvertisementBackup) for the new
     // files; false when it is missing (then made) or cannot be moved.
     bool BackupAdvertisements();
+    // The new files are in place: the sequence empties and the backup of
+    // the old ones goes, and the supervisor is told whether all of it did.
+    void KeepNewAdvertisements();
+    // Tells the failure and puts the old advertisements back.
+    void loadingFailed();
     // Puts the old advertisements back; a backup that cannot be put back is
     // kept and told.
     void RollBack();

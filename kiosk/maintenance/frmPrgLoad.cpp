@@ -217,6 +217,8 @@ void frmPrgLoad::cmdOk_Click()
             return;
         }
         readVersionKeys();
+        if (changeWaiting())
+            return;
         if (WhichScreen == ProgramLoading)
             StartLoad();
         else if (WhichScreen == VersionSwitching)
@@ -228,6 +230,32 @@ void frmPrgLoad::cmdOk_Click()
                 + AdminAdvice);
         logException(e, QStringLiteral("frmPrgLoad_cmdOk_Click"));
     }
+}
+
+bool frmPrgLoad::changeWaiting()
+{
+    const QString recordFile = m_versions.pendingSwitchPath();
+    if (!QFileInfo::exists(recordFile))
+        return false;
+    // Only one change waits for the restart: a second would replace it
+    // unseen, and the applier would run a version nobody chose last.
+    PendingSwitch waiting;
+    QString problem;
+    QString change
+        = QStringLiteral("A change of program version is waiting for the machine to restart.");
+    if (PendingSwitch::read(*gSettings.IniObject, recordFile, &waiting, &problem))
+        change = QStringLiteral("The change to version ") + waiting.toVersion
+            + QStringLiteral(" is waiting for the machine to restart.");
+    else
+        frmLogger::instance().Error(QStringLiteral("A pending switch that cannot be read waits in ")
+            + recordFile + QStringLiteral(": ") + problem);
+    const bool loading = WhichScreen == ProgramLoading;
+    loadBox(QStringLiteral("Unable to proceed.") + LoadCrLf + change, Prompter::Icon::Exclamation,
+        loading ? LoadTitle : QStringLiteral("Program Version Switching"));
+    WriteLoadingJournal(
+        (loading ? LoadJournal : QStringLiteral(": PROGRAM VERSION SWITCHING - ")) + change);
+    close();
+    return true;
 }
 
 QString frmPrgLoad::FindCDDrive()

@@ -75,6 +75,9 @@ private:
     void setMessage(const QString &text);
     void progress(int value);
     void endOfWork();
+    // A change recorded before waits for the restart: refused with a box
+    // naming its version, and the window closes.
+    bool changeWaiting();
 
     // Screen 1.
     void StartLoad();

@@ -201,6 +201,7 @@ void frmSystemConfig::UpdateTerminalParameters()
 void frmSystemConfig::closeEvent(QCloseEvent *event)
 {
     OtherFunctionWindows::closeDeviceWindows();
+    OtherFunctionWindows::closeAccessWindows();
     if (m_menuWindow)
         m_menuWindow->show();
     QWidget::closeEvent(event);

@@ -266,11 +266,13 @@ bool frmSystemParam::ValidateDateTime()
     return false;
 }
 
-QDateTime frmSystemParam::typedDateTime(bool dateTyped, bool timeTyped) const
+QDateTime frmSystemParam::typedDateTime(bool timeTyped) const
 {
+    // The date is the one the window shows, typed or not: the clock may have
+    // passed midnight since the date fields stood still.
     const QDateTime now = Clock::instance().now();
     const QTime nowToTheSecond(now.time().hour(), now.time().minute(), now.time().second());
-    return QDateTime(dateTyped ? m_newDateTime.date() : now.date(), timeTyped ? m_newDateTime.time() : nowToTheSecond);
+    return QDateTime(m_newDateTime.date(), timeTyped ? m_newDateTime.time() : nowToTheSecond);
 }
 
 void frmSystemParam::cmdUpdate_Click()
@@ -294,7 +296,7 @@ void frmSystemParam::cmdUpdate_Click()
         // stops the update, and a change is on record.
         if (dateTyped || timeTyped) {
             const QDateTime before = Clock::instance().now();
-            const QDateTime wanted = typedDateTime(dateTyped, timeTyped);
+            const QDateTime wanted = typedDateTime(timeTyped);
             if (!ClockSetter::instance().setDateTime(wanted))
                 throw ZarnError(0, QStringLiteral("ClockSetter"),
                     QStringLiteral("The clock was not set to ") + FormatJournalDateTime(wanted));

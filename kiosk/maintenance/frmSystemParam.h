@@ -53,9 +53,9 @@ private:
     void fieldFocused(QLineEdit *field);
     void txtFields_Change(int Index);
     bool ValidateDateTime();
-    // The date and time the clock is set to: what the supervisor typed, the
-    // part not typed taken from the clock as it is now.
-    QDateTime typedDateTime(bool dateTyped, bool timeTyped) const;
+    // The date and time the clock is set to: the date the window shows, and
+    // the time typed, or the clock's own when none was typed.
+    QDateTime typedDateTime(bool timeTyped) const;
     void writeParameters();
 
     // The date and time that passed the checks.

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -173,6 +174,50 @@ TEST_F(FileFunctionsTest, RunAndWaitEndsTheChildrenOfAProgramPastItsLimit)
     if (!childEnded)
         ::kill(child, SIGKILL);
     EXPECT_TRUE(childEnded) << "the program's child still runs";
+}
+
+// A descendant that left the program's process group and session (setsid),
+// orphaned at once, ends with the program past its limit: what it writes
+// stops growing, and no process of it is left, not even one waiting to be
+// reaped.
+TEST_F(FileFunctionsTest, RunAndWaitEndsADescendantThatLeftTheProcessGroup)
+{
+    const QString pidFile = at(QStringLiteral("grandchild.pid"));
+    const QString written = at(QStringLiteral("late"));
+    const QString grandchild
+        = QStringLiteral("echo \\$\\$ > '%1'; while :; do echo x >> '%2'; sleep 0.02; done")
+              .arg(pidFile, written);
+    const QString script
+        = QStringLiteral("( setsid sh -c \"%1\" & ); exec sleep 30").arg(grandchild);
+    EXPECT_EQ(RunAndWait(QStringLiteral("sh"), { QStringLiteral("-c"), script }, 1000),
+        ProcessStillActive);
+    QFile pid(pidFile);
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+    const pid_t session = pid_t(pid.readAll().trimmed().toInt());
+    ASSERT_GT(session, 0);
+    // Every process of the grandchild's session: itself and its sleeps.
+    const auto sessionMembers = [session] {
+        QList<pid_t> members;
+        for (const QString &name :
+            QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(name));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            // pid (name) state ppid pgrp session ...
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 3 && fields.at(3).toInt() == session)
+                members << pid_t(name.toInt());
+        }
+        return members;
+    };
+    const bool gone = waitUntil([&] { return sessionMembers().isEmpty(); }, 3000);
+    const qint64 size = QFileInfo(written).size();
+    QTest::qWait(200);
+    EXPECT_EQ(QFileInfo(written).size(), size) << "the grandchild still writes";
+    EXPECT_TRUE(gone) << "processes left: " << sessionMembers().size();
+    for (const pid_t member : sessionMembers())
+        ::kill(member, SIGKILL);
 }
 
 TEST_F(FileFunctionsTest, RegWriteValueByTypeCodeInAnyCase)

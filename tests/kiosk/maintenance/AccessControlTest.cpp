@@ -332,6 +332,44 @@ TEST_F(AccessControlTest, TheWindowsOfThePanelCloseWithIt)
         EXPECT_FALSE(opened.at(i)) << "window " << i << " is still open";
 }
 
+// The panel and what it opened go with the other-functions menu: after the
+// menu's Exit nothing is left through which the machine id could change.
+TEST_F(AccessControlTest, ThePanelAndItsWindowsCloseWithTheMenu)
+{
+    setAccessDual(QStringLiteral("N"));
+    frmSystemConfig *config = openOtherFunctions();
+    ASSERT_TRUE(config);
+    config->cmdAccessDualCtrlOp_Click();
+    const QPointer<AccessControl> menusPanel = SupervisorWindow<AccessControl>::current();
+    ASSERT_TRUE(menusPanel && menusPanel->isUnlocked());
+    menusPanel->cmdParamQuery->click();
+    menusPanel->cmdLoadCert->click();
+    menusPanel->cmdProgLoad->click();
+    menusPanel->cmdTerminal->click();
+    const QPointer<frmTerminal> terminal = SupervisorWindow<frmTerminal>::current();
+    ASSERT_TRUE(terminal && terminal->txtTerminal[0]->isEnabled());
+    terminal->txtTerminal[0]->setText(QStringLiteral("0002"));
+    const QList<QPointer<QWidget>> opened { menusPanel.data(),
+        SupervisorWindow<frmParamEnq>::current(), SupervisorWindow<frmCertLoad>::current(),
+        frmPrgLoad::current(), terminal.data() };
+    for (const QPointer<QWidget> &window : opened)
+        ASSERT_TRUE(window && window->isVisible());
+
+    config->cmdExit->click();
+    for (int i = 0; i < opened.size(); ++i)
+        EXPECT_FALSE(opened.at(i) && opened.at(i)->isVisible())
+            << "window " << i << " is still shown";
+    EXPECT_TRUE(reportMenu->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (int i = 0; i < opened.size(); ++i)
+        EXPECT_FALSE(opened.at(i)) << "window " << i << " is still open";
+    EXPECT_FALSE(SupervisorWindow<AccessControl>::current());
+    EXPECT_FALSE(SupervisorWindow<frmTerminal>::current());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT MACH_ID FROM SYSTEM_PARAM")).toString(),
+        QStringLiteral("0001"));
+    EXPECT_EQ(SP.strMachID, QStringLiteral("0001"));
+}
+
 TEST_F(AccessControlTest, TheMenusHiddenButtonOpensThePanel)
 {
     setAccessDual(QStringLiteral("N"));

@@ -1,12 +1,14 @@
 #include "LoadingSite.h"
 
 #include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/foundation/ProgramStartup.h"
 #include "kiosk/maintenance/OnScreenKeypad.h"
 
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 
 #include <csignal>
@@ -66,6 +68,47 @@ protected:
     {
         EXPECT_EQ(filesIn(gSettings.AdsPath), adsBefore) << name;
         EXPECT_EQ(sequence(), sequenceBefore) << name;
+    }
+
+    // The loading as a program of its own on this site (the kiosk's start-up,
+    // then the window with the key typed), with the kill shim preloaded and
+    // its settings in `shim`. True when it ended by itself; its boxes, as
+    // "title | text" lines, in *boxes.
+    bool runLoadingProgram(const QMap<QString, QString> &shim, QString *boxes)
+    {
+        releaseInstanceLock();
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(ZARN_KILL_SHIM));
+        for (auto setting = shim.cbegin(); setting != shim.cend(); ++setting)
+            environment.insert(setting.key(), setting.value());
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(ZARN_ADS_LOADING),
+            { site.path(), QString::fromLatin1(Key), clock.now().toString(Qt::ISODate) });
+        EXPECT_TRUE(program.waitForFinished(60000));
+        *boxes = QString::fromUtf8(program.readAllStandardError());
+        const bool ended = program.exitStatus() == QProcess::NormalExit;
+        EXPECT_TRUE(!ended || program.exitCode() == 0) << boxes->toStdString();
+        return ended;
+    }
+
+    // What lies beside the site's folders whose names start with the
+    // advertisement folder's: only that folder, once nothing waits.
+    QStringList besideTheAdvertisements() const
+    {
+        const QString ads = QFileInfo(QDir(gSettings.AdsPath).absolutePath()).fileName();
+        return QDir(site.path())
+            .entryList({ ads + QLatin1Char('*') }, QDir::AllEntries | QDir::NoDotAndDotDot);
+    }
+
+    QMap<QString, QByteArray> newAds() const
+    {
+        return { { QStringLiteral("05K.jpg"), "new five" },
+            { QStringLiteral("07K.avi"), "movie" } };
+    }
+    QStringList emptySequence() const
+    {
+        return QStringList(sequenceBefore.size(), QStringLiteral("00:"));
     }
 
     QMap<QString, QByteArray> adsBefore;
@@ -250,6 +293,111 @@ TEST_F(AdvertisementLoading, ALoadingKilledWhileExtractingIsRolledBackAtTheNextS
 
 // The package's key header is not left in the working folder once the key
 // is checked, and only the supervisor's account may enter the folder.
+// The loading killed from outside (SIGKILL, as a power cut) just before each
+// of its changes to a file, from its first change of the advertisement
+// folder on, and the kiosk started again: the advertisements are the old
+// ones or the new ones, whole, the sequence names no file the folder lacks,
+// and nothing is left waiting beside the folder.
+TEST_F(AdvertisementLoading, AKillAtAnyStepLeavesTheOldOrTheNewAdvertisementsWhole)
+{
+    const QString adsFolder = QDir(gSettings.AdsPath).absolutePath();
+    const QStringList oldSequence = sequenceBefore;
+    int oldKept = 0;
+    int newKept = 0;
+    for (int n = 1;; ++n) {
+        ASSERT_LT(n, 500) << "the loading was still being killed";
+        for (const QString &name : besideTheAdvertisements())
+            ASSERT_TRUE(QDir(site.path() + name).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(adsFolder));
+        for (auto file = adsBefore.cbegin(); file != adsBefore.cend(); ++file)
+            ASSERT_TRUE(PackageMaker::writeFile(gSettings.AdsPath + file.key(), file.value()));
+        exec(QStringLiteral("UPDATE PROMO_SEQ SET SCREEN_NO = '00', PROMO_PATH = ''"));
+        exec(QStringLiteral(
+            "UPDATE PROMO_SEQ SET SCREEN_NO = '01', PROMO_PATH = '01K.jpg' WHERE \"INDEX\" = 1"));
+        exec(QStringLiteral(
+            "UPDATE PROMO_SEQ SET SCREEN_NO = '02', PROMO_PATH = '02K.gif' WHERE \"INDEX\" = 2"));
+        ASSERT_EQ(sequence(), oldSequence);
+        putPackage(downloadPackage(), adsArchive());
+
+        QString boxes;
+        const bool ended
+            = runLoadingProgram({ { QStringLiteral("ZARN_TEST_KILL_AT"), QString::number(n) },
+                                    { QStringLiteral("ZARN_TEST_KILL_FROM"), adsFolder } },
+                &boxes);
+        ASSERT_TRUE(site.start()) << "killed at change " << n;
+        const QMap<QString, QByteArray> ads = filesIn(gSettings.AdsPath);
+        EXPECT_EQ(besideTheAdvertisements(), QStringList { QFileInfo(adsFolder).fileName() })
+            << "killed at change " << n;
+        if (ended) {
+            // No n-th change: the loading went through by itself.
+            EXPECT_EQ(ads, newAds());
+            EXPECT_EQ(sequence(), emptySequence());
+            EXPECT_TRUE(boxes.contains(
+                QStringLiteral("Advertising graphics loading completed successfully.")))
+                << boxes.toStdString();
+            break;
+        }
+        if (ads == adsBefore) {
+            ++oldKept;
+            EXPECT_TRUE(sequence() == oldSequence || sequence() == emptySequence())
+                << "killed at change " << n << ": "
+                << sequence().join(QLatin1Char(',')).toStdString();
+        } else {
+            ++newKept;
+            EXPECT_EQ(ads, newAds()) << "killed at change " << n;
+            EXPECT_EQ(sequence(), emptySequence()) << "killed at change " << n;
+        }
+    }
+    EXPECT_GT(oldKept, 0);
+    EXPECT_GT(newKept, 0);
+}
+
+// One of the old files cannot be deleted when the loading drops them: the
+// new advertisements stay, the supervisor is not told that the loading
+// completed, and the next start deletes what is left of the old ones in
+// place of putting it back; the next loading goes through.
+TEST_F(AdvertisementLoading, AnOldFileThatCannotBeDeletedIsRemovedAtTheNextStartNotPutBack)
+{
+    putPackage(downloadPackage(), adsArchive());
+    QString boxes;
+    ASSERT_TRUE(runLoadingProgram(
+        { { QStringLiteral("ZARN_TEST_REFUSE_DELETE"), QStringLiteral("02K.gif") } }, &boxes));
+    EXPECT_FALSE(boxes.contains(QStringLiteral("completed"))) << boxes.toStdString();
+    EXPECT_TRUE(boxes.contains(
+        QStringLiteral("Advertising Graphics Loading | "
+                       "The new advertising graphics are loaded, but the old ones could not be "
+                       "removed.\r\nPlease consult with your System Administrator for further "
+                       "action.")))
+        << boxes.toStdString();
+    const QByteArray lines = journalSince(journalStart);
+    EXPECT_TRUE(lines.contains(
+        "05Mar2026 14:03:09: ADVERTISING GRAPHICS LOADING - The old advertising graphics "
+        "could not be removed.\r\n"))
+        << lines.toStdString();
+    EXPECT_FALSE(lines.contains("COMPLETED"));
+    EXPECT_EQ(filesIn(gSettings.AdsPath), newAds());
+    EXPECT_EQ(sequence(), emptySequence());
+
+    const qsizetype startedAt = journal().size();
+    ASSERT_TRUE(site.start());
+    EXPECT_EQ(filesIn(gSettings.AdsPath), newAds());
+    EXPECT_EQ(besideTheAdvertisements(), QStringList { QStringLiteral("Ads") });
+    const QString removed
+        = QStringLiteral("The advertisements before a loading that ended are removed from ")
+        + site.path() + QStringLiteral("Ads.to-be-removed/");
+    EXPECT_TRUE(log.contains(removed)) << log.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(journalSince(startedAt).contains(
+        QStringLiteral("ADVERTISING GRAPHICS LOADING - ").toUtf8() + removed.toUtf8()));
+
+    putPackage(downloadPackage(), PackageMaker::archive({ { QStringLiteral("09K.jpg"), "nine" } }));
+    prompter.boxes.clear();
+    load();
+    EXPECT_EQ(boxTexts().value(1),
+        QStringLiteral("Advertising graphics loading completed successfully."));
+    EXPECT_EQ(filesIn(gSettings.AdsPath),
+        (QMap<QString, QByteArray> { { QStringLiteral("09K.jpg"), "nine" } }));
+}
+
 TEST_F(AdvertisementLoading, TheWorkingFolderIsPrivateAndKeepsNoKeyHeader)
 {
     struct Case

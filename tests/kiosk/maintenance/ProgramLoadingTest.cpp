@@ -512,6 +512,69 @@ TEST_F(VersionSwitching, WithoutKeptVersionsThereIsNothingToSwitchTo)
                               "available for switching.\r\n"));
 }
 
+// A change recorded before waits for the restart: neither a loading nor a
+// switch takes its place, and the supervisor is told which version waits.
+TEST_F(VersionSwitching, AChangeWaitingForTheRestartIsNotReplaced)
+{
+    tree.addVersion(QStringLiteral("1.3.0"));
+    const PendingSwitch waiting { PendingSwitch::Kind::Load, QStringLiteral("1.2.0"),
+        QStringLiteral("1.3.0"), QStringLiteral("Built 1.3.0") };
+    const QString recordFile = tree.folder() + QStringLiteral("PendingSwitch.lst");
+    ASSERT_TRUE(waiting.write(recordFile));
+    QFile record(recordFile);
+    ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+    const QByteArray recorded = record.readAll();
+    record.close();
+    downloadPackage(VersionTree::installer(QStringLiteral("1.4.0")), QStringLiteral("1.4.0"));
+    const QStringList folders = versionFolders();
+
+    struct Case
+    {
+        const char *name;
+        frmPrgLoad::Screen screen;
+        QString title;
+        QByteArray journalLine;
+    };
+    const Case cases[] = {
+        { "a loading", frmPrgLoad::ProgramLoading, QStringLiteral("Program Loading"),
+            "14:03:09: PROGRAM LOADING - The change to version 1.3.0 is waiting for the machine to "
+            "restart.\r\n" },
+        { "a switch", frmPrgLoad::VersionSwitching, QStringLiteral("Program Version Switching"),
+            "14:03:09: PROGRAM VERSION SWITCHING - The change to version 1.3.0 is waiting for the "
+            "machine to "
+            "restart.\r\n" },
+    };
+    for (const Case &c : cases) {
+        prompter.boxes.clear();
+        const qsizetype start = journal().size();
+        frmPrgLoad &window = frmPrgLoad::showScreen(c.screen);
+        window.txtTransKey->setText(QString::fromLatin1(Key));
+        if (window.lstSelVersion->count() > 0)
+            window.lstSelVersion->item(0)->setSelected(true);
+        prompter.answers = { Prompter::Yes };
+        window.cmdOk_Click();
+        ASSERT_EQ(prompter.boxes.size(), 1)
+            << c.name << ": " << boxTexts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(prompter.boxes.at(0).title, c.title) << c.name;
+        EXPECT_EQ(prompter.boxes.at(0).text,
+            QStringLiteral("Unable to proceed.\r\nThe change to version 1.3.0 is waiting for the "
+                           "machine to restart."))
+            << c.name;
+        EXPECT_TRUE(journalSince(start).endsWith(c.journalLine))
+            << c.name << ": " << journalSince(start).toStdString();
+        ASSERT_TRUE(record.open(QIODevice::ReadOnly));
+        EXPECT_EQ(record.readAll(), recorded) << c.name;
+        record.close();
+        EXPECT_EQ(versionFolders(), folders) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(tree.folder() + QStringLiteral("1.2.0.db"))) << c.name;
+        EXPECT_TRUE(power.calls.isEmpty()) << c.name;
+        EXPECT_TRUE(host.calls.isEmpty()) << c.name;
+        deleteClosedWindows();
+        EXPECT_FALSE(frmPrgLoad::current()) << c.name;
+    }
+    EXPECT_TRUE(QFileInfo::exists(gSettings.AppDownPath + QStringLiteral("ZarnUpd.zip")));
+}
+
 TEST_F(VersionSwitching, WithoutTheVersionListNothingStarts)
 {
     QFile::remove(tree.folder() + QStringLiteral("Versions.lst"));

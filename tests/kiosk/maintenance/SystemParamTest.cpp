@@ -172,12 +172,38 @@ TEST_F(SystemParamTest, AnUpdateWithTheDateAndTimeAsShownLeavesTheClock)
         QByteArray("UPDATE SYSTEM PARAMETERS\r\n"
                    "06Mar2026 00:00 MIV 0001 System Parameters are successfully updated.\r\n"));
 
-    // A typed time sets the clock to the date shown and the time typed.
+    // A typed time sets the clock to the date shown and the time typed. The
+    // update started the date refresh again, which now shows the new day.
+    window.tmrDate_Timer();
+    EXPECT_EQ(window.txtDate[0]->text(), QStringLiteral("06"));
     window.txtTime[0]->setText(QStringLiteral("8"));
     window.txtTime[1]->setText(QStringLiteral("15"));
     window.txtTime[2]->setText(QStringLiteral("0"));
     window.cmdUpdate->click();
     EXPECT_EQ(clockSetter.settings, (QList<QDateTime> { QDateTime(QDate(2026, 3, 6), QTime(8, 15)) }));
+}
+
+// Opened a little before midnight, a part of the time typed and Update
+// pressed after it: the clock takes the date the window shows, not the one
+// the clock has come to meanwhile.
+TEST_F(SystemParamTest, ATypedTimeTakesTheDateTheWindowShows)
+{
+    clock.set(QDateTime(QDate(2026, 3, 5), QTime(23, 59, 50)));
+    frmSystemParam &window = open();
+    focus(window.txtTime[0]);
+    window.txtTime[0]->setText(QStringLiteral("22"));
+    clock.set(QDateTime(QDate(2026, 3, 6), QTime(0, 0, 10)));
+    const qsizetype before = journal().size();
+    window.cmdUpdate->click();
+    const QStringList shown { window.txtDate[0]->text(), window.txtDate[1]->text(),
+        window.txtDate[2]->text(), window.txtTime[0]->text(), window.txtTime[1]->text(),
+        window.txtTime[2]->text() };
+    EXPECT_EQ(shown, (QStringList { "05", "03", "2026", "22", "59", "50" }));
+    EXPECT_EQ(clockSetter.settings,
+        (QList<QDateTime> { QDateTime(QDate(2026, 3, 5), QTime(22, 59, 50)) }));
+    EXPECT_TRUE(journalSince(before).startsWith(
+        "05Mar2026 22:59 MIV 0001 Clock set from 06Mar2026 00:00:10 to 05Mar2026 22:59:50.\r\n"))
+        << journalSince(before).toStdString();
 }
 
 // The switches the window never shows are in effect as stored, a Null one

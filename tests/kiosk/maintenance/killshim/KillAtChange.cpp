@@ -3,9 +3,17 @@
 // rmdir, truncate) is counted, and when the environment variable
 // ZARN_TEST_KILL_AT holds a number, the program is killed with SIGKILL just
 // before that change, as a power cut would end it. Writes to the standard
-// streams do not count. Test builds only.
+// streams do not count.
+//
+// ZARN_TEST_KILL_FROM=TEXT starts the count at the first change of a path
+// that holds TEXT, so that a test can cut short the part of a run it is
+// about without counting the program's start. ZARN_TEST_REFUSE_DELETE=TEXT
+// makes every unlink, remove and rmdir of a path that holds TEXT fail with
+// EPERM, as a file the system will not let go. Test builds only.
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -19,14 +27,39 @@ namespace {
 
 long changes = 0;
 
-void change()
+const char *setting(const char *name)
+{
+    const char *value = getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+bool holds(const char *path, const char *text)
+{
+    return path && text && strstr(path, text) != nullptr;
+}
+
+// path, other: the paths the call changes, when it names them.
+void change(const char *path = nullptr, const char *other = nullptr)
 {
     static const long killAt = [] {
-        const char *setting = getenv("ZARN_TEST_KILL_AT");
-        return setting ? atol(setting) : 0L;
+        const char *value = setting("ZARN_TEST_KILL_AT");
+        return value ? atol(value) : 0L;
     }();
-    if (killAt > 0 && ++changes == killAt)
+    static const char *const countFrom = setting("ZARN_TEST_KILL_FROM");
+    static bool counting = countFrom == nullptr;
+    if (!counting && (holds(path, countFrom) || holds(other, countFrom)))
+        counting = true;
+    if (counting && killAt > 0 && ++changes == killAt)
         kill(getpid(), SIGKILL);
+}
+
+bool deleteRefused(const char *path)
+{
+    static const char *const refused = setting("ZARN_TEST_REFUSE_DELETE");
+    if (!holds(path, refused))
+        return false;
+    errno = EPERM;
+    return true;
 }
 
 bool opensForChange(int flags)
@@ -51,17 +84,17 @@ mode_t modeOf(int flags, va_list arguments)
 extern "C" {
 
 // The open family takes its mode only with O_CREAT or O_TMPFILE.
-#define ZARN_OPEN(name, leadingParameters, leadingArguments)                                        \
-    int name(leadingParameters const char *path, int flags, ...)                                     \
-    {                                                                                                \
-        va_list arguments;                                                                           \
-        va_start(arguments, flags);                                                                  \
-        const mode_t mode = modeOf(flags, arguments);                                                \
-        va_end(arguments);                                                                           \
-        if (opensForChange(flags))                                                                   \
-            change();                                                                                \
-        ZARN_FORWARD(name, int (*)(leadingParameters const char *, int, ...), leadingArguments path, \
-                     flags, mode);                                                                   \
+#define ZARN_OPEN(name, leadingParameters, leadingArguments)                                       \
+    int name(leadingParameters const char *path, int flags, ...)                                   \
+    {                                                                                              \
+        va_list arguments;                                                                         \
+        va_start(arguments, flags);                                                                \
+        const mode_t mode = modeOf(flags, arguments);                                              \
+        va_end(arguments);                                                                         \
+        if (opensForChange(flags))                                                                 \
+            change(path);                                                                          \
+        ZARN_FORWARD(name, int (*)(leadingParameters const char *, int, ...),                      \
+            leadingArguments path, flags, mode);                                                   \
     }
 #define ZARN_FOLDER_PARAMETER int folder,
 #define ZARN_FOLDER_ARGUMENT folder,
@@ -73,7 +106,7 @@ ZARN_OPEN(openat64, ZARN_FOLDER_PARAMETER, ZARN_FOLDER_ARGUMENT)
 
 int creat(const char *path, mode_t mode)
 {
-    change();
+    change(path);
     ZARN_FORWARD(creat, int (*)(const char *, mode_t), path, mode);
 }
 
@@ -117,81 +150,89 @@ int ftruncate64(int fd, off64_t length)
 
 int rename(const char *from, const char *to)
 {
-    change();
+    change(from, to);
     ZARN_FORWARD(rename, int (*)(const char *, const char *), from, to);
 }
 
 int renameat(int fromFolder, const char *from, int toFolder, const char *to)
 {
-    change();
+    change(from, to);
     ZARN_FORWARD(renameat, int (*)(int, const char *, int, const char *), fromFolder, from, toFolder, to);
 }
 
 int renameat2(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags)
 {
-    change();
+    change(from, to);
     ZARN_FORWARD(renameat2, int (*)(int, const char *, int, const char *, unsigned int), fromFolder, from,
                  toFolder, to, flags);
 }
 
 int link(const char *from, const char *to)
 {
-    change();
+    change(from, to);
     ZARN_FORWARD(link, int (*)(const char *, const char *), from, to);
 }
 
 int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags)
 {
-    change();
+    change(from, to);
     ZARN_FORWARD(linkat, int (*)(int, const char *, int, const char *, int), fromFolder, from, toFolder, to,
                  flags);
 }
 
 int symlink(const char *target, const char *path)
 {
-    change();
+    change(path);
     ZARN_FORWARD(symlink, int (*)(const char *, const char *), target, path);
 }
 
 int symlinkat(const char *target, int folder, const char *path)
 {
-    change();
+    change(path);
     ZARN_FORWARD(symlinkat, int (*)(const char *, int, const char *), target, folder, path);
 }
 
 int unlink(const char *path)
 {
-    change();
+    change(path);
+    if (deleteRefused(path))
+        return -1;
     ZARN_FORWARD(unlink, int (*)(const char *), path);
 }
 
 int unlinkat(int folder, const char *path, int flags)
 {
-    change();
+    change(path);
+    if (deleteRefused(path))
+        return -1;
     ZARN_FORWARD(unlinkat, int (*)(int, const char *, int), folder, path, flags);
 }
 
 int remove(const char *path)
 {
-    change();
+    change(path);
+    if (deleteRefused(path))
+        return -1;
     ZARN_FORWARD(remove, int (*)(const char *), path);
 }
 
 int rmdir(const char *path)
 {
-    change();
+    change(path);
+    if (deleteRefused(path))
+        return -1;
     ZARN_FORWARD(rmdir, int (*)(const char *), path);
 }
 
 int mkdir(const char *path, mode_t mode)
 {
-    change();
+    change(path);
     ZARN_FORWARD(mkdir, int (*)(const char *, mode_t), path, mode);
 }
 
 int mkdirat(int folder, const char *path, mode_t mode)
 {
-    change();
+    change(path);
     ZARN_FORWARD(mkdirat, int (*)(int, const char *, mode_t), folder, path, mode);
 }
 
