@@ -5,11 +5,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <openssl/asn1.h>
 #include <openssl/bio.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
 #include <openssl/pem.h>
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <system_error>
@@ -70,6 +74,40 @@ bool renameOver(const QString &from, const QString &to, QString *error)
         return true;
     return setError(error, QStringLiteral("Cannot replace ") + to + QStringLiteral(": ")
                         + QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// The file's content; false, with the problem told, when there is none.
+bool readStoreFile(
+    const QString &what, const QString &path, QByteArray *content, QStringList &problems)
+{
+    if (!QFileInfo::exists(path)) {
+        problems << what + path + QStringLiteral(" is missing.");
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        problems << what + path + QStringLiteral(" cannot be read: ") + file.errorString()
+                + QLatin1Char('.');
+        return false;
+    }
+    *content = file.readAll();
+    return true;
+}
+
+QString utcText(const ASN1_TIME *time)
+{
+    struct tm parts = {};
+    if (ASN1_TIME_to_tm(time, &parts) != 1)
+        return QStringLiteral("(a date that cannot be read)");
+    const QDateTime moment(QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday),
+        QTime(parts.tm_hour, parts.tm_min, parts.tm_sec), Qt::UTC);
+    return moment.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" UTC");
+}
+
+// A key locked by a pass phrase stays locked: nobody is asked for it.
+int noPassPhrase(char *, int, int, void *)
+{
+    return -1;
 }
 
 void syncFolder(const QString &folder)
@@ -255,6 +293,58 @@ CertStore::RemoveResult CertStore::removeMachineCertificate(const QString &subje
         return NotWritten;
     }
     return Removed;
+}
+
+QStringList CertStore::machineCertificateProblems(const QDateTime &now)
+{
+    QStringList problems;
+    const QString certificateWhat = QStringLiteral("The kiosk's certificate ");
+    const QString keyWhat = QStringLiteral("The kiosk's certificate key ");
+    const QString certificatePath = machineCertPath();
+    const QString keyPath = machineKeyPath();
+
+    // The first certificate of the file is the one the links send.
+    X509Ptr certificate;
+    QByteArray pem;
+    if (readStoreFile(certificateWhat, certificatePath, &pem, problems)) {
+        std::vector<X509Ptr> certificates = readCertificates(pem);
+        if (certificates.empty())
+            problems << certificateWhat + certificatePath
+                    + QStringLiteral(" holds no certificate in PEM form.");
+        else
+            certificate = std::move(certificates.front());
+    }
+    if (certificate) {
+        time_t moment = time_t(now.toSecsSinceEpoch());
+        const ASN1_TIME *notBefore = X509_get0_notBefore(certificate.get());
+        const ASN1_TIME *notAfter = X509_get0_notAfter(certificate.get());
+        if (X509_cmp_time(notBefore, &moment) > 0)
+            problems << certificateWhat + certificatePath + QStringLiteral(" is not valid until ")
+                    + utcText(notBefore) + QLatin1Char('.');
+        else if (X509_cmp_time(notAfter, &moment) < 0)
+            problems << certificateWhat + certificatePath + QStringLiteral(" expired on ")
+                    + utcText(notAfter) + QLatin1Char('.');
+    }
+
+    QByteArray keyPem;
+    if (readStoreFile(keyWhat, keyPath, &keyPem, problems)) {
+        BIO *bio = BIO_new_mem_buf(keyPem.constData(), static_cast<int>(keyPem.size()));
+        EVP_PKEY *key
+            = bio ? PEM_read_bio_PrivateKey(bio, nullptr, noPassPhrase, nullptr) : nullptr;
+        BIO_free(bio);
+        if (!key)
+            problems << keyWhat + keyPath
+                    + QStringLiteral(
+                        " holds no private key in PEM form that opens without a pass phrase.");
+        else if (certificate && X509_check_private_key(certificate.get(), key) != 1)
+            problems << keyWhat + keyPath + QStringLiteral(" does not belong to the certificate ")
+                    + certificatePath + QLatin1Char('.');
+        EVP_PKEY_free(key);
+    }
+    // What OpenSSL noted on the way is told above; it must not be read as
+    // the cause of a later failure.
+    ERR_clear_error();
+    return problems;
 }
 
 QString CertStore::subjectOf(X509 *certificate)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <openssl/x509.h>
 
@@ -33,6 +35,12 @@ public:
     enum RemoveResult { Removed, StoreNotOpened, NotFound, NotWritten };
     // Removes the first machine certificate whose subject holds the text.
     static RemoveResult removeMachineCertificate(const QString &subjectText, int *errorCode);
+
+    // What keeps the machine certificate and its key from being sent, one
+    // sentence each, judged at this moment: a file missing, unreadable or
+    // holding nothing in PEM form, a certificate not yet or no longer valid,
+    // a key of another certificate. Empty when they can be sent.
+    static QStringList machineCertificateProblems(const QDateTime &now);
 
     // The subject in one line, e.g. "CN=MIV KIOSK,O=Kelv".
     static QString subjectOf(X509 *certificate);

@@ -81,3 +81,9 @@ bool ValidateCert(int, const QString &StoreName, const QString &SCriteria, qint1
     }
     return false;
 }
+
+void LogMachineCertificateProblems()
+{
+    for (const QString &problem : CertStore::machineCertificateProblems(Clock::instance().now()))
+        frmLogger::instance().Error(problem);
+}

@@ -16,3 +16,8 @@ bool ValidateCert(int StoreLocation, const QString &StoreName, const QString &SC
 
 // The PEM file that stands for a store name; empty for an unknown store.
 QString certificateStoreFile(const QString &storeName);
+
+// Writes to the log, one error line each, what keeps the machine certificate
+// and its key from being sent (link_control/CertStore.h), by the kiosk's
+// clock. A host refuses such a link with nothing but a broken connection.
+void LogMachineCertificateProblems();

@@ -87,20 +87,27 @@ void importAdScreens(Database &db, const QString &screens)
 
 } // namespace
 
+QStringList TermDTFaults(const QString &term, const QString &dt, const QString &cutoff)
+{
+    QStringList faults;
+    if (term != SP.strMachID)
+        faults << QStringLiteral("it is for terminal ") + term + QStringLiteral(", this kiosk is ")
+                + SP.strMachID;
+    if (ParseHostDate(dt.left(6), QStringLiteral("YYMMDD")).isEmpty())
+        faults << QStringLiteral("its date ") + dt + QStringLiteral(" is not a valid date");
+    if (!cutoff.isEmpty() && ParseHostDate(cutoff, QStringLiteral("YYYYMMDD")).isEmpty())
+        faults << QStringLiteral("its cut-off ") + cutoff + QStringLiteral(" is not a valid date");
+    return faults;
+}
+
 bool CheckTermDT(const QString &term, const QString &dt, const QString &cutoff)
 {
     frmLogger &log = frmLogger::instance();
     log.Info(QStringLiteral("CheckTermDT term:") + term + QStringLiteral(" dt: ") + dt + QLatin1Char('(') + dt.left(6)
              + QLatin1Char(')'));
     log.Info(QStringLiteral("CheckTermDT term:") + term + QStringLiteral(" SP.strMachID: ") + SP.strMachID);
-    bool ok = term == SP.strMachID;
-    const QString hostDate = ParseHostDate(dt.left(6), QStringLiteral("YYMMDD"));
-    log.Info(QStringLiteral("CTESKDate: ") + hostDate);
-    if (hostDate.isEmpty())
-        ok = false;
-    if (!cutoff.isEmpty() && ParseHostDate(cutoff, QStringLiteral("YYYYMMDD")).isEmpty())
-        ok = false;
-    return ok;
+    log.Info(QStringLiteral("CTESKDate: ") + ParseHostDate(dt.left(6), QStringLiteral("YYMMDD")));
+    return TermDTFaults(term, dt, cutoff).isEmpty();
 }
 
 bool IsExceptionCode(const QString &code)
@@ -113,21 +120,33 @@ bool IsExceptionCode(const QString &code)
                                { code });
 }
 
-bool CheckAccountMatch(const QString &request, const QString &replyAccount, const QString &replyAmount)
+QStringList AccountMatchFaults(
+    const QString &request, const QString &replyAccount, const QString &replyAmount)
 {
     constexpr TeskLayout layout = TeskFields::DepositRequest;
-    bool ok = true;
+    QStringList faults;
     const QString type = TeskField(request, teskField(layout, "AccType2"));
     const QString requestAccount = TeskField(request, teskField(layout, "Acc2"));
+    bool accountOk = true;
     if (type == QLatin1String("1"))
-        ok = replyAccount.mid(4, 9) == requestAccount.mid(0, 3) + requestAccount.mid(4, 6);
+        accountOk = replyAccount.mid(4, 9) == requestAccount.mid(0, 3) + requestAccount.mid(4, 6);
     else if (type == QLatin1String("2"))
-        ok = replyAccount.mid(4) == requestAccount;
+        accountOk = replyAccount.mid(4) == requestAccount;
     else if (type == QLatin1String("3"))
-        ok = replyAccount.mid(6) == requestAccount.left(10);
-    if (replyAmount != TeskField(request, teskField(layout, "Amount")))
-        ok = false;
-    return ok;
+        accountOk = replyAccount.mid(6) == requestAccount.left(10);
+    if (!accountOk)
+        faults << QStringLiteral("its account is not the request's");
+    const QString requestAmount = TeskField(request, teskField(layout, "Amount"));
+    if (replyAmount != requestAmount)
+        faults << QStringLiteral("its amount ") + replyAmount
+                + QStringLiteral(" is not the request's ") + requestAmount;
+    return faults;
+}
+
+bool CheckAccountMatch(
+    const QString &request, const QString &replyAccount, const QString &replyAmount)
+{
+    return AccountMatchFaults(request, replyAccount, replyAmount).isEmpty();
 }
 
 bool CheckCutoffDate(const QString &cutoff, const QString &flag)

@@ -3,6 +3,7 @@
 #include "kiosk/host/TeskMessageRecords.h"
 
 #include <QString>
+#include <QStringList>
 
 // The kiosk's own checks of a card host reply, and what an accepted reply
 // changes: the cut-off, the clock, the card ranges and the advertisement
@@ -13,6 +14,10 @@
 // when a cut-off field is given, it holds a valid "YYYYMMDD" date.
 bool CheckTermDT(const QString &term, const QString &dt, const QString &cutoff = QString());
 
+// Why CheckTermDT refuses the reply, one phrase per failed test ("it is for
+// terminal 0002, this kiosk is 0001"); empty when it passes.
+QStringList TermDTFaults(const QString &term, const QString &dt, const QString &cutoff = QString());
+
 // The host's reject code is one of the exception codes of ERR_EXCEPTION.
 // The kiosk's own codes never are; a failed look-up counts as not found.
 bool IsExceptionCode(const QString &code);
@@ -20,6 +25,10 @@ bool IsExceptionCode(const QString &code);
 // The reply's account and amount match the deposit request (by the request's
 // second account type).
 bool CheckAccountMatch(const QString &request, const QString &replyAccount, const QString &replyAmount);
+// Why CheckAccountMatch refuses the reply, one phrase per difference; no
+// digit of either account is told, the amounts are.
+QStringList AccountMatchFaults(
+    const QString &request, const QString &replyAccount, const QString &replyAmount);
 
 // Takes over the host's cut-off ("YYYYMMDDHHMM") and pass-cut-off flag into
 // the kiosk's status; a cut-off date one or more days after the current one is the

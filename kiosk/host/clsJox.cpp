@@ -18,6 +18,8 @@ namespace {
 
 constexpr int DownloadAttempts = 2;
 constexpr int ReplyDetailWidth = 75;
+// A Jox answer: code, two flags and the detail.
+constexpr int ReplyLength = 5 + ReplyDetailWidth;
 // Only the end of a link-test answer is read: its last line is the answer.
 constexpr qint64 LinkTestTailBytes = 4096;
 
@@ -263,7 +265,13 @@ void clsJox::DownloadLinkTest()
         return;
     }
     const QString line = lastLineOf(path);
-    if (line.startsWith(QLatin1String("000"))) {
+    if (line.size() > ReplyLength) {
+        // Whatever it begins with, a line longer than an answer is none.
+        WriteAgentLog(QStringLiteral("Link test answer refused as malformed: ")
+            + QString::number(line.size()) + QStringLiteral(" characters where its format allows ")
+            + QString::number(ReplyLength));
+        raise(failed);
+    } else if (line.startsWith(QLatin1String("000"))) {
         raise(QStringLiteral("912") + line.mid(3));
     } else if (isLinkTestAnswer(line)) {
         raise(line);

@@ -2,6 +2,7 @@
 
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "kiosk/host/CertificateStores.h"
 #include "kiosk/host/TeskCodes.h"
 #include "kiosk/host/TeskFields.h"
 #include "kiosk/host/TeskJox.h"
@@ -11,6 +12,7 @@
 #include "link_control/CorvaneCtl.h"
 #include "platform/ClassRegistry.h"
 #include "platform/Clock.h"
+#include "platform/KillPoint.h"
 
 #include <algorithm>
 #include <exception>
@@ -80,6 +82,7 @@ bool clsTesk::OpenTeskConnection()
                   + QLatin1Char(':') + QString::number(m_settings.PortNo) + QLatin1Char('/') + m_settings.ObjectUrl);
     const qint32 result = m_sslTesk->Open();
     WriteAgentLog(QStringLiteral("sslTesk.Open returned ") + QString::number(result));
+    LogMachineCertificateProblems();
     return result == 0;
 }
 
@@ -175,6 +178,10 @@ void clsTesk::runTick()
             return;
         }
     }
+    // The host has the deposit request and may have authorised it; nothing
+    // of its answer is recorded yet.
+    if (type == QLatin1String("ACQD"))
+        KillPoint("deposit-request-sent");
     m_responseSeconds = int(m_sendStartTime.secsTo(Clock::instance().now().time()));
     m_replyText = m_sslTesk->RecData();
     WriteAgentLog(QStringLiteral("Message sent - ") + MaskTeskText(text) + QStringLiteral("\r\nMessage returned - ")

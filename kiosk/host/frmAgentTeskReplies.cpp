@@ -2,17 +2,20 @@
 // event that answers each request.
 
 #include "kiosk/foundation/ErrorEntry.h"
-#include "kiosk/foundation/NamedValues.h"
 #include "kiosk/foundation/KioskStatus.h"
+#include "kiosk/foundation/NamedValues.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "kiosk/host/ParseHostDate.h"
 #include "kiosk/host/TeskCodes.h"
+#include "kiosk/host/TeskFields.h"
 #include "kiosk/host/TeskLogMask.h"
 #include "kiosk/host/TeskParsers.h"
 #include "kiosk/host/TeskReplyChecks.h"
 #include "kiosk/host/frmAgent.h"
 #include "platform/Clock.h"
+
+#include <QStringList>
 
 namespace {
 
@@ -32,6 +35,28 @@ bool isAccepted(const QString &reply)
 bool isValidCutoff(const QString &cutoff)
 {
     return !ParseHostDate(cutoff, QStringLiteral("YYYYMMDD")).isEmpty();
+}
+
+constexpr int HeadLength = teskLength(TeskFields::ReplyHead);
+
+// Every reply's format fixes its length. The link reads a reply up to its
+// 3000 characters whatever follows the host's answer, so a longer reply
+// carries something else after an answer and is not taken as one.
+QString lengthFault(const QString &reply, int length)
+{
+    if (reply.size() <= length)
+        return QString();
+    return QStringLiteral("malformed: ") + QString::number(reply.size())
+        + QStringLiteral(" characters where its format allows ") + QString::number(length);
+}
+
+bool fitsItsFormat(const QString &reply, int length)
+{
+    const QString fault = lengthFault(reply, length);
+    if (fault.isEmpty())
+        return true;
+    frmLogger::instance().Error(QStringLiteral("TESK reply refused as ") + fault);
+    return false;
 }
 
 } // namespace
@@ -135,19 +160,28 @@ void frmAgent::handleDepositReply(const QString &reply)
     if (type == QueueCQC)
         m_unansweredCqc.clear();
 
+    // Why the reply is refused, for the log: the raw reply alone does not say.
+    QStringList faults;
     // The reply must answer the request in flight.
     const QString expectedProcess = type == QueueCQD ? QStringLiteral("CQD") : QStringLiteral("CQC");
-    bool error = TeskField(reply, teskField(TeskFields::ReplyHead, "TrxProc")) != expectedProcess;
+    const QString process = TeskField(reply, teskField(TeskFields::ReplyHead, "TrxProc"));
+    if (process != expectedProcess)
+        faults << QStringLiteral("it answers ") + process + QStringLiteral(", not ")
+                + expectedProcess;
     QString text = reply;
     if (!isAccepted(reply)) {
         CqdcShortReplyRecord &record = m_teskMessages.CqdcShort;
         UnwrapCqdcShort(text, record);
         if (!CheckTermDT(record.Head.TermNo, record.Head.DtTm, record.CutOff))
-            error = true;
-        if (!error && !IsExceptionCode(record.Head.RejCd))
-            error = true;
+            faults << TermDTFaults(record.Head.TermNo, record.Head.DtTm, record.CutOff);
+        if (faults.isEmpty() && !IsExceptionCode(record.Head.RejCd))
+            faults << QStringLiteral("its reject code ") + record.Head.RejCd
+                    + QStringLiteral(" is not an exception code");
+        const QString fault = lengthFault(reply, teskLength(TeskFields::CqdcShortReply));
+        if (!fault.isEmpty())
+            faults << QStringLiteral("it is ") + fault;
         CQDCRejStr = record.Head.RejCd + QStringLiteral(" - UNIDENTIFIED RESPONSE FROM TESK");
-        if (!error) {
+        if (faults.isEmpty()) {
             updateCutoff(record.CutOff, record.PassCutOff);
             raise(false, record.Head.RejCd);
             return;
@@ -156,19 +190,24 @@ void frmAgent::handleDepositReply(const QString &reply)
         CqdcReplyRecord &record = m_teskMessages.Cqdc;
         UnwrapCqdc(text, record);
         if (!CheckTermDT(record.Head.TermNo, record.Head.DtTm, record.CutOff)) {
-            error = true;
+            faults << TermDTFaults(record.Head.TermNo, record.Head.DtTm, record.CutOff);
             CQDCRejStr = QStringLiteral("UNMATCH MIV NUMBER OR DATE");
         }
         if (!CheckAccountMatch(request, record.Account, record.Amount)) {
-            error = true;
+            faults << AccountMatchFaults(request, record.Account, record.Amount);
             CQDCRejStr = QStringLiteral("UNMATCH ACCOUNT NUMBER");
         }
-        if (!error) {
+        const QString fault = lengthFault(reply, teskLength(TeskFields::CqdcReply));
+        if (!fault.isEmpty())
+            faults << QStringLiteral("it is ") + fault;
+        if (faults.isEmpty()) {
             updateCutoff(record.CutOff, record.PassCutOff);
             raise(true, type == QueueCQD ? record.Narrative : record.Flag);
             return;
         }
     }
+    frmLogger::instance().Error(
+        QStringLiteral("TESK deposit reply refused: ") + faults.join(QStringLiteral("; ")));
     CQDCRejMsg = reply;
     raise(false, LocalCheckFailed);
 }
@@ -185,6 +224,8 @@ void frmAgent::handleLinkTestReply(const QString &reply)
         CltReplyRecord &record = m_teskMessages.Clt;
         UnwrapClt(text, record);
         if (!CheckTermDT(record.Head.TermNo, record.Head.DtTm, record.CutOff))
+            error = true;
+        if (!fitsItsFormat(reply, teskLength(TeskFields::CltReply)))
             error = true;
         const bool validCutoff = isValidCutoff(record.CutOff);
         if (!validCutoff) {
@@ -219,6 +260,8 @@ void frmAgent::handleTotalsReply(const QString &reply)
         UnwrapRqt(text, record);
         if (!CheckTermDT(record.Head.TermNo, record.Head.DtTm, record.CutOff))
             error = true;
+        if (!fitsItsFormat(reply, teskLength(TeskFields::RqtReply)))
+            error = true;
         if (!isValidCutoff(record.CutOff))
             TeskFailed = true;
         if (!error && !IsExceptionCode(record.Head.RejCd))
@@ -232,6 +275,8 @@ void frmAgent::handleTotalsReply(const QString &reply)
         CltReplyRecord &record = m_teskMessages.Clt;
         UnwrapARQT(text, record);
         if (!CheckTermDT(record.Head.TermNo, record.Head.DtTm, record.CutOff))
+            error = true;
+        if (!fitsItsFormat(reply, teskLength(TeskFields::CltReply)))
             error = true;
         if (!isValidCutoff(record.CutOff))
             TeskFailed = true;
@@ -261,6 +306,8 @@ void frmAgent::handleStatisticsReply(const QString &reply)
         UnwrapACQSAEXOEX(text, record);
         if (!CheckTermDT(record.Head.TermNo, record.Head.DtTm))
             error = true;
+        if (!fitsItsFormat(reply, HeadLength))
+            error = true;
         log.Info(QStringLiteral("errst: ") + TrueFalse(error));
         if (!error) {
             emit CQSready(true, record.Head.RejCd);
@@ -273,6 +320,8 @@ void frmAgent::handleStatisticsReply(const QString &reply)
             log.Info(QStringLiteral("else_not checktermdt"));
             error = true;
         }
+        if (!fitsItsFormat(reply, HeadLength))
+            error = true;
         if (!error && !IsExceptionCode(record.Head.RejCd))
             error = true;
         if (!error) {
@@ -304,6 +353,8 @@ void frmAgent::handleExceptionReply(const QString &reply, int code)
         UnwrapHead(text, record);
         if (!CheckTermDT(record.Head.TermNo, record.Head.DtTm))
             error = true;
+        if (!fitsItsFormat(reply, HeadLength))
+            error = true;
         if (!error && !IsExceptionCode(record.Head.RejCd))
             error = true;
         if (!error) {
@@ -313,6 +364,8 @@ void frmAgent::handleExceptionReply(const QString &reply, int code)
     } else {
         UnwrapACQSAEXOEX(text, record);
         if (!CheckTermDT(record.Head.TermNo, record.Head.DtTm))
+            error = true;
+        if (!fitsItsFormat(reply, HeadLength))
             error = true;
         if (!error) {
             raise(true, record.Head.RejCd);
@@ -335,6 +388,8 @@ void frmAgent::handleParameterReply(const QString &reply)
         UnwrapHead(text, record);
         if (!CheckTermDT(record.Head.TermNo, record.Head.DtTm))
             error = true;
+        if (!fitsItsFormat(reply, HeadLength))
+            error = true;
         if (!error && !IsExceptionCode(record.Head.RejCd))
             error = true;
         if (record.Head.RejCd == QLatin1String("3025"))
@@ -344,6 +399,8 @@ void frmAgent::handleParameterReply(const QString &reply)
         RadReplyRecord &record = m_teskMessages.Rad;
         UnwrapRad(text, record);
         if (!CheckTermDT(record.Head.TermNo, record.Head.DtTm, record.CutOff))
+            error = true;
+        if (!fitsItsFormat(reply, teskLength(TeskFields::RadReply)))
             error = true;
         if (!isValidCutoff(record.CutOff)) {
             TeskFailed = true;
@@ -371,7 +428,9 @@ bool frmAgent::handleRecoveryReply(const QString &reply)
     UnwrapClt(text, record);
     // Only the host's own answer with a valid cut-off ends the recovery; a
     // reply made inside the kiosk carries none.
-    if (!CheckTermDT(record.Head.TermNo, record.Head.DtTm, record.CutOff) || !isValidCutoff(record.CutOff)) {
+    if (!CheckTermDT(record.Head.TermNo, record.Head.DtTm, record.CutOff)
+        || !isValidCutoff(record.CutOff)
+        || !fitsItsFormat(reply, teskLength(TeskFields::CltReply))) {
         KeepsendCLT();
         return false;
     }
@@ -396,11 +455,15 @@ void frmAgent::handleStartupReply(const QString &reply)
             UnwrapHead(text, record);
             if (!CheckTermDT(record.Head.TermNo, record.Head.DtTm))
                 error = true;
+            if (!fitsItsFormat(reply, HeadLength))
+                error = true;
             if (!error && !IsExceptionCode(record.Head.RejCd))
                 error = true;
         } else {
             UnwrapACQSAEXOEX(text, record);
             if (!CheckTermDT(record.Head.TermNo, record.Head.DtTm))
+                error = true;
+            if (!fitsItsFormat(reply, HeadLength))
                 error = true;
         }
     }

@@ -199,6 +199,31 @@ TEST_F(KioskRestartTest, KilledAfterTheApproval)
     EXPECT_TRUE(rig->jox().uploads().isEmpty());
 }
 
+// Killed after Tesk had the deposit request and answered it, before the
+// kiosk recorded the answer: Tesk may hold an authorisation, and the
+// start-up completes the request it was asked, as for an authorised deposit.
+TEST_F(KioskRestartTest, KilledBeforeTheAnswerToTheDepositRequestWasRecorded)
+{
+    rig->setKillPoint(QStringLiteral("deposit-request-sent"));
+    startAll({}, interruptedCustomer);
+    ASSERT_TRUE(rig->waitUntil([&] { return !rig->kioskRunning(); }, DepositLimitMs))
+        << "the kill point was not reached";
+    const QByteArrayList requests = requestsOfType(*rig, "ACQD");
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_TRUE(head(QStringLiteral("NAR1")).value(0).isNull()) << "the answer is not recorded";
+    EXPECT_EQ(head(QStringLiteral("ACC_NO, TTL_AMT")),
+        QVariantList({ QLatin1String(KioskRig::CustomerAccount), 300000 }));
+
+    restart(nobody);
+    expectClosedAtStartUp(0);
+    ASSERT_TRUE(rig->waitUntil([&] { return completions(*rig, "4054") == 1; }, StartUpLimitMs));
+    expectCompletionAfterTheRestart();
+    // The completion names the request's audit number.
+    const QByteArray completion = requestsOfType(*rig, "ACQC").value(0);
+    EXPECT_EQ(completion.mid(82, 3), requests.at(0).mid(82, 3)) << completion.toStdString();
+    EXPECT_TRUE(rig->jox().uploads().isEmpty());
+}
+
 // Killed while the third cheque's images are copied: the two recorded
 // cheques are the deposit, what the third left on disk stays out of the
 // batch, and the next customer is served with numbers of their own.

@@ -134,7 +134,7 @@ private:
     void showAccepted();
     bool acceptCodeLine(int id);
     void endOfBatchRule(int rejected);
-    void closeInterruptedDeposit(const TransHeadRecord &rec, bool authorised);
+    void closeInterruptedDeposit(const TransHeadRecord &rec, bool requested);
     void chequeStageFault(const QString &code, const QString &type, const QString &severity);
 
     CustomerEngine &m_engine;

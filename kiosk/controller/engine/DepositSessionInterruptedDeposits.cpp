@@ -42,8 +42,12 @@ struct HeadKey
 {
     int headId = 0;
     QString dt;
-    // NAR1 is written when the card host accepts the deposit request.
-    bool authorised = false;
+    // The card host may hold an authorisation of the deposit: the head
+    // keeps the request's audit number (online ones run from 1, offline
+    // deposits have 0) from just before the request goes out, and NAR1 once
+    // the host has accepted it. A kill between the request and the record
+    // of its answer leaves the audit number alone.
+    bool requested = false;
 };
 
 QList<HeadKey> depositHeads(const SiteContext &site, const QString &condition)
@@ -52,8 +56,8 @@ QList<HeadKey> depositHeads(const SiteContext &site, const QString &condition)
     if (!site.settings.DBConn)
         return heads;
     Recordset rows = GetRst(*site.settings.DBConn,
-        QStringLiteral(
-            "SELECT HEAD_ID, DT, NAR1 IS NOT NULL FROM TRANS_HEAD WHERE MACH_ID = ? AND ")
+        QStringLiteral("SELECT HEAD_ID, DT, NAR1 IS NOT NULL OR ATSN > 0 FROM TRANS_HEAD WHERE "
+                       "MACH_ID = ? AND ")
             + condition + QStringLiteral(" ORDER BY TM, HEAD_ID"),
         { site.params.strMachID });
     if (rows.isFailed())
@@ -114,7 +118,7 @@ void DepositSession::closeInterruptedDeposits()
     for (const HeadKey &key : depositHeads(m_engine.site(), QStringLiteral("END_TM IS NULL"))) {
         const std::optional<TransHeadRecord> rec = ReadTransHead(m_engine.site().params.strMachID, key.headId, key.dt);
         if (rec)
-            closeInterruptedDeposit(*rec, key.authorised);
+            closeInterruptedDeposit(*rec, key.requested);
     }
     ClearTrans(m_deposit);
     ClearTransResult(m_deposit);
@@ -122,9 +126,9 @@ void DepositSession::closeInterruptedDeposits()
 }
 
 // A failure close: what the deposit recorded stays, the card host is told
-// that the machine failed (when it had authorised the deposit), and the
+// that the machine failed (when it had been asked for the deposit), and the
 // accepted cheques become an unsent deposit whose batch the next step queues.
-void DepositSession::closeInterruptedDeposit(const TransHeadRecord &rec, bool authorised)
+void DepositSession::closeInterruptedDeposit(const TransHeadRecord &rec, bool requested)
 {
     ClearTrans(m_deposit);
     ClearTransResult(m_deposit);
@@ -149,7 +153,7 @@ void DepositSession::closeInterruptedDeposit(const TransHeadRecord &rec, bool au
     WriteJournal(accepted > 0 ? ChequeTotalsLines(accepted, accepted) : CancelLine);
     WriteJournal(ReceiptFlagLine(false));
     WriteJournal(CasInfoLines(m_deposit, true));
-    if (authorised && m_engine.site().status.flags.HostOnline) {
+    if (requested && m_engine.site().status.flags.HostOnline) {
         sendCompletion(QStringLiteral("4054"));
         WriteJournal(CompletionLine(m_deposit, CompletionCd));
     }

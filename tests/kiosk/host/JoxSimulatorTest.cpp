@@ -135,14 +135,23 @@ TEST_F(JoxSimulatorTest, LinkTestAnswers)
         bool joxFailed;
     };
     const Case cases[] = {
-        { "passed", HostReplyStep::withText("000NNLINK TEST OK\r\n"), QStringLiteral("LinkTest 912"), 0, false },
-        { "last line counts", HostReplyStep::withText("103NNfirst\r\n000NNsecond"), QStringLiteral("LinkTest 912"), 0,
-          false },
-        { "host says failed", HostReplyStep::withText("103NNDOWN"), QStringLiteral("LinkTest 913"), 7, true },
-        { "junk", HostReplyStep::withText("\x01\x02<html>oops</html>"), QStringLiteral("LinkTest 913"), 7, true },
-        { "a parameter code", HostReplyStep::withText("901NN/etc/passwd"), QStringLiteral("LinkTest 913"), 7, true },
+        { "passed", HostReplyStep::withText("000NNLINK TEST OK\r\n"),
+            QStringLiteral("LinkTest 912"), 0, false },
+        { "last line counts", HostReplyStep::withText("103NNfirst\r\n000NNsecond"),
+            QStringLiteral("LinkTest 912"), 0, false },
+        { "host says failed", HostReplyStep::withText("103NNDOWN"), QStringLiteral("LinkTest 913"),
+            7, true },
+        { "junk", HostReplyStep::withText("\x01\x02<html>oops</html>"),
+            QStringLiteral("LinkTest 913"), 7, true },
+        { "a parameter code", HostReplyStep::withText("901NN/etc/passwd"),
+            QStringLiteral("LinkTest 913"), 7, true },
+        // An answer is 80 characters at most: the line is no answer of the host's.
+        { "longer than its format",
+            HostReplyStep::withText("000NNLINK TEST OK" + QByteArray(3000, '#')),
+            QStringLiteral("LinkTest 913"), 7, true },
         { "empty", HostReplyStep::withText(""), QStringLiteral("LinkTest 913"), 7, true },
-        { "not found", HostReplyStep::withText("gone", 404), QStringLiteral("LinkTest 913"), 7, true },
+        { "not found", HostReplyStep::withText("gone", 404), QStringLiteral("LinkTest 913"), 7,
+            true },
     };
     for (const Case &c : cases) {
         JoxScenario scenario;
@@ -161,6 +170,8 @@ TEST_F(JoxSimulatorTest, LinkTestAnswers)
         EXPECT_EQ(jox.downloads().last().path, "/app/linktest") << c.name;
         EXPECT_EQ(jox.downloads().last().rawQuery, "deviceid=0001&sendfile=N") << c.name;
     }
+    EXPECT_TRUE(agentLog().contains(QStringLiteral(
+        "Link test answer refused as malformed: 3017 characters where its format allows 80")));
     EXPECT_EQ(agent->mJox()->LastReply(), QStringLiteral("913NY") + FixWidth(paramsPath(clsJox::LinkTestFileName), 75, 1));
     EXPECT_EQ(agent->mJox()->LastReply().size(), 80);
 }

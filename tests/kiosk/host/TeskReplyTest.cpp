@@ -4,6 +4,7 @@
 #include "kiosk/foundation/Database.h"
 #include "kiosk/host/TeskCodes.h"
 #include "kiosk/host/TeskReplyChecks.h"
+#include "tests/support/LogRecorder.h"
 
 namespace {
 
@@ -119,6 +120,109 @@ std::string replyCaseName(const ::testing::TestParamInfo<ReplyCase> &info)
 }
 
 INSTANTIATE_TEST_SUITE_P(ByMessage, TeskReplyTable, ::testing::ValuesIn(replyCases()), replyCaseName);
+
+// The link reads a reply up to 3000 characters, whatever follows the host's
+// answer; a reply longer than its format is no answer of the host's.
+struct OversizeCase
+{
+    int code;
+    const char *rejectCode;
+    int allowed; // the length of the reply's format
+    const char *event;
+};
+
+class OversizeReplyTable : public TeskReplyTest, public ::testing::WithParamInterface<OversizeCase>
+{
+};
+
+TEST_P(OversizeReplyTable, IsRefusedAsMalformed)
+{
+    const OversizeCase &c = GetParam();
+    for (const int length : { c.allowed + 1, 3000 }) {
+        SCOPED_TRACE(length);
+        const QString request = putInFlight(c.code);
+        QString reply
+            = TeskHostReplies::replyTo(request, QString::fromLatin1(c.rejectCode), hostNow());
+        ASSERT_EQ(reply.size(), c.allowed);
+        reply = reply.leftJustified(length, QLatin1Char('#'));
+        LogRecorder log;
+        answer(reply);
+        EXPECT_EQ(events, QStringList { QString::fromLatin1(c.event) });
+        EXPECT_TRUE(log.contains(QStringLiteral("malformed: ") + QString::number(length)
+            + QStringLiteral(" characters where its format allows ") + QString::number(c.allowed)))
+            << log.lines.join(u'\n').toStdString();
+        EXPECT_TRUE(clockSetter.settings.isEmpty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ByMessage, OversizeReplyTable,
+    ::testing::Values(OversizeCase { 1, "0000", 96, "CQDready 0 9990" },
+        OversizeCase { 1, "2010", 60, "CQDready 0 9990" },
+        OversizeCase { 2, "0000", 96, "CQCready 0 9990" },
+        OversizeCase { 3, "0000", 34, "CLTready 0 " },
+        OversizeCase { 4, "0000", 34, "RQTready 0 " },
+        OversizeCase { 4, "2010", 68, "RQTready 0 " },
+        OversizeCase { 5, "0000", 21, "CQSready 0 9990" },
+        OversizeCase { 6, "2010", 21, "AEXready 0 9990" },
+        OversizeCase { 7, "0000", 21, "OEXready 0 9990" },
+        OversizeCase { 8, "0000", 168, "RADready 0 " },
+        OversizeCase { 10, "0000", 21, "OEX2037 0 " }));
+
+TEST_F(TeskReplyTest, OversizeRecoveryReplyIsNoRecovery)
+{
+    agent->KeepsendCLT();
+    agent->TeskFailed = true;
+    agent->Timer1_Timer();
+    ASSERT_EQ(agent->inFlightType(), 9);
+    answer(TeskHostReplies::replyTo(agent->currentMessage().text, QStringLiteral("0000"), hostNow())
+               .leftJustified(3000, QLatin1Char('#')));
+    EXPECT_TRUE(agent->TeskFailed);
+    EXPECT_EQ(agent->currentMessage().code, 9);
+}
+
+// A deposit reply that fails a check says why in the log, besides the raw
+// reply; no digit of the account is shown.
+TEST_F(TeskReplyTest, RefusedDepositReplyTellsWhy)
+{
+    struct Case
+    {
+        const char *name;
+        const char *rejectCode;
+        std::function<void(QString &)> change;
+        QString reason;
+    };
+    const Case cases[] = {
+        { "other terminal", "0000", [](QString &r) { r.replace(0, 4, QStringLiteral("0002")); },
+            QStringLiteral("it is for terminal 0002, this kiosk is 0001") },
+        { "other amount", "0000",
+            [](QString &r) { r.replace(38, 10, QStringLiteral("0000999999")); },
+            QStringLiteral("its amount 0000999999 is not the request's 0000123450") },
+        { "other account", "0000", [](QString &r) { r.replace(30, 1, QStringLiteral("0")); },
+            QStringLiteral("its account is not the request's") },
+        { "answers another request", "0000",
+            [](QString &r) { r.replace(14, 3, QStringLiteral("CQC")); },
+            QStringLiteral("it answers CQC, not CQD") },
+        { "no date", "0000", [](QString &r) { r.replace(4, 6, QStringLiteral("260230")); },
+            QStringLiteral("its date 2602301403 is not a valid date") },
+        { "no cut-off", "0000", [](QString &r) { r.replace(48, 8, QStringLiteral("2026XX05")); },
+            QStringLiteral("its cut-off 2026XX051800 is not a valid date") },
+        { "unknown reject code", "1234", [](QString &) {},
+            QStringLiteral("its reject code 1234 is not an exception code") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString request = putInFlight(1);
+        QString reply
+            = TeskHostReplies::replyTo(request, QString::fromLatin1(c.rejectCode), hostNow());
+        c.change(reply);
+        LogRecorder log;
+        answer(reply);
+        EXPECT_EQ(events, QStringList { QStringLiteral("CQDready 0 9990") });
+        EXPECT_TRUE(log.contains(QStringLiteral("TESK deposit reply refused: ") + c.reason))
+            << log.lines.join(u'\n').toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("56789012"))) << "the account stays masked";
+    }
+}
 
 TEST_F(TeskReplyTest, DepositReplyChecksTheRequestInFlightNotTheLastBuilt)
 {

@@ -5,6 +5,7 @@
 #include "kiosk/host/frmAgent.h"
 #include "platform/WaitUntil.h"
 #include "sim/hosts/TeskSim.h"
+#include "tests/support/LogRecorder.h"
 #include "tools/certs/TestCertificates.h"
 
 #include <QTemporaryDir>
@@ -101,6 +102,37 @@ TEST_F(TeskSimulatorTest, StartupParametersDepositAndCompletion)
     EXPECT_EQ(received.at(2).mid(13), request.mid(13).toLatin1());
     EXPECT_EQ(received.at(3).left(4), "ACQC");
     EXPECT_EQ(received.at(3).mid(121, 4), "4000");
+}
+
+// The link keeps the first 3000 characters of a reply and lets the rest go;
+// an accepted reply with junk after it is then longer than its format.
+TEST_F(TeskSimulatorTest, AnAnswerFollowedByJunkIsRefused)
+{
+    cardDeposit();
+    const QString request = BuildCQDCText(QStringLiteral("ACQD"), QStringLiteral("0000"), deposit,
+        TeskTerminal::current(), DepositHistory::current());
+    const QByteArray accepted = (QStringLiteral("{TERM}{DATETIME}{PROC}0000")
+        + TeskHostReplies::matchingAccount(request) + QStringLiteral("Y{AMOUNT}{CUTOFF}N")
+        + TeskHostReplies::Narrative + QString(9, QLatin1Char(' ')))
+                                    .toLatin1();
+    TeskScenario scenario;
+    scenario.setReplies(QStringLiteral("ACQD"),
+        { HostReplyStep::withText(accepted),
+            HostReplyStep::withText(accepted + QByteArray(3 * 1024 * 1024, 'x')) });
+    tesk.setScenario(scenario);
+    LogRecorder log;
+
+    agent->sendCQDC(deposit, QStringLiteral("ACQD"));
+    ASSERT_TRUE(waitForEvents(1)) << "no answer to the deposit request";
+    EXPECT_EQ(events.last(), QStringLiteral("CQDready 1 ") + TeskHostReplies::Narrative);
+
+    agent->sendCQDC(deposit, QStringLiteral("ACQD"));
+    ASSERT_TRUE(waitForEvents(2)) << "no answer to the deposit request";
+    EXPECT_EQ(events.last(), QStringLiteral("CQDready 0 9990"));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("malformed: 3000 characters where its format allows 96")))
+        << log.lines.join(u'\n').toStdString();
+    EXPECT_FALSE(agent->TeskFailed) << "the host answered";
 }
 
 TEST_F(TeskSimulatorTest, AReferenceThatReadsLikeAnEscapeReachesTheHostAsItIs)

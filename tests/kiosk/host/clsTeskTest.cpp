@@ -5,8 +5,11 @@
 #include "kiosk/host/clsTesk.h"
 
 #include "tests/support/LogRecorder.h"
+#include "tools/certs/TestCertificates.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -191,6 +194,80 @@ TEST_F(clsTeskTest, ARefusedHostIsNamedInWordsInTheKiosksLog)
     EXPECT_EQ(kioskLog.count(QStringLiteral("Tesk host not reached (RetCode 60): SSL certificate problem: unable to "
                                             "get local issuer certificate")),
               1);
+}
+
+// A certificate the host will refuse shows only as a broken connection at
+// the first send: the kiosk tells what is wrong with its own certificate and
+// key as soon as it sets the link up.
+TEST_F(clsTeskTest, WhatIsWrongWithTheKiosksOwnCertificateIsLogged)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString other = work.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(TestCertificates::create(other));
+    const QString certs = work.filePath(QStringLiteral("certs"));
+    const QString cert = certs + QStringLiteral("/machine-cert.pem");
+    const QString key = certs + QStringLiteral("/machine-key.pem");
+    qputenv("ZARN_CERT_DIR", QFile::encodeName(certs));
+    const auto replace = [](const QString &path, const QByteArray &content) {
+        QFile::remove(path);
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+    };
+    struct Case
+    {
+        const char *name;
+        std::function<bool()> change;
+        QDateTime when;
+        QStringList words; // empty: nothing is wrong
+    };
+    const Case cases[] = {
+        { "all good", [] { return true; }, now, {} },
+        { "no certificate", [&] { return QFile::remove(cert); }, now,
+            { QStringLiteral("The kiosk's certificate ") + cert + QStringLiteral(" is missing") } },
+        { "no key", [&] { return QFile::remove(key); }, now,
+            { QStringLiteral("The kiosk's certificate key ") + key
+                + QStringLiteral(" is missing") } },
+        { "certificate unreadable", [&] { return QFile::remove(cert) && QDir().mkdir(cert); }, now,
+            { QStringLiteral("The kiosk's certificate ") + cert
+                + QStringLiteral(" cannot be read") } },
+        { "certificate not PEM", [&] { return replace(cert, "not a certificate"); }, now,
+            { QStringLiteral("The kiosk's certificate ") + cert
+                + QStringLiteral(" holds no certificate") } },
+        { "key not PEM", [&] { return replace(key, "not a key"); }, now,
+            { QStringLiteral("The kiosk's certificate key ") + key
+                + QStringLiteral(" holds no private key") } },
+        { "key of another certificate",
+            [&] {
+                return QFile::remove(key)
+                    && QFile::copy(other + QStringLiteral("/machine-key.pem"), key);
+            },
+            now,
+            { QStringLiteral("The kiosk's certificate key ") + key
+                + QStringLiteral(" does not belong to the certificate") } },
+        { "not yet valid", [] { return true; }, now.addDays(-2),
+            { QStringLiteral("The kiosk's certificate ") + cert
+                + QStringLiteral(" is not valid until ")
+                + now.addSecs(-3600).toString(QStringLiteral("yyyy-MM-dd")) } },
+        { "expired", [] { return true; }, now.addDays(900),
+            { QStringLiteral("The kiosk's certificate ") + cert + QStringLiteral(" expired on ")
+                + now.addDays(825).toString(QStringLiteral("yyyy-MM-dd")) } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(certs).removeRecursively();
+        ASSERT_TRUE(TestCertificates::create(certs));
+        ASSERT_TRUE(c.change());
+        clock.set(c.when.toLocalTime());
+        LogRecorder kioskLog;
+        auto client = makeClient();
+        EXPECT_EQ(kioskLog.count(QStringLiteral("The kiosk's certificate")), c.words.size())
+            << kioskLog.lines.join(u'\n').toStdString();
+        for (const QString &words : c.words)
+            EXPECT_TRUE(kioskLog.contains(words)) << kioskLog.lines.join(u'\n').toStdString();
+    }
+    qunsetenv("ZARN_CERT_DIR");
 }
 
 TEST_F(clsTeskTest, ReleaseClosesTheLink)

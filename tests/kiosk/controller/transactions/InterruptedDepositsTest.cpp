@@ -27,12 +27,13 @@ protected:
         QDir().mkpath(gSettings.JoxReadyPath);
     }
 
-    // The open deposit of the fixture after the request, with n recorded
-    // cheques whose images are in the batch folder; authorised or not.
-    void depositWithCheques(int n, bool authorised)
+    // The open deposit of the fixture after the request of this audit
+    // number (0: no request went out), with n recorded cheques whose images
+    // are in the batch folder; authorised or not.
+    void depositWithCheques(int n, bool authorised, int atsn = 17)
     {
         main->deposit().tr.inttransno = 42;
-        main->deposit().tr.intatsn = 17;
+        main->deposit().tr.intatsn = atsn;
         if (authorised)
             main->deposit().tr.strnar1 = QStringLiteral("DEPOSIT ACCEPTED");
         ASSERT_TRUE(UpdateTransHead(main->deposit().tr));
@@ -178,15 +179,40 @@ TEST_F(InterruptedDepositsTest, AnOpenDepositCountsOnlyItsOwnCheques)
     EXPECT_EQ(head(QStringLiteral("TTL_CHQ, JOX_SENT"), earlier), QVariantList({ 3, 1 })) << "the earlier deposit as it was";
 }
 
-// Killed before the card host answered, or working offline: no completion;
-// without cheques nothing is handed to the upload.
+// Killed after the deposit request went out and before its answer was
+// recorded: the card host may hold an authorisation, so it gets the
+// machine's failure for the request's audit number and amount, as an
+// authorised deposit does.
+TEST_F(InterruptedDepositsTest, ADepositRequestWithoutARecordedAnswerIsCompleted)
+{
+    KioskStatus::instance().flags.HostOnline = true;
+    const int headId = main->deposit().tr.intheadid;
+    depositWithCheques(0, false);
+    main->session().closeInterruptedDeposits();
+    EXPECT_EQ(head(QStringLiteral("TTL_CHQ, JOX_SENT, END_TM"), headId),
+        QVariantList({ 0, 0, QStringLiteral("2010-08-12 10:05:00") }));
+    ASSERT_EQ(completionsSent(), QStringList({ QStringLiteral("4054") }));
+    const QString completion = agent.sendQueue().entries().last().text;
+    EXPECT_TRUE(completion.contains(QStringLiteral("T0170000123456"))) << completion.toStdString();
+    const QString journal = journalSince();
+    EXPECT_TRUE(journal.contains(QStringLiteral("TRANSACTION CANCELLED\r\nCAS PRINTED: N\r\n")));
+    EXPECT_TRUE(journal.contains(QStringLiteral("TOTAL THB1,234.56              4054")))
+        << journal.toStdString();
+
+    // A second start finds it closed.
+    main->session().closeInterruptedDeposits();
+    EXPECT_EQ(completionsSent().size(), 1);
+}
+
+// Killed before the deposit request went out, or working offline: no
+// completion; without cheques nothing is handed to the upload.
 TEST_F(InterruptedDepositsTest, WithoutAnAuthorisationNoCompletionIsSent)
 {
     for (const bool online : { true, false }) {
         SCOPED_TRACE(online);
         KioskStatus::instance().flags.HostOnline = online;
         const int headId = main->deposit().tr.intheadid;
-        depositWithCheques(0, !online);
+        depositWithCheques(0, !online, online ? 0 : 17);
         main->session().closeInterruptedDeposits();
         EXPECT_EQ(head(QStringLiteral("TTL_CHQ, JOX_SENT, END_TM"), headId),
                   QVariantList({ 0, 0, QStringLiteral("2010-08-12 10:05:00") }));
