@@ -3,9 +3,11 @@
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/SchemaUpgrades.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QStorageInfo>
 
 #include <utility>
 
@@ -181,6 +183,7 @@ bool Database::openFile(const QString &fileName, bool upgradeSchema, QString *er
 void Database::close()
 {
     m_damaged = false;
+    m_full = false;
     finalizeStatements();
     if (m_db) {
         sqlite3_close_v2(m_db);
@@ -258,6 +261,30 @@ bool Database::upgrade(QString *error)
     if (!executeScript(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion), error))
         return false;
     return transaction.commit();
+}
+
+namespace {
+
+// A statement that writes rows (a pragma that changes a setting does not
+// tell whether the disk has room).
+bool changesData(sqlite3_stmt *statement)
+{
+    if (sqlite3_stmt_readonly(statement))
+        return false;
+    const char *text = sqlite3_sql(statement);
+    while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n')
+        ++text;
+    return qstrnicmp(text, "PRAGMA", 6) != 0;
+}
+
+} // namespace
+
+bool Database::diskHasRoom() const
+{
+    if (m_fileName.isEmpty())
+        return true;
+    const QStorageInfo disk(QFileInfo(m_fileName).absolutePath());
+    return !disk.isValid() || disk.bytesAvailable() >= qMax(disk.blockSize(), 1);
 }
 
 QString Database::lastError() const
@@ -351,9 +378,13 @@ Recordset Database::query(const QString &sql, const QVariantList &params)
     }
     if (rc != SQLITE_DONE) {
         const QString message = lastError();
+        if ((sqlite3_extended_errcode(m_db) & 0xff) == SQLITE_FULL)
+            m_full = true;
         releaseStatement(statement);
         return Recordset::failed(message);
     }
+    if (changesData(statement))
+        m_full = false;
     releaseStatement(statement);
     result.m_status = result.m_rows.isEmpty() ? Recordset::Status::Empty : Recordset::Status::Rows;
     return result;

@@ -139,6 +139,11 @@ public:
     bool quickCheck(QString *error = nullptr);
     // A quick check failed: nothing new may be written into this file.
     bool isDamaged() const { return m_damaged; }
+    // The last write found no room (the file system is full, or the file
+    // reached its size limit); the next write that succeeds clears it.
+    bool isFull() const { return m_full; }
+    // Whether the file system that holds the file has a block left to give.
+    bool diskHasRoom() const;
     // Whether the file holds every table and every column of the schema the
     // programs are built for (the one a new database is made from); the
     // missing ones come back in *error.
@@ -186,6 +191,7 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_fileName;
     bool m_damaged = false;
+    bool m_full = false;
     QHash<QByteArray, CachedStatement> m_statements;
 };
 

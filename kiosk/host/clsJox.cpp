@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <exception>
 
@@ -66,6 +67,14 @@ bool isLinkTestAnswer(const QString &line)
 {
     return line.startsWith(QLatin1String("000")) || line.startsWith(QLatin1String("103"))
         || line.startsWith(QLatin1String("912")) || line.startsWith(QLatin1String("913"));
+}
+
+// Whether the folder of a file has no block left for it: a download that
+// failed there failed for want of room, whatever the link reported.
+bool noRoomFor(const QString &path)
+{
+    const QStorageInfo disk(QFileInfo(path).absolutePath());
+    return disk.isValid() && disk.bytesAvailable() < qMax(disk.blockSize(), 1);
 }
 
 } // namespace
@@ -217,7 +226,11 @@ bool clsJox::fetch(const QString &path)
         frmLogger::instance().Error(QStringLiteral("Jox file not downloaded (RetCode ") + QString::number(m_lastResult)
                                     + QStringLiteral("): ") + m_link->ErrorDesc());
     const QFileInfo file(path);
-    return m_lastResult == 0 && file.exists() && file.size() > 0;
+    const bool received = m_lastResult == 0 && file.exists() && file.size() > 0;
+    if (!received && noRoomFor(path))
+        frmLogger::instance().Error(
+            QStringLiteral("The file from Jox could not be written, the disk is full: ") + path);
+    return received;
 }
 
 void clsJox::DownloadParameterFile(const Download &download)

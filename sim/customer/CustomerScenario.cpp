@@ -36,10 +36,12 @@ bool CustomerScenario::parse(const QByteArray &json, QString *error)
             const QJsonObject object = value.toObject();
             const bool hasCommand = object.value(QStringLiteral("command")).isString();
             const bool hasTouch = object.value(QStringLiteral("touch")).isString();
-            if (!value.isObject() || (!hasCommand && !hasTouch))
+            const bool hasFill = object.value(QStringLiteral("fill")).isString();
+            if (!value.isObject() || (!hasCommand && !hasTouch && !hasFill))
                 return fail(error, QStringLiteral("An answer of ") + label.key() + QStringLiteral(" has no command"));
             answer.command = object.value(QStringLiteral("command")).toString();
             answer.touch = object.value(QStringLiteral("touch")).toString();
+            answer.fill = object.value(QStringLiteral("fill")).toString();
             answer.args = object.value(QStringLiteral("args")).toString();
             const QJsonObject set = object.value(QStringLiteral("set")).toObject();
             for (auto variable = set.begin(); variable != set.end(); ++variable)

@@ -25,6 +25,10 @@
 // to the card reader simulator that the card goes into the slot now (its
 // scenario step wait-for-file), e.g. "A01A": [ { "touch": "demo-run/card" } ].
 // A relative path is taken from the kiosk's working folder (its site).
+//
+// An answer may also "fill" the file system that holds a file: it writes that
+// file until the file system takes no more, as a disk that runs full at that
+// moment of the visit, e.g. "A05": [ { "fill": "disk-filler" } ].
 class CustomerScenario
 {
 public:
@@ -34,6 +38,7 @@ public:
         QString command; // empty: no command
         QString args;
         QString touch; // empty: no file
+        QString fill; // empty: the disk keeps its room
     };
 
     // false and a reason for text that is not a scenario.

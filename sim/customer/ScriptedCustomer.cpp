@@ -1,5 +1,6 @@
 #include "sim/customer/ScriptedCustomer.h"
 
+#include <QByteArray>
 #include <QFile>
 #include <QTimer>
 
@@ -79,6 +80,8 @@ void ScriptedCustomer::answer(const QString &label)
         if (m_narrating)
             std::fprintf(stderr, "customer: card into the slot\n");
     }
+    if (!reply.fill.isEmpty())
+        fillDisk(reply.fill);
     if (reply.command.isEmpty())
         return;
     for (const auto &[name, value] : reply.set) {
@@ -96,6 +99,21 @@ void ScriptedCustomer::answer(const QString &label)
                      qPrintable(reply.command), qPrintable(reply.args));
     }
     emit FSCommand(reply.command, reply.args);
+}
+
+void ScriptedCustomer::fillDisk(const QString &fileName)
+{
+    QFile filler(fileName);
+    if (!filler.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        qWarning("Scripted customer cannot write %s", qPrintable(fileName));
+        return;
+    }
+    // Large pieces, then single bytes for what the last one left.
+    const QByteArray piece(64 * 1024, '\0');
+    while (filler.write(piece) == piece.size()) { }
+    while (filler.write(piece.constData(), 1) == 1) { }
+    if (m_narrating)
+        std::fprintf(stderr, "customer: the disk is full now\n");
 }
 
 void ScriptedCustomer::SetVariable(const QString &name, const QString &value)

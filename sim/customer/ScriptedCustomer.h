@@ -56,6 +56,8 @@ public:
 
 private:
     void answer(const QString &label);
+    // Writes the file until its file system takes no more.
+    void fillDisk(const QString &fileName);
 
     CustomerScenario m_scenario;
     CustomerMovie *m_shown = nullptr;

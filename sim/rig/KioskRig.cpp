@@ -72,6 +72,8 @@ KioskRig::KioskRig(const QString &binFolder)
     : m_binFolder(binFolder.isEmpty() ? QCoreApplication::applicationDirPath() : binFolder)
 {
     m_folder.setAutoRemove(qEnvironmentVariableIsEmpty("ZARN_RIG_KEEP"));
+    if (m_folder.isValid())
+        m_site = m_folder.path() + QStringLiteral("/site/");
 }
 
 KioskRig::~KioskRig()
@@ -125,7 +127,6 @@ bool KioskRig::createSite(QString *error, int moreChequesSeconds)
         *error = QStringLiteral("no temporary folder");
         return false;
     }
-    m_site = m_folder.path() + QStringLiteral("/site/");
     if (!SiteBuilder::init(m_site, error, QString(), SiteBuilder::SigningKey::Test))
         return false;
     // Past the cut-off the kiosk asks whether to deposit for the next business
@@ -148,6 +149,12 @@ bool KioskRig::createSite(QString *error, int moreChequesSeconds)
         return false;
     }
 
+    return logKioskTo(kioskLog(), error);
+}
+
+bool KioskRig::logKioskTo(const QString &fileName, QString *error)
+{
+    m_kioskLog = fileName;
     // The kiosk's log goes to a file the tests can read.
     return writeFile(m_site + QStringLiteral("config/frmlogger.conf"),
                      QStringLiteral("[StartUp%20Settings]\n"
@@ -455,7 +462,7 @@ QStringList KioskRig::screensShown()
 
 QString KioskRig::kioskLog() const
 {
-    return m_site + QStringLiteral("events.log");
+    return m_kioskLog.isEmpty() ? m_site + QStringLiteral("events.log") : m_kioskLog;
 }
 
 QString KioskRig::journal() const

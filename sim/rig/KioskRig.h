@@ -47,6 +47,8 @@ public:
     // A credit card of the bank in the site's account table, as a card file
     // import leaves it: under its number's keyed hash (the site's card key).
     bool addCreditCard(const QString &number, const QString &holder, QString *error);
+    // The site's folder (with a slash at the end), known before the site is
+    // created in it.
     QString site() const { return m_site; }
     // With ZARN_RIG_KEEP set the site outlives the rig, with what the hosts
     // received (hosts/ beside the site) and this name (kept-name.txt).
@@ -116,6 +118,9 @@ public:
     QStringList screensShown();
     // The kiosk's log file.
     QString kioskLog() const;
+    // The kiosk started next logs to this file instead (one outside the
+    // site, for a site whose disk is made full).
+    bool logKioskTo(const QString &fileName, QString *error);
     // Today's journal, all parts.
     QString journal() const;
     // The text beside each receipt the printer simulator drew, in order.
@@ -154,6 +159,7 @@ private:
     QByteArray m_scannerOutput;
     QStringList m_kioskSwitches;
     QString m_killPoint;
+    QString m_kioskLog;
     QStringList m_drawnNumbers;
     std::unique_ptr<Database> m_database;
 };

@@ -248,6 +248,8 @@ private:
     void endState();
     bool internalChequeStageState(CustomerState st);
     void logStateFlags();
+    // The last write found the disk full, or the database's disk has no room.
+    bool diskFull() const;
 
     // Event handlers' helpers.
     // Stops the engine and restarts the machine; when the system refuses,

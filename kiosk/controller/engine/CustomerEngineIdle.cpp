@@ -17,13 +17,21 @@ bool CustomerEngine::IsMachineOK()
     const bool hostsUsable = mAgent->IsAgentOK();
     const bool scannerUsable = bScannerOK;
     // A database that failed its check stays unusable until the program
-    // starts again, whatever an engine restart reloads from it.
-    const bool valuesUsable = bDBValueOK && !(site().settings.DBConn && site().settings.DBConn->isDamaged());
+    // starts again, whatever an engine restart reloads from it; one whose
+    // last write found the disk full, until a write succeeds again.
+    const Database *db = site().settings.DBConn.get();
+    const bool valuesUsable = bDBValueOK && !(db && db->isDamaged()) && !diskFull();
     const bool cutOffUsable = bCutOffHndlOK;
     const bool imagesArrived = !IsImageNotArrive;
     const bool retractRoom = !pocketState().blnRetBinFull;
     const bool pocketRoom = !pocketState().blnAllBinFull;
     return hostsUsable && scannerUsable && valuesUsable && cutOffUsable && imagesArrived && retractRoom && pocketRoom;
+}
+
+bool CustomerEngine::diskFull() const
+{
+    const Database *db = site().settings.DBConn.get();
+    return db && (db->isFull() || !db->diskHasRoom());
 }
 
 void CustomerEngine::GoIdle()
@@ -36,6 +44,9 @@ void CustomerEngine::GoIdle()
             SendTimeout(CustomerState::OutOfService);
             frmLogger::instance().Warn(QStringLiteral("All bins are full (Software)."));
         } else {
+            if (diskFull())
+                frmLogger::instance().Error(
+                    QStringLiteral("The disk is full: the kiosk cannot record a deposit."));
             LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
                 bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
             SendTimeout(CustomerState::OutOfService);

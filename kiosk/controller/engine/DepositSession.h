@@ -117,10 +117,14 @@ public:
     bool printerWorking() const;
 
 private:
+    // The head row, then the accepted cheques' batch.
     void handOverAcceptedImages();
+    void packAcceptedImages();
     // The end time, then the head row: with the images handed over when
     // cheques were accepted, else on its own.
     void recordTransactionEnd();
+    // The head row refused the end: the close stops there (throws).
+    [[noreturn]] void endNotRecorded();
     void finishCancelledTransaction();
     void writeRetainedLine();
     void finishClose(const QString &endLogPrefix);

@@ -8,10 +8,12 @@
 #include "kiosk/controller/engine/HostAgentPort.h"
 #include "kiosk/foundation/ChequeDocs.h"
 #include "kiosk/foundation/Counters.h"
+#include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/Journal.h"
 #include "kiosk/foundation/NamedValues.h"
+#include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/frmLogger.h"
@@ -119,6 +121,11 @@ void DepositSession::handOverAcceptedImages()
     // The batch description is read from TRANS_HEAD, so the head row must be
     // complete before the images are packed.
     UpdateTransHead(m_deposit.tr);
+    packAcceptedImages();
+}
+
+void DepositSession::packAcceptedImages()
+{
     FinishImageSet();
     m_engine.PendingImgTrans += 1;
     m_engine.PendingImgChq += OkProcessedDoc;
@@ -127,10 +134,28 @@ void DepositSession::handOverAcceptedImages()
 void DepositSession::recordTransactionEnd()
 {
     m_deposit.tr.strendtm = NowIsoText();
+    if (!UpdateTransHead(m_deposit.tr))
+        endNotRecorded();
     if (OkProcessedDoc > 0)
-        handOverAcceptedImages();
-    else
-        UpdateTransHead(m_deposit.tr);
+        packAcceptedImages();
+}
+
+// The deposit stays open in TRANS_HEAD, and the next start closes it as a
+// deposit the kiosk did not finish, with its batch. Until then the kiosk must
+// neither count it as done nor pack its images from a head row that does not
+// hold them: the rest of the close is left out, and the customer is finished
+// with before the kiosk goes out of service, as for database values it
+// cannot trust.
+void DepositSession::endNotRecorded()
+{
+    m_engine.bDBValueOK = false;
+    m_engine.bMachineFault = true;
+    m_engine.chequeScanner().CloseGate();
+    const auto &db = m_engine.site().settings.DBConn;
+    const QString reason = db && db->isFull()
+        ? QStringLiteral("The end of the deposit could not be written: the disk is full")
+        : QStringLiteral("The end of the deposit could not be written");
+    throw ZarnError(0, QStringLiteral("ZarnKiosk"), reason);
 }
 
 void DepositSession::writeRetainedLine()

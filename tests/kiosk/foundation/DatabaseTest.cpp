@@ -2,6 +2,7 @@
 #include "kiosk/foundation/cards/CardKeyCheck.h"
 #include "kiosk/foundation/cards/CardKeys.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TempSite.h"
 
 #include <QFile>
@@ -71,6 +72,48 @@ TEST_F(DatabaseTest, OutsideValuesAreBoundAndCannotChangeTheStatement)
     EXPECT_EQ(rs.field(QStringLiteral("amount")).toLongLong(), 12345);
     rs.MoveNext();
     EXPECT_TRUE(rs.EOF_());
+}
+
+// The file cannot grow (as on a full disk): the write that needs room says
+// so, and the mark stays through reads and other failures until a write
+// succeeds again.
+TEST_F(DatabaseTest, AWriteWithoutRoomMarksTheFileFullUntilAWriteSucceeds)
+{
+    const int pages = db.query(QStringLiteral("PRAGMA page_count")).field(0).toInt();
+    ASSERT_TRUE(db.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+    EXPECT_FALSE(db.isFull());
+
+    EXPECT_FALSE(
+        db.execute(QStringLiteral("INSERT INTO T VALUES (?, ?)"), { QString(20000, u'x'), 1 }));
+    EXPECT_TRUE(db.isFull());
+    EXPECT_FALSE(db.execute(QStringLiteral("INSERT INTO NO_SUCH_TABLE VALUES (1)")));
+    EXPECT_TRUE(GetRst(db, QStringLiteral("SELECT * FROM T")).isEmpty());
+    EXPECT_TRUE(db.isFull());
+
+    ASSERT_TRUE(db.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 100)));
+    ASSERT_TRUE(
+        db.execute(QStringLiteral("INSERT INTO T VALUES (?, ?)"), { QString(20000, u'x'), 1 }));
+    EXPECT_FALSE(db.isFull());
+}
+
+// The database's own disk is asked, not a write's outcome: a disk filled by
+// anything has no room, and has it again once the filler is gone.
+TEST(DatabaseDiskTest, TellsWhetherItsDiskHasRoom)
+{
+    QTemporaryDir folder;
+    SmallDisk disk(folder.path() + QStringLiteral("/disk"), 2);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.error().toStdString();
+    const QString file = folder.path() + QStringLiteral("/disk/zarn.db");
+    ASSERT_TRUE(Database::createFromSchema(file));
+    Database db;
+    ASSERT_TRUE(db.open(file));
+    EXPECT_TRUE(db.diskHasRoom());
+    ASSERT_TRUE(disk.fill());
+    EXPECT_FALSE(db.diskHasRoom());
+    disk.makeRoom();
+    EXPECT_TRUE(db.diskHasRoom());
+    db.close();
 }
 
 TEST_F(DatabaseTest, TransactionRollsBackUnlessCommitted)

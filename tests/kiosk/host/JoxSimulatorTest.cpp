@@ -4,6 +4,7 @@
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/host/TeskJox.h"
 #include "kiosk/host/clsJox.h"
+#include "tests/support/SmallDisk.h"
 
 using namespace JoxTestFiles;
 
@@ -174,6 +175,36 @@ TEST_F(JoxSimulatorTest, LinkTestAnswers)
         "Link test answer refused as malformed: 3017 characters where its format allows 80")));
     EXPECT_EQ(agent->mJox()->LastReply(), QStringLiteral("913NY") + FixWidth(paramsPath(clsJox::LinkTestFileName), 75, 1));
     EXPECT_EQ(agent->mJox()->LastReply().size(), 80);
+}
+
+// The host answers the link test, but its reply file cannot be written on
+// the full disk: the test fails, and the log says why.
+TEST_F(JoxSimulatorTest, ALinkTestReplyOnAFullDiskFailsAndTheLogNamesTheFullDisk)
+{
+    SmallDisk disk(gSettings.JoxParamsPath, 1);
+    if (!disk.mounted())
+        GTEST_SKIP() << disk.error().toStdString();
+    JoxScenario scenario;
+    scenario.linkTest = { HostReplyStep::withText("000NNLINK TEST OK\r\n") };
+    jox.setScenario(scenario);
+    ASSERT_TRUE(disk.fill());
+
+    agent->CheckJoxAvail();
+    tick();
+    EXPECT_EQ(events, QStringList { QStringLiteral("LinkTest 913") });
+    EXPECT_TRUE(logText().contains(
+        QStringLiteral("The file from Jox could not be written, the disk is full: ")
+        + paramsPath(clsJox::LinkTestFileName)))
+        << logText().toStdString();
+
+    // With room again the same answer passes, and nothing is said of the disk.
+    disk.makeRoom();
+    events.clear();
+    log->clear();
+    agent->CheckJoxAvail();
+    tick();
+    EXPECT_EQ(events, QStringList { QStringLiteral("LinkTest 912") });
+    EXPECT_FALSE(logText().contains(QStringLiteral("disk is full")));
 }
 
 TEST_F(JoxSimulatorTest, CommandsTheClientTakes)

@@ -1,5 +1,6 @@
 #include "tests/kiosk/controller/engine/EngineFixture.h"
 
+#include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/TransactionRecords.h"
 #include "kiosk/foundation/cards/CardInfo.h"
@@ -54,6 +55,31 @@ TEST_F(IdleAndAccountTest, GoIdleReportsOneReasonInPriorityOrder)
     }
     KioskStatus::instance().pockets.blnAllBinFull = false;
     KioskStatus::instance().pockets.blnRetBinFull = false;
+}
+
+// A write that found the disk full keeps the next customer out, whatever an
+// engine restart reloaded; once a write succeeds again, the kiosk serves.
+TEST_F(IdleAndAccountTest, AFullDiskKeepsTheKioskOutOfServiceUntilAWriteSucceeds)
+{
+    Database &db = *gSettings.DBConn;
+    execute(QStringLiteral("DELETE FROM EVENT_LOG"));
+    execute(QStringLiteral("CREATE TABLE ROOM (B BLOB)"));
+    const int pages = db.query(QStringLiteral("PRAGMA page_count")).field(0).toInt();
+    execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+    ASSERT_FALSE(db.execute(QStringLiteral("INSERT INTO ROOM VALUES (zeroblob(100000))")));
+    execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 1000));
+    watchLog();
+
+    main->machine().state = CustomerState(0);
+    main->SendTimeout(CustomerState(1001));
+    EXPECT_EQ(stateNumber(main->machine().state), 53);
+    EXPECT_EQ(exceptions(), QStringList({ QStringLiteral("S 2211"), QStringLiteral("S 999") }));
+    EXPECT_TRUE(logged(QStringLiteral("The disk is full: the kiosk cannot record a deposit.")));
+
+    // The out-of-service records went in: there is room again.
+    main->machine().state = CustomerState(0);
+    main->SendTimeout(CustomerState(1001));
+    EXPECT_EQ(stateNumber(main->machine().state), 2);
 }
 
 TEST_F(IdleAndAccountTest, RefusalsCountAcrossNumberScreens)

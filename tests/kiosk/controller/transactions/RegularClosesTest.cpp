@@ -177,3 +177,69 @@ TEST_F(RegularClosesTest, AttemptSummaryByBatch)
     EXPECT_EQ(main->deposit().tr.intsndattempt, 5);
     EXPECT_EQ(main->deposit().tr.inttrdaccept, 3);
 }
+
+// The head row refuses the deposit's end: on a full disk (the file cannot
+// grow) or for another reason. The deposit stays open for the next start to
+// close, nothing of it goes to the image host, the failure is logged, and the
+// customer is finished with before the kiosk goes out of service.
+TEST_F(RegularClosesTest, ACloseTheHeadRowRefusesLeavesTheDepositOpenAndTakesTheKioskOutOfService)
+{
+    struct Case
+    {
+        const char *name;
+        bool withReceipt;
+        bool diskFull;
+        QString procedure;
+        QString reason;
+    };
+    const Case cases[] = {
+        { "receipt, disk full", true, true, QStringLiteral("Procedure: CLOSETRANSACTION"),
+            QStringLiteral("The end of the deposit could not be written: the disk is full") },
+        { "no receipt, disk full", false, true, QStringLiteral("Procedure: EXITTRANSACTION"),
+            QStringLiteral("The end of the deposit could not be written: the disk is full") },
+        { "receipt, refused", true, false, QStringLiteral("Procedure: CLOSETRANSACTION"),
+            QStringLiteral("The end of the deposit could not be written\r\n") },
+    };
+    Database &db = *gSettings.DBConn;
+    ASSERT_TRUE(db.execute(QStringLiteral("CREATE TABLE ROOM (B BLOB)")));
+    for (const Case &c : cases) {
+        startDeposit();
+        acceptTwoOfThree();
+        main->bDBValueOK = true;
+        main->bMachineFault = false;
+        logLines.clear();
+        const TransHeadRecord tr = main->deposit().tr;
+        const int pages = db.query(QStringLiteral("PRAGMA page_count")).field(0).toInt();
+        ASSERT_TRUE(db.execute(c.diskFull
+                ? QStringLiteral("CREATE TRIGGER NO_ROOM AFTER UPDATE ON TRANS_HEAD "
+                                 "BEGIN INSERT INTO ROOM VALUES (zeroblob(100000)); END")
+                : QStringLiteral("CREATE TRIGGER NO_ROOM BEFORE UPDATE ON TRANS_HEAD "
+                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        ASSERT_TRUE(db.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+
+        if (c.withReceipt)
+            main->session().CLOSETRANSACTION();
+        else
+            main->ExitTransaction();
+
+        ASSERT_TRUE(db.execute(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 1000)));
+        ASSERT_TRUE(db.execute(QStringLiteral("DROP TRIGGER NO_ROOM")));
+        EXPECT_EQ(headRowOf(QStringLiteral("END_TM IS NULL, TTL_CHQ, JOX_SENT"), tr),
+            QVariantList({ 1, 0, 0 }))
+            << c.name;
+        EXPECT_EQ(main->PendingImgTrans, 0) << c.name;
+        EXPECT_EQ(db.query(QStringLiteral("SELECT COUNT(*) FROM MSGQUEUE")).field(0).toInt(), 0)
+            << c.name;
+        EXPECT_FALSE(eventCodes().contains(QStringLiteral("16"))) << c.name;
+        EXPECT_FALSE(journalSince().contains(Stamp)) << c.name;
+        EXPECT_TRUE(logged(c.reason)) << c.name;
+        EXPECT_TRUE(logged(c.procedure)) << c.name;
+        EXPECT_FALSE(logged(QStringLiteral("End of transaction"))) << c.name;
+
+        // The receipt taken: no further deposit is offered, and the end of
+        // the visit takes the kiosk out of service.
+        main->SendTimeout(CustomerState(1018));
+        EXPECT_EQ(stateNumber(main->machine().state), 38) << c.name;
+        EXPECT_EQ(stateNumber(main->machine().NextState), 100) << c.name;
+    }
+}
