@@ -165,13 +165,19 @@ protected:
 
 } // namespace
 
-// Not run yet: after a kill at one change while the row is being taken, the
-// next run stays in its first database write after Jox's acknowledgement;
-// every earlier change passes.
-TEST_F(UploaderKill, DISABLED_AKillAtAnyChangeFromTheStartToTheKeepingLeavesTheBatchKeptAndMasked)
+// The kill points are shared out among a few tests that ctest runs side by
+// side: shard k kills at changes k+1, k+1+Shards, ... until a run goes
+// through by itself.
+constexpr int Shards = 6;
+
+class UploaderKillShard : public UploaderKill, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(UploaderKillShard, AKillAtAnyChangeFromTheStartToTheKeepingLeavesTheBatchKeptAndMasked)
 {
     int killed = 0;
-    for (int n = 1;; ++n) {
+    for (int n = GetParam() + 1;; n += Shards) {
         ASSERT_LT(n, 2000) << "the uploader was still being killed";
         prepare();
         if (!run(n)) {
@@ -191,6 +197,8 @@ TEST_F(UploaderKill, DISABLED_AKillAtAnyChangeFromTheStartToTheKeepingLeavesTheB
             << "killed at change " << n;
         EXPECT_EQ(filesWithTheWholeNumber(), QStringList()) << "killed at change " << n;
     }
-    EXPECT_GT(killed, 20);
+    EXPECT_GT(killed, 20 / Shards);
     EXPECT_GE(jox.uploads().size(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, UploaderKillShard, ::testing::Range(0, Shards));
