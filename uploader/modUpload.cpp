@@ -16,7 +16,7 @@
 #include "platform/SiteFolder.h"
 #include "platform/SiteLayout.h"
 #include "uploader/IcmpPinger.h"
-#include "uploader/KeptBatch.h"
+#include "kiosk/foundation/queue/KeptBatch.h"
 #include "uploader/UploadAddress.h"
 #include "uploader/UploadAnswer.h"
 #include "uploader/UploaderLog.h"

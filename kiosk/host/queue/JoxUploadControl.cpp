@@ -3,11 +3,13 @@
 #include "kiosk/foundation/NamedValues.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "kiosk/foundation/queue/KeptBatch.h"
 #include "kiosk/host/queue/JoxUploadAgent.h"
 #include "kiosk/host/queue/KioskUploadQueue.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QFileInfo>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -123,7 +125,10 @@ void JoxUploadControl::ResetChequeProcess()
                     + gSettings.JoxReadyPath + name);
             continue;
         }
-        moveReadyFile(name);
+        if (extension == QLatin1String("ZIP"))
+            keepAcknowledgedZip(name);
+        else
+            moveReadyFile(name);
     }
 
     const int kept = ClearFinishedQueueRows();
@@ -141,6 +146,21 @@ void JoxUploadControl::moveReadyFile(const QString &name)
     frmLogger::instance().Error(source + QLatin1Char(' ') + file.errorString());
     // Only finished files get here: one that cannot be moved is not kept twice.
     QFile::remove(source);
+}
+
+void JoxUploadControl::keepAcknowledgedZip(const QString &name)
+{
+    // The kept copy holds the card number masked, as the uploader keeps it; a
+    // zip that cannot be kept stays in the Ready folder, where the uploader's
+    // next start keeps it. One kept already is not kept twice.
+    if (QFileInfo::exists(gSettings.JoxDonePath + name)) {
+        moveReadyFile(name);
+        return;
+    }
+    QString error;
+    if (!KeptBatch::keep(gSettings.JoxReadyPath + name, gSettings.JoxDonePath + name, &error))
+        frmLogger::instance().Error(QStringLiteral("ResetChequeProcess: not kept, left: ")
+            + gSettings.JoxReadyPath + name + QStringLiteral(" ") + error);
 }
 
 void JoxUploadControl::JoxUploadAlive(int first, int second, bool &alive)

@@ -54,6 +54,7 @@ public:
 
 private:
     void moveReadyFile(const QString &name);
+    void keepAcknowledgedZip(const QString &name);
 
     JoxUploadAgent *m_agent = nullptr;
     Limits m_limits;

@@ -2,8 +2,10 @@
 #include "kiosk/foundation/NamedValues.h"
 #include "kiosk/host/queue/JoxUploadAgent.h"
 #include "kiosk/host/queue/JoxUploadControl.h"
+#include "kiosk/host/batch/ZipArchiver.h"
 #include "platform/WaitUntil.h"
 #include "tests/kiosk/host/batch/BatchSite.h"
+#include "tests/support/ZipContent.h"
 
 namespace {
 
@@ -263,6 +265,33 @@ TEST_F(ResetChequeProcessTest, MovesOnlyWhatIsFinishedAndKeepsPendingWork)
     EXPECT_EQ(GetNVR(QStringLiteral("LASTQUEUEDID")), QStringLiteral("4"));
     EXPECT_EQ(keySeq(QStringLiteral("QUEUE_POS")), 5);
     EXPECT_EQ(queueRows(QStringLiteral("MSGQUEUE_BAK")).size(), 5);
+}
+
+// The supervisor's reset keeps an acknowledged batch as the uploader does:
+// the kept zip holds the card number masked, and no moment leaves it whole
+// in the Done folder.
+TEST_F(ResetChequeProcessTest, AnAcknowledgedBatchIsKeptWithItsCardNumberMasked)
+{
+    const QString name = QStringLiteral("05032607000010.ZIP");
+    const QString xml = gSettings.JoxReadyPath + QStringLiteral("05032607000010.xml");
+    writeFile(xml, "<Batch><DepAccount>4921875959750987</DepAccount></Batch>");
+    writeFile(gSettings.JoxReadyPath + QStringLiteral("05032607000010F01.jpg"), "picture");
+    QString error;
+    ASSERT_TRUE(ZipArchiver::create(
+        ready(name), { xml, gSettings.JoxReadyPath + QStringLiteral("05032607000010F01.jpg") }, &error))
+        << error.toStdString();
+    QFile::remove(xml);
+    QFile::remove(gSettings.JoxReadyPath + QStringLiteral("05032607000010F01.jpg"));
+    ASSERT_TRUE(INSERTMSGQUEUE(name.mid(2, 12), ready(name)));
+    answer(1, QStringLiteral("000NN05032607000010"), QStringLiteral("2026-03-05 18:31:00"));
+
+    control.ResetChequeProcess();
+
+    EXPECT_FALSE(QFileInfo::exists(ready(name)));
+    const QMap<QString, QByteArray> kept = zipContent(done(name));
+    EXPECT_EQ(kept.value(QStringLiteral("05032607000010.xml")),
+        QByteArray("<Batch><DepAccount>492187******0987</DepAccount></Batch>"));
+    EXPECT_EQ(kept.value(QStringLiteral("05032607000010F01.jpg")), QByteArray("picture"));
 }
 
 TEST_F(ResetChequeProcessTest, EmptiesTheQueueWhenAllWorkIsDone)

@@ -1,4 +1,4 @@
-#include "uploader/KeptBatch.h"
+#include "kiosk/foundation/queue/KeptBatch.h"
 
 #include "kiosk/foundation/FileFunctions.h"
 #include "kiosk/foundation/cards/CardMask.h"
