@@ -48,6 +48,7 @@ public:
     ChequeScanner &chequeScanner() const { return m_ports.scanner; }
     CardReaderPort &cardReader() const { return m_ports.cardReader; }
     ReceiptPrinterPort &receiptPrinter() const { return m_ports.printer; }
+    MultiTiff &imageBatches() const { return m_ports.images; }
     // What the customer's screen sends, and what the advertisements need.
     CustomerCommands &commands() { return *m_answers; }
     CustomerAnswers &answers() { return *m_answers; }

@@ -299,7 +299,7 @@ void CustomerEngine::RevEngine()
             mScanner->Stamp();
         }
     });
-    bringUpStep([this] { MultiTiff::instance().ResetImageRecords(deposit()); });
+    bringUpStep([this] { imageBatches().ResetImageRecords(deposit()); });
     bringUpStep([this] {
         if (bMachineFault) {
             LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),

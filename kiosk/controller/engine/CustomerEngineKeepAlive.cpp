@@ -263,11 +263,11 @@ void CustomerEngine::tmrCombine_Timer()
 {
     if (CombineTicks == 0) {
         frmLogger::instance().Error(QStringLiteral("Image set not completely arrive!!"));
-        MultiTiff::instance().ResetImageRecords(deposit());
+        imageBatches().ResetImageRecords(deposit());
         tmrCombine->stop();
-    } else if (MultiTiff::instance().AllImagesArrived(deposit())) {
+    } else if (imageBatches().AllImagesArrived(deposit())) {
         tmrCombine->stop();
-        MultiTiff::instance().OnAllImagesArrived(deposit());
+        imageBatches().OnAllImagesArrived(deposit());
     }
     --CombineTicks;
 }
