@@ -4,6 +4,7 @@
 #include "kiosk/controller/engine/CustomerStateMachine.h"
 #include "kiosk/controller/engine/DepositSession.h"
 #include "kiosk/controller/engine/EnginePorts.h"
+#include "kiosk/controller/engine/MachineHealth.h"
 #include "kiosk/foundation/SiteContext.h"
 #include "kiosk/controller/engine/IdleReturn.h"
 
@@ -147,9 +148,12 @@ public:
     // ---- Cheque stage: transaction open and close, cheques and their
     // images, end of cheques, failure closes, cheque/closing/fault states ----
 
+    // The scanner's and the machine's health, which the deposit session and
+    // the event adapters ask and tell.
+    MachineHealth &health() { return m_health; }
+    const MachineHealth &health() const { return m_health; }
+
     // Flags shared by the engine, the dispatcher and the scanner handlers.
-    bool bMachineFault = false;
-    bool bScannerOK = true;
     bool bDBValueOK = true;
     bool bCutOffHndlOK = true;
     bool bAwaitDeviceReply = false;
@@ -260,6 +264,7 @@ private:
     void startAccountFileTimer();
     SiteContext &m_site;
     EnginePorts m_ports;
+    MachineHealth m_health;
     std::unique_ptr<ScannerEventAdapter> m_scannerEvents;
     std::unique_ptr<CardReaderEventAdapter> m_cardReaderEvents;
     std::unique_ptr<ReceiptPrinterEventAdapter> m_printerEvents;

@@ -15,7 +15,7 @@
 bool CustomerEngine::IsMachineOK()
 {
     const bool hostsUsable = mAgent->IsAgentOK();
-    const bool scannerUsable = bScannerOK;
+    const bool scannerUsable = m_health.bScannerOK();
     // A database that failed its check stays unusable until the program
     // starts again, whatever an engine restart reloads from it.
     const bool valuesUsable = bDBValueOK && !(site().settings.DBConn && site().settings.DBConn->isDamaged());
