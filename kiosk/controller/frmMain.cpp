@@ -11,9 +11,10 @@
 #include "kiosk/devices/cardreader/frmCardReader.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/devices/scanner/frmScanner.h"
-#include "kiosk/foundation/SiteContext.h"
 #include "kiosk/foundation/ProgramStartup.h"
+#include "kiosk/foundation/SiteContext.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "kiosk/host/batch/MultiTiff.h"
 #include "kiosk/host/frmAgent.h"
 #include "kiosk/reports/LogBackup.h"
 #include "kiosk/supervisor/mainMenu.h"
@@ -37,8 +38,9 @@ frmMain::frmMain(SiteContext &site, QWidget *parent)
     , m_printerPort(std::make_unique<ReceiptPrinterAdapter>(ReceiptPrinters::instance()))
     , m_customerScreen(std::make_unique<WindowCustomerScreen>(site))
 {
-    m_engine = std::make_unique<CustomerEngine>(site, EnginePorts { *m_scannerPort, *m_cardReaderPort, *m_printerPort,
-                                                              *m_agentPort, *m_customerScreen, *this });
+    m_engine = std::make_unique<CustomerEngine>(site,
+        EnginePorts { *m_scannerPort, *m_cardReaderPort, *m_printerPort, *m_agentPort,
+            MultiTiff::instance(), *m_customerScreen, *this });
     m_customerScreen->attach(m_engine->commands(), m_engine->idleReturn());
     setUp();
 }

@@ -4,6 +4,7 @@
 #include "kiosk/controller/engine/CustomerStateMachine.h"
 #include "kiosk/controller/engine/DepositSession.h"
 #include "kiosk/controller/engine/EnginePorts.h"
+#include "kiosk/controller/engine/MachineHealth.h"
 #include "kiosk/foundation/SiteContext.h"
 #include "kiosk/controller/engine/IdleReturn.h"
 
@@ -48,6 +49,7 @@ public:
     ChequeScanner &chequeScanner() const { return m_ports.scanner; }
     CardReaderPort &cardReader() const { return m_ports.cardReader; }
     ReceiptPrinterPort &receiptPrinter() const { return m_ports.printer; }
+    MultiTiff &imageBatches() const { return m_ports.images; }
     // What the customer's screen sends, and what the advertisements need.
     CustomerCommands &commands() { return *m_answers; }
     CustomerAnswers &answers() { return *m_answers; }
@@ -146,9 +148,12 @@ public:
     // ---- Cheque stage: transaction open and close, cheques and their
     // images, end of cheques, failure closes, cheque/closing/fault states ----
 
+    // The scanner's and the machine's health, which the deposit session and
+    // the event adapters ask and tell.
+    MachineHealth &health() { return m_health; }
+    const MachineHealth &health() const { return m_health; }
+
     // Flags shared by the engine, the dispatcher and the scanner handlers.
-    bool bMachineFault = false;
-    bool bScannerOK = true;
     bool bDBValueOK = true;
     bool bCutOffHndlOK = true;
     bool bAwaitDeviceReply = false;
@@ -261,6 +266,7 @@ private:
     void startAccountFileTimer();
     SiteContext &m_site;
     EnginePorts m_ports;
+    MachineHealth m_health;
     std::unique_ptr<ScannerEventAdapter> m_scannerEvents;
     std::unique_ptr<CardReaderEventAdapter> m_cardReaderEvents;
     std::unique_ptr<ReceiptPrinterEventAdapter> m_printerEvents;

@@ -59,12 +59,12 @@ void CustomerEngine::loadSystemTables(bool withTimers)
     if (!GetSysParam()) {
         log.Error(QStringLiteral("System Parameters retrieval failed. ") + ConsultAdministrator);
         bDBValueOK = false;
-        bMachineFault = true;
+        m_health.setMachineFault(true);
     }
     if (withTimers && !GetSysTimer(site().timers)) {
         log.Error(QStringLiteral("System Timers retrieval failed. ") + ConsultAdministrator);
         bDBValueOK = false;
-        bMachineFault = true;
+        m_health.setMachineFault(true);
     }
 }
 
@@ -94,7 +94,7 @@ void CustomerEngine::StartEngine()
         host().setBusy(true);
         EngineIsRunning = true;
         site().status.flags.HostOnline = false;
-        bMachineFault = false;
+        m_health.setMachineFault(false);
         m_machine.state = CustomerState::Initial;
         frmLogger::instance().init();
         screen().init();
@@ -138,7 +138,7 @@ void CustomerEngine::ReStartEngine()
         host().setBusy(true);
         EngineIsRunning = true;
         site().status.flags.HostOnline = false;
-        bMachineFault = false;
+        m_health.setMachineFault(false);
         m_machine.state = CustomerState::Initial;
         showCustomerScreen();
         loadSystemTables(false);
@@ -182,8 +182,7 @@ void CustomerEngine::releaseScanner()
 // The scanner did not come up: nothing will be awaited from it.
 void CustomerEngine::scannerStartFailed()
 {
-    bMachineFault = true;
-    bScannerOK = false;
+    m_health.faultScanner();
     bAwaitDeviceReply = false;
     frmLogger::instance().Error(QStringLiteral("DAVImage is not initialise."));
     LogException(
@@ -228,7 +227,7 @@ void CustomerEngine::RevEngine()
         tmrCombine->stop();
         tmrAccInfoFile->start();
         bAwaitDeviceReply = true;
-        bScannerOK = true;
+        m_health.setScannerOK(true);
         bDBValueOK = true;
         bCutOffHndlOK = true;
         IsImageNotArrive = false;
@@ -255,19 +254,19 @@ void CustomerEngine::RevEngine()
     bringUpStep([this, &log] {
         GetBinStatus();
         if (pocketState().blnAllBinFull) {
-            bMachineFault = true;
+            m_health.setMachineFault(true);
             LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("H"),
                 QStringLiteral("2125"), QString());
             log.Warn(QStringLiteral("All bins are full (Software)."));
         }
         if (isBinFull(4)) {
-            bMachineFault = true;
+            m_health.setMachineFault(true);
             log.Error(QStringLiteral("Bin 4 is full (Software @ RevEngine)."));
         }
         int retracted = 0;
         RetractBinInfo(retracted);
         if (pocketState().blnRetBinFull) {
-            bMachineFault = true;
+            m_health.setMachineFault(true);
             log.Warn(QStringLiteral("Retract bin is full (Software)."));
             LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("H"),
                 QStringLiteral("2245"), QString());
@@ -294,14 +293,14 @@ void CustomerEngine::RevEngine()
     }
 
     bringUpStep([this] {
-        if (bScannerOK && mScanner) {
+        if (m_health.bScannerOK() && mScanner) {
             mScanner->SetTimeouts(site().timers);
             mScanner->Stamp();
         }
     });
-    bringUpStep([this] { MultiTiff::instance().ResetImageRecords(deposit()); });
+    bringUpStep([this] { imageBatches().ResetImageRecords(deposit()); });
     bringUpStep([this] {
-        if (bMachineFault) {
+        if (m_health.bMachineFault()) {
             LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
                 bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
             if (site().status.flags.HostOnline && !mAgent->TeskisOK()) {
@@ -312,7 +311,7 @@ void CustomerEngine::RevEngine()
             }
             host().setBusy(false);
             EnableKeepAlive();
-            bMachineFault = false;
+            m_health.setMachineFault(false);
         } else {
             host().setBusy(false);
             if (m_machine.state == CustomerState::Initial)

@@ -50,7 +50,7 @@ void CustomerEngine::logStateFlags()
                     + QStringLiteral(" blnRetBinFull=") + TrueFalse(pocketState().blnRetBinFull) + crLf
                     + QStringLiteral(" IsImageNotArrive=") + TrueFalse(IsImageNotArrive) + crLf
                     + QStringLiteral(" mAgent.IsAgentOK=") + TrueFalse(agentOk) + crLf + QStringLiteral(" bScannerOK=")
-                    + TrueFalse(bScannerOK) + crLf + QStringLiteral(" bDBValueOK=") + TrueFalse(bDBValueOK) + crLf
+                    + TrueFalse(m_health.bScannerOK()) + crLf + QStringLiteral(" bDBValueOK=") + TrueFalse(bDBValueOK) + crLf
                     + QStringLiteral(" bCutOffHndlOK=") + TrueFalse(bCutOffHndlOK));
 }
 
@@ -149,10 +149,10 @@ void CustomerEngine::endState()
 {
     GetBinStatus();
     if (isBinFull(4)) {
-        bMachineFault = true;
+        m_health.setMachineFault(true);
         stateLog().Error(QStringLiteral("Bin 4 is full (Software @ PanelTimeout)."));
     }
-    if (bMachineFault) {
+    if (m_health.bMachineFault()) {
         LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
             bCutOffHndlOK ? QStringLiteral("2211") : QStringLiteral("2296"), QString());
         if (site().status.flags.HostOnline && mAgent && !mAgent->TeskisOK()) {
@@ -162,7 +162,7 @@ void CustomerEngine::endState()
             SetTimeout(CustomerState::OutOfServiceStartFault, 1);
         }
         EnableKeepAlive();
-        bMachineFault = false;
+        m_health.setMachineFault(false);
     } else {
         cardReader().transactionEnd();
         SetTimeout(CustomerState::ReturnToIdle, seconds(site().timers, QStringLiteral("200C")));
@@ -278,8 +278,7 @@ bool CustomerEngine::internalChequeStageState(CustomerState st)
         return true;
     case CustomerState::ScannerJamNotCleared:
         bAwaitDeviceReply = false;
-        bScannerOK = false;
-        bMachineFault = true;
+        m_health.faultScanner();
         return true;
     default:
         return false;

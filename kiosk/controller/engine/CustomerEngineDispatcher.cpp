@@ -201,7 +201,7 @@ void CustomerEngine::enterScannerSilent()
 {
     m_session.PrintAttemptSummary();
     deposit().tr.intttlchq = m_session.OkProcessedDoc;
-    bScannerOK = false;
+    m_health.setScannerOK(false);
     LogException(
         deposit(), QStringLiteral("OEX"), QStringLiteral("H"), QStringLiteral("2136"), QString());
     m_session.SafeOutOfOrder(true);

@@ -15,7 +15,7 @@
 bool CustomerEngine::IsMachineOK()
 {
     const bool hostsUsable = mAgent->IsAgentOK();
-    const bool scannerUsable = bScannerOK;
+    const bool scannerUsable = m_health.bScannerOK();
     // A database that failed its check stays unusable until the program
     // starts again, whatever an engine restart reloads from it; one whose
     // last write found the disk full, until a write succeeds again.

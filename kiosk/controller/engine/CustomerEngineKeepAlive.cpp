@@ -236,13 +236,12 @@ void CustomerEngine::Timer2_Timer()
         if (m_machine.state == CustomerState::Initial
             || m_machine.state == CustomerState::ScheduledShutdown
             || m_machine.state == CustomerState::OutOfServiceStartFault) {
-            bMachineFault = true;
-            bScannerOK = false;
+            m_health.faultScanner();
             log.Error(dead);
         } else if (m_machine.state == CustomerState::OutOfService) {
-            bScannerOK = false;
+            m_health.setScannerOK(false);
         } else {
-            bScannerOK = false;
+            m_health.setScannerOK(false);
             LogException(deposit(), QStringLiteral("OEX"), QStringLiteral("S"),
                 QStringLiteral("2211"), QString());
             SetTimeout(CustomerState::OutOfService, 1);
@@ -263,11 +262,11 @@ void CustomerEngine::tmrCombine_Timer()
 {
     if (CombineTicks == 0) {
         frmLogger::instance().Error(QStringLiteral("Image set not completely arrive!!"));
-        MultiTiff::instance().ResetImageRecords(deposit());
+        imageBatches().ResetImageRecords(deposit());
         tmrCombine->stop();
-    } else if (MultiTiff::instance().AllImagesArrived(deposit())) {
+    } else if (imageBatches().AllImagesArrived(deposit())) {
         tmrCombine->stop();
-        MultiTiff::instance().OnAllImagesArrived(deposit());
+        imageBatches().OnAllImagesArrived(deposit());
     }
     --CombineTicks;
 }

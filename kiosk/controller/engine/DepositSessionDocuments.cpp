@@ -212,7 +212,7 @@ void DepositSession::mScanner_DOCDONE(int id)
                         const QString day
                             = m_engine.chequeScanner().ImagesPath() + QLatin1Char('\\');
                         writeChequeRecord(id, day + JpgFrontName, day + JpgRearName);
-                        MultiTiff &images = MultiTiff::instance();
+                        MultiTiff &images = m_engine.imageBatches();
                         if (m_deposit.images.size() >= MultiTiff::MaxRecords)
                             imageLog().Error(QStringLiteral("The image set is full; document")
                                 + SignPlaced(id) + QStringLiteral(" is not in the batch"));

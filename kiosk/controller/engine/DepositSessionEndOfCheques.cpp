@@ -46,16 +46,14 @@ void DepositSession::mScanner_EndOfProcessing()
         case CustomerState::OutOfServiceStartFault:
         case CustomerState::ScannerJamAtStart:
         case CustomerState::ScannerJamNotCleared: {
-            m_engine.bScannerOK = true;
+            m_engine.health().setScannerOK(true);
             if (scanner.bZarn_Miss24V()) {
-                m_engine.bMachineFault = true;
-                m_engine.bScannerOK = false;
+                m_engine.health().faultScanner();
                 raiseException(
                     m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
             }
             if (scanner.bZarn_FeederEng()) {
-                m_engine.bScannerOK = false;
-                m_engine.bMachineFault = true;
+                m_engine.health().faultScanner();
             }
             const CustomerState reported = m_engine.machine().state;
             if (m_engine.IsMachineOK() && reported == CustomerState::OutOfServiceStartFault) {
@@ -71,11 +69,11 @@ void DepositSession::mScanner_EndOfProcessing()
         case CustomerState::WelcomeNoCardReader:
         case CustomerState::ReturnToIdle:
         case CustomerState::Advertisements:
-            m_engine.bScannerOK = true;
+            m_engine.health().setScannerOK(true);
             if (scanner.bZarn_Miss24V()) {
                 raiseException(
                     m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
-                m_engine.bScannerOK = false;
+                m_engine.health().setScannerOK(false);
                 raiseException(
                     m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2211"));
                 m_engine.SendTimeout(CustomerState::OutOfService);
@@ -83,13 +81,13 @@ void DepositSession::mScanner_EndOfProcessing()
             break;
         case CustomerState::Authorisation:
             if (scanner.bZarn_Miss24V()) {
-                m_engine.bScannerOK = false;
+                m_engine.health().setScannerOK(false);
                 raiseException(
                     m_deposit, QStringLiteral("OEX"), QStringLiteral("S"), QStringLiteral("2280"));
             }
             PrintAttemptSummary();
             totals();
-            m_engine.bScannerOK = false;
+            m_engine.health().setScannerOK(false);
             SafeOutOfOrder(true);
             break;
         case CustomerState::PlaceCheques:
@@ -117,8 +115,8 @@ void DepositSession::mScanner_EndOfProcessing()
             }
             break;
         case CustomerState::OutOfService:
-            m_engine.bScannerOK = !(
-                scanner.bZarn_Miss24V() || scanner.bZarn_FeederEng() || scanner.bZarn_DrumFail());
+            m_engine.health().setScannerOK(!(
+                scanner.bZarn_Miss24V() || scanner.bZarn_FeederEng() || scanner.bZarn_DrumFail()));
             if (m_engine.IsMachineOK())
                 m_engine.SetTimeout(CustomerState::ReturnToIdle, 1);
             break;
@@ -236,11 +234,11 @@ void DepositSession::mScanner_JammedFailure(const QString &msg)
         }
         m_engine.StopDeviceReplyTimer();
         blnChqLimit = false;
-        m_engine.bScannerOK = false;
+        m_engine.health().setScannerOK(false);
         switch (m_engine.machine().state) {
         case CustomerState::ScannerJamAtStart:
         case CustomerState::ScannerJamNotCleared:
-            m_engine.bMachineFault = true;
+            m_engine.health().setMachineFault(true);
             break;
         case CustomerState::LanguageChoice:
         case CustomerState::CardUnreadable:
@@ -279,10 +277,10 @@ void DepositSession::mScanner_Failure(const QString &msg)
     try {
         m_engine.StopDeviceReplyTimer();
         blnChqLimit = false;
-        m_engine.bScannerOK = false;
+        m_engine.health().setScannerOK(false);
         switch (m_engine.machine().state) {
         case CustomerState::Initial:
-            m_engine.bMachineFault = true;
+            m_engine.health().setMachineFault(true);
             break;
         case CustomerState::WelcomeWithCardReader:
         case CustomerState::WelcomeNoCardReader:

@@ -205,7 +205,7 @@ void DepositSession::queueUnqueuedBatches()
         startLog().Warn(
             QStringLiteral("The batch of a closed deposit was never queued; queueing it now: ")
             + batch);
-        MultiTiff::instance().GENTIFFZIP(m_deposit);
+        m_engine.imageBatches().GENTIFFZIP(m_deposit);
     }
     m_deposit.BussDateFolder = folderBefore;
     ClearTrans(m_deposit);

@@ -63,7 +63,7 @@ void DepositSession::ClearChequeCounters()
 void DepositSession::OpenTransaction()
 {
     ResetChequeDocs(m_deposit);
-    MultiTiff::instance().ResetImageRecords(m_deposit);
+    m_engine.imageBatches().ResetImageRecords(m_deposit);
     blnAutoFlushed = false;
     ChequeScanner &scanner = m_engine.chequeScanner();
     scanner.ResetCount();
@@ -113,7 +113,7 @@ void DepositSession::PrintAttemptSummary()
 
 void DepositSession::FinishImageSet()
 {
-    MultiTiff::instance().OnAllImagesArrived(m_deposit);
+    m_engine.imageBatches().OnAllImagesArrived(m_deposit);
 }
 
 void DepositSession::handOverAcceptedImages()

@@ -72,7 +72,7 @@ void HostAgentEventAdapter::mAgent_OEX2037(bool sta)
         return;
     if (!sta) {
         log.Info(QStringLiteral("sta is false"));
-        m_engine.bMachineFault = true;
+        m_engine.health().setMachineFault(true);
         m_engine.RevEngine();
         return;
     }
@@ -108,14 +108,14 @@ void HostAgentEventAdapter::mAgent_RADready(bool sta)
         if (sta) {
             askSorterGroupFile();
         } else {
-            m_engine.bMachineFault = true;
+            m_engine.health().setMachineFault(true);
             m_engine.RevEngine();
         }
     } else if (m_engine.machine().state == CustomerState::OutOfServiceStartFault) {
         if (sta)
             askSorterGroupFile();
         else
-            m_engine.bMachineFault = true;
+            m_engine.health().setMachineFault(true);
     }
 }
 
@@ -133,7 +133,7 @@ void HostAgentEventAdapter::mAgent_Paramready(const QString &errcd)
             hostException(m_engine.deposit(), QStringLiteral("2298"));
             m_engine.RevEngine();
         } else if (errcd == QLatin1String("906")) {
-            m_engine.bMachineFault = true;
+            m_engine.health().setMachineFault(true);
             hostException(m_engine.deposit(), QStringLiteral("2289"));
             hostException(m_engine.deposit(), QStringLiteral("2298"));
         }
@@ -156,7 +156,7 @@ void HostAgentEventAdapter::mAgent_CLTready(bool sta)
 {
     if (m_engine.machine().state == CustomerState::Initial) {
         if (!sta) {
-            m_engine.bMachineFault = true;
+            m_engine.health().setMachineFault(true);
             m_engine.RevEngine();
         }
     } else if (isHostIdleState(m_engine.machine().state)) {

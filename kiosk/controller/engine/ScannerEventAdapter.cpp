@@ -279,7 +279,7 @@ void ScannerEventAdapter::mScanner_LONGDOCTOLOWER(int id)
 
 void ScannerEventAdapter::mScanner_MACHOK(int id)
 {
-    m_engine.bScannerOK = true;
+    m_engine.health().setScannerOK(true);
     const bool outOfService = m_engine.machine().state == CustomerState::OutOfService
         || m_engine.machine().state == CustomerState::OutOfOrder
         || m_engine.machine().state == CustomerState::OutOfServiceStartFault
@@ -350,7 +350,7 @@ void ScannerEventAdapter::mScanner_EndOfImageNotArrive()
             + scanNumber(stateNumber(m_engine.machine().state)));
         return;
     }
-    m_engine.bScannerOK = false;
+    m_engine.health().setScannerOK(false);
     scannerException(m_engine.deposit(), "AEX", "T", "2294");
     m_engine.session().PrintAttemptSummary();
     m_engine.deposit().tr.intttlchq = m_engine.session().OkProcessedDoc;

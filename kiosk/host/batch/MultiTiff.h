@@ -23,6 +23,7 @@ public:
     static inline const QString ZipFailureText = QStringLiteral(" - Error Executing zip.bat.");
     static inline const QString XmlFailureText = QStringLiteral(" - Error Building batch XML.");
 
+    // The program's image batches, which the main window hands the engine.
     static MultiTiff &instance();
 
     // A record past MaxRecords is not kept.

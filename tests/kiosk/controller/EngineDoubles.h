@@ -12,6 +12,7 @@
 #include "kiosk/controller/engine/ReceiptPrinterPort.h"
 #include "kiosk/controller/engine/ScannerEvents.h"
 #include "kiosk/foundation/ProgramSettings.h"
+#include "kiosk/host/batch/MultiTiff.h"
 
 #include <QList>
 #include <QStringList>
@@ -317,10 +318,11 @@ class FakeDevicePorts
 public:
     EnginePorts with(HostAgentPort &agent, CustomerScreen &screen, EngineHost &host)
     {
-        return EnginePorts { scanner, cardReader, printer, agent, screen, host };
+        return EnginePorts { scanner, cardReader, printer, agent, images, screen, host };
     }
 
     FakeScanner scanner;
     FakeCardReader cardReader;
     FakeReceiptPrinter printer;
+    MultiTiff images;
 };

@@ -7,15 +7,17 @@
 #include "kiosk/devices/cardreader/frmCardReader.h"
 #include "kiosk/devices/receiptprinter/ReceiptPrinters.h"
 #include "kiosk/devices/scanner/frmScanner.h"
+#include "kiosk/host/batch/MultiTiff.h"
 
-// The kiosk's own scanner, card reader and receipt printers as the engine's
-// ports, as the main window makes them.
+// The kiosk's own scanner, card reader, receipt printers and image batches as
+// the engine's ports, as the main window makes them.
 class KioskDevicePorts
 {
 public:
     EnginePorts with(HostAgentPort &agent, CustomerScreen &screen, EngineHost &host)
     {
-        return EnginePorts { scanner, cardReader, printer, agent, screen, host };
+        return EnginePorts { scanner, cardReader, printer, agent, MultiTiff::instance(), screen,
+            host };
     }
 
     ScannerAdapter scanner { frmScanner::instance() };

@@ -212,7 +212,7 @@ TEST_F(DispatcherStatesTest, SilentScannerAfterTheDepositOpenedIsAMachineFault)
 {
     main->session().OkProcessedDoc = 2;
     main->SendTimeout(CustomerState(1023));
-    EXPECT_FALSE(main->bScannerOK);
+    EXPECT_FALSE(main->health().bScannerOK());
     EXPECT_EQ(main->deposit().tr.intttlchq, 2);
     // The deposit closes as out of service with a receipt: the card host is
     // told 4054, the transaction's end is logged, and the machine goes out of

@@ -56,7 +56,7 @@ TEST_F(EngineStartTest, BringUpOutcomes)
         EXPECT_EQ(stateNumber(main->machine().NextState), c.armed);
         EXPECT_TRUE(main->machine().Timer1->isActive());
         EXPECT_EQ(main->machine().timeoutCount(), 1);
-        EXPECT_FALSE(main->bMachineFault);
+        EXPECT_FALSE(main->health().bMachineFault());
         EXPECT_TRUE(main->tmrKeepAlive->isActive());
         EXPECT_EQ(main->tmrKeepAlive->interval(), 60000);
         EXPECT_TRUE(logged(QStringLiteral("Serial printer is not working.")));
@@ -79,7 +79,7 @@ TEST_F(EngineStartTest, SilentScannerEndsTheWaitAsAFailedStart)
     watchLog();
     main->RevEngine();
     EXPECT_FALSE(main->bAwaitDeviceReply);
-    EXPECT_FALSE(main->bScannerOK);
+    EXPECT_FALSE(main->health().bScannerOK());
     EXPECT_TRUE(logged(QStringLiteral("No first report from the scanner within")));
     EXPECT_EQ(exceptions(), QStringList({ QStringLiteral("H 2042"), QStringLiteral("H 2024"), QStringLiteral("H 2136"),
                                       QStringLiteral("S 2211") }));

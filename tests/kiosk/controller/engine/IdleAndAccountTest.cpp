@@ -36,7 +36,7 @@ TEST_F(IdleAndAccountTest, GoIdleReportsOneReasonInPriorityOrder)
         main->machine().state = CustomerState(0);
         KioskStatus::instance().pockets.blnAllBinFull = c.allBinsFull;
         KioskStatus::instance().pockets.blnRetBinFull = c.retractFull;
-        main->bScannerOK = c.scannerOK;
+        main->health().setScannerOK(c.scannerOK);
         main->bCutOffHndlOK = c.cutOffOK;
         main->IsImageNotArrive = c.imageMissing;
         KioskStatus::instance().flags.HostOnline = c.online;

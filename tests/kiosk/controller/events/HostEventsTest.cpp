@@ -319,7 +319,7 @@ TEST_F(HostEventsTest, StartUpChainByAnswer)
         EXPECT_EQ(devices.scanner.calls.contains(QStringLiteral("init True")), c.broughtUp);
         EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : -1,
             c.armed);
-        EXPECT_EQ(main->bMachineFault, c.startFault);
+        EXPECT_EQ(main->health().bMachineFault(), c.startFault);
         EXPECT_EQ(events(), c.events);
         main->StopEngine();
     }
@@ -355,12 +355,12 @@ TEST_F(HostEventsTest, OutOfServiceScreensRetestTheHosts)
     putInState(100);
     devices.scanner.calls.clear();
     main->agentEvents().mAgent_Paramready(QStringLiteral("905"));
-    EXPECT_FALSE(main->bMachineFault);
+    EXPECT_FALSE(main->health().bMachineFault());
     EXPECT_TRUE(devices.scanner.calls.isEmpty());
     EXPECT_EQ(events(), QStringList({ QStringLiteral("S 2288"), QStringLiteral("S 2298") }));
 
     main->agentEvents().mAgent_RADready(false);
-    EXPECT_TRUE(main->bMachineFault);
+    EXPECT_TRUE(main->health().bMachineFault());
     EXPECT_TRUE(devices.scanner.calls.isEmpty());
 }
 
@@ -514,7 +514,7 @@ TEST_F(CertificateCheckTest, ExpiringCertificateReportedOnceThenParameters)
         for (const QueueEntry &entry : caseAgent.sendQueue().entries())
             sent << entry.code;
         EXPECT_EQ(sent, QList<int> { QueueRAD });
-        EXPECT_FALSE(main->bMachineFault);
+        EXPECT_FALSE(main->health().bMachineFault());
     }
 }
 

@@ -268,15 +268,15 @@ TEST_F(KeepAliveTest, ScannerSilentOnAStatusRequest)
         SCOPED_TRACE(c.state);
         makeMain();
         putInState(c.state);
-        main->bScannerOK = true;
+        main->health().setScannerOK(true);
         main->StartDeviceReplyTimer();
         EXPECT_EQ(main->Timer2->interval(), 3000);
         EXPECT_TRUE(main->Timer2->isActive());
         main->Timer2_Timer();
         EXPECT_FALSE(main->Timer2->isActive());
-        EXPECT_FALSE(main->bScannerOK);
+        EXPECT_FALSE(main->health().bScannerOK());
         EXPECT_FALSE(main->bAwaitDeviceReply);
-        EXPECT_EQ(main->bMachineFault, c.startFault);
+        EXPECT_EQ(main->health().bMachineFault(), c.startFault);
         EXPECT_EQ(events().count(QStringLiteral("S 2211")), c.exception ? 1 : 0);
         if (c.exception) {
             EXPECT_EQ(stateNumber(main->machine().NextState), 53);
@@ -291,14 +291,14 @@ TEST_F(KeepAliveTest, ScannerSilentOnAStatusRequest)
 TEST_F(KeepAliveTest, ImageWaitIsNeverTakenForADeviceTimeout)
 {
     putInState(26);
-    main->bScannerOK = true;
+    main->health().setScannerOK(true);
     // A status request that was never answered, then a cheque's image wait.
     main->StartDeviceReplyTimer();
     main->StartImageTimer(8000);
     EXPECT_EQ(main->Timer2->interval(), 8000);
     main->Timer2_Timer();
     EXPECT_TRUE(main->IsImageNotArrive);
-    EXPECT_TRUE(main->bScannerOK);
+    EXPECT_TRUE(main->health().bScannerOK());
     EXPECT_TRUE(log.contains(QStringLiteral("ImageFailedHandling proceeding.")));
     EXPECT_FALSE(events().contains(QStringLiteral("S 2211")));
     EXPECT_TRUE(log.contains(QStringLiteral("No image ready arrived..")));

@@ -260,14 +260,14 @@ TEST_F(ScannerEventsTest, ScannerReadyAgainReturnsTheMachineToIdle)
         freshMain();
         putInState(c.state);
         main->bDBValueOK = c.machineOK;
-        main->bScannerOK = false;
+        main->health().setScannerOK(false);
         devices.scanner.miss24V = c.miss24V;
         devices.scanner.feederEngaged = true;
         devices.scanner.calls.clear();
         sink.sent.clear();
         gSettings.DBConn->execute(QStringLiteral("DELETE FROM EVENT_LOG"), {}, QStringLiteral("test"));
         scanner().mScanner_MACHOK(1);
-        EXPECT_TRUE(main->bScannerOK);
+        EXPECT_TRUE(main->health().bScannerOK());
         EXPECT_EQ(sink.sent, c.sent);
         EXPECT_EQ(main->machine().Timer1->isActive() ? stateNumber(main->machine().NextState) : 0,
             c.pending);
@@ -358,7 +358,7 @@ TEST_F(ScannerEventsTest, MissingImageWhileFeeding)
         main->bindScanner();
         putInState(c.state);
         main->session().OkProcessedDoc = c.accepted;
-        main->bScannerOK = true;
+        main->health().setScannerOK(true);
         devices.printer.isWorking = c.printer;
         main->StartDeviceReplyTimer();
         sink.sent.clear();
@@ -373,7 +373,7 @@ TEST_F(ScannerEventsTest, MissingImageWhileFeeding)
             if (entry.code == QueueCQC)
                 completions << entry.text.mid(27, 4);
         EXPECT_EQ(completions, c.completions);
-        EXPECT_EQ(main->bScannerOK, c.sent.isEmpty());
+        EXPECT_EQ(main->health().bScannerOK(), c.sent.isEmpty());
         if (!c.sent.isEmpty()) {
             EXPECT_EQ(main->deposit().tr.intttlchq, c.accepted);
         }

@@ -84,11 +84,11 @@ TEST_F(ChequeStatesTest, EndStateGoesIdleOrOutOfService)
     EXPECT_EQ(armed(), 1001);
     EXPECT_TRUE(transactionCleared());
 
-    main->bMachineFault = true;
+    main->health().setMachineFault(true);
     screen.images.clear();
     main->SendTimeout(CustomerState(38));
     EXPECT_EQ(armed(), 100);
-    EXPECT_FALSE(main->bMachineFault);
+    EXPECT_FALSE(main->health().bMachineFault());
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2211")));
     EXPECT_FALSE(transactionCleared());
 
@@ -102,7 +102,7 @@ TEST_F(ChequeStatesTest, ReceiptTakenOffersAFurtherTransactionOnlyWhenTheMachine
 {
     main->SendTimeout(CustomerState(1018));
     EXPECT_EQ(stateNumber(main->machine().state), 70);
-    main->bScannerOK = false;
+    main->health().setScannerOK(false);
     main->SendTimeout(CustomerState(1018));
     EXPECT_EQ(stateNumber(main->machine().state), 38);
 }

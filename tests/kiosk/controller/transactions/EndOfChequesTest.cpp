@@ -77,7 +77,7 @@ TEST_F(EndOfChequesTest, JamDuringTheDepositClosesOrShowsTheFaultScreen)
     EXPECT_EQ(stateNumber(main->machine().state), 51);
     EXPECT_EQ(completionsSent(), QStringList({ QStringLiteral("4054") }));
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2156")));
-    EXPECT_FALSE(main->bScannerOK);
+    EXPECT_FALSE(main->health().bScannerOK());
 
     makeMain();
     main->SendTimeout(CustomerState(28));
@@ -98,7 +98,7 @@ TEST_F(EndOfChequesTest, FailureWhileIdleTakesTheKioskOutOfService)
     EXPECT_TRUE(eventCodes().contains(QStringLiteral("2211")));
     // Out of service a good end of processing brings it back.
     main->session().mScanner_EndOfProcessing();
-    EXPECT_TRUE(main->bScannerOK);
+    EXPECT_TRUE(main->health().bScannerOK());
     EXPECT_EQ(armed(), 1001);
 }
 
