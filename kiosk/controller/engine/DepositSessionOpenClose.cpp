@@ -149,7 +149,7 @@ void DepositSession::recordTransactionEnd()
 void DepositSession::endNotRecorded()
 {
     m_engine.bDBValueOK = false;
-    m_engine.bMachineFault = true;
+    m_engine.health().setMachineFault(true);
     m_engine.chequeScanner().CloseGate();
     const auto &db = m_engine.site().settings.DBConn;
     const QString reason = db && db->isFull()

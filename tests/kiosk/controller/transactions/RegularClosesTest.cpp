@@ -206,7 +206,7 @@ TEST_F(RegularClosesTest, ACloseTheHeadRowRefusesLeavesTheDepositOpenAndTakesThe
         startDeposit();
         acceptTwoOfThree();
         main->bDBValueOK = true;
-        main->bMachineFault = false;
+        main->health().setMachineFault(false);
         logLines.clear();
         const TransHeadRecord tr = main->deposit().tr;
         const int pages = db.query(QStringLiteral("PRAGMA page_count")).field(0).toInt();
