@@ -14,17 +14,14 @@
 #include "kiosk/widgets/WidgetPrompter.h"
 #include "platform/ClassRegistry.h"
 #include "platform/SiteFolder.h"
+#include "platform/StopSignals.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
 #include <QScopeGuard>
-#include <QSocketNotifier>
 
-#include <csignal>
 #include <memory>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -68,35 +65,6 @@ void placeScriptedPeople(frmMain &window)
         else if (!error.isEmpty())
             frmLogger::instance().Error(QStringLiteral("Scripted supervisor not used: ") + error);
     }
-}
-
-// A stop signal (SIGTERM, SIGINT) is handed to the event loop through a
-// socket pair; the loop then ends the program as its Exit menu does.
-int stopSignalSockets[2] = { -1, -1 };
-
-void onStopSignal(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(stopSignalSockets[1], &byte, 1);
-}
-
-void endOnStopSignals(const std::function<void()> &end)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, stopSignalSockets) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(stopSignalSockets[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [notifier, end] {
-        char byte = 0;
-        [[maybe_unused]] const ssize_t read = ::read(stopSignalSockets[0], &byte, 1);
-        notifier->setEnabled(false);
-        end();
-    });
-    struct sigaction action = {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
 }
 
 } // namespace
