@@ -108,6 +108,8 @@ CREATE TABLE TRANS_HEAD (
 -- The reports walk a period's deposits in time order and join their events
 -- and cheques from this index alone.
 CREATE INDEX TRANS_HEAD_TM        ON TRANS_HEAD (MACH_ID, TM, HEAD_ID, DT, TRANS_NO, TTL_CHQ);
+-- The reconciliation totals and the statistics count a deposit by its close.
+CREATE INDEX TRANS_HEAD_END_TM    ON TRANS_HEAD (MACH_ID, END_TM);
 CREATE INDEX TRANS_HEAD_BUSS_DATE ON TRANS_HEAD (MACH_ID, BUSS_DATE, TRANS_NO);
 CREATE INDEX TRANS_HEAD_TRANS_NO  ON TRANS_HEAD (MACH_ID, DT, TRANS_NO);
 CREATE INDEX TRANS_HEAD_ACC_NO    ON TRANS_HEAD (ACC_NO);
@@ -528,4 +530,4 @@ INSERT INTO ERR_EXCEPTION (EXCEP_CODE, EXCEP_DESC, SCREEN_NO) VALUES
 
 COMMIT;
 
-PRAGMA user_version = 7;
+PRAGMA user_version = 8;

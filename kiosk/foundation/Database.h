@@ -92,7 +92,7 @@ private:
 class Database
 {
 public:
-    static constexpr int SchemaVersion = 7;
+    static constexpr int SchemaVersion = 8;
 
     Database() = default;
     ~Database();

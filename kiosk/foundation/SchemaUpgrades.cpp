@@ -228,6 +228,16 @@ bool cardKeyCheckAndInterruptedDeposits(Database &db, QString *error)
         && CardKeyCheck::adoptOnUpgrade(db, error);
 }
 
+// Version 8: the reconciliation totals and the terminal statistics count a
+// deposit in the period in which it closed: an index by close time.
+bool closeTimeIndex(Database &db, QString *error)
+{
+    return db.executeScript(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS TRANS_HEAD_END_TM ON TRANS_HEAD (MACH_ID, END_TM);"
+                       "ANALYZE TRANS_HEAD;"),
+        error);
+}
+
 } // namespace
 
 const std::map<int, SchemaUpgradeStep> &schemaUpgradeSteps()
@@ -239,6 +249,7 @@ const std::map<int, SchemaUpgradeStep> &schemaUpgradeSteps()
         { 4, exceptionCodeIndex },
         { 5, chequesOfTheirDeposit },
         { 6, cardKeyCheckAndInterruptedDeposits },
+        { 7, closeTimeIndex },
     };
     return steps;
 }

@@ -324,7 +324,7 @@ TEST(DatabaseUpgradeTest, VersionSixGetsTheCardKeyTableAndTheRestartExceptionFor
     Database db;
     QString error;
     ASSERT_TRUE(db.open(file, &error)) << error.toStdString();
-    EXPECT_EQ(db.query(QStringLiteral("PRAGMA user_version")).field(0).toInt(), 7);
+    EXPECT_EQ(db.query(QStringLiteral("PRAGMA user_version")).field(0).toInt(), Database::SchemaVersion);
     EXPECT_TRUE(db.hasWholeSchema(&error)) << error.toStdString();
     EXPECT_TRUE(db.query(QStringLiteral("SELECT CHECK_VALUE FROM CARD_KEY")).isEmpty());
     EXPECT_EQ(db.query(QStringLiteral("SELECT EXCEP_DESC FROM ERR_EXCEPTION WHERE EXCEP_CODE = '2302'")).field(0).toString(),
@@ -380,7 +380,7 @@ TEST(DatabaseUpgradeTest, VersionSixKeepsTheCheckValueOfTheKeyItUpgradesWith)
         Database db;
         QString error;
         ASSERT_TRUE(db.open(file, &error)) << error.toStdString();
-        EXPECT_EQ(db.query(QStringLiteral("PRAGMA user_version")).field(0).toInt(), 7);
+        EXPECT_EQ(db.query(QStringLiteral("PRAGMA user_version")).field(0).toInt(), Database::SchemaVersion);
         EXPECT_EQ(db.query(QStringLiteral("SELECT CHECK_VALUE FROM CARD_KEY")).isEmpty(),
                   c.atStart == CardKeyCheck::Result::Differs);
         EXPECT_EQ(CardKeyCheck::check(db, &error), c.atStart) << error.toStdString();
