@@ -91,6 +91,11 @@ void WindowCustomerScreen::setTypedNumber(const QString &number)
     customerWindow().TypedNumber = number;
 }
 
+void WindowCustomerScreen::setTypedAmount(const QString &amount)
+{
+    customerWindow().strTypedAmt = amount;
+}
+
 void WindowCustomerScreen::setTypedRealAmount(const QString &amount)
 {
     customerWindow().strTypedRealAmt = amount;

@@ -39,6 +39,7 @@ public:
     void ScnLangSwitch(qint32 lang) override;
     qint32 currentLanguage() const override;
     void setTypedNumber(const QString &number) override;
+    void setTypedAmount(const QString &amount) override;
     void setTypedRealAmount(const QString &amount) override;
     void SelAdScreen() override;
     bool advertisementsAvailable() const override;

@@ -24,7 +24,8 @@ public:
     frmBScreen(const SiteContext &site, CustomerCommands &commands, std::function<void()> closeAdverts,
                QWidget *parent = nullptr);
 
-    // What the customer typed.
+    // What the customer typed; the amount as the amount entry took it
+    // (formatted, as its field shows it).
     QString TypedNumber;
     QString strTypedAmt;
     QString strTypedRef;

@@ -66,8 +66,8 @@ void frmBScreen::confirm(const QString &args)
         TypedNumber = FlashStart->GetVariable(QStringLiteral("AccFieldvar"));
         m_commands.CheckAccState(TypedNumber, args);
     } else if (args == QLatin1String("ENTERAMT_STA")) {
-        strTypedAmt = FlashStart->GetVariable(QStringLiteral("DepAmtFieldvar")).remove(QLatin1Char(','));
-        m_commands.confirmAmount(strTypedAmt);
+        m_commands.confirmAmount(
+            FlashStart->GetVariable(QStringLiteral("DepAmtFieldvar")).remove(QLatin1Char(',')));
     } else if (args == QLatin1String("ADD_REF_PROMPT_STA")) {
         m_commands.SendTimeout(CustomerState::ReferenceEntry);
     } else if (isOneOf(args, { "ENTERREF_STA", "REENTERREF_STA" })) {
@@ -75,8 +75,7 @@ void frmBScreen::confirm(const QString &args)
         if (!m_commands.confirmReference(strTypedRef))
             strTypedRef.clear();
     } else if (args == QLatin1String("REENTERAMT_STA")) {
-        strTypedAmt = FlashStart->GetVariable(QStringLiteral("AdjAmtvar"));
-        m_commands.confirmReenteredAmount(strTypedAmt);
+        m_commands.confirmReenteredAmount(FlashStart->GetVariable(QStringLiteral("AdjAmtvar")));
     } else if (isOneOf(args, { "NEXTBUSSDT_STA", "NOCAS_PRINT_STA" })) {
         m_commands.confirmGoingOn(args == QLatin1String("NEXTBUSSDT_STA"));
     } else if (args == QLatin1String("RETRY_EXCEED_STA")) {

@@ -1,11 +1,12 @@
 #include "kiosk/controller/frmShowAdv.h"
 
-#include "kiosk/controller/engine/IdleReturn.h"
 #include "kiosk/controller/AdMediaBackend.h"
+#include "kiosk/controller/engine/IdleReturn.h"
 #include "kiosk/foundation/Database.h"
 #include "kiosk/foundation/ErrorEntry.h"
 #include "kiosk/foundation/SiteContext.h"
 #include "kiosk/foundation/frmLogger.h"
+#include "kiosk/maintenance/PromoSequenceStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -97,23 +98,23 @@ void frmShowAdv::SelAdScreen()
         bool firstPlayable = true;
         if (!m_site.settings.DBConn)
             return;
-        Recordset rs = GetRst(*m_site.settings.DBConn,
-                              QStringLiteral("SELECT \"INDEX\", SCREEN_NO, PROMO_PATH FROM PROMO_SEQ ORDER BY \"INDEX\""));
-        if (!rs)
+        const QList<PromoSequenceStore::Row> rows
+            = PromoSequenceStore(*m_site.settings.DBConn).playOrder();
+        if (rows.isEmpty())
             return;
         m_sequence = { Entry {} };
         AdsAvailable = true;
-        for (; !rs.EOF_(); rs.MoveNext()) {
+        for (const PromoSequenceStore::Row &row : rows) {
             Entry entry;
-            const QVariant screenNo = rs.field(1);
-            const QVariant promoPath = rs.field(2);
-            entry.screenNo = screenNo.isNull() ? QStringLiteral("00") : screenNo.toString();
-            if (!promoPath.isNull()) {
-                if (staysInAdsFolder(promoPath.toString()))
-                    entry.path = m_site.settings.AdsPath + promoPath.toString();
+            entry.screenNo = row.screenNo.isNull() ? QStringLiteral("00") : row.screenNo.toString();
+            if (!row.file.isNull()) {
+                const QString promoPath = row.file.toString();
+                if (staysInAdsFolder(promoPath))
+                    entry.path = m_site.settings.AdsPath + promoPath;
                 else
-                    frmLogger::instance().Warn(QStringLiteral("Advertisement outside the advertisement folder skipped: ")
-                                               + promoPath.toString());
+                    frmLogger::instance().Warn(
+                        QStringLiteral("Advertisement outside the advertisement folder skipped: ")
+                        + promoPath);
             }
             m_sequence.append(entry);
         }

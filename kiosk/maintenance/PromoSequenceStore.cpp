@@ -36,6 +36,17 @@ QList<PromoSequenceStore::Row> PromoSequenceStore::rows()
     return rows;
 }
 
+QList<PromoSequenceStore::Row> PromoSequenceStore::playOrder()
+{
+    Recordset stored = GetRst(m_conn,
+        QStringLiteral(
+            "SELECT \"INDEX\", SCREEN_NO, PROMO_PATH FROM PROMO_SEQ ORDER BY \"INDEX\""));
+    QList<Row> rows;
+    for (; !stored.EOF_(); stored.MoveNext())
+        rows.append({ stored.field(0), stored.field(1), stored.field(2) });
+    return rows;
+}
+
 void PromoSequenceStore::restore(const QList<Row> &rows)
 {
     WriteTransaction transaction(m_conn);

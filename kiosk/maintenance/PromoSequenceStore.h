@@ -42,6 +42,10 @@ public:
     // Every position empty ("00", no file).
     void clear();
     QList<Row> rows();
+    // Every row by INDEX, as the advertisement window plays them. Empty when
+    // the table is empty or cannot be read: the failure is logged and nothing
+    // is thrown, so the kiosk goes on without advertisements.
+    QList<Row> playOrder();
     // Every row back as rows() read it, all or none.
     void restore(const QList<Row> &rows);
 

@@ -7,8 +7,8 @@
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/frmLogger.h"
-#include "kiosk/reports/ReportFormats.h"
 #include "kiosk/reports/ReportPeriod.h"
+#include "kiosk/supervisor/ReconcileFaultStore.h"
 #include "kiosk/supervisor/SupervisorHost.h"
 #include "kiosk/supervisor/reportView.h"
 #include "kiosk/widgets/BusyCursor.h"
@@ -236,24 +236,13 @@ int mainMenu::isReconcileReq()
     try {
         Database &conn = gSettings.database();
         const ReportPeriod period = CurrentReportPeriod(conn, Clock::instance().now());
-        QVariantList params { SP.strMachID };
-        params += period.bounds();
-        const QString faults = BindList(ReconcileFaultCodes(), params);
-        bool failed = false;
-        const bool found = gfbCheckRecordExist(
-            conn,
-            QStringLiteral("SELECT 1 FROM TRANS_HEAD h JOIN EVENT_LOG e ON e.MACH_ID = h.MACH_ID "
-                           "AND e.HEAD_ID = h.HEAD_ID AND e.DT = h.DT "
-                           "WHERE h.MACH_ID = ? AND ")
-                + ReportPeriod::condition(QStringLiteral("h.TM"))
-                + QStringLiteral(" AND h.TRANS_NO > 0 AND e.EXCEP_CODE IN (")
-                + faults + QStringLiteral(") LIMIT 1"),
-            params, &failed);
+        const std::optional<bool> found
+            = ReconcileFaultStore(conn).faultRecorded(SP.strMachID, period);
         // A check that could not be made warns too: the supervisor decides,
         // rather than the engine restarting unwarned.
-        if (failed)
+        if (!found)
             return ReconcileCheckFailed;
-        return found ? HardwareFailuresRecorded : NoReconcileNeeded;
+        return *found ? HardwareFailuresRecorded : NoReconcileNeeded;
     } catch (const std::exception &e) {
         frmLogger::instance().Error(QStringLiteral("Display Unsent Cheque\r\nError Description: ")
                                     + QString::fromUtf8(e.what()));

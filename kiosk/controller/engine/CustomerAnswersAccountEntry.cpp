@@ -22,6 +22,7 @@
 #include "kiosk/foundation/accounts/AccountValidation.h"
 #include "kiosk/foundation/accounts/CustomerReference.h"
 #include "kiosk/foundation/businessdate/CutOff.h"
+#include "kiosk/foundation/businessdate/CutOffRule.h"
 #include "kiosk/foundation/cards/CardInfo.h"
 #include "kiosk/foundation/frmLogger.h"
 #include "platform/Clock.h"
@@ -191,21 +192,7 @@ void CustomerAnswers::BeforeSelPaymentState()
         const ProgramSettings &settings = m_engine.site().settings;
         frmLogger::instance().Info(
             QStringLiteral("Card Access still ") + TrueFalse(CardInfo.CardAccess));
-        const QDateTime now = Clock::instance().now();
-        const QDate today = now.date();
-        SetPassCutOff(now.time().hour() > settings.CutOffHour
-            || (now.time().hour() == settings.CutOffHour
-                && now.time().minute() >= settings.CutOffMinute));
-        if (today.dayOfWeek() == Qt::Saturday || today.dayOfWeek() == Qt::Sunday)
-            SetPassCutOff(true);
-        // An unreadable holiday table counts as a holiday: the customer is told.
-        bool holidayUnreadable = false;
-        if (!settings.DBConn
-            || gfbCheckRecordExist(*settings.DBConn,
-                QStringLiteral("SELECT 1 FROM HOLIDAY WHERE pHolidayDate = ?"),
-                { today.toString(QStringLiteral("yyyy-MM-dd")) }, &holidayUnreadable)
-            || holidayUnreadable)
-            SetPassCutOff(true);
+        SetPassCutOff(DepositMovesPastToday(settings, Clock::instance().now()));
         const bool nextBusinessDate = m_engine.site().status.flags.blnPassCutOff;
         CardInfo.HasSecondAccount = CardInfo.HasSan1 || CardInfo.HasSan2;
 

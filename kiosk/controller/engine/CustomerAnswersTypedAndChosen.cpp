@@ -52,6 +52,7 @@ void CustomerAnswers::confirmAmount(const QString &typed)
         // Not an amount: the customer types it again on the same screen.
         frmLogger::instance().Warn(QStringLiteral("Deposit amount refused: not a number"));
         setTypedField(m_engine.screen(), QStringLiteral("DepAmtFieldvar"), QString());
+        m_engine.screen().setTypedAmount(QString());
         ResetTimeout();
         return;
     }
@@ -63,8 +64,9 @@ void CustomerAnswers::confirmAmount(const QString &typed)
     m_engine.isNextTransOverCutOff = false;
     m_engine.session().CardInfo.CardAccess = false;
     m_engine.deposit().tr.curttlamt = cents;
-    setTypedField(
-        m_engine.screen(), QStringLiteral("DepAmtFieldvar"), FormatAmount(QString(), cents));
+    const QString shown = FormatAmount(QString(), cents);
+    setTypedField(m_engine.screen(), QStringLiteral("DepAmtFieldvar"), shown);
+    m_engine.screen().setTypedAmount(shown);
     WriteJournal(QStringLiteral("AMOUNT ") + FormatAmount(QStringLiteral("THB"), cents) + CrLf);
     SendTimeout(CustomerState::AddReferencePrompt);
 }
@@ -108,6 +110,7 @@ void CustomerAnswers::confirmReenteredAmount(const QString &typed)
     const QString shown = FormatAmount(QString(), cents);
     setTypedField(m_engine.screen(), QStringLiteral("realAdjAmtFieldvar"), shown);
     setTypedField(m_engine.screen(), QStringLiteral("DepAmtFieldvar"), shown);
+    m_engine.screen().setTypedAmount(shown);
     const QString journalLine = QStringLiteral("REENTERED AMT: ") + FormatAmount(QStringLiteral("THB"), cents) + CrLf;
     if (m_engine.site().status.flags.HostOnline && cents != m_engine.deposit().tr.curttlamt) {
         // The host's answer to the completion sets the new total.

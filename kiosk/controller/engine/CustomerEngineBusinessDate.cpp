@@ -1,9 +1,9 @@
 // The business date of a deposit and the start and clearing of the
 // transaction record.
 
-#include "kiosk/controller/engine/CustomerScreen.h"
-#include "kiosk/controller/engine/CustomerEngine.h"
 #include "kiosk/controller/engine/ChequeScanner.h"
+#include "kiosk/controller/engine/CustomerEngine.h"
+#include "kiosk/controller/engine/CustomerScreen.h"
 #include "kiosk/foundation/Counters.h"
 #include "kiosk/foundation/CustomerState.h"
 #include "kiosk/foundation/Database.h"
@@ -11,13 +11,14 @@
 #include "kiosk/foundation/EventLog.h"
 #include "kiosk/foundation/FileFunctions.h"
 #include "kiosk/foundation/Journal.h"
-#include "kiosk/foundation/PocketBookkeeping.h"
 #include "kiosk/foundation/KioskStatus.h"
-#include "kiosk/foundation/businessdate/CutOff.h"
+#include "kiosk/foundation/PocketBookkeeping.h"
 #include "kiosk/foundation/ProgramSettings.h"
 #include "kiosk/foundation/SystemParameters.h"
 #include "kiosk/foundation/TextFunctions.h"
 #include "kiosk/foundation/TransactionRecords.h"
+#include "kiosk/foundation/businessdate/CutOff.h"
+#include "kiosk/foundation/businessdate/CutOffRule.h"
 #include "kiosk/foundation/businessdate/HolidayCheck.h"
 #include "kiosk/foundation/cards/CardInfo.h"
 #include "kiosk/foundation/frmLogger.h"
@@ -72,13 +73,6 @@ QDate weekdayBusinessDate(const ProgramSettings &settings, const QDateTime &now,
     }
 }
 
-bool pastCutOffTime(const ProgramSettings &settings, const QTime &time)
-{
-    return time.hour() > settings.CutOffHour
-        || (time.hour() == settings.CutOffHour && time.minute() >= settings.CutOffMinute);
-}
-
-
 } // namespace
 
 
@@ -105,7 +99,8 @@ bool CustomerEngine::checkPassCutOff()
     deposit().tr.strtm = now.toString(TransDateTimeText);
     log.Info(QStringLiteral("after setting tr.strbussdate && tr.strtm && gtmcurrcutoff"));
     bool moved = false;
-    const QDate date = weekdayBusinessDate(site().settings, now, pastCutOffTime(site().settings, now.time()), true, moved);
+    const QDate date = weekdayBusinessDate(
+        site().settings, now, PastCutOffTime(site().settings, now.time()), true, moved);
     if (moved)
         SetPassCutOff(true);
     blnTrxPassCutOff = site().status.flags.blnPassCutOff;
@@ -200,14 +195,7 @@ void CustomerEngine::NextTransaction(bool passcutoff)
         const QDateTime now = Clock::instance().now();
         const QDate today = now.date();
         StartCutOffDay(today);
-        // An unreadable holiday table counts as a holiday: the date moves on.
-        bool holidayUnreadable = false;
-        const bool holidayToday = !site().settings.DBConn || gfbCheckRecordExist(*site().settings.DBConn,
-                                                      QStringLiteral("SELECT 1 FROM HOLIDAY WHERE pHolidayDate = ?"),
-                                                      { today.toString(TransDateText) }, &holidayUnreadable)
-            || holidayUnreadable;
-        SetPassCutOff(pastCutOffTime(site().settings, now.time()) || today.dayOfWeek() == Qt::Saturday
-            || today.dayOfWeek() == Qt::Sunday || holidayToday);
+        SetPassCutOff(DepositMovesPastToday(site().settings, now));
         blnTrxPassCutOff = site().status.flags.blnPassCutOff;
         if (pocketState().CurrentBinCount > site().params.intBinThreshold)
             RefreshBinInfo();
@@ -231,7 +219,8 @@ void CustomerEngine::NextTransaction(bool passcutoff)
         deposit().tr.strcardddata = kept.strcardddata;
 
         bool moved = false;
-        const QDate date = weekdayBusinessDate(site().settings, now, pastCutOffTime(site().settings, now.time()), false, moved);
+        const QDate date = weekdayBusinessDate(
+            site().settings, now, PastCutOffTime(site().settings, now.time()), false, moved);
         const std::optional<QDate> business = businessDateFrom(date);
         if (!business)
             throw std::runtime_error("the holiday table cannot be read");

@@ -57,21 +57,6 @@ void CustomerEngine::logStateFlags()
 bool CustomerEngine::ChequeStageState(CustomerState st)
 {
     switch (st) {
-    case CustomerState::PlaceCheques:
-    case CustomerState::ChequeBeingRead:
-    case CustomerState::ChequeReturned:
-    case CustomerState::ChequeAccepted:
-    case CustomerState::ReceiptPrinting:
-    case CustomerState::DocumentEjectedDown:
-    case CustomerState::RemoveCheques:
-        return true;
-    case CustomerState::RetryAfterBatch:
-        SetTimeout(CustomerState::RetryNotTaken, seconds(site().timers, QStringLiteral("100B")));
-        return true;
-    case CustomerState::RetryAfterLaterBatch:
-    case CustomerState::RetryOrFinish:
-        SetTimeout(CustomerState::RetryNotTaken, seconds(site().timers, QStringLiteral("100K")));
-        return true;
     case CustomerState::ReenteredAmount: {
         const QString typedRealAmount
             = FormatAmount(QString(), deposit().tr.curttlamt).remove(QLatin1Char(','));
@@ -85,47 +70,12 @@ bool CustomerEngine::ChequeStageState(CustomerState st)
         cardReader().transactionEnd();
         SetTimeout(CustomerState::ReturnToIdle, seconds(site().timers, QStringLiteral("100K")));
         return true;
-    case CustomerState::ChequeFault:
-    case CustomerState::ChequeFaultNoPrinter:
-        SetTimeout(CustomerState::FaultScreenNotAnswered, seconds(site().timers, QStringLiteral("100I")));
-        return true;
-    case CustomerState::ReenteredAmountNotGiven:
-    case CustomerState::ReenteredAmountNotGivenNoPrinter:
-    case CustomerState::ReturnedChequesNotTaken:
-    case CustomerState::ReturnedChequesNotTakenNoPrinter:
-    case CustomerState::PrintChoice:
-    case CustomerState::PrintChoiceNoPrinter:
-        SetTimeout(CustomerState::PrintChoiceNotAnswered, seconds(site().timers, QStringLiteral("100I")));
-        return true;
-    case CustomerState::ChequesNotReinserted:
-    case CustomerState::ChequesNotReinsertedNoPrinter:
-        SetTimeout(CustomerState::ReinsertScreenTimeout, seconds(site().timers, QStringLiteral("100I")));
-        return true;
-    case CustomerState::NoReceipt:
-        SetTimeout(CustomerState::ReceiptTaken, seconds(site().timers, QStringLiteral("100K")));
-        return true;
     case CustomerState::TransactionCancelled:
         cardReader().transactionEnd();
         SetTimeout(CustomerState::ReturnToIdle, seconds(site().timers, QStringLiteral("100K")));
         return true;
-    case CustomerState::FurtherTransactionOffer:
-        SetTimeout(
-            CustomerState::FurtherTransactionNotAnswered, seconds(site().timers, QStringLiteral("100K"), 5));
-        return true;
-    case CustomerState::HostRejectProblem:
-    case CustomerState::HostRejectCardFeeOverdue:
-    case CustomerState::HostRejectHotCard:
-    case CustomerState::HostRejectExpiredCard:
-    case CustomerState::HostRejectIrregularAccount:
-    case CustomerState::HostRejectIrregularCard:
-    case CustomerState::HostRejectOverLimit:
-        SetTimeout(CustomerState::HostRejectClosed, seconds(site().timers, QStringLiteral("100K")));
-        return true;
     case CustomerState::TransactionEnd:
         endState();
-        return true;
-    case CustomerState::OutOfOrder:
-        SetTimeout(CustomerState::OutOfService, seconds(site().timers, QStringLiteral("100K")));
         return true;
     case CustomerState::OutOfService:
         // The stop went into the event log before the screen.
@@ -245,9 +195,6 @@ bool CustomerEngine::internalChequeStageState(CustomerState st)
         return true;
     case CustomerState::FaultScreenNotAnswered:
         m_session.SafeOutOfOrder(false);
-        return true;
-    case CustomerState::ReturnedChequesTimeout:
-        showScreenOf(screen(), CustomerState::TakeCardAndCheques);
         return true;
     case CustomerState::ChequesNotInserted:
         if (m_session.OkProcessedDoc >= 1) {

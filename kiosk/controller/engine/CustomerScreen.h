@@ -31,6 +31,8 @@ public:
     virtual qint32 currentLanguage() const = 0;
     // What the screen keeps as typed, for its own commands to read.
     virtual void setTypedNumber(const QString &number) = 0;
+    // The amount as the amount field shows it once the entry has taken it.
+    virtual void setTypedAmount(const QString &amount) = 0;
     virtual void setTypedRealAmount(const QString &amount) = 0;
 
     // The advertisements shown while nobody uses the kiosk.

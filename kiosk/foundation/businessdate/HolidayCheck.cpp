@@ -52,3 +52,14 @@ std::optional<QDate> cCHECKHOLIDAYFIRST(const QDateTime &dt)
         day = day.addDays(daysToNextCandidate(day));
     }
 }
+
+bool HolidayOrUnknown(const ProgramSettings &settings, const QDate &day)
+{
+    if (!settings.DBConn)
+        return true;
+    bool unreadable = false;
+    const bool holiday = gfbCheckRecordExist(*settings.DBConn,
+        QStringLiteral("SELECT 1 FROM HOLIDAY WHERE pHolidayDate = ?"),
+        { day.toString(QStringLiteral("yyyy-MM-dd")) }, &unreadable);
+    return holiday || unreadable;
+}

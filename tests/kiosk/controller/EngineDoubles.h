@@ -47,6 +47,7 @@ public:
     }
     qint32 currentLanguage() const override { return language; }
     void setTypedNumber(const QString &number) override { typedNumber = number; }
+    void setTypedAmount(const QString &amount) override { typedAmount = amount; }
     void setTypedRealAmount(const QString &amount) override { typedRealAmount = amount; }
     void SelAdScreen() override { adverts << QStringLiteral("SelAdScreen"); }
     bool advertisementsAvailable() const override { return advertsToPlay; }
@@ -57,6 +58,7 @@ public:
     bool advertsToPlay = false;
     qint32 language = 0;
     QString typedNumber;
+    QString typedAmount;
     QString typedRealAmount;
     // The names ShowImage was given, and what was asked of the advertisements.
     QStringList images;

@@ -131,4 +131,31 @@ TEST_F(frmBScreenTest, RightClickBringsUpTheConsoleOnlyWhenTheSiteAllowsIt)
     }
 }
 
+// The window keeps the amount as the amount entry shows it in the amount
+// field: formatted once taken, emptied with the field when it is no amount.
+TEST_F(frmBScreenTest, TheTypedAmountIsKeptAsTheAmountEntryShowsIt)
+{
+    struct Case
+    {
+        const char *field;
+        const char *screen;
+        const char *typed;
+        const char *kept;
+    };
+    const Case cases[] = {
+        { "DepAmtFieldvar", "ENTERAMT_STA", "12345.5", "12,345.50" },
+        { "DepAmtFieldvar", "ENTERAMT_STA", "1,500", "1,500.00" },
+        { "DepAmtFieldvar", "ENTERAMT_STA", "12a", "" },
+        { "AdjAmtvar", "REENTERAMT_STA", "9500", "9,500.00" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        customerWindow().strTypedAmt = QStringLiteral("left over");
+        customer->SetVariable(QLatin1String(c.field), QLatin1String(c.typed));
+        customerWindow().FlashStart_FSCommand(QStringLiteral("Confirm"), QLatin1String(c.screen));
+        EXPECT_EQ(customerWindow().strTypedAmt, QLatin1String(c.kept));
+        EXPECT_EQ(customer->GetVariable(QStringLiteral("DepAmtFieldvar")), QLatin1String(c.kept));
+    }
+}
+
 } // namespace

@@ -160,4 +160,26 @@ TEST_F(TableStoresTest, TheAdvertisementSequenceIsWrittenWholeOrNotAtAll)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM PROMO_SEQ WHERE SCREEN_NO = '00' AND PROMO_PATH = ''")).toInt(), 3);
 }
 
+TEST_F(TableStoresTest, TheAdvertisementsArePlayedByIndexAndAnUnreadableSequenceIsNone)
+{
+    exec(QStringLiteral("DELETE FROM PROMO_SEQ"));
+    exec(QStringLiteral(
+        "INSERT INTO PROMO_SEQ (MACH_ID, \"INDEX\", SCREEN_NO, PROMO_PATH) VALUES "
+        "('0001', 2, '07', '07K.avi'), ('0001', 1, '05', NULL), ('0001', 3, NULL, '09K.jpg')"));
+    PromoSequenceStore sequence(db());
+    QStringList played;
+    for (const PromoSequenceStore::Row &row : sequence.playOrder())
+        played << row.index.toString() + QLatin1Char('=')
+                + (row.screenNo.isNull() ? "null" : row.screenNo.toString()) + QLatin1Char(':')
+                + (row.file.isNull() ? "null" : row.file.toString());
+    // A missing value stays missing: the window tells it from an empty one.
+    EXPECT_EQ(played, (QStringList { "1=05:null", "2=07:07K.avi", "3=null:09K.jpg" }));
+
+    exec(QStringLiteral("DROP TABLE PROMO_SEQ"));
+    log.lines.clear();
+    EXPECT_TRUE(sequence.playOrder().isEmpty());
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("Error SQL SELECT \"INDEX\", SCREEN_NO, PROMO_PATH FROM PROMO_SEQ")));
+}
+
 } // namespace
