@@ -341,10 +341,14 @@ bool bmpWhole(const Bytes &b, QString *fault)
     // Uncompressed rows (also with bit-field masks) are padded to four
     // bytes; compressed pixels give their size in the header.
     const bool rows = compression == 0 || compression == 3 || compression == 6;
-    const qint64 needed = rows ? (width * bitsPerPixel + 31) / 32 * 4 * qAbs(height) : imageSize;
-    if (needed == 0)
+    qint64 needed = imageSize;
+    // A size past any file's (the header's numbers are the file's own) is
+    // cut short as well, never multiplied past the range of the type.
+    const bool beyondAnyFile
+        = rows && __builtin_mul_overflow((width * bitsPerPixel + 31) / 32 * 4, qAbs(height), &needed);
+    if (needed == 0 && !beyondAnyFile)
         return refuse(fault, QStringLiteral("has a broken header"));
-    if (pixels < FileHeaderSize + header || !b.has(pixels, needed))
+    if (beyondAnyFile || pixels < FileHeaderSize + header || !b.has(pixels, needed))
         return refuse(
             fault, QStringLiteral("is cut short (its pixels run past the end of the file)"));
     return true;

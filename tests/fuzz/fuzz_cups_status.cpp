@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         CupsUsbStatus::stateOf(response, &state, &reasons);
         const UsbStatus::Reply reply = CupsUsbStatus::statusFor(state, reasons);
         const bool judged = reply.second == UsbStatus::StatusNormal || reply.second == UsbStatus::StatusPaperEnd
-            || reply.second == UsbStatus::StatusNearPaperEnd || reply.second == UsbStatus::StatusRecoverable;
+            || reply.second == UsbStatus::StatusNearPaperEnd || reply.second == UsbStatus::StatusRecoverable
+            || reply.second == UsbStatus::StatusCritical;
         if (reply.result != CupsUsbStatus::ReadFailed && !judged)
             std::abort();
         UsbStatus::statusText(reply.first, reply.second);

@@ -41,6 +41,16 @@ struct Case
     QString fault; // empty: the file is whole; else how the fault begins
 };
 
+// A whole BMP whose header claims rows of the largest width and height:
+// their size is past the range of any file.
+QByteArray hugeBmp(QByteArray bmp)
+{
+    const char largest[4] = { '\xff', '\xff', '\xff', '\x7f' };
+    bmp.replace(18, 4, largest, 4);
+    bmp.replace(22, 4, largest, 4);
+    return bmp;
+}
+
 std::vector<Case> cases()
 {
     const QByteArray jpeg = picture("JPG");
@@ -79,6 +89,7 @@ std::vector<Case> cases()
             QStringLiteral("is not a JPEG image") },
         { "image of a type not known", QStringLiteral("a.png"), picture("PNG"),
             QStringLiteral("is of no image type the kiosk knows") },
+        { "BMP whose size no file could hold", QStringLiteral("a.bmp"), hugeBmp(bmp), cutShort },
     };
 }
 
