@@ -141,3 +141,14 @@ QString UploaderFixture::logText() const
     }
     return text;
 }
+
+void UploaderFixture::serveTheRealProgram()
+{
+    Clock::setInstance(nullptr); // the program runs on real time
+    const QString certs = site.path() + QStringLiteral("Certs");
+    QString error;
+    ASSERT_TRUE(TestCertificates::create(certs, &error)) << error.toStdString();
+    jox.stop();
+    ASSERT_TRUE(jox.start(certs, 0, &error)) << error.toStdString();
+    site.setIni(QStringLiteral("JOXPARAMSKELV"), QStringLiteral("PortNo"), QString::number(jox.port()));
+}

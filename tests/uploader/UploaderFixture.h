@@ -48,6 +48,9 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // For the real zarnUpload program: real time, the site's own certificates,
+    // and the Jox simulator presenting them on the port the site names.
+    void serveTheRealProgram();
 
     // Form_Load with the arguments; true when the uploader started.
     bool start(const QStringList &arguments = { QStringLiteral("zarnUpload"), QStringLiteral("/run") });
