@@ -23,17 +23,6 @@ const QByteArray KilledBatchCardRange = "{TERM}{DATETIME}{PROC}0000"
     + QByteArray(72, '0') + "001" + QByteArray(30, '0') + QByteArray(8, ' ') + "{CUTOFF}"
     + QByteArray(9, ' ') + "N" + QByteArray(4, ' ');
 
-// One deposit of 1,500.00 to the card, without a reference, with a receipt
-// without images.
-const QByteArray KilledBatchCustomer = R"({
-  "A01A": [ { "touch": "card-at-slot" } ],
-  "J01":  [ { "command": "SelLanguage", "args": "English" } ],
-  "K01":  [ { "set": { "DepAmtFieldvar": "1,500.00" }, "command": "Confirm", "args": "ENTERAMT_STA" } ],
-  "A13":  [ { "command": "Cancel", "args": "ADD_REF_PROMPT_STA" } ],
-  "E01":  [ { "command": "Print", "args": "NOIMAGE" } ],
-  "A12":  [ { "command": "Cancel", "args": "NEXT_TRANS_PROMPT_STA" } ]
-})";
-
 // A step of the card payment batch's way where the kiosk is killed, at a
 // place of its own (the test plug-in's power cut).
 struct BatchKill
@@ -88,7 +77,7 @@ TEST_P(BatchKillTest, TheBatchEndsKeptAndMaskedAndNoFileKeepsTheWholeNumber)
     ASSERT_TRUE(rig->startCardReader(customerCardScenario(KilledBatchCardTracks), &error))
         << error.toStdString();
     ASSERT_TRUE(rig->startPrinter(readyPrinterScenario(), &error)) << error.toStdString();
-    ASSERT_TRUE(rig->startKiosk(KilledBatchCustomer, &error)) << error.toStdString();
+    ASSERT_TRUE(rig->startKiosk(OneCardDepositCustomer, &error)) << error.toStdString();
 
     const QString ready = rig->site() + QStringLiteral("Jox/Ready/");
     const QString done = rig->site() + QStringLiteral("Jox/Done/");

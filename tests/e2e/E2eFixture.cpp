@@ -158,3 +158,12 @@ std::string E2eTest::diagnosis()
     text += QStringLiteral("\nkiosk output (tail):\n") + rig->kioskOutput().right(3000);
     return text.toStdString();
 }
+
+const QByteArray OneCardDepositCustomer = R"({
+  "A01A": [ { "touch": "card-at-slot" } ],
+  "J01":  [ { "command": "SelLanguage", "args": "English" } ],
+  "K01":  [ { "set": { "DepAmtFieldvar": "1,500.00" }, "command": "Confirm", "args": "ENTERAMT_STA" } ],
+  "A13":  [ { "command": "Cancel", "args": "ADD_REF_PROMPT_STA" } ],
+  "E01":  [ { "command": "Print", "args": "NOIMAGE" } ],
+  "A12":  [ { "command": "Cancel", "args": "NEXT_TRANS_PROMPT_STA" } ]
+})";

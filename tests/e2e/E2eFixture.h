@@ -38,6 +38,9 @@ QByteArray scannerScenario(const QList<QList<RigCheque>> &batches, const QString
 QByteArray customerCardScenario(const QByteArray &tracks = KioskRig::CustomerTracks);
 // A printer whose receipts are taken at once.
 QByteArray readyPrinterScenario();
+// The customer of one card deposit of 1,500.00 without a reference, with a
+// receipt without images, and no further transaction.
+extern const QByteArray OneCardDepositCustomer;
 
 // Code lines: a cheque of another bank, an unreadable one (the scanner
 // returns it), and an own-bank cheque.

@@ -10,17 +10,6 @@
 
 namespace {
 
-// One deposit of two good cheques, without a reference, with a receipt
-// without images.
-const QByteArray oneDepositCustomer = R"({
-  "A01A": [ { "touch": "card-at-slot" } ],
-  "J01":  [ { "command": "SelLanguage", "args": "English" } ],
-  "K01":  [ { "set": { "DepAmtFieldvar": "1,500.00" }, "command": "Confirm", "args": "ENTERAMT_STA" } ],
-  "A13":  [ { "command": "Cancel", "args": "ADD_REF_PROMPT_STA" } ],
-  "E01":  [ { "command": "Print", "args": "NOIMAGE" } ],
-  "A12":  [ { "command": "Cancel", "args": "NEXT_TRANS_PROMPT_STA" } ]
-})";
-
 // Long enough for both programs to be killed while Jox holds the batch.
 constexpr int HeldAnswerMs = 90000;
 
@@ -76,7 +65,7 @@ TEST_F(E2eTest, BothProgramsKilledAndTheKioskStartedAgainAtOnceUploadTheBatch)
     HostReplyStep slow;
     slow.delayMs = HeldAnswerMs;
     jox.uploads = { slow, HostReplyStep() };
-    startAll({ { OtherBankCheque, OwnBankCheque } }, oneDepositCustomer, {}, jox);
+    startAll({ { OtherBankCheque, OwnBankCheque } }, OneCardDepositCustomer, {}, jox);
 
     ASSERT_TRUE(rig->waitUntil(
         [&] { return !rig->jox().uploads().isEmpty() || !rig->kioskRunning(); }, DepositLimitMs))
